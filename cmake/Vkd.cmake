@@ -1,0 +1,51 @@
+# Shared flags and the helpers every folder uses to declare its targets.
+
+add_library(vkd_flags INTERFACE)
+target_compile_options(vkd_flags INTERFACE
+  -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(vkd_flags INTERFACE
+  QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
+if(VKD_SANITIZE)
+  target_compile_options(vkd_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(vkd_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Qt headers that nearly every translation unit pulls in; precompiled once per target.
+set(VKD_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
+  <QtCore/QVector> <QtCore/QMap> <QtCore/QHash> <QtCore/QDataStream> <QtCore/QDebug>
+  <vector> <string> <map> <memory> <cstdint>)
+set(VKD_PCH_WIDGETS ${VKD_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QDialog>)
+
+# vkd_add_library(<name> SOURCES ... [LIBS ...] [WIDGETS])
+# A static library of one folder; its folder is its public include directory.
+function(vkd_add_library name)
+  cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE vkd_flags)
+  if(A_WIDGETS)
+    target_precompile_headers(${name} PRIVATE ${VKD_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${name} PRIVATE ${VKD_PCH_CORE})
+  endif()
+endfunction()
+
+# vkd_add_test(<name> SOURCES ... [LIBS ...])
+# One GoogleTest executable per folder, with the Qt-aware main (a QApplication on the offscreen platform).
+# Each test writes its files below test-output/ in the build tree.
+function(vkd_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_flags)
+  target_precompile_headers(${name} PRIVATE ${VKD_PCH_WIDGETS} <gtest/gtest.h>)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# vkd_add_bench(<name> SOURCES ... [LIBS ...]): built by CI, never run by it.
+function(vkd_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark vkd_flags)
+endfunction()

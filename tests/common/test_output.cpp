@@ -1,0 +1,25 @@
+#include "test_output.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace vkdtest {
+
+QString outputDir()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = info ? QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.')
+                              + QString::fromLatin1(info->name())
+                        : QStringLiteral("no-test");
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString dir = QStringLiteral(VKD_TEST_OUTPUT_ROOT) + QLatin1Char('/') + name;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString outputPath(const QString& fileName)
+{
+    return outputDir() + QLatin1Char('/') + fileName;
+}
+
+} // namespace vkdtest

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Build, test and run the VKD companion program on a Debian machine.
+#   ./vkd.sh build   install what is missing, configure and build
+#   ./vkd.sh test    build, then run every test (offscreen)
+#   ./vkd.sh run     build, start the simulated logger on 127.0.0.1 and the program
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build_dir="${VKD_BUILD_DIR:-$here/build}"
+packages=(cmake ninja-build g++ ccache qtbase5-dev qtbase5-dev-tools libgtest-dev libgmock-dev
+          libbenchmark-dev libdeflate-dev python3)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "vkd.sh: missing packages: ${missing[*]}" >&2
+    echo "vkd.sh: run as root (or install them with apt-get) and try again." >&2
+    exit 1
+  fi
+  echo "vkd.sh: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  install_missing
+  export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+cmd="${1:-}"
+case "$cmd" in
+  build)
+    build
+    ;;
+  test)
+    build
+    cd "$build_dir"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  run)
+    build
+    sim="$build_dir/sim/logger/vkd-logger-sim"
+    sim_pid=""
+    if [ -x "$sim" ]; then
+      "$sim" --address 127.0.0.1 &
+      sim_pid=$!
+      trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
+      echo "vkd.sh: simulated logger running on 127.0.0.1"
+    fi
+    "$build_dir/app/vkd"
+    ;;
+  *)
+    echo "usage: ./vkd.sh build|test|run" >&2
+    exit 2
+    ;;
+esac
