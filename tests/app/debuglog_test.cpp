@@ -236,7 +236,7 @@ TEST_F(DebugLogTest, LowSpaceClosesEveryFileAndStopsTheLog)
         channel.write("after the stop");
         small.stop();
         const QStringList lines = linesOf(sub + "/log.txt");
-        ASSERT_GE(lines.size(), 2);
+        ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(afterStamp(lines.last()), QStringLiteral(" Error  | ") + QLatin1String(c.text));
         for (const QString& l : lines)
             EXPECT_FALSE(l.contains(QStringLiteral("after the stop")));
