@@ -21,10 +21,24 @@ namespace {
 using Element = StreamingClass_A2L_ODT_ELEMENT;
 using Odt = StreamingClass_A2L_ODT;
 
-// Free room of an ODT as the placement counts it: an 8-bit number.
-int freeRoom(const Odt* odt, quint16 odtSize)
+using UsedBytes = QVarLengthArray<int, 64>;
+constexpr int kNoOdt = -1; // a null entry in the ODT list: never takes an element
+
+// Free room of an ODT holding `used` bytes, as the placement counts it: the ODT's free bytes (never below 0)
+// taken as an 8-bit number.
+int roomOf(int used, quint16 odtSize)
 {
-    return odt ? quint8(odt->get_free_bytes(odtSize)) : 0;
+    if (used == kNoOdt)
+        return 0;
+    return quint8(std::max(0, int(odtSize) - used));
+}
+
+int bytesIn(const Odt* odt)
+{
+    int bytes = 0;
+    for (const Element* e : odt->elements)
+        bytes += e ? e->size : 0;
+    return bytes;
 }
 
 // ODTs of the other DAQ lists of the configuration; this list's own ODTs are counted live by the caller.
@@ -42,43 +56,63 @@ int odtsOfOtherLists(const StreamingClass_A2L_CFG& cfg, const StreamingClass_A2L
 bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, quint8 strategy,
                                              const StreamingClass_A2L_MEASUREMENT& measurement)
 {
-    if (contains_measurement(measurement))
+    // One walk over the list answers contains_measurement, finds the element to share and counts the bytes
+    // each ODT holds; the counts are then kept up to date as parts go in, so that a long list is not walked
+    // again for every part.
+    const qint32 address = qint32(measurement.ecu_address);
+    const quint8 extension8 = quint8(measurement.ecu_address_extension);
+    bool contained = false;
+    Element* shared = nullptr;
+    UsedBytes used;
+    used.reserve(odts.size());
+    for (Odt* odt : odts) {
+        int bytes = 0;
+        if (odt) {
+            for (Element* e : odt->elements) {
+                if (!e)
+                    continue;
+                bytes += e->size;
+                if (e->address != address)
+                    continue;
+                if (e->address_extension == extension8 && e->names.contains(measurement.name, Qt::CaseSensitive))
+                    contained = true;
+                // For sharing, the extension is compared as a number, so one outside 0 to 255 never matches.
+                if (!shared && int(e->address_extension) == int(measurement.ecu_address_extension))
+                    shared = e;
+            }
+        }
+        used.append(odt ? bytes : kNoOdt);
+    }
+    if (contained) // as contains_measurement
         return true;
 
     const int size = a2lDataTypeSize(measurement.data_type, 1);
     if (size > 7)
         return false;
 
-    // A measurement at the address of an existing element shares it. The extension is compared as a number,
-    // so an extension outside 0 to 255 never matches an element's 8-bit one.
-    const qint32 address = qint32(measurement.ecu_address);
-    for (Odt* odt : odts) {
-        if (!odt)
-            continue;
-        for (Element* e : odt->elements) {
-            if (!e || e->address != address || int(e->address_extension) != int(measurement.ecu_address_extension))
-                continue;
-            if (e->split == 0 || e->names.isEmpty()) {
-                e->names.append(measurement.name);
-                return true;
-            }
-            // One byte of a measurement that was cut: join every byte of that measurement.
-            const QString cutName = e->names.first();
-            for (Odt* o : odts) {
-                if (!o)
-                    continue;
-                for (Element* part : o->elements) {
-                    if (!part)
-                        continue;
-                    for (int n = part->names.count(cutName); n > 0; --n)
-                        part->names.append(measurement.name);
-                }
-            }
+    if (shared) {
+        if (shared->split == 0 || shared->names.isEmpty()) {
+            shared->names.append(measurement.name);
             return true;
         }
+        // One byte of a measurement that was cut: join every byte of that measurement.
+        const QString cutName = shared->names.first();
+        for (Odt* odt : odts) {
+            if (!odt)
+                continue;
+            for (Element* part : odt->elements) {
+                if (!part)
+                    continue;
+                for (int n = part->names.count(cutName); n > 0; --n)
+                    part->names.append(measurement.name);
+            }
+        }
+        return true;
     }
 
-    const int largestRoom = get_max_free_bytes_in_odts();
+    int largestRoom = 0;
+    for (int o = 0; o < used.size(); ++o)
+        largestRoom = std::max(largestRoom, roomOf(used[o], odt_size));
     const bool cut = size > 1 && ((strategy == DAQ_ASS_STRAT_OPT_MSG_CNT && largestRoom > 0 && largestRoom < size) ||
                                   strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
     const int partCount = cut ? size : 1;
@@ -86,7 +120,7 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
 
     // A part that not even an empty ODT can hold is refused before anything changes; otherwise every ODT
     // opened below takes the part it was opened for.
-    if (partSize > quint8(odt_size))
+    if (partSize > roomOf(0, odt_size))
         return false;
 
     const bool dynamic = (cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic) != 0;
@@ -110,20 +144,31 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
         e->split_offset = cut ? quint8(i) : 0;
 
         for (;;) {
-            auto target = std::find_if(odts.begin(), odts.end(),
-                                       [&](const Odt* odt) { return odt && freeRoom(odt, odt_size) >= partSize; });
-            if (target != odts.end()) {
-                (*target)->elements.append(e);
+            int target = -1;
+            int freeTotal = 0;
+            for (int o = 0; o < used.size(); ++o) {
+                const int room = roomOf(used[o], odt_size);
+                if (target < 0 && room >= partSize)
+                    target = o;
+                freeTotal += room;
+            }
+            if (target >= 0) {
+                odts[target]->elements.append(e);
+                used[target] += partSize;
                 placed.append(e);
                 break;
             }
             if (mayOpenOdt()) {
                 odts.append(new Odt);
+                used.append(0);
                 continue;
             }
-            if (!resorted && get_free_bytes_in_odts() >= partSize) {
+            if (!resorted && freeTotal >= partSize) {
                 resort_odts();
                 resorted = true;
+                used.clear();
+                for (const Odt* odt : odts)
+                    used.append(odt ? bytesIn(odt) : kNoOdt);
                 continue;
             }
             // Refused: take out exactly the parts placed by this call, and the ODTs that held only them.
