@@ -1,0 +1,208 @@
+#pragma once
+// The record blob: the one frame in which every configuration record travels to and from the logger,
+// into .vkc files and into the head of every raw log.
+//
+//   u32 body length n | i32 record format version | the record's fields (n - 4 bytes)
+//
+// Each record writes its own current version first; a reader takes the version it finds, reads only the
+// fields it knows and drops the rest together with the body, so the surrounding stream always stays in
+// step. Nested records are blobs of their own; lists are an i32 count followed by the elements.
+//
+// The helpers keep no state: every call builds its own body array and inner stream, so separate records
+// may be streamed on separate threads. One record must not be read and written at the same time.
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+#include <QList>
+#include <QtGlobal>
+
+#include <utility>
+
+namespace recordframe {
+
+// QDataStream format used by every record stream (the logger firmware uses the same).
+constexpr int kStreamVersion = 14;
+
+// Prepares a stream that starts a record operation: format 14, big-endian.
+void prepareStream(QDataStream& stream);
+
+// Writes one record blob: the version, then whatever writeFields(QDataStream& body) writes.
+// The inner stream takes the outer stream's format version and keeps the big-endian default.
+template <typename WriteFields>
+QDataStream& writeBlob(QDataStream& out, qint32 version, WriteFields&& writeFields)
+{
+    QByteArray body;
+    {
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::ReadWrite);
+        QDataStream inner(&buffer);
+        inner.setVersion(out.version());
+        inner << version;
+        std::forward<WriteFields>(writeFields)(inner);
+        buffer.close();
+    }
+    out << body;
+    return out;
+}
+
+// Reads one record blob and hands its body to readFields(QDataStream& body, qint32 version).
+// The whole blob is consumed, however much of it readFields uses. A missing or cut blob gives an
+// empty body (the outer stream turns ReadPastEnd), so the version reads as 0 and every field as 0,
+// false or empty; readers test neither version nor status beyond what their record needs.
+template <typename ReadFields>
+QDataStream& readBlob(QDataStream& in, ReadFields&& readFields)
+{
+    QByteArray body;
+    in >> body;
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream inner(&buffer);
+    inner.setVersion(in.version());
+    qint32 version = 0;
+    inner >> version;
+    std::forward<ReadFields>(readFields)(inner, version);
+    buffer.close();
+    return in;
+}
+
+namespace detail {
+// Qt's list readers start with a clean status and put back a failed status they found on entry.
+class StatusKeeper {
+public:
+    explicit StatusKeeper(QDataStream& s) : stream(s), entry(s.status()) { stream.resetStatus(); }
+    ~StatusKeeper()
+    {
+        if (entry != QDataStream::Ok) {
+            stream.resetStatus();
+            stream.setStatus(entry);
+        }
+    }
+    StatusKeeper(const StatusKeeper&) = delete;
+    StatusKeeper& operator=(const StatusKeeper&) = delete;
+
+private:
+    QDataStream& stream;
+    QDataStream::Status entry;
+};
+} // namespace detail
+
+// Writes a list of values: i32 count, then each element through its own operator<<.
+template <typename T>
+QDataStream& writeList(QDataStream& out, const QList<T>& list)
+{
+    out << qint32(list.size());
+    for (const T& item : list)
+        out << item;
+    return out;
+}
+
+// Reads a list of values written by writeList. The count comes from outside and is never trusted:
+// nothing is reserved up front, elements are appended only once read, and when the stream fails
+// during an element the list ends up empty.
+template <typename T>
+QDataStream& readList(QDataStream& in, QList<T>& list)
+{
+    detail::StatusKeeper keeper(in);
+    list.clear();
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        T item{};
+        in >> item;
+        if (in.status() != QDataStream::Ok) {
+            list.clear();
+            break;
+        }
+        list.append(std::move(item));
+    }
+    return in;
+}
+
+// Deletes the elements of an owning pointer list and empties it.
+template <typename R>
+void deleteAll(QList<R*>& list)
+{
+    QList<R*> doomed;
+    doomed.swap(list);
+    qDeleteAll(doomed);
+}
+
+// Writes a list of record pointers: i32 count, then the blob of each record pointed to. A null entry
+// is written as a default record so that the count stays true.
+template <typename R>
+QDataStream& writePtrList(QDataStream& out, const QList<R*>& list)
+{
+    out << qint32(list.size());
+    for (const R* item : list) {
+        if (item)
+            out << *item;
+        else
+            out << R();
+    }
+    return out;
+}
+
+// Reads a list of record pointers into an owning list: the old elements are deleted first, each
+// element is made by the record's allocating reader operator>>(QDataStream&, R*&). When the stream
+// fails during an element, everything read so far is deleted and the list ends up empty.
+template <typename R>
+QDataStream& readPtrList(QDataStream& in, QList<R*>& list)
+{
+    detail::StatusKeeper keeper(in);
+    deleteAll(list);
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        R* item = nullptr;
+        in >> item;
+        if (in.status() != QDataStream::Ok) {
+            delete item;
+            deleteAll(list);
+            break;
+        }
+        list.append(item);
+    }
+    return in;
+}
+
+// The allocating reader most records share: a new record filled by the record's own reader.
+template <typename R>
+QDataStream& readNew(QDataStream& in, R*& record)
+{
+    record = new R();
+    in >> *record;
+    return in;
+}
+
+// Copies a record by value through its blob: written into a buffer, rewound, read back into target.
+// Works for source and target being the same object.
+template <typename R>
+void deepCopy(const R& source, R& target)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    QDataStream stream(&buffer);
+    prepareStream(stream);
+    stream << source;
+    buffer.seek(0);
+    stream >> target;
+    buffer.close();
+}
+
+// Deep copies of every element of a pointer list, for a record that takes signals or measurements
+// over from somewhere else and must own what it holds.
+template <typename R>
+QList<R*> deepCopyList(const QList<R*>& source)
+{
+    QList<R*> copies;
+    for (const R* item : source) {
+        R* copy = new R();
+        if (item)
+            deepCopy(*item, *copy);
+        copies.append(copy);
+    }
+    return copies;
+}
+
+} // namespace recordframe

@@ -1,0 +1,126 @@
+#include "filedialogs.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+class QtFileDialogs final : public FileDialogProvider {
+public:
+    QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                            const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) override
+    {
+        return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    }
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                            const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+    }
+};
+
+QtFileDialogs qtDialogs;
+FileDialogProvider* current = &qtDialogs;
+
+#define REMEMBERED_PATHS_STORE(var) \
+    QSettings var(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TALVO"), QStringLiteral("VKD"))
+
+QString remembered(const QSettings& settings, const QString& key, const QString& fallbackKey)
+{
+    QString path = settings.value(key).toString();
+    if (path.isEmpty() && !fallbackKey.isEmpty())
+        path = settings.value(fallbackKey).toString();
+    return path;
+}
+
+// A remembered directory that is gone is not offered: the dialog opens in its own default place.
+QString startDir(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+}
+
+} // namespace
+
+FileDialogProvider& fileDialogs()
+{
+    return *current;
+}
+
+void setFileDialogProvider(FileDialogProvider* provider)
+{
+    current = provider ? provider : &qtDialogs;
+}
+
+QString getOpenFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent)
+{
+    REMEMBERED_PATHS_STORE(settings);
+    const QString saved = remembered(settings, key, QString());
+    const QString result = fileDialogs().getOpenFileName(parent, caption, startDir(saved), filter);
+    if (!result.isEmpty() && QFileInfo::exists(result)) {
+        const QString dir = QFileInfo(result).path();
+        settings.setValue(key, dir);
+        qDebug() << "getOpenFileNameWithKey ||" << "Key:" << key << "|" << "title;" << caption << "|"
+                 << "extension:" << filter << "|" << "savedPath:" << saved << "|" << "newPath" << dir << "|"
+                 << "fileName:" << result;
+    }
+    return result;
+}
+
+QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, const QString& filter,
+                                    QWidget* parent, const QString& fallbackKey)
+{
+    REMEMBERED_PATHS_STORE(settings);
+    const QString saved = remembered(settings, key, fallbackKey);
+    const QStringList result = fileDialogs().getOpenFileNames(parent, caption, startDir(saved), filter);
+    if (!result.isEmpty() && !result.first().isEmpty() && QFileInfo::exists(result.first())) {
+        const QString dir = QFileInfo(result.first()).path();
+        settings.setValue(key, dir);
+        qDebug() << "getOpenFileNamesWithKey ||" << "Key:" << key << "|" << "FallbackKey;" << fallbackKey << "|"
+                 << "title;" << caption << "|" << "extension:" << filter << "|" << "savedPath:" << saved << "|"
+                 << "newPath" << dir << "|" << "fileName(firsT):" << result.first();
+    }
+    return result;
+}
+
+QString getSaveFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent,
+                               const QString& fallbackKey)
+{
+    REMEMBERED_PATHS_STORE(settings);
+    const QString saved = remembered(settings, key, fallbackKey);
+    const QString result = fileDialogs().getSaveFileName(parent, caption, startDir(saved), filter);
+    if (!result.isEmpty()) {
+        // The file need not exist yet, nor its directory.
+        const QString dir = QFileInfo(result).path();
+        settings.setValue(key, dir);
+        qDebug() << "getSaveFileNameWithKey ||" << "Key:" << key << "|" << "FallbackKey;" << fallbackKey << "|"
+                 << "title;" << caption << "|" << "extension:" << filter << "|" << "savedPath:" << saved << "|"
+                 << "newPath" << dir << "|" << "fileName:" << result;
+    }
+    return result;
+}
+
+QString getExistingDirWithKey(const QString& key, const QString& caption, QWidget* parent,
+                              const QString& fallbackKey)
+{
+    REMEMBERED_PATHS_STORE(settings);
+    const QString saved = remembered(settings, key, fallbackKey);
+    const QString result = fileDialogs().getExistingDirectory(parent, caption, startDir(saved));
+    if (!result.isEmpty() && QFileInfo(result).isDir()) {
+        settings.setValue(key, result);
+        qDebug() << "getExistingDirWithKey ||" << "Key:" << key << "|" << "FallbackKey;" << fallbackKey << "|"
+                 << "title;" << caption << "|" << "savedPath:" << saved << "|" << "newPath" << result;
+    }
+    return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The file and folder choosers of the program, as one small interface so that tests can answer them.
+// The default is Qt's static QFileDialog functions. GUI thread only.
+class FileDialogProvider {
+public:
+    virtual ~FileDialogProvider() = default;
+    virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter) = 0;
+    virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                         const QString& filter) = 0;
+    virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter) = 0;
+    // Shows directories only.
+    virtual QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
+};
+
+// The provider in use; never null.
+FileDialogProvider& fileDialogs();
+// Installs `provider` (not owned); nullptr restores Qt's dialogs.
+void setFileDialogProvider(FileDialogProvider* provider);
+
+// Choosers that open in the directory used last for the same purpose `key`, kept in QSettings
+// ("TALVO", "VKD"). The directory of a completed choice is stored under `key` (never under the
+// fallback key, which only chooses where the dialog opens while `key` holds nothing).
+QString getOpenFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent);
+QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, const QString& filter,
+                                    QWidget* parent, const QString& fallbackKey);
+QString getSaveFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent,
+                               const QString& fallbackKey);
+QString getExistingDirWithKey(const QString& key, const QString& caption, QWidget* parent,
+                              const QString& fallbackKey);
