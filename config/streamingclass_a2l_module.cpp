@@ -1,5 +1,6 @@
 #include "streamingclass_a2l_module.h"
 
+#include "bitextract.h"
 #include "streaming_frame.h"
 
 #include <QDebug>
@@ -8,14 +9,6 @@
 #include <QVector>
 
 namespace {
-
-// Width in bytes of an A2L data type code (0 for an unknown code). Kept here until the configuration
-// model links the bit-extraction target, which has the same table as a2lDataTypeSize.
-int dataTypeBytes(quint8 dataType)
-{
-    static const int bytes[10] = {1, 1, 2, 2, 4, 4, 8, 8, 4, 8};
-    return dataType < 10 ? bytes[dataType] : 0;
-}
 
 // Deletes every record of `owned` (first to last), then takes `list`.
 template <typename R>
@@ -158,7 +151,7 @@ StreamingClass_A2L_COMPU_VTAB* StreamingClass_A2L_Module::get_compu_vtab(const Q
 int StreamingClass_A2L_Module::remove_measurements_larger_than(int maxBytes)
 {
     return deleteUnless(measurements, [&](const StreamingClass_A2L_MEASUREMENT* m) {
-        return !m || dataTypeBytes(m->data_type) <= maxBytes;
+        return !m || a2lDataTypeSize(m->data_type, 1) <= maxBytes;
     });
 }
 
