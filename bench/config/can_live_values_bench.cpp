@@ -59,5 +59,4 @@ void bitTimingSearch(benchmark::State& state)
 BENCHMARK(bitTimingSearch)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
+// The folder's executable gets its main from the module streaming benchmark beside this file.
