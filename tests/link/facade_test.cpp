@@ -28,9 +28,20 @@ protected:
             QString error;
             ASSERT_TRUE(sim->start_and_listen(&error)) << error.toStdString();
         }
+        // Not registered at the controller: some tests replace the facade, and the controller keeps no
+        // weak pointers. The facade only asks the controller for states, which needs no registration.
         facade = std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller, "Logger_Data_Handler_Class");
-        facade->registerAtController();
+        // Generous time-outs for answers that do come (slow machines, sanitizers); tests that wait for a
+        // time-out shorten them with short_timeouts().
         LinkTimeouts t;
+        t.text_cmd_ms = 3000;
+        t.record_ms = 3000;
+        facade->set_timeouts(t);
+    }
+
+    void short_timeouts()
+    {
+        LinkTimeouts t = facade->get_timeouts();
         t.text_cmd_ms = 300;
         t.record_ms = 600;
         facade->set_timeouts(t);
@@ -271,6 +282,7 @@ TEST_F(FacadeTest, FieldWritesPutTheOldValuesBack)
 TEST_F(FacadeTest, UnacknowledgedWriteTimesOutAndChangesNothing)
 {
     start(36);
+    short_timeouts();
     connect_logger();
     set_knobs([](SimKnobs& k) { k.no_record_ack = true; });
     QSignalSpy shown(facade.get(), &Logger_Data_Handler_Class::signal_show_error_if_connected);
@@ -286,6 +298,7 @@ TEST_F(FacadeTest, UnacknowledgedWriteTimesOutAndChangesNothing)
 TEST_F(FacadeTest, RepliesWithAnotherSequenceNumberNeverComplete)
 {
     start(37);
+    short_timeouts();
     connect_logger();
     for (SimKnobs::SeqMode mode : {SimKnobs::SEQ_WRONG, SimKnobs::SEQ_OLD, SimKnobs::SEQ_ZERO}) {
         set_knobs([&](SimKnobs& k) { k.seq_mode = mode; });
@@ -320,6 +333,7 @@ TEST_F(FacadeTest, SplitAndStrayBytesDoNotMatter)
 TEST_F(FacadeTest, SilenceGivesNoCmdResponseWithTheCommandsName)
 {
     start(39);
+    short_timeouts();
     connect_logger();
     set_knobs([](SimKnobs& k) { k.no_text_reply = true; });
     int a = 0, b = 0;
@@ -379,6 +393,7 @@ TEST_F(FacadeTest, BadFrameLengthFromTheLoggerDisconnects)
         facade.reset();
         sim.reset();
         start(42 + int(length % 7));
+        short_timeouts();
         connect_logger();
         set_knobs([&](SimKnobs& k) { k.bad_length = length; });
         QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
