@@ -40,7 +40,7 @@ void BM_MainWindowTeardown(benchmark::State& state)
         auto* window = new MainWindow(nullptr, &controller, QStringLiteral("MainWindow"));
         window->registerAtController();
         window->show();
-        QTest::qWaitForWindowExposed(window, 5000);
+        (void)QTest::qWaitForWindowExposed(window, 5000);
         state.ResumeTiming();
         delete window;
     }

@@ -10,6 +10,7 @@
 #include <QAbstractSocket>
 #include <QDebug>
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace {
 
@@ -36,8 +37,11 @@ void MainWindow::on_pushButton_connect_disconnect_clicked()
     }
     QHostAddress address;
     const QString text = ui->comboBox_ipAddr->currentText().trimmed();
-    // Only dotted IPv4 addresses: host names and IPv6 are refused.
-    if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv4Protocol) {
+    // Only the four-part dotted IPv4 form: host names and IPv6 are refused, and so are the short forms
+    // ("192.168.1" would mean 192.168.0.1) that the address parser would otherwise accept.
+    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    if (!dotted.match(text).hasMatch() || !address.setAddress(text)
+        || address.protocol() != QAbstractSocket::IPv4Protocol) {
         prompt::information(this, QStringLiteral("Invalid IP-address"), QStringLiteral("Please enter a valid IP-address."));
         return;
     }

@@ -198,7 +198,7 @@ TEST(InterfaceTree, CapabilitiesDisableMissingInterfacesUntilDisconnect)
 TEST(Connection, InvalidAddressesAreRefusedWithoutConnecting)
 {
     Window w;
-    for (const char* text : {"logger.local", "::1", "192.168.1.256", "", "1.2.3"}) {
+    for (const char* text : {"logger.local", "::1", "192.168.1.256", "", "127.0.1", "127.1"}) {
         SCOPED_TRACE(text);
         w.prompts.seen.clear();
         w.address()->setCurrentText(QString::fromLatin1(text));
