@@ -190,6 +190,20 @@ void deepCopy(const R& source, R& target)
     buffer.close();
 }
 
+// The blob of a record as bytes, written through a stream prepared as every record operation prepares it.
+template <typename R>
+QByteArray toBytes(const R& record)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    prepareStream(stream);
+    stream << record;
+    buffer.close();
+    return bytes;
+}
+
 // Deep copies of every element of a pointer list, for a record that takes signals or measurements
 // over from somewhere else and must own what it holds.
 template <typename R>

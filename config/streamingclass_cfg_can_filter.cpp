@@ -16,17 +16,6 @@ bool operator!=(const StreamingClass_Cfg_CAN_Filter& a, const StreamingClass_Cfg
     return !(a == b);
 }
 
-bool operator!=(const QList<StreamingClass_Cfg_CAN_Filter>& a, const QList<StreamingClass_Cfg_CAN_Filter>& b)
-{
-    if (a.size() != b.size())
-        return true;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i) != b.at(i))
-            return true;
-    }
-    return false;
-}
-
 QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_CAN_Filter& filter)
 {
     return recordframe::writeBlob(out, kFilterVersion, [&](QDataStream& s) {

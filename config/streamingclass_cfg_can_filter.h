@@ -16,8 +16,9 @@ public:
 // All five fields equal.
 bool operator==(const StreamingClass_Cfg_CAN_Filter& a, const StreamingClass_Cfg_CAN_Filter& b);
 bool operator!=(const StreamingClass_Cfg_CAN_Filter& a, const StreamingClass_Cfg_CAN_Filter& b);
-// True when the lengths differ or two filters at the same position differ.
-bool operator!=(const QList<StreamingClass_Cfg_CAN_Filter>& a, const QList<StreamingClass_Cfg_CAN_Filter>& b);
+// Lists of filters compare with QList's own operators, which give exactly the wanted rule: unequal when
+// the lengths differ or two filters at the same position differ. A free operator of our own would only
+// make every comparison ambiguous.
 
 QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_CAN_Filter& filter);
 // Reads all five fields whatever the version.

@@ -35,6 +35,7 @@ public:
     QString get_fallback_ip_address() const { return fallback_ip_address; }
     void set_fallback_ip_address(const QString& address) { fallback_ip_address = address; }
     QList<TunnelingFilterElement>& get_tunneling_filters() { return tunneling_filters; }
+    const QList<TunnelingFilterElement>& get_tunneling_filters() const { return tunneling_filters; }
     QList<TunnelingFilterElement> get_tunneling_filters_copy() const { return tunneling_filters; }
     void set_tunneling_filters(const QList<TunnelingFilterElement>& filters) { tunneling_filters = filters; }
     bool get_tunneling_enabled() const { return tunneling_enabled; }

@@ -7,7 +7,8 @@
 // every one of them; pages read them only during the signal that carries them (see the decoder's class comment).
 
 // One sample of one channel of the N5TAP module on an RS485 port.
-struct N5Tap_Msg_Class {
+class N5Tap_Msg_Class {
+public:
     uint32_t timestamp = 0;
     uint8_t channel = 0;       // index within the record, 0 to 14
     QVector<uint16_t> values;  // raw samples; the decoding puts exactly one in it
@@ -15,12 +16,14 @@ struct N5Tap_Msg_Class {
 
 // One accelerometer / gyroscope / magnetometer sample: ten words as the record carries them. Word 0 is not a
 // reading; words 1 to 9 are accelerometer x, y, z, gyroscope x, y, z, magnetometer x, y, z (signed).
-struct AGM_DataContainer {
+class AGM_DataContainer {
+public:
     uint32_t data[10];
 };
 
 // One GPS record.
-struct GPS_DataContainer {
+class GPS_DataContainer {
+public:
     uint32_t timestamp;
     uint8_t antenna_detected;
     uint8_t position_valid;
@@ -38,7 +41,8 @@ struct GPS_DataContainer {
 };
 
 // One status record of the LTE modem. Both texts are always zero-terminated within their 50 bytes.
-struct LTE_DataContainer {
+class LTE_DataContainer {
+public:
     static constexpr int TextSize = 50;
 
     uint8_t status_flags = 0;  // bit 1: IP interface up
@@ -51,7 +55,8 @@ struct LTE_DataContainer {
 };
 
 // The logger's system status; the facade holds exactly one and every status record overwrites it.
-struct SystemInfo_DataContainer {
+class SystemInfo_DataContainer {
+public:
     enum StatusBit : uint32_t {
         Input1Active = 0x1,
         Input2Active = 0x2,

@@ -1,0 +1,92 @@
+#include "cmd_response.h"
+
+const QMap<int32_t, QString> cmd_error_texts = {
+    {-1000, QStringLiteral("Subsystem not connected")},
+    {-1001, QStringLiteral("Logger not connected")},
+    {-1100, QStringLiteral("ERROR_CODE_UNKNOWN_SYS_CMD")},
+    {-1101, QStringLiteral("ERROR_CODE_FAILED_TO_DELETE")},
+    {-1102, QStringLiteral("ERROR_CODE_FAILED_TO_SET_IP_ADDRESS")},
+    {-1103, QStringLiteral("ERROR_CODE_INAVLID_CMD")},
+    {-1104, QStringLiteral("ERROR_CODE_UNKNOWN")},
+    {-1105, QStringLiteral("ERROR_CODE_FILE_NOT_FOUND")},
+    {-1106, QStringLiteral("IP already assigned to wifi interface.")},
+    {-1107, QStringLiteral("Failed to check interface addresses.")},
+    {-1108, QStringLiteral("ERROR_CODE_UNKNOWN_TARGET_CPU -1108")},
+};
+
+QString cmd_response_text(const QByteArray& response)
+{
+    const int zero = response.indexOf('\0');
+    return QString::fromUtf8(response.constData(), zero < 0 ? response.size() : zero);
+}
+
+QString get_cmd_response_key(const QByteArray& response)
+{
+    const QString text = cmd_response_text(response);
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return QString();
+    return text.left(eq);
+}
+
+bool is_cmd_response_ok(const QByteArray& response)
+{
+    return cmd_response_text(response).simplified() == QLatin1String("OK");
+}
+
+bool is_cmd_response_error(const QByteArray& response)
+{
+    return cmd_response_text(response).simplified().startsWith(QLatin1String("ERROR"));
+}
+
+namespace {
+// A decimal signed 32-bit number: an optional sign and digits only (no hex, no blanks inside).
+bool parse_decimal_code(const QString& text, int32_t* code)
+{
+    if (text.isEmpty())
+        return false;
+    int start = (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')) ? 1 : 0;
+    if (start == text.size())
+        return false;
+    for (int i = start; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (ok)
+        *code = value;
+    return ok;
+}
+} // namespace
+
+QString get_cmd_response_error_text(const QByteArray& response)
+{
+    const QString text = cmd_response_text(response);
+    QString result;
+    const int eq = text.indexOf(QLatin1Char('='));
+    int32_t code = 0;
+    if (eq >= 0 && parse_decimal_code(text.mid(eq + 1).simplified(), &code))
+        result = cmd_error_texts.value(code, QString::number(code));
+    if (result.isEmpty())
+        result = text;
+    return result;
+}
+
+QStringList get_cmd_response_args(const QByteArray& response)
+{
+    if (response.isEmpty())
+        return {};
+    const QString text = cmd_response_text(response).simplified();
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return {};
+    QStringList parts = text.mid(eq + 1).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    for (QString& p : parts)
+        p = p.simplified();
+    return parts;
+}
+
+QByteArray make_cmd_error_response(int32_t code)
+{
+    return QStringLiteral("ERROR=%1").arg(code).toLatin1();
+}

@@ -1,0 +1,127 @@
+#include "data_handler_class.h"
+
+#include <QDebug>
+#include <QMetaMethod>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+
+Data_Handler_Class::Data_Handler_Class() : QThread(nullptr) {}
+
+Data_Handler_Class::~Data_Handler_Class()
+{
+    quit();
+    wait();
+    // Frames not handed over yet belong to no one else.
+    qDeleteAll(frame_list);
+    frame_list.clear();
+}
+
+void Data_Handler_Class::run()
+{
+    tcp_socket = new QTcpSocket();
+    tcp_socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy, QString(), 0, QString(), QString()));
+    connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::socket_disconnect);
+    connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::tcp_socket_error);
+    connect(tcp_socket, &QAbstractSocket::disconnected, this, &Data_Handler_Class::signal_disconnected,
+            Qt::QueuedConnection);
+    connect(tcp_socket, &QIODevice::readyRead, this, &Data_Handler_Class::read_socket_data);
+    connect(tcp_socket, &QAbstractSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState s) { socketConnected.store(s == QAbstractSocket::ConnectedState); });
+
+    copy_timer = new QTimer(this);
+    connect(copy_timer, &QTimer::timeout, this, &Data_Handler_Class::copy_data_to_gui, Qt::QueuedConnection);
+    copy_timer->start(HandOverIntervalMs);
+
+    qDebug() << "Data_Handler_Class executing event-looop: thread id - " << QThread::currentThreadId();
+    exec();
+    qDebug() << "Data_Handler_Class leaved event-looop: thread id - " << QThread::currentThreadId();
+
+    copy_timer->stop();
+    delete copy_timer;
+    copy_timer = nullptr;
+    tcp_socket->disconnectFromHost();
+    // The socket belongs to this thread; it goes before the thread ends.
+    delete tcp_socket;
+    tcp_socket = nullptr;
+    socketConnected.store(false);
+}
+
+bool Data_Handler_Class::socket_connect(QHostAddress address, quint16 port)
+{
+    last_error.clear();
+    if (!tcp_socket)
+        return false;
+    tcp_socket->abort();
+    tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
+    if (!tcp_socket->waitForConnected(connectTimeoutMs.load()))
+        last_error = tcp_socket->errorString();
+    // A frame cut off by an earlier connection must not be completed by the bytes of this one.
+    assembler.reset();
+    live_data_enabled.store(0);
+    const bool connected = tcp_socket->state() == QAbstractSocket::ConnectedState;
+    socketConnected.store(connected);
+    return connected;
+}
+
+void Data_Handler_Class::socket_disconnect()
+{
+    if (tcp_socket)
+        tcp_socket->disconnectFromHost();
+}
+
+bool Data_Handler_Class::is_socket_connected()
+{
+    return socketConnected.load();
+}
+
+QString Data_Handler_Class::get_last_error()
+{
+    return last_error;
+}
+
+void Data_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
+{
+    if (!tcp_socket)
+        return;
+    const QString text = tcp_socket->errorString();
+    qWarning("Warning TCP-Data-Socket-Error %s", text.toLatin1().constData());
+    emit signal_socket_error(text);
+    tcp_socket->disconnectFromHost();
+    tcp_socket->abort();
+}
+
+void Data_Handler_Class::read_socket_data()
+{
+    ++read_requests;
+    const qint64 available = tcp_socket->bytesAvailable();
+    if (available <= 0)
+        return;
+    // One reused buffer: reading costs no allocation once it has grown to the usual read size.
+    if (read_buffer.size() < available)
+        read_buffer.resize(int(available));
+    const qint64 got = tcp_socket->read(read_buffer.data(), available);
+    if (got > 0)
+        assembler.feed(read_buffer.constData(), got, live_data_enabled.load() == 1, frame_list);
+}
+
+void Data_Handler_Class::copy_data_to_gui()
+{
+    if (frame_list.isEmpty())
+        return;
+    QList<QByteArray*> frames;
+    frames.swap(frame_list);
+    // The frames pass to the receiver; without one they would be lost to everyone.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION))) {
+        qDeleteAll(frames);
+        return;
+    }
+    emit signal_data_copy_ONLY_DIRECT_CONNECTION(frames);
+}
+
+void Data_Handler_Class::write_debug_output()
+{
+    QTimer::singleShot(1000, this, &Data_Handler_Class::write_debug_output);
+    qDebug("TCP-Read requests:%i", read_requests);
+    read_requests = 0;
+}

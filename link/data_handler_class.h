@@ -1,0 +1,73 @@
+#pragma once
+#include "live_frame_assembler.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+
+class QTcpSocket;
+class QTimer;
+
+// The live-data channel: the second TCP connection to the logger (port 19860), over which the logger streams
+// framed live records without being asked; the program never sends on it.
+//
+// Lifecycle and threads: the facade creates the object on the GUI thread, moves it into its own thread and
+// starts it; `run` makes the socket and the 100 ms hand-over timer there and runs the thread's event loop until
+// the facade deletes the object (which quits the loop and waits). The GUI thread calls socket_connect,
+// socket_disconnect and get_last_error only through blocking-queued invocations, is_socket_connected directly,
+// and writes `live_data_enabled`. Complete frames are collected only while that flag is set; every connect
+// attempt clears it. Every 100 ms the collected frames go out through
+// signal_data_copy_ONLY_DIRECT_CONNECTION, which must be connected directly: the receiver runs in this thread
+// and takes the frames and their ownership.
+class Data_Handler_Class : public QThread {
+    Q_OBJECT
+    Q_PROPERTY(int connect_timeout_ms READ connect_timeout_ms WRITE set_connect_timeout_ms)
+public:
+    static constexpr int HandOverIntervalMs = 100;
+
+    Data_Handler_Class();
+    ~Data_Handler_Class() override;
+
+    // 1: complete frames are collected; 0: they are dropped. Written by the GUI thread.
+    std::atomic<uint8_t> live_data_enabled{0};
+
+    // Test seam: how long socket_connect waits; 10000 ms in production.
+    int connect_timeout_ms() const { return connectTimeoutMs.load(); }
+    void set_connect_timeout_ms(int ms) { connectTimeoutMs.store(ms); }
+
+signals:
+    void signal_disconnected();
+    void signal_socket_error(QString text);
+    void signal_data_copy_ONLY_DIRECT_CONNECTION(QList<QByteArray*> frames);
+
+public slots:
+    bool socket_connect(QHostAddress address, quint16 port);
+    void socket_disconnect();
+    // Safe to call from any thread: reads a flag that the socket's state changes keep up to date.
+    bool is_socket_connected();
+    QString get_last_error();
+    void read_socket_data();
+    void copy_data_to_gui();
+    void tcp_socket_error(QAbstractSocket::SocketError code);
+    void write_debug_output();
+
+protected:
+    void run() override;
+
+private:
+    QString last_error;
+    QTimer* copy_timer = nullptr;
+    QTcpSocket* tcp_socket = nullptr;
+    QList<QByteArray*> frame_list;
+    LiveFrameAssembler assembler;
+    int32_t read_requests = 0;
+    QByteArray read_buffer;
+    std::atomic<bool> socketConnected{false};
+    std::atomic<int> connectTimeoutMs{10000};
+};

@@ -1,0 +1,127 @@
+// vkd-logger-sim: a stand-in for the VKD data logger on a loopback address, for development and tests.
+#include "sim_command_catalogue.h"
+#include "sim_logger.h"
+#include "sim_rld_files.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vkd-logger-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated VKD data logger: command service on TCP 19867, file service on TCP 9999.\n"
+                       "Text commands answered: ")
+        + SimCommandCatalogue::command_names().join(QStringLiteral(", "))
+        + QStringLiteral(".\nTyped records are acknowledged (type 100) and echoed as stored; type 2 is answered "
+                         "with the whole configuration (type 3)."));
+    parser.addHelpOption();
+    const QCommandLineOption address({QStringLiteral("a"), QStringLiteral("address")},
+                                     QStringLiteral("Loopback IPv4 address to listen on (default 127.0.0.1)."),
+                                     QStringLiteral("A"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption files({QStringLiteral("f"), QStringLiteral("files")},
+                                   QStringLiteral("Folder whose files the file service serves (default: a folder "
+                                                  "of generated raw log files)."),
+                                   QStringLiteral("DIR"));
+    const QCommandLineOption error_code(QStringLiteral("error-code"),
+                                        QStringLiteral("Answer every text command with ERROR=<code>."),
+                                        QStringLiteral("code"));
+    const QCommandLineOption no_text_reply(QStringLiteral("no-text-reply"),
+                                           QStringLiteral("Never answer text commands."));
+    const QCommandLineOption no_record_ack(QStringLiteral("no-record-ack"),
+                                           QStringLiteral("Never acknowledge or echo typed records."));
+    const QCommandLineOption no_echo(QStringLiteral("no-echo"),
+                                     QStringLiteral("Acknowledge typed records without sending them back."));
+    const QCommandLineOption seq(QStringLiteral("seq"),
+                                 QStringLiteral("Sequence numbers of replies: same (default), wrong, old or zero."),
+                                 QStringLiteral("mode"), QStringLiteral("same"));
+    const QCommandLineOption split(QStringLiteral("split"),
+                                   QStringLiteral("Write every reply in pieces of <n> bytes."), QStringLiteral("n"));
+    const QCommandLineOption stray(QStringLiteral("stray"),
+                                   QStringLiteral("Write these bytes (hex, e.g. 0013) before every reply frame."),
+                                   QStringLiteral("hex"));
+    const QCommandLineOption bad_length(QStringLiteral("bad-length"),
+                                        QStringLiteral("Announce this frame length in the first reply (0 or above "
+                                                       "100000000 makes the program disconnect)."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption close_on_command(QStringLiteral("close-on-command"),
+                                              QStringLiteral("Close the connection on the first command."));
+    const QCommandLineOption reply(QStringLiteral("reply"),
+                                   QStringLiteral("Answer the command <name> with <text> (repeatable), e.g. "
+                                                  "--reply sys_get_subsystems_rdy=sys_subsystems_rdy=0."),
+                                   QStringLiteral("name=text"));
+    const QCommandLineOption version(QStringLiteral("software-version"),
+                                     QStringLiteral("Firmware version to report (default 1.61)."),
+                                     QStringLiteral("major.minor"));
+    parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
+                       bad_length, close_on_command, reply, version});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    const QHostAddress host(parser.value(address));
+    if (host.isNull() || !host.isLoopback()) {
+        err << "vkd-logger-sim: --address must be a loopback IPv4 address (127.x.y.z)\n";
+        return 2;
+    }
+
+    SimKnobs k;
+    k.error_code = parser.value(error_code).toInt();
+    k.no_text_reply = parser.isSet(no_text_reply);
+    k.no_record_ack = parser.isSet(no_record_ack);
+    k.echo_records = !parser.isSet(no_echo);
+    const QString mode = parser.value(seq);
+    if (mode == QLatin1String("wrong"))
+        k.seq_mode = SimKnobs::SEQ_WRONG;
+    else if (mode == QLatin1String("old"))
+        k.seq_mode = SimKnobs::SEQ_OLD;
+    else if (mode == QLatin1String("zero"))
+        k.seq_mode = SimKnobs::SEQ_ZERO;
+    else if (mode != QLatin1String("same")) {
+        err << "vkd-logger-sim: --seq must be same, wrong, old or zero\n";
+        return 2;
+    }
+    k.split_bytes = parser.value(split).toInt();
+    k.stray_bytes = QByteArray::fromHex(parser.value(stray).toLatin1());
+    if (parser.isSet(bad_length))
+        k.bad_length = parser.value(bad_length).toLongLong();
+    k.close_on_command = parser.isSet(close_on_command);
+    for (const QString& r : parser.values(reply)) {
+        const int eq = r.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            err << "vkd-logger-sim: --reply needs name=text\n";
+            return 2;
+        }
+        k.reply_overrides.insert(r.left(eq), r.mid(eq + 1).toUtf8());
+    }
+    if (parser.isSet(version)) {
+        const QStringList v = parser.value(version).split(QLatin1Char('.'));
+        k.software_major = v.value(0).toInt();
+        k.software_minor = v.value(1).toInt();
+    }
+
+    QTemporaryDir generated;
+    QString dir = parser.value(files);
+    if (dir.isEmpty()) {
+        dir = generated.path();
+        generate_sim_rld_files(dir);
+    }
+
+    SimLogger sim(host, dir);
+    sim.set_knobs(k);
+    QString error;
+    if (!sim.listen(&error)) {
+        err << "vkd-logger-sim: " << error << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, files 9999), "
+                        << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;
+    return app.exec();
+}

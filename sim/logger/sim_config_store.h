@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <memory>
+
+class TerminalStruct;
+
+// The simulated logger's own configuration. Typed records are taken in as the logger stores them and given
+// back re-streamed from what was stored, so a field the logger would not keep does not come back.
+class SimConfigStore {
+public:
+    SimConfigStore();
+    ~SimConfigStore();
+
+    // Stores a typed record; returns the stored record's bytes for the echo, or an empty array when the type
+    // names no record of the configuration.
+    QByteArray store(int type, const QByteArray& payload);
+    // The whole configuration, the payload of record type 3.
+    QByteArray whole() const;
+
+    TerminalStruct* config() const { return terminal; }
+
+private:
+    TerminalStruct* terminal = nullptr; // owned
+};

@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+
+// What the simulated logger does wrong, on purpose. The defaults give a well-behaved logger.
+struct SimKnobs {
+    enum SeqMode {
+        SEQ_SAME = 0,  // replies carry the command's sequence number
+        SEQ_WRONG = 1, // a different, never-used number (command + 1000)
+        SEQ_OLD = 2,   // the number of the command before
+        SEQ_ZERO = 3,  // 0, which never matches
+    };
+
+    int error_code = 0;                        // non-zero: every text command is answered "ERROR=<code>"
+    bool no_text_reply = false;                // text commands get no reply
+    bool no_record_ack = false;                // typed records get neither acknowledge nor echo
+    bool echo_records = true;                  // after the acknowledge, send the record back as stored
+    SeqMode seq_mode = SEQ_SAME;               // sequence number of every reply, acknowledge and echo
+    int split_bytes = 0;                       // >0: replies are written in pieces of this many bytes
+    QByteArray stray_bytes;                    // written before every reply frame
+    int64_t bad_length = -1;                   // >=0: the next reply announces this frame length instead
+    bool close_on_command = false;             // the next command closes the connection instead of a reply
+    QMap<QString, QByteArray> reply_overrides; // command name -> reply bytes sent instead of the catalogue's
+    int software_major = 1;                    // "software_version=<major>,<minor>"
+    int software_minor = 61;
+};

@@ -1,0 +1,81 @@
+#pragma once
+#include "cmd_frame.h"
+#include "sim_command_catalogue.h"
+#include "sim_config_store.h"
+#include "sim_knobs.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The simulated logger: the command service (TCP 19867) and the file service (TCP 9999) on one address.
+// The command service answers text commands from its catalogue, acknowledges typed records and sends them
+// back as stored, and answers the configuration request (type 2) with an acknowledge and the whole
+// configuration (type 3). Knobs make it misbehave in every way the program must survive.
+//
+// Threads: the object and its sockets live in one thread (SimLoggerThread runs it in its own). knobs(),
+// set_knobs(), received() and clear_received() may be called from any thread.
+class SimLogger : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 CMD_PORT = 19867;
+    static constexpr quint16 FILE_PORT = 9999;
+
+    struct Received {
+        int type;
+        uint16_t seq;
+        QByteArray payload;
+    };
+
+    SimLogger(const QHostAddress& address, const QString& files_dir, QObject* parent = nullptr);
+    ~SimLogger() override;
+
+    // Starts both services; false with the reason when a port cannot be bound.
+    bool listen(QString* error);
+
+    SimKnobs knobs() const;
+    void set_knobs(const SimKnobs& knobs);
+    // Every inner frame the command service received, in order.
+    QList<Received> received() const;
+    void clear_received();
+    int connection_count() const;
+    QHostAddress address() const { return host; }
+
+public slots:
+    // Closes every command connection at once (a logger that goes away).
+    void close_connections();
+
+private:
+    struct Connection {
+        cmd_frame::Receiver receiver;
+        uint16_t last_text_seq = 0;
+        uint16_t last_record_seq = 0;
+    };
+
+    void on_cmd_connection();
+    void on_cmd_ready_read(QTcpSocket* socket);
+    void on_file_connection();
+    void handle_inner(QTcpSocket* socket, Connection& conn, uint8_t type, uint16_t seq, const QByteArray& payload);
+    uint16_t reply_seq(uint16_t seq, uint16_t previous, const SimKnobs& k) const;
+    void send_body(QTcpSocket* socket, const QByteArray& body);
+    void serve_file(QTcpSocket* socket, const QByteArray& request);
+
+    QHostAddress host;
+    QString files_dir;
+    QTcpServer* cmd_server = nullptr;
+    QTcpServer* file_server = nullptr;
+    QHash<QTcpSocket*, Connection> connections;
+    SimCommandCatalogue catalogue;
+    SimConfigStore config;
+
+    mutable QMutex mutex; // guards current_knobs, received_frames and connection_total
+    SimKnobs current_knobs;
+    QList<Received> received_frames;
+    int connection_total = 0;
+};

@@ -1,0 +1,205 @@
+#include "cmd_handler_class.h"
+#include "cmd_response.h"
+#include "link_test_support.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using linktest::ScriptedPeer;
+
+QByteArray text_frame(uint16_t seq, const QByteArray& text)
+{
+    return cmd_frame::build_frame(cmd_frame::TYPE_TEXT, seq, text);
+}
+
+class CmdHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler = std::make_unique<CMD_Handler_Class>();
+        handler->moveToThread(handler.get());
+        handler->start();
+    }
+
+    bool connect_to(const QHostAddress& a)
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(handler.get(), "socket_connect", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(bool, ok), Q_ARG(QHostAddress, a), Q_ARG(ushort, 19867));
+        return ok;
+    }
+
+    QString last_error()
+    {
+        QString e;
+        QMetaObject::invokeMethod(handler.get(), "get_last_error", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(QString, e));
+        return e;
+    }
+
+    std::unique_ptr<ScriptedPeer> peer;
+    std::unique_ptr<CMD_Handler_Class> handler;
+};
+
+TEST_F(CmdHandlerTest, NotConnectedAnswersLoggerNotConnectedAtOnce)
+{
+    EXPECT_EQ(handler->send_cmd("sys_get_software_version()\r\n", 5000), make_cmd_error_response(-1001));
+}
+
+TEST_F(CmdHandlerTest, RecordWhileNotConnectedTimesOutAndReportsItsType)
+{
+    QSignalSpy spy(handler.get(), &CMD_Handler_Class::signal_cmd_timeout_error);
+    EXPECT_FALSE(handler->send_streaming_prot(41, "x", 50));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 41);
+}
+
+TEST_F(CmdHandlerTest, FailedConnectKeepsTheSocketErrorText)
+{
+    EXPECT_FALSE(connect_to(linktest::address(10))); // nobody listens there
+    EXPECT_FALSE(last_error().isEmpty());
+}
+
+TEST_F(CmdHandlerTest, SequenceNumbersStartAt121AndAreIndependent)
+{
+    QList<QPair<int, int>> seen;
+    QMutex m;
+    peer = std::make_unique<ScriptedPeer>(linktest::address(11), [&](int type, uint16_t seq, const QByteArray&) {
+        QMutexLocker l(&m);
+        seen.append({type, seq});
+        return type == 1 ? text_frame(seq, "OK") : cmd_frame::build_frame(100, seq, {});
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(11)));
+    EXPECT_TRUE(last_error().isEmpty());
+    EXPECT_EQ(handler->send_cmd("a()", 2000), QByteArray("OK"));
+    EXPECT_TRUE(handler->send_streaming_prot(4, "g", 2000));
+    EXPECT_EQ(handler->send_cmd("b()", 2000), QByteArray("OK"));
+    QMutexLocker l(&m);
+    EXPECT_EQ(seen, (QList<QPair<int, int>>{{1, 121}, {4, 121}, {1, 122}}));
+}
+
+TEST_F(CmdHandlerTest, SequenceNumberWrapsToOneAfter65535)
+{
+    QList<int> seqs;
+    QMutex m;
+    peer = std::make_unique<ScriptedPeer>(linktest::address(12), [&](int, uint16_t seq, const QByteArray&) {
+        QMutexLocker l(&m);
+        seqs.append(seq);
+        return text_frame(seq, "OK");
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(12)));
+    for (int i = 121; i <= 65535; i += 1)
+        if (i >= 65534 || i == 121)
+            ASSERT_EQ(handler->send_cmd("x()", 2000), QByteArray("OK"));
+        else
+            handler->send_cmd("x()", 0 /* not waited for: the peer answers anyway */);
+    EXPECT_EQ(handler->send_cmd("x()", 2000), QByteArray("OK"));
+    QMutexLocker l(&m);
+    EXPECT_EQ(seqs.last(), 1);
+}
+
+// Replies that must not end a text command: it times out with an empty reply.
+TEST_F(CmdHandlerTest, TextReplyThatDoesNotMatchLeavesTheCommandWaiting)
+{
+    const std::vector<std::function<QByteArray(uint16_t)>> replies = {
+        [](uint16_t) { return text_frame(0, "OK"); },                      // sequence number 0
+        [](uint16_t s) { return text_frame(s, ""); },                      // empty payload
+        [](uint16_t s) { return text_frame(uint16_t(s - 1), "OK"); },      // an earlier command's number
+        [](uint16_t s) { return cmd_frame::build_frame(4, s, "record"); }, // a record never ends a text wait
+        [](uint16_t s) { return cmd_frame::build_frame(100, s, {}); },     // nor does an acknowledge
+    };
+    std::function<QByteArray(uint16_t)> current;
+    QMutex m;
+    peer = std::make_unique<ScriptedPeer>(linktest::address(13), [&](int, uint16_t seq, const QByteArray&) {
+        QMutexLocker l(&m);
+        return current(seq);
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(13)));
+    QSignalSpy records(handler.get(), &CMD_Handler_Class::signal_streaming_prot_received);
+    for (size_t i = 0; i < replies.size(); ++i) {
+        {
+            QMutexLocker l(&m);
+            current = replies[i];
+        }
+        EXPECT_TRUE(handler->send_cmd("q()", 150).isEmpty()) << "case " << i;
+    }
+    // The record was still handed on.
+    ASSERT_TRUE(linktest::wait_until([&] { return records.count() == 1; }));
+    auto* payload = records.at(0).at(1).value<QByteArray*>();
+    EXPECT_EQ(*payload, QByteArray("record"));
+    delete payload;
+}
+
+TEST_F(CmdHandlerTest, LateTextReplyNeverAcknowledgesARecordWrite)
+{
+    peer = std::make_unique<ScriptedPeer>(linktest::address(14), [&](int type, uint16_t seq, const QByteArray&) {
+        // A text reply carrying the record's own sequence number.
+        return type == 1 ? QByteArray() : text_frame(seq, "OK");
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(14)));
+    QSignalSpy spy(handler.get(), &CMD_Handler_Class::signal_cmd_timeout_error);
+    EXPECT_FALSE(handler->send_streaming_prot(20, "can", 150));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(CmdHandlerTest, TwoTextRepliesInOneFrameAreJoinedInOrder)
+{
+    peer = std::make_unique<ScriptedPeer>(linktest::address(15), [&](int, uint16_t seq, const QByteArray&) {
+        QByteArray body;
+        cmd_frame::append_inner_frame(body, 1, seq, QByteArrayLiteral("first,"));
+        cmd_frame::append_inner_frame(body, 1, seq, QByteArrayLiteral("second"));
+        return cmd_frame::wrap_frame(body);
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(15)));
+    EXPECT_EQ(handler->send_cmd("q()", 2000), QByteArray("first,second"));
+}
+
+TEST_F(CmdHandlerTest, AcknowledgeAndTwoRecordsInOneFrameAreAllHandled)
+{
+    peer = std::make_unique<ScriptedPeer>(linktest::address(16), [&](int, uint16_t seq, const QByteArray&) {
+        QByteArray body;
+        cmd_frame::append_inner_frame(body, 100, seq, QByteArray());
+        cmd_frame::append_inner_frame(body, 4, 0, QByteArrayLiteral("gps"));
+        cmd_frame::append_inner_frame(body, 77, 9999, QByteArrayLiteral("ecat"));
+        cmd_frame::append_inner_frame(body, 99, 0, QByteArrayLiteral("unknown type: skipped"));
+        cmd_frame::append_inner_frame(body, 5, 1, QByteArrayLiteral("agm"));
+        // Stray bytes ahead of the frame, and the frame in two writes.
+        return QByteArray(QByteArray("\x00\x13", 2) + cmd_frame::wrap_frame(body));
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(16)));
+    QSignalSpy records(handler.get(), &CMD_Handler_Class::signal_streaming_prot_received);
+    EXPECT_TRUE(handler->send_streaming_prot(2, QByteArray(), 2000));
+    ASSERT_TRUE(linktest::wait_until([&] { return records.count() == 3; }));
+    const QList<int> types = {records.at(0).at(0).toInt(), records.at(1).at(0).toInt(), records.at(2).at(0).toInt()};
+    EXPECT_EQ(types, (QList<int>{4, 77, 5}));
+    QByteArray* p = records.at(1).at(1).value<QByteArray*>();
+    EXPECT_EQ(*p, QByteArray("ecat"));
+    for (const auto& r : records)
+        delete r.at(1).value<QByteArray*>();
+}
+
+TEST_F(CmdHandlerTest, BadFrameLengthDisconnects)
+{
+    peer = std::make_unique<ScriptedPeer>(linktest::address(17), [&](int, uint16_t seq, const QByteArray&) {
+        // A frame announcing 100,000,001 bytes, followed by a valid reply that must not be taken.
+        return QByteArray(QByteArray("\xAA\x01\xE1\xF5\x05", 5) + text_frame(seq, "OK"));
+    });
+    ASSERT_TRUE(peer->start_listening());
+    ASSERT_TRUE(connect_to(linktest::address(17)));
+    QSignalSpy disconnected(handler.get(), &CMD_Handler_Class::signal_disconnected);
+    EXPECT_TRUE(handler->send_cmd("q()", 300).isEmpty());
+    EXPECT_TRUE(linktest::wait_until([&] { return disconnected.count() == 1; }));
+    EXPECT_FALSE(handler->is_socket_connected());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "data_handler_class.h"
+#include "live_record_builder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The channel thread, started as the facade starts it, with a receiver that collects the hand-overs.
+struct Channel {
+    Data_Handler_Class* handler = new Data_Handler_Class();
+    QMutex mutex;
+    QList<QList<QByteArray>> batches;
+
+    Channel()
+    {
+        handler->set_connect_timeout_ms(2000);
+        QObject::connect(
+            handler, &Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION, handler,
+            [this](QList<QByteArray*> frames) {
+                QList<QByteArray> copy;
+                for (auto* f : frames)
+                    copy.append(*f);
+                qDeleteAll(frames);
+                QMutexLocker lock(&mutex);
+                batches.append(copy);
+            },
+            Qt::DirectConnection);
+        handler->moveToThread(handler);
+        handler->start();
+    }
+    ~Channel() { delete handler; }
+
+    bool connectTo(const QTcpServer& server)
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(handler, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
+                                  Q_ARG(QHostAddress, server.serverAddress()), Q_ARG(quint16, server.serverPort()));
+        return ok;
+    }
+
+    QList<QByteArray> frames()
+    {
+        QMutexLocker lock(&mutex);
+        QList<QByteArray> all;
+        for (const auto& b : batches)
+            all += b;
+        return all;
+    }
+    int batchCount()
+    {
+        QMutexLocker lock(&mutex);
+        return batches.size();
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+std::unique_ptr<QTcpSocket> accept(QTcpServer& server)
+{
+    if (!server.waitForNewConnection(2000))
+        return nullptr;
+    return std::unique_ptr<QTcpSocket>(server.nextPendingConnection());
+}
+
+void send(QTcpSocket& peer, const QByteArray& bytes)
+{
+    peer.write(bytes);
+    peer.waitForBytesWritten(1000);
+}
+
+TEST(DataHandlerClass, FramesAreCollectedOnlyWhenEnabledAndHandedOverInBatches)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    Channel ch;
+    ASSERT_TRUE(ch.connectTo(server));
+    auto peer = accept(server);
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(ch.handler->is_socket_connected());
+
+    const QByteArray early = LiveRecordBuilder::systemStatusFrame(1, 2, 3, 4);
+    send(*peer, early);
+    QThread::msleep(250);
+    EXPECT_EQ(ch.batchCount(), 0);  // dropped, and empty periods emit nothing
+
+    ch.handler->live_data_enabled = 1;
+    const QByteArray a = LiveRecordBuilder::canFrame(1, 10, 0x100, QByteArray(64, 'a'));
+    const QByteArray b = LiveRecordBuilder::ethernetFrame(QByteArray(300, 'b'));
+    send(*peer, QByteArray("\x00\x13", 2) + a.left(7));
+    send(*peer, a.mid(7) + b.left(1));
+    send(*peer, b.mid(1));
+    ASSERT_TRUE(waitFor([&] { return ch.frames().size() == 2; }));
+    EXPECT_EQ(ch.frames(), (QList<QByteArray>{a, b}));
+
+    peer->close();
+    EXPECT_TRUE(waitFor([&] { return !ch.handler->is_socket_connected(); }));
+}
+
+TEST(DataHandlerClass, ReconnectStartsWithAnEmptyReceiverAndClearsTheEnableFlag)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    Channel ch;
+    const QByteArray f = LiveRecordBuilder::gpsFrame(1, true, true, 1, 2, 3, 2024, 1, 2, 3, 4, 5.0, 6.0, 7);
+    {
+        ASSERT_TRUE(ch.connectTo(server));
+        auto peer = accept(server);
+        ASSERT_TRUE(peer);
+        ch.handler->live_data_enabled = 1;
+        send(*peer, f.left(12));  // broken off in the middle of a frame
+        peer->close();
+        ASSERT_TRUE(waitFor([&] { return !ch.handler->is_socket_connected(); }));
+    }
+    ASSERT_TRUE(ch.connectTo(server));
+    EXPECT_EQ(ch.handler->live_data_enabled.load(), 0);
+    auto peer = accept(server);
+    ASSERT_TRUE(peer);
+    ch.handler->live_data_enabled = 1;
+    send(*peer, f);
+    ASSERT_TRUE(waitFor([&] { return ch.frames().size() == 1; }));
+    EXPECT_EQ(ch.frames().first(), f);
+}
+
+TEST(DataHandlerClass, RefusedConnectKeepsTheSocketErrorText)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = server.serverPort();
+    server.close();
+    Channel ch;
+    bool ok = true;
+    QMetaObject::invokeMethod(ch.handler, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
+                              Q_ARG(QHostAddress, QHostAddress(QStringLiteral("127.0.0.1"))), Q_ARG(quint16, port));
+    EXPECT_FALSE(ok);
+    QString err;
+    QMetaObject::invokeMethod(ch.handler, "get_last_error", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QString, err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+#include "cmd_frame.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <functional>
+
+namespace linktest {
+
+// Each test talks to its own loopback address, so that tests run in parallel on the fixed ports.
+inline QHostAddress address(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.6.%1").arg(n));
+}
+
+// Processes events of the calling thread until the predicate holds or the time is up.
+inline bool wait_until(const std::function<bool()>& pred, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A peer on the command port that answers each inner frame the program sends with whatever bytes the
+// script returns (raw, so a test can send any frame, split or damaged). Runs in its own thread.
+class ScriptedPeer : public QThread {
+public:
+    using Script = std::function<QByteArray(int type, uint16_t seq, const QByteArray& payload)>;
+
+    ScriptedPeer(const QHostAddress& a, Script s) : addr(a), script(std::move(s)) {}
+    ~ScriptedPeer() override
+    {
+        quit();
+        wait();
+    }
+    bool start_listening()
+    {
+        start();
+        ready.acquire();
+        return listening;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        listening = server.listen(addr, 19867);
+        ready.release();
+        if (!listening)
+            return;
+        cmd_frame::Receiver rx;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = server.nextPendingConnection();
+            rx.reset();
+            QObject::connect(s, &QTcpSocket::readyRead, [this, s, &rx] {
+                const QByteArray in = s->readAll();
+                rx.feed(in.constData(), in.size(), [&](const QByteArray& body) {
+                    cmd_frame::for_each_inner_frame(body, [&](uint8_t t, uint16_t q, const char* p, uint32_t n) {
+                        const QByteArray out = script(t, q, QByteArray(p, int(n)));
+                        if (!out.isEmpty())
+                            s->write(out);
+                    });
+                });
+            });
+        });
+        exec();
+    }
+
+private:
+    QHostAddress addr;
+    Script script;
+    QSemaphore ready;
+    bool listening = false;
+};
+
+} // namespace linktest
