@@ -5,10 +5,17 @@
 #include <QDebug>
 #include <QMetaObject>
 
+// The firmware image resource lives in this static library; register it before its first use.
+static void init_firmware_resource()
+{
+    Q_INIT_RESOURCE(firmware);
+}
+
 Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppController* controller,
                                                      const QString& name)
     : QObject(parent), AppComponentBaseClass(controller, name)
 {
+    init_firmware_resource();
     init_configuration();
 
     // The thread object lives in its own thread: its slots, socket and timers all run there.

@@ -3,6 +3,7 @@
 #include "link_timeouts.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
@@ -53,6 +54,12 @@ public:
 
     // Test seam: shorter time-outs; production keeps the defaults of LinkTimeouts.
     void set_timeouts(const LinkTimeouts& timeouts);
+    // Test seam: send this firmware image, checked against this manifest, instead of the compiled-in one.
+    void set_update_file(const QString& image_path, const QString& manifest_path)
+    {
+        update_image_path = image_path;
+        update_manifest_path = manifest_path;
+    }
     const LinkTimeouts& get_timeouts() const { return timeouts; }
 
     // Connection: both channels stand, or neither.
@@ -167,6 +174,16 @@ private:
     // The working configuration, defined with the receive path.
     void init_configuration();
     void release_configuration();
+    // Receive path of the CAN (20-31) and Ethernet (80) records; false for any other type.
+    bool receive_can_or_ethernet_record(int type, QDataStream& in);
+    // The offline steps after a CAN record, or after a whole configuration (channel -1: all channels).
+    void limit_can_dbc_filters(int channel);
+    // Streams one record with the configuration's stream format.
+    template <class Record>
+    static QByteArray stream_record(const Record& record);
+    // The firmware image and the manifest it is checked against (test seam; the compiled-in resource by default).
+    QString update_image_path = QStringLiteral(":/update_file/update.enc");
+    QString update_manifest_path = QStringLiteral(":/update_file/update.enc.manifest");
 
     // The offline path of the typed writes: the bytes go straight into the receive path.
     void fake_streaming_prot_transfer(int type, const QByteArray& payload);

@@ -19,6 +19,11 @@ public:
 
     TerminalStruct* config() const { return terminal; }
 
+    SimConfigStore(const SimConfigStore&) = delete;
+    SimConfigStore& operator=(const SimConfigStore&) = delete;
+
 private:
+    QByteArray store_can_or_ethernet(int type, const QByteArray& payload);
+
     TerminalStruct* terminal = nullptr; // owned
 };

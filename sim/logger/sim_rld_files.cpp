@@ -1,18 +1,19 @@
 #include "sim_rld_files.h"
 
+#include "terminalstruct.h"
+
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 
 int generate_sim_rld_files(const QString& dir)
 {
-    // Until the configuration model exists the files carry an empty configuration head and no entries.
+    // Raw log files as the logger writes them: the configuration head, then the log entries (none here).
+    const TerminalStruct cfg(QStringLiteral("Simulated Logger"));
+    const QByteArray head = TerminalStruct::raw_log_head(cfg);
     int written = 0;
     for (int i = 1; i <= 2; ++i) {
-        QFile f(QDir(dir).filePath(QStringLiteral("LOG_%1.rld").arg(i, 4, 10, QLatin1Char('0'))));
-        if (!f.open(QIODevice::WriteOnly))
-            continue;
-        const char head[4] = {0, 0, 0, 0};
-        if (f.write(head, 4) == 4 && f.flush())
+        QSaveFile f(QDir(dir).filePath(QStringLiteral("LOG_%1.rld").arg(i, 4, 10, QLatin1Char('0'))));
+        if (f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.commit())
             ++written;
     }
     return written;

@@ -1,0 +1,23 @@
+#pragma once
+// Invariant checks of the MDF4 library. They guard programming errors (a block of the wrong type linked as a
+// text, a stream used after release, an unbound block), never file contents, and they stay active in every
+// build type: a file written past a broken invariant is not to be trusted.
+//
+// A failed check calls the installed handler with the expression text, the source file (from the
+// "MDF4Conversion/" folder on) and the line. The default handler ends the program through qFatal with
+// "ASSERT: "<expression>" in file <source>, line <line>". Tests install a handler that records the failure and
+// returns; the operation then goes on as documented for that case.
+
+using m4AssertHandler = void (*)(const char* expression, const char* source, int line);
+
+// Installs a handler (null restores the default) and returns the previous one.
+m4AssertHandler m4SetAssertHandler(m4AssertHandler handler);
+
+// Reports a failed check through the installed handler.
+void m4AssertFailed(const char* expression, const char* file, int line);
+
+// The source name used in reports: the part of a compiler file path from "MDF4Conversion/" on.
+const char* m4SourceName(const char* file);
+
+#define M4_ASSERT(expression)                                                                                    \
+    ((expression) ? static_cast<void>(0) : m4AssertFailed(#expression, __FILE__, __LINE__))

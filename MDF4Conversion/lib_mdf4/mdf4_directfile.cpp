@@ -1,0 +1,192 @@
+#include "mdf4_directfile.h"
+#include "mdf4_layout.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::atomic<uint64_t> g_defaultWriteLimit{UINT64_MAX};
+}
+
+mDirectFile::mDirectFile() = default;
+
+mDirectFile::~mDirectFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void mDirectFile::setDefaultWriteLimit(uint64_t limit)
+{
+    g_defaultWriteLimit = limit;
+}
+
+bool mDirectFile::fail(int error, bool sticky)
+{
+    m_lastError = error ? error : EIO;
+    if (sticky)
+        m_failed = true;
+    return false;
+}
+
+void mDirectFile::setFailed(int error)
+{
+    fail(error, true);
+}
+
+QString mDirectFile::lastErrorText() const
+{
+    return m_lastError ? QString::fromLocal8Bit(std::strerror(m_lastError)) : QString();
+}
+
+bool mDirectFile::openFile(const QString& path, bool create, bool writable)
+{
+    close();
+    m_failed = false;
+    m_lastError = 0;
+    m_writeLimit = g_defaultWriteLimit;
+    const QByteArray name = QFile::encodeName(path);
+    int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
+    if (create)
+        flags |= O_CREAT | O_TRUNC;
+    int fd;
+    do
+        fd = ::open(name.constData(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(errno, false);
+    m_fd = fd;
+    m_position = 0;
+    m_end = size();
+    return true;
+}
+
+bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
+{
+    if (m_fd < 0)
+        return fail(EBADF, false);
+    auto* p = static_cast<char*>(buffer);
+    uint64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno, false);
+        if (n == 0) // end of file before count bytes: a short read is a failure
+            return fail(EIO, false);
+        done += static_cast<uint64_t>(n);
+    }
+    m_position = offset + count;
+    return true;
+}
+
+bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
+{
+    if (m_fd < 0)
+        return fail(EBADF, false);
+    if (m_failed)
+        return false;
+    uint64_t allowed = count;
+    if (offset + count > m_writeLimit)
+        allowed = offset >= m_writeLimit ? 0 : m_writeLimit - offset;
+    const auto* p = static_cast<const char*>(buffer);
+    uint64_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::pwrite(m_fd, p + done, allowed - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC, true);
+        done += static_cast<uint64_t>(n);
+    }
+    if (done < count)
+        return fail(ENOSPC, true);
+    m_position = offset + count;
+    if (m_position > m_end)
+        m_end = m_position;
+    return true;
+}
+
+void mDirectFile::seek(uint64_t offset)
+{
+    if (m_fd >= 0)
+        m_position = offset;
+}
+
+uint64_t mDirectFile::reserve(uint64_t size, bool extend)
+{
+    if (m_fd < 0)
+        return 0;
+    const uint64_t p = (m_end + (M4_ALIGNMENT - 1)) & ~(M4_ALIGNMENT - 1);
+    const uint64_t newEnd = p + size;
+    if (!extend) {
+        m_end = newEnd;
+        return p;
+    }
+    // The logical end never lies below the physical one, so growing the file to p + size covers the block
+    // even when earlier placements have not been written yet.
+    if (m_failed)
+        return 0;
+    if (newEnd > m_writeLimit) {
+        fail(ENOSPC, true);
+        return 0;
+    }
+    if (newEnd > this->size() && ::ftruncate(m_fd, static_cast<off_t>(newEnd)) != 0) {
+        fail(errno, true);
+        return 0;
+    }
+    m_end = newEnd;
+    m_position = newEnd;
+    return p;
+}
+
+bool mDirectFile::truncate(int64_t delta)
+{
+    if (m_fd < 0)
+        return fail(EBADF, false);
+    if (m_failed)
+        return false;
+    const int64_t physical = static_cast<int64_t>(size());
+    const int64_t target = physical + delta;
+    if (target < 0)
+        return fail(EINVAL, true);
+    if (static_cast<uint64_t>(target) > m_writeLimit)
+        return fail(ENOSPC, true);
+    if (::ftruncate(m_fd, static_cast<off_t>(target)) != 0)
+        return fail(errno, true);
+    m_end = m_position = static_cast<uint64_t>(target);
+    return true;
+}
+
+int mDirectFile::close()
+{
+    if (m_fd < 0)
+        return -1;
+    const int rc = ::close(m_fd);
+    if (rc != 0)
+        fail(errno, true);
+    m_fd = -1;
+    m_position = UINT64_MAX;
+    m_end = 0;
+    return rc == 0 ? 0 : -1;
+}
+
+uint64_t mDirectFile::size() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool mDirectFile::deleteFile(const QString& path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}

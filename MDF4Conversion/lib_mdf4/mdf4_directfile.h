@@ -1,0 +1,73 @@
+#pragma once
+// mDirectFile: one file with 64-bit positioned reads and writes and a logical end at which new blocks are placed.
+// A small POSIX layer: create, open, read, write, seek, size, truncate, close, delete and the last error.
+//
+// Every operation reports failure as false (or a position of 0): no file open, or a read or write that fails or
+// transfers fewer bytes than asked. A failed write, extension, truncation or close also puts the file into a
+// sticky failed state: from then on every write and extension is refused, so a file that once lost data can
+// never be reported as complete. The state survives close() and is cleared only by the next create or open.
+//
+// One thread uses a file at a time; nothing is locked.
+#include <QString>
+
+#include <cstdint>
+
+class mDirectFile {
+public:
+    mDirectFile();
+    virtual ~mDirectFile();
+    mDirectFile(const mDirectFile&) = delete;
+    mDirectFile& operator=(const mDirectFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Reads count bytes at offset; position := offset + count.
+    bool read(uint64_t offset, uint64_t count, void* buffer);
+    // Writes count bytes at offset; position := offset + count, end := max(end, position).
+    bool write(uint64_t offset, uint64_t count, const void* buffer);
+    // position := offset, when a file is open.
+    void seek(uint64_t offset);
+    // Hands out size bytes for a block at the logical end, aligned up to a multiple of 8, and returns the
+    // position (0 when no file is open or the extension failed). Without extend only the logical end moves;
+    // with extend the file is made physically as long as the new end at once.
+    uint64_t reserve(uint64_t size, bool extend);
+    // Moves the physical end of the file by delta bytes (negative cuts it back); end and position := new end.
+    bool truncate(int64_t delta);
+    // Closes the file; returns 0, or -1 when nothing was open or the close failed.
+    virtual int close();
+
+    uint64_t getPosition() const { return m_position; }
+    uint64_t getEnd() const { return m_end; }
+    // Physical size of the open file, 0 when none is open or it cannot be determined.
+    uint64_t size() const;
+
+    bool hasFailed() const { return m_failed; }
+    // errno of the last failed operation (0 when none failed); its text, empty for 0.
+    int lastError() const { return m_lastError; }
+    QString lastErrorText() const;
+    // Puts the file into the failed state, for failures found above the file layer (a failed compression).
+    void setFailed(int error);
+
+    static bool deleteFile(const QString& path);
+
+    // Test seam: writes and extensions that reach beyond limit bytes fail with ENOSPC, as on a full disk (the
+    // bytes below the limit are written, as a real short write would). The default limit applies to every file
+    // created or opened afterwards in this process; UINT64_MAX (the default) means no limit.
+    void setWriteLimit(uint64_t limit) { m_writeLimit = limit; }
+    static void setDefaultWriteLimit(uint64_t limit);
+
+protected:
+    // Opens path: create (always new, read/write) or open an existing file (read or read/write). Closes a file
+    // that was open before; clears the failed state; end := the file's size.
+    bool openFile(const QString& path, bool create, bool writable);
+
+private:
+    bool fail(int error, bool sticky);
+
+    int m_fd = -1;
+    uint64_t m_position = UINT64_MAX;
+    uint64_t m_end = 0;
+    bool m_failed = false;
+    int m_lastError = 0;
+    uint64_t m_writeLimit = UINT64_MAX;
+};

@@ -1,0 +1,126 @@
+#include "mdf4_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void copyPadded(char (&field)[8], const char* text)
+{
+    std::memset(field, ' ', sizeof field);
+    const size_t n = std::min(std::strlen(text), sizeof field);
+    std::memcpy(field, text, n);
+}
+
+} // namespace
+
+const char* m4LibraryVersion()
+{
+    return "2.020 2016/06/20";
+}
+
+MDF4File::MDF4File() = default;
+
+MDF4File::~MDF4File()
+{
+    close();
+}
+
+bool MDF4File::create(const QString& path, const char* progId, int version)
+{
+    m_id = m4IDRecord{};
+    if (!openFile(path, true, true))
+        return false;
+    copyPadded(m_id.id_file, "MDF");
+    char vers[32];
+    std::snprintf(vers, sizeof vers, "%d.%02d", version / 100, version % 100);
+    copyPadded(m_id.id_vers, vers);
+    copyPadded(m_id.id_prog, progId ? progId : "mdflib");
+    m_id.id_ver = static_cast<uint16_t>(version);
+    const bool idWritten = write(0, sizeof m_id, &m_id);
+    const uint64_t hdAt = idWritten ? m_hd.save(this, M4_SAVE_ALL) : 0;
+    if (!idWritten || hdAt != M4_HD_POSITION || hasFailed()) {
+        mDirectFile::close();
+        deleteFile(path);
+        return false;
+    }
+    return true;
+}
+
+bool MDF4File::open(const QString& path, bool writable)
+{
+    if (!openFile(path, false, writable))
+        return false;
+    m4BlockHeader hd{};
+    const bool ok = read(0, sizeof m_id, &m_id) && std::memcmp(m_id.id_file, "MDF     ", 8) == 0
+                    && m_id.id_ver >= 400 && readBlockHeader(M4_HD_POSITION, hd) && hd.hdr_id == M4ID_HD
+                    && m_hd.load(this, M4_HD_POSITION, hd);
+    if (!ok) {
+        mDirectFile::close();
+        return false;
+    }
+    return true;
+}
+
+int MDF4File::close()
+{
+    if (!isOpen())
+        return -1;
+    const int rc = mDirectFile::close();
+    return rc == 0 && !hasFailed() ? 0 : -1;
+}
+
+bool MDF4File::readBlockHeader(uint64_t offset, m4BlockHeader& header)
+{
+    if (offset == 0 || !read(offset, sizeof header, &header))
+        return false;
+    return header.hdr_hdr == M4ID_ID;
+}
+
+void MDF4File::registerCycleCounter(M4CGBlock* cg, uint64_t recordId)
+{
+    M4_ASSERT(cg && cg->getPosition());
+    if (!cg || !cg->getPosition())
+        return;
+    const uint64_t offset = cg->getPosition() + M4_BLOCK_HEADER_SIZE + 8ull * cg->getLinkCount()
+                            + offsetof(m4CGRecord, cg_cycle_count);
+    m_cycleCounters[recordId] = CycleCounter{recordId, offset, cg->cg_cycle_count};
+}
+
+void MDF4File::addCycles(uint64_t count, uint64_t recordId)
+{
+    const auto it = m_cycleCounters.find(recordId);
+    if (it != m_cycleCounters.end())
+        it->second.count += count;
+}
+
+uint64_t MDF4File::getCycleCount(uint64_t recordId) const
+{
+    const auto it = m_cycleCounters.find(recordId);
+    return it == m_cycleCounters.end() ? 0 : it->second.count;
+}
+
+bool MDF4File::writeCycleCounters()
+{
+    bool ok = true;
+    for (const auto& entry : m_cycleCounters) {
+        const CycleCounter& c = entry.second;
+        if (c.count != 0 && !write(c.offset, sizeof c.count, &c.count))
+            ok = false;
+    }
+    return ok;
+}
+
+bool MDF4File::setStartTime(m4FileTime fileTime)
+{
+    m4TimeRecord time = m_hd.getTime();
+    m4TimeFromFileTime(time, fileTime);
+    m_hd.setTime(time);
+    return m_hd.write(false, true);
+}
+
+bool MDF4File::setStartTimeNow()
+{
+    return setStartTime(m4FileTimeNow());
+}

@@ -1,0 +1,376 @@
+#include "mdf4_stream.h"
+#include "mdf4_file.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr int kDefaultLevel = 6; // stands for zlib's default level
+constexpr uint64_t kTileRows = 64; // rows handled together so that their bytes stay in the cache
+
+template <typename T>
+std::unique_ptr<T[]> allocate(uint64_t n)
+{
+    return std::unique_ptr<T[]>(n ? new (std::nothrow) T[n]() : nullptr);
+}
+
+} // namespace
+
+// ---- transposition
+
+void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
+{
+    const uint64_t z = recordSize;
+    const uint64_t k = z ? n / z : 0;
+    if (z <= 1 || k <= 1) {
+        std::memcpy(dst, src, n);
+        return;
+    }
+    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows) {
+        const uint64_t rows = std::min(kTileRows, k - i0);
+        const uint8_t* tile = src + i0 * z;
+        for (uint64_t j = 0; j < z; ++j) {
+            uint8_t* out = dst + j * k + i0;
+            const uint8_t* in = tile + j;
+            for (uint64_t t = 0; t < rows; ++t)
+                out[t] = in[t * z];
+        }
+    }
+    std::memcpy(dst + k * z, src + k * z, n - k * z);
+}
+
+void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
+{
+    const uint64_t z = recordSize;
+    const uint64_t k = z ? n / z : 0;
+    if (z <= 1 || k <= 1) {
+        std::memcpy(dst, src, n);
+        return;
+    }
+    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows) {
+        const uint64_t rows = std::min(kTileRows, k - i0);
+        uint8_t* tile = dst + i0 * z;
+        for (uint64_t j = 0; j < z; ++j) {
+            const uint8_t* in = src + j * k + i0;
+            uint8_t* out = tile + j;
+            for (uint64_t t = 0; t < rows; ++t)
+                out[t * z] = in[t];
+        }
+    }
+    std::memcpy(dst + k * z, src + k * z, n - k * z);
+}
+
+int m4Inflate(uint8_t* dest, uint64_t destLen, const uint8_t* src, uint64_t srcLen)
+{
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d)
+        return M4_Z_MEM_ERROR;
+    const libdeflate_result r = libdeflate_zlib_decompress(d, src, srcLen, dest, destLen, nullptr);
+    libdeflate_free_decompressor(d);
+    if (r == LIBDEFLATE_SUCCESS)
+        return M4_Z_STREAM_END;
+    return r == LIBDEFLATE_INSUFFICIENT_SPACE ? M4_Z_BUF_ERROR : M4_Z_DATA_ERROR;
+}
+
+// ---- DL
+
+uint64_t M4DLBlock::placeNext(MDF4File* file)
+{
+    const uint64_t size = M4_BLOCK_HEADER_SIZE + 8 + 8ull * m_slots + sizeof(m4DLRecord) + m_var.getBytes();
+    MDF4File* f = file ? file : m_File;
+    if (!f)
+        return 0;
+    const uint64_t p = f->reserve(size, true);
+    if (p == 0)
+        return 0;
+    if (!file) {
+        // The current DL gets its successor and is final.
+        setLinkValue(DL_DL_NEXT, p);
+        if (!write(true, true))
+            return 0;
+    }
+    bindAt(f, p, size);
+    setLinkCount(M4_DL_LINKS);
+    setLinkValue(DL_DL_NEXT, 0);
+    dl_count = 0;
+    m_written = false;
+    return p;
+}
+
+bool M4DLBlock::addDataBlock(uint64_t position)
+{
+    dl_count += 1;
+    setLinkValue(dl_count, position);
+    return writeNow();
+}
+
+bool M4DLBlock::writeNow()
+{
+    m_written = write(true, true);
+    return m_written;
+}
+
+// ---- DZ writer
+
+M4DZBlockWr::M4DZBlockWr(uint64_t capacity) : m4BlockImpl(0), m_capacity(capacity)
+{
+    m_hdr.hdr_id = M4ID_DZ;
+}
+
+M4DZBlockWr::~M4DZBlockWr() = default;
+
+const void* M4DZBlockWr::getVarData(uint32_t index, uint64_t& size)
+{
+    if (index != 0 || m_packedSize == 0)
+        return nullptr;
+    size = m_packedSize;
+    return m_packed.get();
+}
+
+// ---- streams
+
+m4DataStream::~m4DataStream() = default;
+
+bool m4DataStream::fail(int error)
+{
+    m_failed = true;
+    if (m_File && !m_File->hasFailed())
+        m_File->setFailed(error ? error : EIO);
+    return false;
+}
+
+void m4DataStream::addCycles(uint64_t count, uint64_t recordId)
+{
+    M4_ASSERT(m_dg);
+    if (m_File)
+        m_File->addCycles(count, recordId);
+}
+
+m4DZStream::m4DZStream(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots)
+{
+    M4_ASSERT(dg != NULL);
+    if (!dg) {
+        m_failed = true;
+        return;
+    }
+    setUp(dg->getFile(), blockSize, zipParameter, M4ID_DT);
+    startList(dg, DG_DATA, blockSize, dlSlots);
+}
+
+m4DZStream::m4DZStream(M4SRBlock* sr, uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots)
+{
+    M4_ASSERT(sr != NULL);
+    if (!sr) {
+        m_failed = true;
+        return;
+    }
+    setUp(sr->getFile(), blockSize, zipParameter, M4ID_RD);
+    startList(sr, SR_DATA, blockSize, dlSlots);
+}
+
+m4DZStream::m4DZStream(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter, NoList)
+{
+    M4_ASSERT(dg != NULL);
+    if (!dg) {
+        m_failed = true;
+        return;
+    }
+    setUp(dg->getFile(), blockSize, zipParameter, M4ID_DT);
+}
+
+m4DZStreamEx::m4DZStreamEx(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots)
+    : m4DZStream(dg, blockSize, zipParameter, NoList{})
+{
+    if (!dg || m_failed)
+        return;
+    if (dg->getLink(DG_DATA) != 0) {
+        // Appending to a list already in the file is the reading side's business; nothing is written.
+        m_failed = true;
+        return;
+    }
+    startList(dg, DG_DATA, blockSize, dlSlots);
+}
+
+m4DZStream::~m4DZStream()
+{
+    if (m_dz || m_dl)
+        release();
+    libdeflate_free_compressor(m_compressor);
+}
+
+void m4DZStream::setUp(MDF4File* file, uint32_t blockSize, uint32_t zipParameter, uint16_t orgBlockType)
+{
+    m_File = file;
+    m_dg = true;
+    m_blkType = M4ID_DZ;
+    if (!m_File || !m_File->isOpen()) {
+        m_failed = true;
+        return;
+    }
+    const int level = m_level < 0 ? kDefaultLevel : std::min(m_level, 12);
+    m_compressor = libdeflate_alloc_compressor(level);
+    m_dz = std::make_unique<M4DZBlockWr>(blockSize);
+    M4DZBlockWr& dz = *m_dz;
+    dz.dz_org_block_type = orgBlockType;
+    dz.dz_zip_type = M4_ZIP_TRANSPOSE_DEFLATE;
+    dz.dz_zip_parameter = zipParameter;
+    dz.dz_org_data_length = blockSize;
+    dz.dz_data_length = 0;
+    if (blockSize) {
+        // The bound n + n / 1000 + 12 of the zlib format, or libdeflate's own when that is larger.
+        const uint64_t bound = std::max<uint64_t>(
+            blockSize + blockSize / 1000 + 12,
+            m_compressor ? libdeflate_zlib_compress_bound(m_compressor, blockSize) : 0);
+        dz.m_buffer = allocate<uint8_t>(blockSize);
+        dz.m_scratch = allocate<uint8_t>(blockSize);
+        dz.m_packed = allocate<uint8_t>(bound);
+        dz.m_packedCapacity = bound;
+    }
+    if (!m_compressor || !dz.isAllocated())
+        fail(ENOMEM);
+}
+
+void m4DZStream::startList(m4Block* parent, uint32_t dataLink, uint32_t blockSize, uint32_t dlSlots)
+{
+    if (m_failed)
+        return;
+    if (!parent->getPosition() || parent->getFile() != m_File) {
+        fail(EINVAL);
+        return;
+    }
+    m_hl = std::make_unique<M4HLBlock>();
+    m_hl->hl_flags = HL_FL_EQUAL_LENGTH;
+    m_hl->hl_zip_type = M4_ZIP_TRANSPOSE_DEFLATE;
+    const uint64_t hlAt = m_hl->save(m_File, M4_SAVE_PLACE);
+    if (!hlAt || !m_hl->write(true, true)) {
+        fail(m_File->lastError());
+        return;
+    }
+    m_dl = std::make_unique<M4DLBlock>(std::max(dlSlots, M4_MIN_DL_SLOTS));
+    m_dl->dl_flags = DL_FL_EQUAL_LENGTH;
+    m_dl->dl_count = 0;
+    m_dl->getVar().grow(1);
+    m_dl->getVar()[0] = blockSize; // dl_equal_length
+    const uint64_t dlAt = m_dl->placeNext(m_File);
+    if (!dlAt) {
+        fail(m_File->lastError());
+        return;
+    }
+    m_hl->setLinkValue(HL_DL_FIRST, dlAt);
+    if (!m_hl->writeHeader()) {
+        fail(m_File->lastError());
+        return;
+    }
+    if (parent->getLinkCount() <= dataLink)
+        parent->setLinkCount(dataLink + 1);
+    parent->setLinkValue(dataLink, hlAt);
+    if (!parent->write(true, true)) {
+        fail(m_File->lastError());
+        return;
+    }
+    m_valid = true;
+}
+
+int m4DZStream::m4Deflate(uint8_t* dest, uint64_t& destLen, const uint8_t* src, uint64_t srcLen)
+{
+    if (!m_compressor)
+        return M4_Z_MEM_ERROR;
+    const size_t out = libdeflate_zlib_compress(m_compressor, src, srcLen, dest, destLen);
+    if (out == 0)
+        return M4_Z_BUF_ERROR;
+    destLen = out;
+    return M4_Z_STREAM_END;
+}
+
+bool m4DZStream::writeSlow(uint32_t size, const void* data)
+{
+    M4_ASSERT(m_dg);
+    M4_ASSERT(m_dz);
+    if (!m_dz || m_failed)
+        return false;
+    if (size == 0)
+        return true;
+    M4DZBlockWr& dz = *m_dz;
+    if (dz.m_capacity == 0)
+        return fail(EINVAL); // a stream without block buffer can hold nothing
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (;;) {
+        const uint64_t free = dz.m_capacity - dz.m_used;
+        if (free > size) {
+            std::memcpy(dz.m_buffer.get() + dz.m_used, p, size);
+            dz.m_used += size;
+            return true;
+        }
+        if (free > 0) {
+            std::memcpy(dz.m_buffer.get() + dz.m_used, p, free);
+            dz.m_used += free;
+            p += free;
+            size -= static_cast<uint32_t>(free);
+        }
+        if (size == 0)
+            return true; // a full buffer is flushed only when more bytes arrive
+        if (!flush(dz.m_capacity, false))
+            return false;
+    }
+}
+
+bool m4DZStream::flush(uint64_t n, bool closing)
+{
+    M4DZBlockWr& dz = *m_dz;
+    if (!m_dl)
+        return fail(EINVAL);
+    if (m_dl->dl_count >= m_dl->getSlots() && !m_dl->placeNext(nullptr))
+        return fail(m_File->lastError());
+    if (closing)
+        dz.dz_org_data_length = n;
+    // Transposed into the scratch buffer: the record buffer itself is never changed, so no block can be
+    // transposed twice, whatever happens to the compression.
+    const uint8_t* input = dz.m_buffer.get();
+    if (dz.dz_zip_type == M4_ZIP_TRANSPOSE_DEFLATE && dz.dz_zip_parameter > 1 && n / dz.dz_zip_parameter > 1) {
+        m4Transpose(dz.m_scratch.get(), input, n, dz.dz_zip_parameter);
+        input = dz.m_scratch.get();
+    }
+    uint64_t packed = dz.m_packedCapacity;
+    if (m4Deflate(dz.m_packed.get(), packed, input, n) != M4_Z_STREAM_END || packed == 0)
+        return fail(EIO);
+    dz.dz_data_length = packed;
+    dz.setVarSize(packed);
+    const uint64_t length = M4_BLOCK_HEADER_SIZE + sizeof(m4DZRecord) + packed;
+    const uint64_t at = m_File->reserve(length, true);
+    if (!at)
+        return fail(m_File->lastError());
+    dz.bindAt(m_File, at, length);
+    if (!dz.write(true, true) || !m_dl->addDataBlock(at))
+        return fail(m_File->lastError());
+    dz.m_used = 0;
+    dz.setVarSize(0);
+    ++m_blocksWritten;
+    return true;
+}
+
+bool m4DZStream::close(bool bFinish)
+{
+    (void)bFinish; // compressed streams always finish their last block
+    M4_ASSERT(m_dg);
+    if (m_failed)
+        return false;
+    if (m_dz && m_dl && m_dz->m_used && !flush(m_dz->m_used, true))
+        return false;
+    // A list without any block still gets its (empty) DL written, so the HL never points at unwritten space.
+    if (m_dl && !m_dl->isWritten() && !m_dl->writeNow())
+        return fail(m_File->lastError());
+    if (m_File && !m_File->writeCycleCounters())
+        return fail(m_File->lastError());
+    return true;
+}
+
+void m4DZStream::release()
+{
+    if (m_dg && (m_dz || m_dl))
+        close(false);
+    m_dl.reset();
+    m_dz.reset();
+}

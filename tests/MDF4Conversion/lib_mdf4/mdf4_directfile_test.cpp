@@ -1,0 +1,105 @@
+#include "mdf4_test_util.h"
+
+#include <cerrno>
+
+using namespace mdf4test;
+
+namespace {
+
+// A plain file with the direct file's operations open to the test.
+class TestFile : public mDirectFile {
+public:
+    bool create(const QString& path) { return openFile(path, true, true); }
+    bool openExisting(const QString& path, bool writable) { return openFile(path, false, writable); }
+};
+
+TEST(MDirectFile, ClosedFileRefusesEverything)
+{
+    TestFile f;
+    char buf[4] = {};
+    EXPECT_FALSE(f.read(0, 4, buf));
+    EXPECT_FALSE(f.write(0, 4, buf));
+    EXPECT_EQ(f.reserve(10, false), 0u);
+    EXPECT_FALSE(f.truncate(0));
+    EXPECT_EQ(f.close(), -1);
+    EXPECT_EQ(f.getPosition(), UINT64_MAX);
+    EXPECT_EQ(f.getEnd(), 0u);
+}
+
+TEST(MDirectFile, WriteMovesEndAndReadBackIsExact)
+{
+    TestFile f;
+    ASSERT_TRUE(f.create(vkdtest::outputPath(QStringLiteral("rw.bin"))));
+    ASSERT_TRUE(f.write(10, 5, "hello"));
+    EXPECT_EQ(f.getPosition(), 15u);
+    EXPECT_EQ(f.getEnd(), 15u);
+    ASSERT_TRUE(f.write(0, 2, "ab"));
+    EXPECT_EQ(f.getEnd(), 15u) << "a write inside the file leaves the end";
+    char buf[5] = {};
+    ASSERT_TRUE(f.read(10, 5, buf));
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_FALSE(f.read(12, 5, buf)) << "a short read is a failure";
+    EXPECT_FALSE(f.hasFailed()) << "a failed read does not fail the file";
+    EXPECT_EQ(f.close(), 0);
+}
+
+TEST(MDirectFile, ReserveAlignsAndExtendsOnlyWhenAsked)
+{
+    TestFile f;
+    ASSERT_TRUE(f.create(vkdtest::outputPath(QStringLiteral("reserve.bin"))));
+    ASSERT_TRUE(f.write(0, 64, QByteArray(64, 'x').constData()));
+    EXPECT_EQ(f.reserve(27, false), 64u);
+    EXPECT_EQ(f.getEnd(), 91u);
+    EXPECT_EQ(f.size(), 64u) << "placement without extension costs no I/O";
+    EXPECT_EQ(f.reserve(10, true), 96u);
+    EXPECT_EQ(f.getEnd(), 106u);
+    EXPECT_EQ(f.size(), 106u);
+    EXPECT_EQ(f.getPosition(), 106u);
+    ASSERT_TRUE(f.truncate(-6));
+    EXPECT_EQ(f.size(), 100u);
+    EXPECT_EQ(f.getEnd(), 100u);
+    EXPECT_EQ(f.getPosition(), 100u);
+}
+
+TEST(MDirectFile, InjectedDiskFullFailsAndStaysFailed)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("full.bin"));
+    TestFile f;
+    ASSERT_TRUE(f.create(path));
+    f.setWriteLimit(100);
+    const QByteArray block(80, 'a');
+    ASSERT_TRUE(f.write(0, 80, block.constData()));
+    EXPECT_FALSE(f.write(80, 80, block.constData()));
+    EXPECT_TRUE(f.hasFailed());
+    EXPECT_EQ(f.lastError(), ENOSPC);
+    EXPECT_FALSE(f.lastErrorText().isEmpty());
+    EXPECT_EQ(f.size(), 100u) << "the bytes below the limit were written, as a short write does";
+    EXPECT_FALSE(f.write(0, 4, "more")) << "nothing is written after a failure";
+    EXPECT_EQ(f.reserve(8, true), 0u);
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_TRUE(f.hasFailed()) << "the failure outlives the close";
+    ASSERT_TRUE(f.openExisting(path, true));
+    EXPECT_FALSE(f.hasFailed()) << "a new open starts clean";
+    EXPECT_EQ(f.getEnd(), 100u);
+}
+
+TEST(MDirectFile, DefaultWriteLimitReachesFilesCreatedLater)
+{
+    mDirectFile::setDefaultWriteLimit(10);
+    TestFile f;
+    const bool created = f.create(vkdtest::outputPath(QStringLiteral("limit.bin")));
+    mDirectFile::setDefaultWriteLimit(UINT64_MAX);
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(f.write(0, 11, "0123456789A"));
+    EXPECT_TRUE(f.hasFailed());
+}
+
+TEST(MDirectFile, OpenOfMissingFileFailsWithErrno)
+{
+    TestFile f;
+    EXPECT_FALSE(f.openExisting(vkdtest::outputPath(QStringLiteral("missing.bin")), false));
+    EXPECT_EQ(f.lastError(), ENOENT);
+    EXPECT_FALSE(f.isOpen());
+}
+
+} // namespace

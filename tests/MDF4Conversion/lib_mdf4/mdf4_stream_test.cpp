@@ -1,0 +1,419 @@
+#include "mdf4_test_util.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <cerrno>
+#include <random>
+
+using namespace mdf4test;
+
+namespace {
+
+constexpr uint32_t k4MiB = 4194304;
+
+// Records of size r: an 8-byte counter, then bytes that change slowly, as measured signals do.
+QByteArray makeRecords(uint32_t count, uint32_t r)
+{
+    QByteArray data(static_cast<int>(count * r), '\0');
+    char* p = data.data();
+    for (uint32_t i = 0; i < count; ++i, p += r) {
+        const uint64_t t = 1000ull * i;
+        std::memcpy(p, &t, std::min<uint32_t>(8, r));
+        for (uint32_t j = 8; j < r; ++j)
+            p[j] = static_cast<char>((i / (j + 1) + j * 31) & 0xFF);
+    }
+    return data;
+}
+
+QString sha256(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+// Transposition by its definition, for comparison.
+QByteArray referenceTranspose(const QByteArray& in, uint32_t z)
+{
+    QByteArray out = in;
+    const int n = in.size();
+    const int k = z ? n / static_cast<int>(z) : 0;
+    if (z <= 1 || k <= 1)
+        return out;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < static_cast<int>(z); ++j)
+            out[j * k + i] = in[i * static_cast<int>(z) + j];
+    return out;
+}
+
+// One file with one data group and channel group of record size r, as the conversion writes it.
+struct GroupFile {
+    MDF4File file;
+    M4DGBlock* dg = nullptr;
+    M4CGBlock* cg = nullptr;
+    QString path;
+
+    void create(const QString& name, uint32_t r, uint64_t cycles)
+    {
+        path = vkdtest::outputPath(name);
+        createWithHistory(file, path);
+        dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+        file.getHD().write(true, true);
+        auto newCg = std::make_unique<M4CGBlock>();
+        newCg->cg_record_id = 1;
+        newCg->setDataBytes(r);
+        cg = dg->addCG(std::move(newCg));
+        dg->write(true, true);
+        if (r >= 8) {
+            M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
+            cg->write(true, true);
+            M4TXBlock name("Timestamp");
+            cn->setTX(name, CN_TX_NAME);
+            cn->cn_type = CN_TYPE_MASTER;
+            cn->cn_sync_type = CN_SYNC_TIME;
+            cn->cn_bit_count = 64;
+            cn->write(true, true);
+        }
+        file.registerCycleCounter(cg, 1);
+        cg->cg_cycle_count = cycles;
+        cg->write(true, true);
+    }
+
+    // Closes the stream the way the conversion does and the file; true when everything succeeded.
+    bool finish(std::unique_ptr<m4DZStreamEx>& stream, uint64_t cycles)
+    {
+        stream->addCycles(cycles, 1);
+        const bool closed = stream->close(true);
+        stream->release();
+        stream.reset();
+        file.getHD().write(true, true);
+        return file.close() == 0 && closed;
+    }
+
+    static bool writeAll(m4DataStream& s, const QByteArray& data, uint32_t r)
+    {
+        for (int off = 0; off < data.size(); off += static_cast<int>(r))
+            if (!s.write(r, data.constData() + off))
+                return false;
+        return true;
+    }
+};
+
+QJsonArray blocksOf(const QJsonObject& summary)
+{
+    return groupOf(summary, 0).value(QStringLiteral("data_blocks")).toArray();
+}
+
+// The uncompressed bytes of the DZ block at position in bytes, before un-transposition.
+QByteArray inflateDZ(const QByteArray& b, qint64 position)
+{
+    const qint64 r = rec(b, position);
+    const uint64_t org = u64(b, r + 8), packed = u64(b, r + 16);
+    QByteArray out(static_cast<int>(org), '\0');
+    const int rc = m4Inflate(reinterpret_cast<uint8_t*>(out.data()), org,
+                             reinterpret_cast<const uint8_t*>(b.constData() + r + 24), packed);
+    EXPECT_EQ(rc, M4_Z_STREAM_END);
+    return out;
+}
+
+TEST(M4Transpose, MatchesTheDefinitionAndInverts)
+{
+    const struct {
+        int n;
+        uint32_t z;
+    } cases[] = {{0, 13}, {3, 13}, {13, 13}, {26, 13}, {30, 13}, {35, 13}, {1000, 1}, {100, 0},
+                 {9 * 500 + 4, 9}, {100000, 1000}, {70000, 32}, {64 * 13 + 12, 13}};
+    std::mt19937 rng(12345);
+    for (const auto& c : cases) {
+        QByteArray in(c.n, '\0');
+        for (char& ch : in)
+            ch = static_cast<char>(rng());
+        QByteArray out(c.n, '\0'), back(c.n, '\0');
+        m4Transpose(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<const uint8_t*>(in.constData()),
+                    static_cast<uint64_t>(c.n), c.z);
+        EXPECT_EQ(out, referenceTranspose(in, c.z)) << "n " << c.n << " z " << c.z;
+        m4Untranspose(reinterpret_cast<uint8_t*>(back.data()), reinterpret_cast<const uint8_t*>(out.constData()),
+                      static_cast<uint64_t>(c.n), c.z);
+        EXPECT_EQ(back, in) << "n " << c.n << " z " << c.z;
+    }
+}
+
+TEST(M4Inflate, ExpectsTheExactLength)
+{
+    const QByteArray z = QByteArray::fromHex("789c4b4c4a0600024d0127"); // zlib of "abc"
+    uint8_t out[8];
+    EXPECT_EQ(m4Inflate(out, 3, reinterpret_cast<const uint8_t*>(z.constData()), static_cast<uint64_t>(z.size())),
+              M4_Z_STREAM_END);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), "abc");
+    EXPECT_NE(m4Inflate(out, 4, reinterpret_cast<const uint8_t*>(z.constData()), static_cast<uint64_t>(z.size())),
+              M4_Z_STREAM_END);
+}
+
+TEST(M4DZStream, ListHeadsAsWritten)
+{
+    GroupFile g;
+    g.create(QStringLiteral("heads.mf4"), 16, 4);
+    auto s = g.dg->createDZStreamEx(64, 16, 5);
+    ASSERT_TRUE(s->isValid());
+    EXPECT_TRUE(s->write(0, nullptr)) << "writing 0 bytes changes nothing";
+    const uint64_t hl = g.dg->getLink(DG_DATA);
+    ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(4, 16), 16));
+    ASSERT_TRUE(g.finish(s, 4));
+    const QByteArray b = readAll(g.path);
+    const qint64 h = static_cast<qint64>(hl);
+    EXPECT_EQ(tag(b, h), "HL");
+    EXPECT_EQ(hdrLen(b, h), 40u);
+    EXPECT_EQ(u16(b, rec(b, h)), 1u);
+    EXPECT_EQ(u8(b, rec(b, h) + 2), 1u);
+    const qint64 dl = static_cast<qint64>(link(b, h, 0));
+    EXPECT_EQ(tag(b, dl), "DL");
+    EXPECT_EQ(hdrLen(b, dl), 56u);
+    EXPECT_EQ(u8(b, rec(b, dl)), 1u);
+    EXPECT_EQ(u32(b, rec(b, dl) + 4), 1u);
+    EXPECT_EQ(u64(b, rec(b, dl) + 8), 64u);
+    const qint64 dz = static_cast<qint64>(link(b, dl, 1));
+    EXPECT_EQ(tag(b, dz), "DZ");
+    EXPECT_EQ(b.mid(static_cast<int>(rec(b, dz)), 2), "DT");
+    EXPECT_EQ(u8(b, rec(b, dz) + 2), 1u);
+    EXPECT_EQ(u32(b, rec(b, dz) + 4), 16u);
+    EXPECT_EQ(u64(b, rec(b, dz) + 8), 64u) << "records totalling the block size make one block, written by close";
+    EXPECT_EQ(hdrLen(b, dz), 48u + u64(b, rec(b, dz) + 16));
+    expectValidFile(g.path);
+}
+
+TEST(M4DZStream, TwoAndAHalfBlocks)
+{
+    GroupFile g;
+    const uint32_t r = 20, n = 250;
+    g.create(QStringLiteral("two_and_half.mf4"), r, n);
+    auto s = g.dg->createDZStreamEx(2000, r, 5);
+    const QByteArray data = makeRecords(n, r);
+    ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
+    EXPECT_EQ(s->getBlocksWritten(), 2u) << "full blocks are written as more bytes arrive";
+    ASSERT_TRUE(g.finish(s, n));
+    const QJsonObject summary = expectValidFile(g.path);
+    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("data_sha256")).toString(), sha256(data));
+    const QJsonArray blocks = blocksOf(summary);
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks.at(2).toObject().value(QStringLiteral("org_length")).toInt(), 1000);
+    EXPECT_EQ(blocks.at(2).toObject().value(QStringLiteral("equal_length")).toInt(), 2000);
+}
+
+TEST(M4DZStream, SixthBlockChainsASecondDataList)
+{
+    GroupFile g;
+    const uint32_t r = 10, n = 60;
+    g.create(QStringLiteral("six_blocks.mf4"), r, n);
+    auto s = g.dg->createDZStreamEx(100, r, 2); // fewer than 5 slots give 5
+    const QByteArray data = makeRecords(n, r);
+    ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
+    ASSERT_TRUE(g.finish(s, n));
+    const QJsonObject summary = expectValidFile(g.path);
+    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("data_sha256")).toString(), sha256(data));
+    const QJsonArray blocks = blocksOf(summary);
+    ASSERT_EQ(blocks.size(), 6);
+
+    const QByteArray b = readAll(g.path);
+    const qint64 dl1 = static_cast<qint64>(blocks.at(0).toObject().value(QStringLiteral("dl")).toDouble());
+    const qint64 dl2 = static_cast<qint64>(blocks.at(5).toObject().value(QStringLiteral("dl")).toDouble());
+    EXPECT_EQ(u32(b, rec(b, dl1) + 4), 5u);
+    EXPECT_EQ(link(b, dl1, 0), static_cast<uint64_t>(dl2));
+    EXPECT_EQ(u32(b, rec(b, dl2) + 4), 1u);
+    EXPECT_EQ(link(b, dl2, 0), 0u);
+    const qint64 dz6 = static_cast<qint64>(blocks.at(5).toObject().value(QStringLiteral("position")).toDouble());
+    EXPECT_EQ(dz6, dl2 + 88) << "the new DL lies immediately before the sixth block";
+}
+
+// Records of 13 bytes in blocks of 4 MiB: each full block holds 322638 rows and 10 untransposed bytes, and the
+// next block begins with the rest of the cut record. 322639 records leave a last block of 3 bytes, shorter
+// than one record: compressed untransposed, still with zip type 1.
+TEST(M4DZStream, BlockSizeNotAMultipleOfTheRecordSize)
+{
+    GroupFile g;
+    const uint32_t r = 13, n = 322639;
+    g.create(QStringLiteral("odd_records.mf4"), r, n);
+    auto s = g.dg->createDZStreamEx(k4MiB, r, 5);
+    const QByteArray data = makeRecords(n, r);
+    ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
+    ASSERT_TRUE(g.finish(s, n));
+    const QJsonObject summary = expectValidFile(g.path);
+    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("data_sha256")).toString(), sha256(data));
+    const QJsonArray blocks = blocksOf(summary);
+    ASSERT_EQ(blocks.size(), 2);
+
+    const QByteArray b = readAll(g.path);
+    const QByteArray first =
+        inflateDZ(b, static_cast<qint64>(blocks.at(0).toObject().value(QStringLiteral("position")).toDouble()));
+    ASSERT_EQ(first.size(), static_cast<int>(k4MiB));
+    EXPECT_EQ(first.right(10), data.mid(322638 * 13, 10)) << "the cut record's first bytes stay untransposed";
+    EXPECT_EQ(first, referenceTranspose(data.left(static_cast<int>(k4MiB)), r));
+    const QJsonObject last = blocks.at(1).toObject();
+    EXPECT_EQ(last.value(QStringLiteral("zip_type")).toInt(), 1);
+    EXPECT_EQ(last.value(QStringLiteral("org_length")).toInt(), 3);
+    EXPECT_EQ(inflateDZ(b, static_cast<qint64>(last.value(QStringLiteral("position")).toDouble())), data.right(3));
+}
+
+// Blocks of 35 bytes with 13-byte records: the last block of 30 bytes holds 2 transposed rows and 4 bytes.
+TEST(M4DZStream, LastBlockWithACutRecord)
+{
+    GroupFile g;
+    const uint32_t r = 13, n = 5;
+    g.create(QStringLiteral("cut_last.mf4"), r, n);
+    auto s = g.dg->createDZStreamEx(35, r, 5);
+    const QByteArray data = makeRecords(n, r);
+    ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
+    ASSERT_TRUE(g.finish(s, n));
+    const QJsonArray blocks = blocksOf(expectValidFile(g.path));
+    ASSERT_EQ(blocks.size(), 2);
+    const QByteArray b = readAll(g.path);
+    const QByteArray last =
+        inflateDZ(b, static_cast<qint64>(blocks.at(1).toObject().value(QStringLiteral("position")).toDouble()));
+    const QByteArray expected = data.mid(35);
+    ASSERT_EQ(last.size(), 30);
+    EXPECT_EQ(last.right(4), expected.right(4));
+    EXPECT_EQ(last.at(0), expected.at(0));
+    EXPECT_EQ(last.at(1), expected.at(13)) << "row 1 byte 0 follows row 0 byte 0";
+    EXPECT_EQ(last, referenceTranspose(expected, r));
+}
+
+TEST(M4DZStream, CloseReleaseAndDestructionWriteTheLastBlockOnce)
+{
+    GroupFile g;
+    const uint32_t r = 16, n = 10;
+    g.create(QStringLiteral("close_release.mf4"), r, 0);
+    auto s = g.dg->createDZStreamEx(r * n, r, 5);
+    ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(n, r), r));
+    s->addCycles(n, 1);
+    EXPECT_TRUE(s->close(true));
+    EXPECT_EQ(s->getBlocksWritten(), 1u);
+    EXPECT_TRUE(s->close(true)) << "a second close only writes the counters again";
+    s->release();
+    EXPECT_EQ(s->getBlocksWritten(), 1u);
+    s.reset();
+    g.file.getHD().write(true, true);
+    ASSERT_EQ(g.file.close(), 0);
+    const QJsonObject summary = expectValidFile(g.path);
+    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
+                  .value(QStringLiteral("cycle_count")).toInt(), 10);
+}
+
+TEST(M4DZStream, CancelledStreamStillWritesItsPartialBlock)
+{
+    GroupFile g;
+    const uint32_t r = 16, n = 7;
+    g.create(QStringLiteral("cancelled.mf4"), r, n);
+    auto s = g.dg->createDZStreamEx(r * 10, r, 5);
+    ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(n, r), r));
+    s->release(); // no addCycles, no close: the cancel path
+    EXPECT_EQ(s->getBlocksWritten(), 1u);
+    s.reset();
+    g.file.getHD().write(true, true);
+    ASSERT_EQ(g.file.close(), 0);
+    const QJsonObject summary = expectValidFile(g.path);
+    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
+                  .value(QStringLiteral("cycle_count")).toInt(), 7) << "the count written with the CG stays";
+}
+
+TEST(M4DZStream, EmptyStreamLeavesAWrittenEmptyList)
+{
+    GroupFile g;
+    g.create(QStringLiteral("empty_stream.mf4"), 16, 0);
+    auto s = g.dg->createDZStreamEx(1600, 16, 5);
+    ASSERT_TRUE(g.finish(s, 0));
+    EXPECT_EQ(blocksOf(expectValidFile(g.path)).size(), 0);
+}
+
+TEST(M4DZStream, InjectedDiskFullFailsTheStreamAndTheFile)
+{
+    GroupFile g;
+    const uint32_t r = 32, n = 100000;
+    g.create(QStringLiteral("disk_full.mf4"), r, n);
+    g.file.setWriteLimit(g.file.getEnd() + 300000);
+    auto s = g.dg->createDZStreamEx(64 * 1024, r, 5);
+    const QByteArray data = makeRecords(n, r);
+    int failedAt = -1;
+    for (uint32_t i = 0; i < n && failedAt < 0; ++i)
+        if (!s->write(r, data.constData() + i * r))
+            failedAt = static_cast<int>(i);
+    ASSERT_GT(failedAt, 0) << "the disk filled up";
+    EXPECT_FALSE(s->write(r, data.constData())) << "the failure is sticky";
+    EXPECT_TRUE(s->hasFailed());
+    EXPECT_TRUE(g.file.hasFailed());
+    EXPECT_EQ(g.file.lastError(), ENOSPC);
+    const uint64_t sizeAtFailure = g.file.size();
+    s->addCycles(n, 1);
+    EXPECT_FALSE(s->close(true));
+    s->release();
+    s.reset();
+    EXPECT_FALSE(g.file.getHD().write(true, true));
+    EXPECT_EQ(g.file.close(), -1) << "a file that lost data is never reported as complete";
+    EXPECT_EQ(QFileInfo(g.path).size(), static_cast<qint64>(sizeAtFailure)) << "nothing written after the failure";
+    EXPECT_NE(vkdtest::runMdf4Check(g.path, false).exitCode, 0) << "the checker sees the missing data";
+}
+
+// Compression that fails on a chosen call and records what it was given.
+class FailingDeflateStream : public m4DZStreamEx {
+public:
+    FailingDeflateStream(M4DGBlock* dg, uint32_t blockSize, uint32_t r, int failOnCall)
+        : m4DZStreamEx(dg, blockSize, r, 5), m_failOnCall(failOnCall)
+    {
+    }
+    int calls = 0;
+    QByteArray lastInput;
+
+protected:
+    int m4Deflate(uint8_t* dest, uint64_t& destLen, const uint8_t* src, uint64_t srcLen) override
+    {
+        ++calls;
+        lastInput = QByteArray(reinterpret_cast<const char*>(src), static_cast<int>(srcLen));
+        if (calls == m_failOnCall)
+            return M4_Z_BUF_ERROR;
+        return m4DZStreamEx::m4Deflate(dest, destLen, src, srcLen);
+    }
+
+private:
+    int m_failOnCall;
+};
+
+TEST(M4DZStream, FailedCompressionFailsTheWriteAndNeverTransposesTwice)
+{
+    GroupFile g;
+    const uint32_t r = 16, n = 40;
+    g.create(QStringLiteral("deflate_fails.mf4"), r, n);
+    FailingDeflateStream s(g.dg, 160, r, 2);
+    const QByteArray data = makeRecords(n, r);
+    int failures = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        failures += s.write(r, data.constData() + i * r) ? 0 : 1;
+    EXPECT_EQ(s.calls, 2) << "no block is compressed again after the failure";
+    EXPECT_EQ(s.lastInput, referenceTranspose(data.mid(160, 160), r)) << "transposed exactly once";
+    EXPECT_EQ(failures, 20);
+    EXPECT_FALSE(s.close(true));
+    EXPECT_EQ(s.calls, 2);
+    s.release();
+    EXPECT_TRUE(g.file.hasFailed());
+    EXPECT_EQ(g.file.close(), -1);
+}
+
+TEST(M4DZStream, StreamsThatCannotWrite)
+{
+    AssertRecorder asserts;
+    GroupFile g;
+    g.create(QStringLiteral("cannot.mf4"), 16, 1);
+    m4DZStreamEx nullGroup(nullptr, 64, 16, 5);
+    EXPECT_FALSE(nullGroup.isValid());
+    ASSERT_EQ(AssertRecorder::failures().size(), 1u);
+    EXPECT_EQ(AssertRecorder::failures()[0].expression, "dg != NULL");
+
+    auto zeroBlock = g.dg->createDZStreamEx(0, 16, 5);
+    EXPECT_FALSE(zeroBlock->write(16, makeRecords(1, 16).constData())) << "no buffer: refused, no endless loop";
+    zeroBlock->release();
+
+    M4DGBlock* second = g.file.getHD().addDG(std::make_unique<M4DGBlock>());
+    second->setLinkValue(DG_DATA, g.dg->getLink(DG_DATA));
+    m4DZStreamEx continuing(second, 64, 16, 5);
+    EXPECT_FALSE(continuing.isValid());
+    EXPECT_FALSE(continuing.write(16, makeRecords(1, 16).constData()));
+}
+
+} // namespace

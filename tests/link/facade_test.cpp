@@ -1,0 +1,460 @@
+#include "appcontroller.h"
+#include "cmd_handler_class.h"
+#include "link_test_support.h"
+#include "logger_data_handler_class.h"
+#include "n5tap_ted_info.h"
+#include "sim_logger_thread.h"
+#include "terminalstruct.h"
+#include "test_output.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A facade against a simulated logger of its own, with short time-outs.
+class FacadeTest : public ::testing::Test {
+protected:
+    void start(int address_nr, bool with_logger = true)
+    {
+        address = linktest::address(address_nr);
+        if (with_logger) {
+            sim = std::make_unique<SimLoggerThread>(address);
+            QString error;
+            ASSERT_TRUE(sim->start_and_listen(&error)) << error.toStdString();
+        }
+        facade = std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller, "Logger_Data_Handler_Class");
+        facade->registerAtController();
+        LinkTimeouts t;
+        t.text_cmd_ms = 300;
+        t.record_ms = 600;
+        facade->set_timeouts(t);
+    }
+
+    void connect_logger()
+    {
+        ASSERT_TRUE(facade->connectLogger(address));
+        controller.slotSetAppState(APP_STA_CONN_INIT);
+    }
+
+    void set_knobs(const std::function<void(SimKnobs&)>& change)
+    {
+        SimKnobs k = sim->knobs();
+        change(k);
+        sim->set_knobs(k);
+    }
+
+    int commands_received(const QString& name)
+    {
+        int n = 0;
+        for (const SimLogger::Received& r : sim->logger()->received())
+            n += r.type == 1 && r.payload.startsWith(name.toLatin1() + '(');
+        return n;
+    }
+
+    AppController controller;
+    QHostAddress address;
+    std::unique_ptr<SimLoggerThread> sim;
+    std::unique_ptr<Logger_Data_Handler_Class> facade;
+};
+
+TEST_F(FacadeTest, ConnectsAndTakesTheConfigurationTheLoggerSends)
+{
+    start(30);
+    connect_logger();
+    EXPECT_TRUE(facade->is_connected());
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
+
+    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    EXPECT_TRUE(facade->cmd_request_cfg());
+    ASSERT_TRUE(linktest::wait_until([&] { return full.count() == 1; }));
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 1);
+    EXPECT_EQ(facade->terminal_struct->cfg_event_measurement.event_measurement_name, QStringLiteral("SIM_EVENT"));
+    EXPECT_EQ(facade->terminal_struct->cfg_rs485[0].voltage_lvl, 12000);
+    EXPECT_EQ(facade->terminal_struct->name, QStringLiteral("MASTER - Local"));
+    const QList<SimLogger::Received> got = sim->logger()->received();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].type, 2);
+    EXPECT_TRUE(got[0].payload.isEmpty());
+}
+
+TEST_F(FacadeTest, RefusedCommandPortReportsOnceAndStaysDisconnected)
+{
+    start(31, false);
+    controller.slotSetAppState(APP_STA_CONN_INIT);
+    QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+    EXPECT_FALSE(facade->connectLogger(address));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("Socket: ")));
+    EXPECT_EQ(controller.getState(), APP_STA_DISCONN);
+    EXPECT_FALSE(facade->is_connected());
+}
+
+// One typed write: what it changes, the signal that announces it and how to read the value back.
+struct WriteCase {
+    const char* name;
+    std::function<void(Logger_Data_Handler_Class&)> write;
+    const char* signal;
+    std::function<bool(const TerminalStruct&)> written; // true once the new value is in the configuration
+};
+
+std::vector<WriteCase> write_cases()
+{
+    return {
+        {"gps enabled", [](auto& f) { f.cmd_write_gps_enabled(1); }, SIGNAL(signal_update_cfg_gps()),
+         [](const TerminalStruct& t) { return t.cfg_gps.enabled == 1; }},
+        {"agm enabled", [](auto& f) { f.cmd_write_agm_enabled(1); }, SIGNAL(sigUpdCfgAgm()),
+         [](const TerminalStruct& t) { return t.cfg_agm.enabled == 1; }},
+        {"agm cfg",
+         [](auto& f) {
+             StreamingClass_Cfg_AGM agm;
+             agm.enabled = 1;
+             agm.gyro_scale = 7;
+             agm.mag_offset_y = -12;
+             f.cmd_write_agm_cfg(agm);
+         },
+         SIGNAL(sigUpdCfgAgm()),
+         [](const TerminalStruct& t) { return t.cfg_agm.gyro_scale == 7 && t.cfg_agm.mag_offset_y == -12; }},
+        {"log trigger",
+         [](auto& f) {
+             StreamingClass_Cfg_LogTrigger trigger;
+             trigger.delay_seconds = 42;
+             f.cmd_write_logtrigger_cfg(trigger);
+         },
+         SIGNAL(signal_update_cfg_logtrigger()),
+         [](const TerminalStruct& t) { return t.cfg_log_trigger.delay_seconds == 42; }},
+        {"event name",
+         [](auto& f) {
+             StreamingClass_Cfg_Event_Measurement ev;
+             ev.event_measurement_name = QStringLiteral("Testfahrt \u00c4");
+             f.cmd_write_event_measurement_name(ev);
+         },
+         SIGNAL(signal_full_update()),
+         [](const TerminalStruct& t) {
+             return t.cfg_event_measurement.event_measurement_name == QStringLiteral("Testfahrt \u00c4");
+         }},
+        {"aux supply", [](auto& f) { f.cmd_write_aux_supply_control(2); }, SIGNAL(signal_full_update()),
+         [](const TerminalStruct& t) { return t.cfg_event_measurement.aux_supply_control == 2; }},
+        {"rs485 supply", [](auto& f) { f.cmd_write_rs485_supply_out_enabled(3, 1); },
+         SIGNAL(signal_update_cfg_rs485(int)),
+         [](const TerminalStruct& t) { return t.cfg_rs485[3].supply_out_enabled == 1; }},
+        {"rs485 voltage", [](auto& f) { f.cmd_write_rs485_voltage_lvl(9, 24000); }, SIGNAL(signal_update_cfg_rs485(int)),
+         [](const TerminalStruct& t) { return t.cfg_rs485[9].voltage_lvl == 24000; }},
+        {"n5tap enabled", [](auto& f) { f.cmd_write_n5tap_enabled(1, 1); }, SIGNAL(signal_update_cfg_rs485(int)),
+         [](const TerminalStruct& t) { return t.cfg_rs485[1].n5tap_cfg.enabled == 1; }},
+        {"n5tap mode", [](auto& f) { f.cmd_write_n5tap_mode(2, 3, 4, 1000); }, SIGNAL(signal_update_cfg_rs485(int)),
+         [](const TerminalStruct& t) {
+             const auto& n = t.cfg_rs485[2].n5tap_cfg;
+             return n.mode == 3 && n.sample_rate == 4 && n.value == 1000;
+         }},
+        {"ethercat enabled", [](auto& f) { f.cmd_write_ethercat_enabled(7, 1); },
+         SIGNAL(signal_update_cfg_ethercat(int)), [](const TerminalStruct& t) { return t.cfg_ethercat[7].enabled == 1; }},
+        {"ethercat rate", [](auto& f) { f.cmd_write_ethercat_sample_rate(0, 1000); },
+         SIGNAL(signal_update_cfg_ethercat(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethercat[0].sample_rate == 1000; }},
+        {"ethercat cfg",
+         [](auto& f) {
+             StreamingClass_Cfg_EtherCAT ecat;
+             ecat.sample_rate = 500;
+             ecat.enabled = 1;
+             f.cmd_write_ethercat_cfg(4, ecat);
+         },
+         SIGNAL(signal_update_cfg_ethercat(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethercat[4].sample_rate == 500 && t.cfg_ethercat[4].enabled == 1; }},
+    };
+}
+
+TEST_F(FacadeTest, EveryRecordWriteComesBackFromTheLogger)
+{
+    start(32);
+    connect_logger();
+    for (const WriteCase& c : write_cases()) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(facade.get(), c.signal);
+        const int before = int(sim->logger()->received().size());
+        c.write(*facade);
+        // The working configuration keeps the old value until the logger's record arrives.
+        EXPECT_FALSE(c.written(*facade->terminal_struct));
+        EXPECT_EQ(spy.count(), 0);
+        ASSERT_TRUE(linktest::wait_until([&] { return spy.count() == 1; }));
+        EXPECT_TRUE(c.written(*facade->terminal_struct));
+        EXPECT_EQ(sim->logger()->received().size(), before + 1);
+    }
+    // The logger now holds every change: the whole configuration it sends back carries them all.
+    ASSERT_TRUE(facade->cmd_write_terminal_struct());
+    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    ASSERT_TRUE(linktest::wait_until([&] { return full.count() == 1; }));
+    for (const WriteCase& c : write_cases())
+        EXPECT_TRUE(c.written(*facade->terminal_struct)) << c.name;
+}
+
+TEST_F(FacadeTest, OfflineWritesGoStraightIntoTheConfiguration)
+{
+    start(33, false);
+    for (const WriteCase& c : write_cases()) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(facade.get(), c.signal);
+        c.write(*facade);
+        EXPECT_EQ(spy.count(), 1); // emitted before the write returned
+        EXPECT_TRUE(c.written(*facade->terminal_struct));
+    }
+    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    EXPECT_TRUE(facade->cmd_write_terminal_struct());
+    EXPECT_EQ(full.count(), 1);
+}
+
+TEST_F(FacadeTest, OfflineRs485WriteEmptiesTheTedInfosOfEveryPort)
+{
+    start(34, false);
+    for (auto& rs485 : facade->terminal_struct->cfg_rs485)
+        rs485.ted_infos.append(new N5Tap_TED_Info());
+    facade->cmd_write_rs485_voltage_lvl(3, 9000);
+    for (const auto& rs485 : facade->terminal_struct->cfg_rs485)
+        EXPECT_TRUE(rs485.ted_infos.isEmpty());
+}
+
+TEST_F(FacadeTest, FieldWritesPutTheOldValuesBack)
+{
+    start(35);
+    connect_logger();
+    sim->set_knobs([] {
+        SimKnobs k;
+        k.echo_records = false; // acknowledged, but nothing comes back
+        return k;
+    }());
+    facade->cmd_write_n5tap_mode(5, 9, 8, 77);
+    facade->cmd_write_gps_enabled(1);
+    facade->cmd_write_ethercat_sample_rate(2, 3);
+    QCoreApplication::processEvents();
+    const auto& n5 = facade->terminal_struct->cfg_rs485[5].n5tap_cfg;
+    EXPECT_EQ(n5.mode, 0);
+    EXPECT_EQ(n5.sample_rate, 0);
+    EXPECT_EQ(n5.value, 1000);
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
+    EXPECT_EQ(facade->terminal_struct->cfg_ethercat[2].sample_rate, 100);
+    // The payloads carried the new values.
+    const QList<SimLogger::Received> got = sim->logger()->received();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0].type, 55);
+    EXPECT_EQ(got[1].type, 4);
+    EXPECT_EQ(got[1].payload.toHex(), QByteArray("000000050000000101"));
+    EXPECT_EQ(got[2].type, 72);
+}
+
+TEST_F(FacadeTest, UnacknowledgedWriteTimesOutAndChangesNothing)
+{
+    start(36);
+    connect_logger();
+    set_knobs([](SimKnobs& k) { k.no_record_ack = true; });
+    QSignalSpy shown(facade.get(), &Logger_Data_Handler_Class::signal_show_error_if_connected);
+    EXPECT_FALSE(facade->cmd_write_terminal_struct());
+    facade->cmd_write_gps_enabled(1);
+    ASSERT_TRUE(linktest::wait_until([&] { return shown.count() == 2; }));
+    EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Timeout"));
+    EXPECT_EQ(shown.at(0).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:3"));
+    EXPECT_EQ(shown.at(1).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:4"));
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
+}
+
+TEST_F(FacadeTest, RepliesWithAnotherSequenceNumberNeverComplete)
+{
+    start(37);
+    connect_logger();
+    for (SimKnobs::SeqMode mode : {SimKnobs::SEQ_WRONG, SimKnobs::SEQ_OLD, SimKnobs::SEQ_ZERO}) {
+        set_knobs([&](SimKnobs& k) { k.seq_mode = mode; });
+        int major = -1, minor = -1;
+        EXPECT_FALSE(facade->cmd_get_software_version(&major, &minor)) << mode;
+        EXPECT_EQ(facade->last_error, QStringLiteral("No CMD-Response. (sys_get_software_version)"));
+        EXPECT_FALSE(facade->cmd_request_cfg()) << mode;
+    }
+    set_knobs([](SimKnobs& k) { k.seq_mode = SimKnobs::SEQ_SAME; });
+    EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
+}
+
+TEST_F(FacadeTest, SplitAndStrayBytesDoNotMatter)
+{
+    start(38);
+    connect_logger();
+    set_knobs([](SimKnobs& k) {
+        k.split_bytes = 1;
+        k.stray_bytes = QByteArray("\x00\x13\x55", 3);
+    });
+    int major = 0, minor = 0;
+    EXPECT_TRUE(facade->cmd_get_software_version(&major, &minor));
+    EXPECT_EQ(major, 1);
+    EXPECT_EQ(minor, 61);
+    QSignalSpy spy(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_rs485);
+    facade->cmd_write_rs485_voltage_lvl(4, 7000);
+    ASSERT_TRUE(linktest::wait_until([&] { return spy.count() == 1; }));
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(facade->terminal_struct->cfg_rs485[4].voltage_lvl, 7000);
+}
+
+TEST_F(FacadeTest, SilenceGivesNoCmdResponseWithTheCommandsName)
+{
+    start(39);
+    connect_logger();
+    set_knobs([](SimKnobs& k) { k.no_text_reply = true; });
+    int a = 0, b = 0;
+    QString s1, s2, s3, s4, s5;
+    uint8_t u1 = 0, u2 = 0;
+    const std::vector<std::pair<std::function<bool()>, QString>> cases = {
+        {[&] { return facade->cmd_get_software_version(&a, &b); }, "sys_get_software_version"},
+        {[&] { return facade->cmd_get_system_capabilities(); }, "sys_system_capabilities"},
+        {[&] { return facade->cmd_get_subsystems_rdy(); }, "sys_get_subsystems_rdy"},
+        {[&] { return facade->cmd_get_mst_cpu_hw_version(&a); }, "get_mst_cpu_hw_version"},
+        {[&] { return facade->cmd_disable_stop_logging(); }, "sys_disable_stop_logging"},
+        {[&] { return facade->cmd_restart_lte(); }, "sys_restart_lte"},
+        {[&] { return facade->cmd_write_lte_config("APN=x"); }, "sys_write_lte_config"},
+        {[&] { return facade->cmd_read_lte_config(&s1); }, "sys_read_lte_config"},
+        {[&] { return facade->cmd_get_n5tap_channel_infos(2, 0, &s1, &s2, &u1, &u2, &s3, &s4, &s5); },
+         "n5tap_*_channel_infos"},
+        {[&] { return facade->cmd_send_can_msg(0, 0, 0, 0x123, 2, "0102"); }, "write_can_*_msg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.first());
+        EXPECT_EQ(facade->last_error, QStringLiteral("No CMD-Response. (%1)").arg(c.second));
+    }
+}
+
+TEST_F(FacadeTest, TextCommandsWithoutLoggerFailAtOnce)
+{
+    start(40, false);
+    int a = 0, b = 0;
+    EXPECT_FALSE(facade->cmd_get_software_version(&a, &b));
+    EXPECT_EQ(facade->last_error, QStringLiteral("Logger not connected"));
+    EXPECT_FALSE(facade->cmd_send_can_msg(1, 0, 0, 1, 0, ""));
+    EXPECT_EQ(facade->last_error, QStringLiteral("Logger not connected"));
+    EXPECT_FALSE(facade->cmd_restart_lte());
+    EXPECT_EQ(facade->last_error, QStringLiteral("Unknown CMD-Response."));
+    EXPECT_FALSE(facade->cmd_write_lte_config("x"));
+    EXPECT_EQ(facade->last_error, QStringLiteral("Unknown CMD-Response."));
+    EXPECT_FALSE(facade->cmd_send_update_file());
+}
+
+TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
+{
+    start(41);
+    LinkTimeouts t = facade->get_timeouts();
+    t.keep_alive_ms = 100;
+    facade->set_timeouts(t);
+    connect_logger();
+    ASSERT_TRUE(linktest::wait_until([&] { return commands_received("sys_get_software_version") >= 3; }, 3000));
+    // A command restarts the idle time: right after one, no keep-alive is due.
+    EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
+    EXPECT_TRUE(facade->last_error.isEmpty());
+}
+
+TEST_F(FacadeTest, BadFrameLengthFromTheLoggerDisconnects)
+{
+    for (int64_t length : {int64_t(0), int64_t(100000001)}) {
+        SCOPED_TRACE(length);
+        facade.reset();
+        sim.reset();
+        start(42 + int(length % 7));
+        connect_logger();
+        set_knobs([&](SimKnobs& k) { k.bad_length = length; });
+        QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+        EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
+        EXPECT_TRUE(linktest::wait_until([&] { return controller.getState() == APP_STA_DISCONN; }));
+        EXPECT_FALSE(facade->is_connected());
+        EXPECT_TRUE(linktest::wait_until([&] { return sim->logger()->connection_count() == 0; }));
+        EXPECT_LE(errors.count(), 1);
+    }
+}
+
+TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
+{
+    start(44);
+    connect_logger();
+    QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+    sim->close_connections();
+    EXPECT_TRUE(linktest::wait_until([&] { return controller.getState() == APP_STA_DISCONN; }));
+    EXPECT_FALSE(facade->is_connected());
+    EXPECT_LE(errors.count(), 1);
+    // And it can connect again.
+    connect_logger();
+    EXPECT_TRUE(facade->cmd_disable_stop_logging());
+}
+
+TEST_F(FacadeTest, ReceivePathTakesKnownTypesOnly)
+{
+    start(45, false);
+    QSignalSpy gps(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_gps);
+    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    for (int type : {2, 6, 78, 79, 85, 89, 99})
+        facade->slot_streaming_prot_received(type, new QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
+    EXPECT_EQ(gps.count(), 0);
+    EXPECT_EQ(full.count(), 0);
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
+    facade->slot_streaming_prot_received(4, new QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
+    EXPECT_EQ(gps.count(), 1);
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 1);
+}
+
+TEST_F(FacadeTest, LoadingABadFileChangesNothingButStillAnnouncesAnUpdate)
+{
+    start(46, false);
+    const QString path = vkdtest::outputPath("tampered.vkc");
+    facade->terminal_struct->cfg_gps.enabled = 1;
+    ASSERT_TRUE(facade->save_cfg_to_file(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes[10] = char(bytes[10] + 1);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    facade->terminal_struct->cfg_gps.enabled = 0;
+    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    EXPECT_FALSE(facade->load_cfg_from_file(path));
+    EXPECT_EQ(full.count(), 1);
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
+}
+
+TEST_F(FacadeTest, FirmwareImageIsSentOnlyWhenItPassesItsCheck)
+{
+    start(47);
+    connect_logger();
+    // The compiled-in image of this build is a placeholder: refused, nothing sent.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/update_file/update.enc")));
+    EXPECT_FALSE(facade->cmd_send_update_file());
+
+    QByteArray image(300000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7919) >> 3);
+    const QString image_path = vkdtest::outputPath("update.enc");
+    const QString manifest_path = vkdtest::outputPath("update.enc.manifest");
+    QFile out(image_path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(image);
+    out.close();
+    const auto write_manifest = [&](qint64 size, const QByteArray& sha) {
+        QFile m(manifest_path);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        m.write("size=" + QByteArray::number(size) + "\nsha256=" + sha.toHex() + "\n");
+    };
+    facade->set_update_file(image_path, manifest_path);
+    const QByteArray sha = QCryptographicHash::hash(image, QCryptographicHash::Sha256);
+    write_manifest(image.size() + 1, sha);
+    EXPECT_FALSE(facade->cmd_send_update_file());
+    QByteArray wrong = sha;
+    wrong[0] = char(wrong[0] ^ 1);
+    write_manifest(image.size(), wrong);
+    EXPECT_FALSE(facade->cmd_send_update_file());
+    EXPECT_TRUE(sim->logger()->received().isEmpty());
+
+    write_manifest(image.size(), sha);
+    EXPECT_TRUE(facade->cmd_send_update_file());
+    const QList<SimLogger::Received> got = sim->logger()->received();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].type, 100);
+    EXPECT_EQ(got[0].payload, image);
+}
+
+} // namespace

@@ -1,0 +1,437 @@
+#!/usr/bin/env python3
+"""Independent checker of MDF 4.x files as this program writes them, using only Python's standard library.
+
+It walks the identification and header blocks, the file history, the data group, channel group, channel,
+conversion, text and metadata chains, checks every block's header, length, links and alignment and that no two
+blocks overlap, follows the data section through HL, DL, DZ and DT blocks, inflates and un-transposes every DZ
+block, and checks the cycle counts of the channel groups against the data.
+
+    mdf4_check.py [--json] FILE...
+
+Exit status 0 when every file passed, 1 when any check failed, 2 on bad usage. With --json a summary of each
+file is printed as one JSON document (a list, one object per file) on standard output; the errors go to
+standard error in any case.
+"""
+
+import hashlib
+import json
+import struct
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+
+HEADER = struct.Struct("<2s2s4xQQ")
+FIXED_LEN = {"HD": 32, "FH": 16, "DG": 8, "CG": 32, "CN": 72, "CC": 24, "HL": 8, "DZ": 24}
+MIN_LINKS = {"HD": 6, "FH": 2, "DG": 4, "CG": 6, "CN": 8, "CC": 4, "HL": 1, "DL": 1, "DZ": 0, "TX": 0, "MD": 0,
+             "DT": 0}
+# Bits of the integer and floating-point data types (cn_data_type 0 to 5).
+FLOAT_BITS = (16, 32, 64)
+
+
+class CheckError(Exception):
+    pass
+
+
+class Block:
+    def __init__(self, pos, tag, length, links, body):
+        self.pos = pos
+        self.tag = tag
+        self.length = length
+        self.links = links
+        self.body = body  # the bytes after the links: fixed record and variable part
+
+
+class Mdf4File:
+    def __init__(self, path):
+        self.path = path
+        with open(path, "rb") as f:
+            self.buf = f.read()
+        self.errors = []
+        self.blocks = {}
+        self.summary = {"file": path}
+
+    def error(self, text):
+        self.errors.append(text)
+
+    # ---- blocks
+
+    def block(self, pos, allowed, what):
+        """Reads the block at pos, which must be one of the allowed tags."""
+        if pos in self.blocks:
+            b = self.blocks[pos]
+            if b.tag not in allowed:
+                raise CheckError("%s at %d is a %s block, expected %s" % (what, pos, b.tag, "/".join(allowed)))
+            return b
+        size = len(self.buf)
+        if pos % 8 != 0:
+            raise CheckError("%s at %d is not 8-byte aligned" % (what, pos))
+        if pos < 64 or pos + 24 > size:
+            raise CheckError("%s at %d lies outside the file (size %d)" % (what, pos, size))
+        hdr, tag, length, nlinks = HEADER.unpack_from(self.buf, pos)
+        tag = tag.decode("latin-1")
+        if hdr != b"##":
+            raise CheckError("%s at %d has no block header" % (what, pos))
+        if tag not in allowed:
+            raise CheckError("%s at %d is a %s block, expected %s" % (what, pos, tag, "/".join(allowed)))
+        if length < 24 + 8 * nlinks or pos + length > size:
+            raise CheckError("%s block at %d: length %d with %d links does not fit (file size %d)"
+                             % (tag, pos, length, nlinks, size))
+        if nlinks < MIN_LINKS.get(tag, 0):
+            raise CheckError("%s block at %d has %d links, at least %d expected"
+                             % (tag, pos, nlinks, MIN_LINKS[tag]))
+        links = list(struct.unpack_from("<%dQ" % nlinks, self.buf, pos + 24))
+        body = self.buf[pos + 24 + 8 * nlinks:pos + length]
+        if tag in FIXED_LEN and len(body) < FIXED_LEN[tag]:
+            raise CheckError("%s block at %d: %d bytes after the links, its record needs %d"
+                             % (tag, pos, len(body), FIXED_LEN[tag]))
+        for i, link in enumerate(links):
+            if link and (link % 8 or link < 64 or link >= size):
+                raise CheckError("%s block at %d: link %d = %d is not a block position" % (tag, pos, i, link))
+        b = Block(pos, tag, length, links, body)
+        self.blocks[pos] = b
+        return b
+
+    def text(self, pos, allowed, what):
+        b = self.block(pos, allowed, what)
+        if b.links:
+            raise CheckError("%s block at %d has links" % (b.tag, pos))
+        zero = b.body.find(b"\0")
+        if zero < 0:
+            raise CheckError("%s block at %d: text without terminating zero" % (b.tag, pos))
+        try:
+            text = b.body[:zero].decode("utf-8")
+        except UnicodeDecodeError as e:
+            raise CheckError("%s block at %d: text is not UTF-8 (%s)" % (b.tag, pos, e))
+        if b.tag == "MD":
+            try:
+                ET.fromstring(text)
+            except ET.ParseError as e:
+                raise CheckError("MD block at %d: not well-formed XML (%s)" % (pos, e))
+        return text
+
+    def optional_text(self, pos, what):
+        return self.text(pos, ("TX", "MD"), what) if pos else None
+
+    def chain(self, first, tag, what):
+        seen = set()
+        pos = first
+        while pos:
+            if pos in seen:
+                raise CheckError("%s chain loops at %d" % (what, pos))
+            seen.add(pos)
+            b = self.block(pos, (tag,), what)
+            yield b
+            pos = b.links[0]
+
+    # ---- file
+
+    def check(self):
+        try:
+            self.check_id()
+            self.check_hd()
+            self.check_overlaps()
+        except CheckError as e:
+            self.error(str(e))
+        return not self.errors
+
+    def check_id(self):
+        if len(self.buf) < 64:
+            raise CheckError("file shorter than the identification block")
+        id_file, id_vers, id_prog, id_ver = struct.unpack_from("<8s8s8s4xH", self.buf, 0)
+        unfin, custom_unfin = struct.unpack_from("<HH", self.buf, 60)
+        if id_file != b"MDF     ":
+            raise CheckError("id_file is %r, not 'MDF     '" % id_file)
+        expected = ("%d.%02d" % (id_ver // 100, id_ver % 100)).encode().ljust(8)
+        if id_ver < 400 or id_vers != expected:
+            raise CheckError("id_vers %r does not match id_ver %d" % (id_vers, id_ver))
+        if unfin or custom_unfin:
+            self.error("file is marked unfinalised (flags %d/%d)" % (unfin, custom_unfin))
+        self.summary["id"] = {"version": id_ver, "program": id_prog.decode("latin-1").rstrip()}
+        self.blocks[0] = Block(0, "ID", 64, [], b"")
+
+    def check_hd(self):
+        hd = self.block(64, ("HD",), "HD")
+        if hd.length != 24 + 8 * len(hd.links) + 32:
+            self.error("HD length %d does not match its %d links" % (hd.length, len(hd.links)))
+        start_ns, tz, dst, flags, tclass, hflags = struct.unpack_from("<QhhBBB", hd.body, 0)
+        self.summary["hd"] = {"start_time_ns": start_ns, "tz_offset_min": tz, "dst_offset_min": dst,
+                              "time_flags": flags, "comment": self.optional_text(hd.links[5], "HD comment")}
+        if not hd.links[1]:
+            self.error("HD has no file history (FH) block")
+        fhs = []
+        for fh in self.chain(hd.links[1], "FH", "FH"):
+            if fh.length != 24 + 8 * len(fh.links) + 16:
+                self.error("FH at %d has length %d" % (fh.pos, fh.length))
+            t_ns, t_tz, t_dst, t_flags = struct.unpack_from("<QhhB", fh.body, 0)
+            if not fh.links[1]:
+                self.error("FH at %d has no comment" % fh.pos)
+            fhs.append({"time_ns": t_ns, "tz_offset_min": t_tz, "dst_offset_min": t_dst, "time_flags": t_flags,
+                        "comment": self.text(fh.links[1], ("MD",), "FH comment") if fh.links[1] else None})
+        self.summary["fh"] = fhs
+        self.summary["groups"] = [self.check_dg(dg) for dg in self.chain(hd.links[0], "DG", "DG")]
+
+    def check_dg(self, dg):
+        if dg.length != 24 + 8 * len(dg.links) + 8:
+            self.error("DG at %d has length %d" % (dg.pos, dg.length))
+        rec_id_size = dg.body[0]
+        if rec_id_size not in (0, 1, 2, 4, 8):
+            raise CheckError("DG at %d: dg_rec_id_size %d" % (dg.pos, rec_id_size))
+        cgs = [self.check_cg(cg) for cg in self.chain(dg.links[1], "CG", "CG")]
+        for cg in cgs:
+            cg["record_size"] += rec_id_size
+        if len(cgs) > 1 and rec_id_size == 0:
+            self.error("DG at %d holds %d channel groups without record ids" % (dg.pos, len(cgs)))
+        data, blocks = self.data_section(dg.links[2], "DT")
+        counts = self.count_records(dg, rec_id_size, cgs, data)
+        for cg, n in zip(cgs, counts):
+            if cg["cycle_count"] != n:
+                self.error("CG at %d: cg_cycle_count %d, the data holds %d records"
+                           % (cg["position"], cg["cycle_count"], n))
+        return {"position": dg.pos, "rec_id_size": rec_id_size, "channel_groups": cgs, "data_bytes": len(data),
+                "data_sha256": hashlib.sha256(data).hexdigest(), "data_blocks": blocks}
+
+    def count_records(self, dg, rec_id_size, cgs, data):
+        if rec_id_size == 0:
+            if not cgs:
+                if data:
+                    self.error("DG at %d has data but no channel group" % dg.pos)
+                return []
+            size = cgs[0]["record_size"]
+            if size == 0:
+                return [0]
+            if len(data) % size:
+                self.error("DG at %d: %d data bytes are not a whole number of %d-byte records"
+                           % (dg.pos, len(data), size))
+            return [len(data) // size]
+        fmt = {1: "<B", 2: "<H", 4: "<I", 8: "<Q"}[rec_id_size]
+        by_id = {cg["record_id"]: i for i, cg in enumerate(cgs)}
+        counts = [0] * len(cgs)
+        p = 0
+        while p < len(data):
+            if p + rec_id_size > len(data):
+                self.error("DG at %d: record id cut off at byte %d" % (dg.pos, p))
+                break
+            rid = struct.unpack_from(fmt, data, p)[0]
+            if rid not in by_id:
+                self.error("DG at %d: unknown record id %d at byte %d" % (dg.pos, rid, p))
+                break
+            i = by_id[rid]
+            p += cgs[i]["record_size"]
+            counts[i] += 1
+        if p > len(data):
+            self.error("DG at %d: last record cut off" % dg.pos)
+        return counts
+
+    def check_cg(self, cg):
+        if cg.length != 24 + 8 * len(cg.links) + 32:
+            self.error("CG at %d has length %d" % (cg.pos, cg.length))
+        record_id, cycles, flags, _sep, data_bytes, inval_bytes = struct.unpack_from("<QQHH4xII", cg.body, 0)
+        if flags & 1:
+            raise CheckError("CG at %d: variable-length signal data groups are not supported" % cg.pos)
+        channels = [self.check_cn(cn, data_bytes, inval_bytes) for cn in self.chain(cg.links[1], "CN", "CN")]
+        masters = [c for c in channels if c["type"] in (2, 3)]
+        if len(masters) > 1:
+            self.error("CG at %d has %d master channels" % (cg.pos, len(masters)))
+        return {"position": cg.pos, "record_id": record_id, "cycle_count": cycles, "data_bytes": data_bytes,
+                "inval_bytes": inval_bytes, "record_size": data_bytes + inval_bytes,
+                "acq_name": self.optional_text(cg.links[2], "CG acquisition name"),
+                "comment": self.optional_text(cg.links[5], "CG comment"), "channels": channels}
+
+    def check_cn(self, cn, data_bytes, inval_bytes):
+        if cn.length != 24 + 8 * len(cn.links) + 72:
+            self.error("CN at %d has length %d" % (cn.pos, cn.length))
+        (cn_type, sync, dtype, bit_offset, byte_offset, bit_count, flags, _inval_pos, _prec, _att,
+         vmin, vmax) = struct.unpack_from("<BBBBIIIIBxHdd", cn.body, 0)
+        if not cn.links[2]:
+            self.error("CN at %d has no name" % cn.pos)
+        name = self.text(cn.links[2], ("TX",), "CN name") if cn.links[2] else None
+        where = "CN %r at %d" % (name, cn.pos)
+        if cn_type not in (0, 1, 2, 3, 4, 5, 6):
+            self.error("%s: cn_type %d" % (where, cn_type))
+        if bit_offset > 7 or bit_count == 0:
+            self.error("%s: bit offset %d, bit count %d" % (where, bit_offset, bit_count))
+        if dtype <= 3 and bit_count > 64:
+            self.error("%s: integer of %d bits" % (where, bit_count))
+        if dtype in (4, 5) and bit_count not in FLOAT_BITS:
+            self.error("%s: floating-point value of %d bits" % (where, bit_count))
+        if cn_type in (0, 2) and byte_offset + (bit_offset + bit_count + 7) // 8 > data_bytes:
+            self.error("%s: bytes %d..%d lie beyond the %d data bytes of the record"
+                       % (where, byte_offset, byte_offset + (bit_offset + bit_count + 7) // 8, data_bytes))
+        if cn_type == 2 and sync == 0:
+            self.error("%s: master channel without sync type" % where)
+        cc = self.check_cc(cn.links[4], where) if cn.links[4] else None
+        return {"position": cn.pos, "name": name, "type": cn_type, "sync_type": sync, "data_type": dtype,
+                "bit_offset": bit_offset, "byte_offset": byte_offset, "bit_count": bit_count, "flags": flags,
+                "range": [vmin, vmax], "unit": self.optional_text(cn.links[6], where + " unit"),
+                "comment": self.optional_text(cn.links[7], where + " comment"), "conversion": cc}
+
+    def check_cc(self, pos, where):
+        cc = self.block(pos, ("CC",), where + " conversion")
+        cc_type, _prec, _flags, ref_count, val_count = struct.unpack_from("<BBHHH", cc.body, 0)
+        if len(cc.links) != 4 + ref_count:
+            self.error("CC at %d: %d links for cc_ref_count %d" % (pos, len(cc.links), ref_count))
+        if cc.length != 24 + 8 * len(cc.links) + 24 + 8 * val_count:
+            self.error("CC at %d: length %d for %d links and %d values" % (pos, cc.length, len(cc.links), val_count))
+            return None
+        values = list(struct.unpack_from("<%dd" % val_count, cc.body, 24))
+        expected = {0: (0, 0), 1: (2, 0), 2: (6, 0), 3: (0, 1)}
+        if cc_type in expected and (val_count, ref_count) != expected[cc_type]:
+            self.error("CC at %d: type %d with %d values and %d references" % (pos, cc_type, val_count, ref_count))
+        if cc_type in (4, 5) and (val_count % 2 or ref_count):
+            self.error("CC at %d: value table with %d values and %d references" % (pos, val_count, ref_count))
+        if cc_type == 7 and ref_count != val_count + 1:
+            self.error("CC at %d: value-to-text table with %d keys and %d references" % (pos, val_count, ref_count))
+        if cc_type not in (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10):
+            self.error("CC at %d: cc_type %d" % (pos, cc_type))
+        refs = []
+        for i, link in enumerate(cc.links[4:]):
+            if cc_type == 3 and not link:
+                self.error("CC at %d: formula without text" % pos)
+            if not link:
+                refs.append(None)
+            elif self.block(link, ("TX", "MD", "CC"), "CC reference").tag == "CC":
+                refs.append(self.check_cc(link, where))
+            else:
+                refs.append(self.text(link, ("TX", "MD"), "CC reference %d" % i))
+        for i, name in enumerate(("name", "unit", "comment")):
+            if cc.links[i]:
+                self.text(cc.links[i], ("TX", "MD"), "CC %s" % name)
+        return {"position": pos, "type": cc_type, "values": values, "refs": refs}
+
+    # ---- data
+
+    def data_section(self, pos, org_type):
+        """The concatenated uncompressed data of a data link, and a list describing its data blocks."""
+        if not pos:
+            return b"", []
+        head = self.block(pos, ("HL", "DL", "DZ", "DT"), "data")
+        zip_type = None
+        if head.tag == "HL":
+            if head.length != 40:
+                self.error("HL at %d has length %d" % (pos, head.length))
+            hl_flags, zip_type = struct.unpack_from("<HB", head.body, 0)
+            if not head.links[0]:
+                raise CheckError("HL at %d lists no DL" % pos)
+            return self.data_list(head.links[0], org_type, zip_type, bool(hl_flags & 1))
+        if head.tag == "DL":
+            return self.data_list(pos, org_type, None, None)
+        return self.data_block(head, org_type, None)
+
+    def data_list(self, first, org_type, zip_type, hl_equal):
+        parts, blocks = [], []
+        for dl in self.chain(first, "DL", "DL"):
+            flags, count = struct.unpack_from("<B3xI", dl.body, 0)
+            if len(dl.links) != 1 + count:
+                self.error("DL at %d: %d links for dl_count %d" % (dl.pos, len(dl.links), count))
+                count = min(count, len(dl.links) - 1)
+            equal = bool(flags & 1)
+            tail = 8 if equal else 8 * count
+            if dl.length != 24 + 8 * len(dl.links) + 8 + tail:
+                self.error("DL at %d has length %d" % (dl.pos, dl.length))
+            if hl_equal is not None and equal != hl_equal:
+                self.error("DL at %d: equal-length flag differs from its HL" % dl.pos)
+            equal_length = struct.unpack_from("<Q", dl.body, 8)[0] if equal and len(dl.body) >= 16 else None
+            for link in dl.links[1:1 + count]:
+                if not link:
+                    self.error("DL at %d lists an empty data link" % dl.pos)
+                    continue
+                b = self.block(link, ("DZ", "DT"), "DL data block")
+                data, info = self.data_block(b, org_type, zip_type)
+                if equal_length is not None:
+                    info["equal_length"] = equal_length
+                parts.append(data)
+                blocks.append(info)
+                blocks[-1]["dl"] = dl.pos
+        for i, info in enumerate(blocks):
+            eq = info.get("equal_length")
+            if eq is None:
+                continue
+            if i + 1 < len(blocks) and info["org_length"] != eq:
+                self.error("data block at %d holds %d bytes, the list says every block but the last holds %d"
+                           % (info["position"], info["org_length"], eq))
+            if i + 1 == len(blocks) and info["org_length"] > eq:
+                self.error("last data block at %d holds %d bytes, more than the equal length %d"
+                           % (info["position"], info["org_length"], eq))
+        return b"".join(parts), blocks
+
+    def data_block(self, b, org_type, zip_type):
+        if b.tag == "DT":
+            return b.body, {"position": b.pos, "type": "DT", "org_length": len(b.body)}
+        if b.links:
+            self.error("DZ at %d has links" % b.pos)
+        org, ztype, param, org_len, data_len = struct.unpack_from("<2sBxIQQ", b.body, 0)
+        org = org.decode("latin-1")
+        where = "DZ at %d" % b.pos
+        if b.length != 48 + data_len:
+            raise CheckError("%s: length %d for %d compressed bytes" % (where, b.length, data_len))
+        if org != org_type:
+            self.error("%s: original block type %s, expected %s" % (where, org, org_type))
+        if zip_type is not None and ztype != zip_type:
+            self.error("%s: zip type %d, its HL says %d" % (where, ztype, zip_type))
+        try:
+            data = zlib.decompress(b.body[24:24 + data_len])
+        except zlib.error as e:
+            raise CheckError("%s: does not inflate (%s)" % (where, e))
+        if len(data) != org_len:
+            raise CheckError("%s: inflates to %d bytes, dz_org_data_length is %d" % (where, len(data), org_len))
+        if ztype == 1:
+            if param == 0:
+                raise CheckError("%s: transposed with a zip parameter of 0" % where)
+            data = untranspose(data, param)
+        elif ztype != 0:
+            raise CheckError("%s: unknown zip type %d" % (where, ztype))
+        return data, {"position": b.pos, "type": "DZ", "zip_type": ztype, "zip_parameter": param,
+                      "org_length": org_len, "compressed_length": data_len}
+
+    def check_overlaps(self):
+        extents = sorted((b.pos, b.pos + b.length, b.tag) for b in self.blocks.values())
+        for (p0, e0, t0), (p1, _e1, t1) in zip(extents, extents[1:]):
+            if p1 < e0:
+                self.error("%s block at %d overlaps %s block at %d..%d" % (t1, p1, t0, p0, e0))
+
+
+def untranspose(data, z):
+    """Inverse of the DZ transposition: k = n // z rows were stored column by column; a cut record follows."""
+    n = len(data)
+    k = n // z
+    if k <= 1 or z <= 1:
+        return data
+    body = bytearray(k * z)
+    for j in range(z):
+        body[j::z] = data[j * k:(j + 1) * k]
+    return bytes(body) + data[k * z:]
+
+
+def main(argv):
+    args = argv[1:]
+    as_json = "--json" in args
+    paths = [a for a in args if a != "--json"]
+    if not paths:
+        sys.stderr.write(__doc__)
+        return 2
+    ok = True
+    summaries = []
+    for path in paths:
+        try:
+            f = Mdf4File(path)
+        except OSError as e:
+            sys.stderr.write("%s: %s\n" % (path, e))
+            ok = False
+            continue
+        if f.check():
+            if not as_json:
+                print("%s: OK (%d blocks)" % (path, len(f.blocks)))
+        else:
+            ok = False
+            for e in f.errors:
+                sys.stderr.write("%s: %s\n" % (path, e))
+        f.summary["errors"] = f.errors
+        summaries.append(f.summary)
+    if as_json:
+        json.dump(summaries, sys.stdout, indent=1)
+        sys.stdout.write("\n")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
