@@ -1,6 +1,7 @@
 // Connecting, the firmware gate with the update offer, the application-state handling, the transparent-mode
 // switch and the facade's error boxes.
 #include "appcontroller.h"
+#include "data_handler_class.h"
 #include "dialogdelaydialog.h"
 #include "logger_data_handler_class.h"
 #include "mainwindow.h"
@@ -143,7 +144,9 @@ int MainWindow::check_logger_sw_version()
         f->disconnectLogger();
         return GATE_NO_CFG;
     }
-    // TODO(live data): set the live-data channel's enable flag once the channel exists.
+    // Live data on: frames completed before this point of every connect are dropped by the channel.
+    if (f->data_handler)
+        f->data_handler->live_data_enabled = 1;
     return GATE_READY;
 }
 

@@ -1,6 +1,10 @@
 #include "mainwindow_support.h"
 
+#include "dialogdelaydialog.h"
 #include "slideswitch.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
 
 using namespace mwtest;
 
@@ -257,4 +261,98 @@ TEST(Connection, LostLoggerGoesBackToDisconnected)
     ASSERT_TRUE(waitUntil([&] { return w.controller.getState() == APP_STA_DISCONN; }));
     EXPECT_TRUE(w.address()->isEnabled());
     EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Disconnected"));
+}
+
+namespace {
+
+// A firmware image with a manifest that matches it, so the facade agrees to send it.
+void installTestImage(Window& w)
+{
+    const QByteArray image(4096, '\x5A');
+    const QString imagePath = vkdtest::outputPath(QStringLiteral("update.enc"));
+    const QString manifestPath = vkdtest::outputPath(QStringLiteral("update.enc.manifest"));
+    QFile f(imagePath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(image);
+    f.close();
+    QFile m(manifestPath);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("size=" + QByteArray::number(image.size()) + "\nsha256="
+            + QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "\n");
+    m.close();
+    w.window->facade()->set_update_file(imagePath, manifestPath);
+}
+
+} // namespace
+
+TEST(FirmwareUpdate, SentImageCountsDownAndReconnects)
+{
+    struct Case {
+        int major, minor;
+        QByteArray hwReply; // the reply to get_mst_cpu_hw_version
+        int seconds;
+        bool hwAsked;
+    };
+    const Case cases[] = {
+        {1, 60, "mst_cpu_hw_version=2", 30, true},
+        {1, 8, "mst_cpu_hw_version=1", 60, true},
+        {1, 8, QByteArray(), 60, true}, // no answer counts as hardware version 1
+        {1, 7, "mst_cpu_hw_version=2", 60, false},
+    };
+    int n = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+        Logger logger(n, [&](SimKnobs& k) {
+            k.software_major = c.major;
+            k.software_minor = c.minor;
+            k.reply_overrides.insert(QStringLiteral("get_mst_cpu_hw_version"), c.hwReply);
+        });
+        Window w;
+        installTestImage(w);
+        w.prompts.answers << QMessageBox::Yes;
+        w.connectTo(address(n++));
+        EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_UPDATE_SENT);
+        EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_CONN_UPDATE, APP_STA_DISCONN}));
+        EXPECT_TRUE(logger.receivedTypes().contains(100));
+        EXPECT_FALSE(logger.receivedTypes().contains(2));
+        EXPECT_EQ(logger.receivedText(QByteArrayLiteral("get_mst_cpu_hw_version")), c.hwAsked);
+        EXPECT_FALSE(w.window->isEnabled());
+
+        auto* countdown = w.window->findChild<DialogDelayDialog*>(QStringLiteral("DialogDelayDialog"));
+        ASSERT_NE(countdown, nullptr);
+        EXPECT_TRUE(countdown->isVisible());
+        EXPECT_EQ(countdown->remainingSeconds(), c.seconds);
+        EXPECT_EQ(countdown->findChild<QLabel*>(QStringLiteral("label_title"))->text(),
+                  QStringLiteral("Software-Update"));
+        EXPECT_EQ(countdown->findChild<QLabel*>(QStringLiteral("label_msg"))->text(),
+                  QStringLiteral("Update sent, reconnecting in  %1.").arg(c.seconds));
+
+        // On expiry the window comes back and connects again; the logger still runs the old firmware, so
+        // the offer comes again (declined this time).
+        w.recorder.states.clear();
+        for (int s = 0; s < c.seconds; ++s)
+            countdown->timer_delay();
+        EXPECT_TRUE(w.window->isEnabled());
+        EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_CONN_UPDATE, APP_STA_DISCONN}));
+        EXPECT_EQ(w.prompts.seen.size(), 2);
+        // The countdown closed and deletes itself.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.window->findChild<DialogDelayDialog*>(QStringLiteral("DialogDelayDialog")), nullptr);
+    }
+}
+
+TEST(FirmwareUpdate, ImageNotSentDisconnectsWithTimeoutBox)
+{
+    // The build's placeholder image has no manifest: the facade refuses to send it.
+    Logger logger(90, [](SimKnobs& k) { k.software_minor = 60; });
+    Window w;
+    w.prompts.answers << QMessageBox::Yes;
+    w.connectTo(address(90));
+    EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_UPDATE_FAILED);
+    EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_CONN_UPDATE, APP_STA_DISCONN}));
+    ASSERT_EQ(w.prompts.seen.size(), 2);
+    EXPECT_EQ(w.prompts.seen[1].title, QStringLiteral("Timeout"));
+    EXPECT_EQ(w.prompts.seen[1].text, QStringLiteral("Timeout sending update."));
+    EXPECT_FALSE(logger.receivedTypes().contains(100));
+    EXPECT_TRUE(w.window->isEnabled());
 }

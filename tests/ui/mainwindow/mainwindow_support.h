@@ -151,6 +151,14 @@ public:
             types.append(r.type);
         return types;
     }
+    // Whether a frame holding `text` (a text command) reached the logger.
+    bool receivedText(const QByteArray& text) const
+    {
+        for (const SimLogger::Received& r : thread.logger()->received())
+            if (r.payload.contains(text))
+                return true;
+        return false;
+    }
     SimLoggerThread thread;
     bool started = false;
 };
