@@ -28,9 +28,25 @@ void prepareStream(QDataStream& stream);
 
 // Writes one record blob: the version, then whatever writeFields(QDataStream& body) writes.
 // The inner stream takes the outer stream's format version and keeps the big-endian default.
+// When the outer device can seek back (a buffer or a plain file, big-endian as every record stream is),
+// the body goes straight into it and its length is patched afterwards: the same bytes, without a body
+// array and a copy per nesting level.
 template <typename WriteFields>
 QDataStream& writeBlob(QDataStream& out, qint32 version, WriteFields&& writeFields)
 {
+    QIODevice* device = out.device();
+    if (device && !device->isSequential() && !(device->openMode() & QIODevice::Append) &&
+        out.byteOrder() == QDataStream::BigEndian && out.status() == QDataStream::Ok) {
+        const qint64 start = device->pos();
+        out << quint32(0) << version;
+        std::forward<WriteFields>(writeFields)(out);
+        const qint64 end = device->pos();
+        if (out.status() == QDataStream::Ok && device->seek(start)) {
+            out << quint32(end - start - 4);
+            device->seek(end);
+        }
+        return out;
+    }
     QByteArray body;
     {
         QBuffer buffer(&body);

@@ -1,6 +1,7 @@
 #include "streamingclass_cfg_logtrigger.h"
 
 #include "streaming_frame.h"
+#include "streamingclass_cfg_can.h"
 
 namespace {
 constexpr qint32 kLogTriggerVersion = 1;
@@ -38,4 +39,22 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_LogTrigger& trigger)
           >> trigger.delay_seconds >> trigger.stop_if_value_lower >> trigger.signal_value >> trigger.can_nr;
         s >> trigger.trigger_signal >> trigger.mux_signal;
     });
+}
+
+bool StreamingClass_Cfg_LogTrigger::find_trigger_signals(const std::array<StreamingClass_Cfg_CAN, 12>& can) const
+{
+    if (can_nr > 11)
+        return false;
+    const QList<StreamingClass_DBC_Signal*>& list = can[can_nr].dbc_signals;
+    for (const StreamingClass_DBC_Signal* s : list) {
+        if (s->muxType == DBC_MUX_SWITCH || !s->is_same_signal(trigger_signal))
+            continue;
+        if (trigger_signal.muxType == DBC_MUX_NONE)
+            return true;
+        for (const StreamingClass_DBC_Signal* m : list) {
+            if (m->muxType == DBC_MUX_SWITCH && m->is_same_signal(mux_signal))
+                return true;
+        }
+    }
+    return false;
 }

@@ -35,6 +35,8 @@ void resetMembersMissingFrom(quint32 version, TerminalStruct& cfg)
             master.clear_slaves();
         }
     }
+    if (version < 6)
+        cfg.cfg_ethernet.reset();
 }
 
 QByteArray rootBlob(const TerminalStruct& cfg)
@@ -186,11 +188,14 @@ bool TerminalStruct::read_from_raw_log_block(const QByteArray& block, TerminalSt
 QDataStream& operator<<(QDataStream& out, const TerminalStruct& cfg)
 {
     return recordframe::writeBlob(out, qint32(TerminalStruct::kFormatVersion), [&](QDataStream& s) {
+        for (const StreamingClass_Cfg_CAN& channel : cfg.cfg_can)
+            s << channel;
         s << cfg.cfg_agm << cfg.cfg_gps << cfg.cfg_byte_pair << cfg.cfg_log_trigger << cfg.cfg_event_measurement;
         for (const StreamingClass_Cfg_RS485& port : cfg.cfg_rs485)
             s << port;
         for (const StreamingClass_Cfg_EtherCAT& master : cfg.cfg_ethercat)
             s << master;
+        s << cfg.cfg_ethernet;
     });
 }
 
@@ -198,6 +203,8 @@ QDataStream& operator>>(QDataStream& in, TerminalStruct& cfg)
 {
     return recordframe::readBlob(in, [&](QDataStream& s, qint32 readVersion) {
         const quint32 version = quint32(readVersion);
+        for (StreamingClass_Cfg_CAN& channel : cfg.cfg_can)
+            s >> channel;
         s >> cfg.cfg_agm >> cfg.cfg_gps >> cfg.cfg_byte_pair;
         cfg.version = version;
         if (version >= 2)
@@ -212,6 +219,8 @@ QDataStream& operator>>(QDataStream& in, TerminalStruct& cfg)
             for (StreamingClass_Cfg_EtherCAT& master : cfg.cfg_ethercat)
                 s >> master;
         }
+        if (version >= 6)
+            s >> cfg.cfg_ethernet;
         resetMembersMissingFrom(version, cfg);
     });
 }

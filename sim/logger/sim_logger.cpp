@@ -79,6 +79,8 @@ int SimLogger::connection_count() const
 
 void SimLogger::close_connections()
 {
+    if (cmd_server)
+        on_cmd_connection(); // connections accepted but not yet taken are closed as well
     const QList<QTcpSocket*> sockets = connections.keys();
     for (QTcpSocket* s : sockets)
         s->abort();

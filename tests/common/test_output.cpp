@@ -22,4 +22,9 @@ QString outputPath(const QString& fileName)
     return outputDir() + QLatin1Char('/') + fileName;
 }
 
+QString fixturePath(const QString& fileName)
+{
+    return QStringLiteral(VKD_FIXTURES_DIR) + QLatin1Char('/') + fileName;
+}
+
 } // namespace vkdtest

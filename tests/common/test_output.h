@@ -10,4 +10,7 @@ QString outputDir();
 // A path inside outputDir().
 QString outputPath(const QString& fileName);
 
+// A file of the repository's tests/fixtures/ folder (small golden files that several tests share).
+QString fixturePath(const QString& fileName);
+
 } // namespace vkdtest

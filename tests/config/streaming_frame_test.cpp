@@ -283,4 +283,43 @@ TEST(StreamingFrame, DeepCopyGoesThroughTheBlob)
     EXPECT_EQ(liveItems, before);
 }
 
+// A device that cannot seek back, as a socket: blobs are then built in a body array first.
+class SequentialSink : public QIODevice {
+public:
+    bool isSequential() const override { return true; }
+    QByteArray bytes;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        bytes.append(data, int(len));
+        return len;
+    }
+};
+
+TEST(StreamingFrame, SequentialAndAppendingDevicesGetTheSameBytes)
+{
+    HolderRecord h;
+    h.numbers = {7};
+    h.items = {item(QStringLiteral("n"), 1)};
+    h.nested.enabled = 1;
+    const QByteArray direct = recordtest::bytesOf(h);
+
+    SequentialSink sink;
+    sink.open(QIODevice::WriteOnly);
+    QDataStream s(&sink);
+    recordframe::prepareStream(s);
+    s << h << h;
+    EXPECT_EQ(sink.bytes, direct + direct);
+
+    QByteArray appended = QByteArrayLiteral("xy");
+    QBuffer buffer(&appended);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QDataStream a(&buffer);
+    recordframe::prepareStream(a);
+    a << h;
+    EXPECT_EQ(appended, QByteArrayLiteral("xy") + direct);
+}
+
 } // namespace

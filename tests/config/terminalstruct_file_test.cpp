@@ -1,6 +1,8 @@
 // The .vkc file and the raw-log head: round trips, checksum, damaged and padded files.
 #include "record_test_util.h"
 #include "terminalstruct.h"
+#include "terminalstruct_sample.h"
+#include "n5tap_ted_info.h"
 #include "test_output.h"
 
 #include <QFile>
@@ -26,38 +28,9 @@ QByteArray readBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Changes members of every kind so that a lost or misplaced field shows in the bytes.
 void populate(TerminalStruct& t)
 {
-    t.cfg_agm.enabled = 1;
-    t.cfg_agm.mag_offset_z = -77;
-    t.cfg_gps.enabled = 1;
-    t.cfg_byte_pair.byte_1 = 9;
-    t.cfg_log_trigger.trigger_on_signal = 1;
-    t.cfg_log_trigger.delay_seconds = 30;
-    t.cfg_log_trigger.signal_value = 12.5;
-    t.cfg_log_trigger.can_nr = 3;
-    t.cfg_log_trigger.trigger_signal.name = QStringLiteral("VehSpd");
-    t.cfg_log_trigger.trigger_signal.msgId = 0x123;
-    t.cfg_log_trigger.mux_signal.name = QStringLiteral("Mux");
-    t.cfg_event_measurement.event_measurement_name = QStringLiteral("Test_Drive-1.0");
-    t.cfg_event_measurement.aux_supply_control = 2;
-    for (int i = 0; i < 10; ++i) {
-        t.cfg_rs485[i].supply_out_enabled = quint8(i & 1);
-        t.cfg_rs485[i].voltage_lvl = qint16(4900 + 50 * i);
-        t.cfg_rs485[i].n5tap_cfg.mode = quint8(i % 4);
-    }
-    for (int i = 0; i < 8; ++i) {
-        t.cfg_ethercat[i].sample_rate = quint16(10 + i);
-        auto* slave = new StreamingClass_EtherCAT_Slave;
-        slave->slave_nr = quint16(i);
-        slave->name = QStringLiteral("Slave %1").arg(i);
-        auto* signal = new StreamingClass_EtherCAT_Signal;
-        signal->name = QStringLiteral("S%1").arg(i);
-        signal->multiplier = 0.1 * i;
-        slave->signal_list.append(signal);
-        t.cfg_ethercat[i].slave_list.append(slave);
-    }
+    recordtest::populateTerminalStruct(t);
 }
 
 } // namespace
@@ -88,7 +61,11 @@ TEST(TerminalStructFile, PopulatedConfigurationRoundTripsThroughTheFile)
     EXPECT_EQ(bytesOf(target), root);
     EXPECT_EQ(target.version, 6u);
     EXPECT_EQ(target.name, QStringLiteral("target"));
-    EXPECT_EQ(target.cfg_log_trigger.trigger_signal.name, QStringLiteral("VehSpd"));
+    EXPECT_EQ(target.cfg_log_trigger.trigger_signal.name, QStringLiteral("Sig3"));
+    EXPECT_EQ(target.cfg_can[11].a2l_module.a2l_file_name, QStringLiteral("ecu_11.a2l"));
+    EXPECT_EQ(target.cfg_can[5].dbc_signals.at(0)->name, QStringLiteral("Sig5"));
+    EXPECT_EQ(target.cfg_ethernet.get_hsfz_cfg().get_tunneling_filters().size(), 2);
+    EXPECT_TRUE(target.cfg_ethernet == source.cfg_ethernet);
     EXPECT_EQ(target.cfg_ethercat[7].slave_list.at(0)->name, QStringLiteral("Slave 7"));
 }
 
@@ -209,4 +186,133 @@ TEST(TerminalStructRawLogHead, HeadThatDoesNotFitGivesNoConfiguration)
     EXPECT_FALSE(TerminalStruct::read_from_raw_log_block(QByteArray(), target));
     EXPECT_FALSE(TerminalStruct::read_from_raw_log_block(hex("00 00 00 04 00 00 00 00"), target));
     EXPECT_EQ(target.cfg_gps.enabled, 1);
+}
+
+TEST(TerminalStructRoot, DefaultsOfANewConfiguration)
+{
+    TerminalStruct t(QStringLiteral("MASTER - Local"));
+    EXPECT_EQ(t.version, 6u);
+    EXPECT_EQ(t.name, QStringLiteral("MASTER - Local"));
+    const QByteArray bytes = bytesOf(t);
+    // i32 6, then twelve CAN blobs, AGM, GPS, byte pair, trigger, event, 10 RS485, 8 EtherCAT, Ethernet.
+    EXPECT_EQ(bytes.mid(4, 4), hex("00 00 00 06"));
+    const QByteArray rs485 = hex("00 00 00 16 00 00 00 01 00 15 7C 00 00 00 0B 00 00 00 01 00 00 00 00 00 03 E8");
+    const QByteArray ethercat = hex("00 00 00 0B 00 00 00 01 00 00 64 00 00 00 00");
+    EXPECT_TRUE(bytes.contains(rs485.repeated(10) + ethercat.repeated(8) + bytesOf(StreamingClass_Cfg_Ethernet())));
+    EXPECT_TRUE(bytes.endsWith(bytesOf(StreamingClass_Cfg_Ethernet())));
+    const QByteArray can = bytesOf(StreamingClass_Cfg_CAN());
+    EXPECT_EQ(bytes.mid(8, 12 * can.size()), can.repeated(12));
+    const QByteArray agmGpsPair =
+        bytesOf(StreamingClass_Cfg_AGM()) + hex("00 00 00 05 00 00 00 01 00 | 00 00 00 06 00 00 00 01 00 00");
+    EXPECT_EQ(bytes.mid(8 + 12 * can.size(), agmGpsPair.size()), agmGpsPair);
+}
+
+TEST(TerminalStructRoot, VersionOneReadsTheFirstMembersAndResetsTheRest)
+{
+    TerminalStruct source(QStringLiteral("source"));
+    populate(source);
+    // A version-1 body: the twelve CAN blobs, AGM, GPS and the byte pair.
+    QByteArray fields;
+    for (const StreamingClass_Cfg_CAN& c : source.cfg_can)
+        fields += bytesOf(c);
+    fields += bytesOf(source.cfg_agm) + bytesOf(source.cfg_gps) + bytesOf(source.cfg_byte_pair);
+
+    TerminalStruct target(QStringLiteral("target"));
+    populate(target);
+    target.cfg_can[4].can_mode = 0;
+    target.cfg_rs485[2].ted_infos.append(new N5Tap_TED_Info);
+    target.cfg_ethernet.set_module_selection(1);
+    recordtest::readInto(recordtest::blob(1, fields), target);
+
+    EXPECT_EQ(target.version, 1u);
+    EXPECT_EQ(target.cfg_can[4].can_mode, 1);
+    EXPECT_EQ(bytesOf(target.cfg_agm), bytesOf(source.cfg_agm));
+    EXPECT_EQ(target.cfg_byte_pair.byte_1, 9);
+    // trigger settings reset, its signals kept
+    EXPECT_EQ(target.cfg_log_trigger.trigger_on_signal, 0);
+    EXPECT_EQ(target.cfg_log_trigger.logfile_split_input, 1);
+    EXPECT_EQ(target.cfg_log_trigger.signal_value, 0.0);
+    EXPECT_EQ(target.cfg_log_trigger.trigger_signal.name, QStringLiteral("Sig3"));
+    EXPECT_EQ(target.cfg_log_trigger.mux_signal.name, QStringLiteral("Mux"));
+    EXPECT_TRUE(target.cfg_event_measurement.event_measurement_name.isEmpty());
+    EXPECT_FALSE(target.cfg_event_measurement.event_measurement_name.isNull());
+    EXPECT_EQ(target.cfg_event_measurement.aux_supply_control, 0);
+    for (const StreamingClass_Cfg_RS485& port : target.cfg_rs485)
+        EXPECT_EQ(bytesOf(port), bytesOf(StreamingClass_Cfg_RS485()));
+    EXPECT_TRUE(target.cfg_rs485[2].ted_infos.isEmpty());
+    for (const StreamingClass_Cfg_EtherCAT& master : target.cfg_ethercat)
+        EXPECT_EQ(bytesOf(master), bytesOf(StreamingClass_Cfg_EtherCAT()));
+    EXPECT_EQ(target.cfg_ethernet.get_module_selection(), 1); // reset leaves the selection
+    target.cfg_ethernet.set_module_selection(0);
+    EXPECT_TRUE(target.cfg_ethernet == StreamingClass_Cfg_Ethernet());
+}
+
+TEST(TerminalStructRoot, NewerVersionReadsEveryKnownMemberAndKeepsTheVersion)
+{
+    TerminalStruct source(QStringLiteral("source"));
+    populate(source);
+    TerminalStruct follower(QStringLiteral("follower"));
+    follower.cfg_gps.enabled = 1;
+    const QByteArray v7 = recordtest::withVersionAndTail(bytesOf(source), 7, hex("01 02 03 04 05"));
+    QByteArray stream = v7 + bytesOf(follower.cfg_gps);
+
+    TerminalStruct target(QStringLiteral("target"));
+    StreamingClass_Cfg_GPS gps;
+    {
+        recordtest::Stream s(&stream, QIODevice::ReadOnly);
+        *s >> target >> gps;
+    }
+    EXPECT_EQ(target.version, 7u);
+    EXPECT_EQ(gps.enabled, 1);
+    // written back as version 6, the members are those of the source
+    EXPECT_EQ(bytesOf(target), bytesOf(source));
+
+    // a version above 0x7FFFFFFF counts as newer, not as older
+    TerminalStruct high(QStringLiteral("high"));
+    recordtest::readInto(recordtest::withVersionAndTail(bytesOf(source), qint32(0x80000000u), {}), high);
+    EXPECT_EQ(high.version, 0x80000000u);
+    EXPECT_EQ(bytesOf(high), bytesOf(source));
+}
+
+TEST(TerminalStructRoot, CutRootBlobsReadSafely)
+{
+    TerminalStruct source(QStringLiteral("source"));
+    populate(source);
+    const QByteArray golden = bytesOf(source);
+    for (int n = 0; n < golden.size(); n += 37) {
+        TerminalStruct t(QStringLiteral("cut"));
+        recordtest::readInto(golden.left(n), t);
+        QByteArray shortBody = golden.left(4 + n);
+        qToBigEndian<quint32>(quint32(n), reinterpret_cast<uchar*>(shortBody.data()));
+        recordtest::readInto(shortBody, t);
+    }
+}
+
+// The golden configuration files that later tests reuse: the defaults of a new configuration, and the
+// sample configuration with every member changed. The bytes are written under test-output as well, so a
+// deliberate format change can refresh the fixtures from there.
+TEST(TerminalStructGoldenFile, DefaultAndPopulatedFilesMatchTheFixtures)
+{
+    TerminalStruct def(QStringLiteral("default"));
+    TerminalStruct populated(QStringLiteral("populated"));
+    populate(populated);
+    struct Golden {
+        const char* file;
+        const TerminalStruct* cfg;
+    };
+    const Golden goldens[] = {{"config_default.vkc", &def}, {"config_populated.vkc", &populated}};
+    for (const Golden& g : goldens)
+        ASSERT_TRUE(TerminalStruct::write_to_file(vkdtest::outputPath(QString::fromLatin1(g.file)), *g.cfg));
+    for (const Golden& g : goldens) {
+        const QString name = QString::fromLatin1(g.file);
+        const QByteArray fixture = readBytes(vkdtest::fixturePath(name));
+        ASSERT_FALSE(fixture.isEmpty()) << g.file;
+        EXPECT_EQ(TerminalStruct::file_bytes(*g.cfg), fixture) << g.file;
+
+        TerminalStruct read(QStringLiteral("read"));
+        if (g.cfg == &def)
+            populate(read);
+        ASSERT_TRUE(TerminalStruct::read_from_file(vkdtest::fixturePath(name), read)) << g.file;
+        EXPECT_EQ(bytesOf(read), bytesOf(*g.cfg)) << g.file;
+    }
 }

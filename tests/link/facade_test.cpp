@@ -373,6 +373,8 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
     start(44);
     connect_logger();
     QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+    // The logger must have taken the connection before it can close it.
+    ASSERT_TRUE(linktest::wait_until([&] { return sim->logger()->connection_count() == 1; }));
     sim->close_connections();
     EXPECT_TRUE(linktest::wait_until([&] { return controller.getState() == APP_STA_DISCONN; }));
     EXPECT_FALSE(facade->is_connected());
