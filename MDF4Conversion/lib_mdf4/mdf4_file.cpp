@@ -1,4 +1,5 @@
 #include "mdf4_file.h"
+#include "mdf4_stream.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,13 @@ MDF4File::MDF4File() = default;
 MDF4File::~MDF4File()
 {
     close();
+}
+
+m4StreamWorkspace& MDF4File::getStreamWorkspace()
+{
+    if (!m_streamWorkspace)
+        m_streamWorkspace = std::make_unique<m4StreamWorkspace>();
+    return *m_streamWorkspace;
 }
 
 bool MDF4File::create(const QString& path, const char* progId, int version)

@@ -15,6 +15,9 @@
 #include <QString>
 
 #include <map>
+#include <memory>
+
+class m4StreamWorkspace;
 
 class MDF4File : public mDirectFile {
 public:
@@ -45,6 +48,9 @@ public:
     // The count of a registered record id, 0 when none.
     uint64_t getCycleCount(uint64_t recordId) const;
 
+    // The buffers and the compressor shared by the compressed streams of this file (created on first use).
+    m4StreamWorkspace& getStreamWorkspace();
+
     // Fill the HD's time fields from a file time or the current time and rewrite the HD's header part.
     bool setStartTime(m4FileTime fileTime);
     bool setStartTimeNow();
@@ -59,6 +65,7 @@ private:
     m4IDRecord m_id{};
     M4HDBlock m_hd;
     std::map<uint64_t, CycleCounter> m_cycleCounters;
+    std::unique_ptr<m4StreamWorkspace> m_streamWorkspace;
 };
 
 // The library's version text.

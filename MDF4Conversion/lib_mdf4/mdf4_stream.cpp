@@ -11,10 +11,10 @@ namespace {
 constexpr int kDefaultLevel = 6; // stands for zlib's default level
 constexpr uint64_t kTileRows = 64; // rows handled together so that their bytes stay in the cache
 
-template <typename T>
-std::unique_ptr<T[]> allocate(uint64_t n)
+// Uninitialised: every byte is written before it is read.
+std::unique_ptr<uint8_t[]> allocate(uint64_t n)
 {
-    return std::unique_ptr<T[]>(n ? new (std::nothrow) T[n]() : nullptr);
+    return std::unique_ptr<uint8_t[]>(n ? new (std::nothrow) uint8_t[n] : nullptr);
 }
 
 } // namespace
@@ -124,10 +124,61 @@ M4DZBlockWr::~M4DZBlockWr() = default;
 
 const void* M4DZBlockWr::getVarData(uint32_t index, uint64_t& size)
 {
-    if (index != 0 || m_packedSize == 0)
+    if (index != 0 || m_packedSize == 0 || !m_packed)
         return nullptr;
     size = m_packedSize;
-    return m_packed.get();
+    return m_packed;
+}
+
+// ---- workspace
+
+m4StreamWorkspace::~m4StreamWorkspace()
+{
+    libdeflate_free_compressor(m_compressor);
+}
+
+bool m4StreamWorkspace::prepare(uint64_t blockSize, int level)
+{
+    if (!m_compressor || level != m_level) {
+        libdeflate_free_compressor(m_compressor);
+        m_compressor = libdeflate_alloc_compressor(level);
+        m_level = level;
+        if (!m_compressor)
+            return false;
+    }
+    if (blockSize > m_scratchCapacity) {
+        m_scratch = allocate(blockSize);
+        m_scratchCapacity = m_scratch ? blockSize : 0;
+        if (!m_scratch)
+            return false;
+    }
+    // The bound n + n / 1000 + 12 of the zlib format, or libdeflate's own when that is larger.
+    const uint64_t bound = std::max<uint64_t>(blockSize + blockSize / 1000 + 12,
+                                              libdeflate_zlib_compress_bound(m_compressor, blockSize));
+    if (bound > m_packedCapacity) {
+        m_packed = allocate(bound);
+        m_packedCapacity = m_packed ? bound : 0;
+        if (!m_packed)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<uint8_t[]> m4StreamWorkspace::takeBuffer(uint64_t capacity)
+{
+    if (m_spare && m_spareCapacity >= capacity) {
+        m_spareCapacity = 0;
+        return std::move(m_spare);
+    }
+    return allocate(capacity);
+}
+
+void m4StreamWorkspace::giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity)
+{
+    if (buffer && capacity > m_spareCapacity) {
+        m_spare = std::move(buffer);
+        m_spareCapacity = capacity;
+    }
 }
 
 // ---- streams
@@ -198,7 +249,6 @@ m4DZStream::~m4DZStream()
 {
     if (m_dz || m_dl)
         release();
-    libdeflate_free_compressor(m_compressor);
 }
 
 void m4DZStream::setUp(MDF4File* file, uint32_t blockSize, uint32_t zipParameter, uint16_t orgBlockType)
@@ -211,7 +261,6 @@ void m4DZStream::setUp(MDF4File* file, uint32_t blockSize, uint32_t zipParameter
         return;
     }
     const int level = m_level < 0 ? kDefaultLevel : std::min(m_level, 12);
-    m_compressor = libdeflate_alloc_compressor(level);
     m_dz = std::make_unique<M4DZBlockWr>(blockSize);
     M4DZBlockWr& dz = *m_dz;
     dz.dz_org_block_type = orgBlockType;
@@ -219,17 +268,10 @@ void m4DZStream::setUp(MDF4File* file, uint32_t blockSize, uint32_t zipParameter
     dz.dz_zip_parameter = zipParameter;
     dz.dz_org_data_length = blockSize;
     dz.dz_data_length = 0;
-    if (blockSize) {
-        // The bound n + n / 1000 + 12 of the zlib format, or libdeflate's own when that is larger.
-        const uint64_t bound = std::max<uint64_t>(
-            blockSize + blockSize / 1000 + 12,
-            m_compressor ? libdeflate_zlib_compress_bound(m_compressor, blockSize) : 0);
-        dz.m_buffer = allocate<uint8_t>(blockSize);
-        dz.m_scratch = allocate<uint8_t>(blockSize);
-        dz.m_packed = allocate<uint8_t>(bound);
-        dz.m_packedCapacity = bound;
-    }
-    if (!m_compressor || !dz.isAllocated())
+    m_work = &m_File->getStreamWorkspace();
+    if (!m_work->prepare(blockSize, level))
+        fail(ENOMEM);
+    else if (blockSize && !(dz.m_buffer = m_work->takeBuffer(blockSize)))
         fail(ENOMEM);
 }
 
@@ -276,9 +318,10 @@ void m4DZStream::startList(m4Block* parent, uint32_t dataLink, uint32_t blockSiz
 
 int m4DZStream::m4Deflate(uint8_t* dest, uint64_t& destLen, const uint8_t* src, uint64_t srcLen)
 {
-    if (!m_compressor)
+    libdeflate_compressor* compressor = m_work ? m_work->compressor() : nullptr;
+    if (!compressor)
         return M4_Z_MEM_ERROR;
-    const size_t out = libdeflate_zlib_compress(m_compressor, src, srcLen, dest, destLen);
+    const size_t out = libdeflate_zlib_compress(compressor, src, srcLen, dest, destLen);
     if (out == 0)
         return M4_Z_BUF_ERROR;
     destLen = out;
@@ -330,12 +373,13 @@ bool m4DZStream::flush(uint64_t n, bool closing)
     // transposed twice, whatever happens to the compression.
     const uint8_t* input = dz.m_buffer.get();
     if (dz.dz_zip_type == M4_ZIP_TRANSPOSE_DEFLATE && dz.dz_zip_parameter > 1 && n / dz.dz_zip_parameter > 1) {
-        m4Transpose(dz.m_scratch.get(), input, n, dz.dz_zip_parameter);
-        input = dz.m_scratch.get();
+        m4Transpose(m_work->scratch(), input, n, dz.dz_zip_parameter);
+        input = m_work->scratch();
     }
-    uint64_t packed = dz.m_packedCapacity;
-    if (m4Deflate(dz.m_packed.get(), packed, input, n) != M4_Z_STREAM_END || packed == 0)
+    uint64_t packed = m_work->packedCapacity();
+    if (m4Deflate(m_work->packed(), packed, input, n) != M4_Z_STREAM_END || packed == 0)
         return fail(EIO);
+    dz.m_packed = m_work->packed();
     dz.dz_data_length = packed;
     dz.setVarSize(packed);
     const uint64_t length = M4_BLOCK_HEADER_SIZE + sizeof(m4DZRecord) + packed;
@@ -347,6 +391,7 @@ bool m4DZStream::flush(uint64_t n, bool closing)
         return fail(m_File->lastError());
     dz.m_used = 0;
     dz.setVarSize(0);
+    dz.m_packed = nullptr;
     ++m_blocksWritten;
     return true;
 }
@@ -372,5 +417,7 @@ void m4DZStream::release()
     if (m_dg && (m_dz || m_dl))
         close(false);
     m_dl.reset();
+    if (m_dz && m_work)
+        m_work->giveBuffer(std::move(m_dz->m_buffer), m_dz->m_capacity);
     m_dz.reset();
 }

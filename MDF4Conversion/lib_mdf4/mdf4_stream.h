@@ -48,8 +48,8 @@ private:
     bool m_written = false;
 };
 
-// The DZ block under construction: the record buffer of one block size, the scratch buffer of the transposition
-// and the compressed output, all allocated once and reused for every block of the stream.
+// The DZ block under construction: the record buffer of one block size, allocated once per stream. The
+// transposition and the compressed output use the file's stream workspace.
 class M4DZBlockWr : public m4BlockImpl<m4DZRecord, uint64_t, M4ID_DZ> {
 public:
     explicit M4DZBlockWr(uint64_t capacity);
@@ -61,7 +61,6 @@ public:
     void setVarSize(uint64_t size) { m_packedSize = size; }
     uint64_t getCapacity() const { return m_capacity; }
     uint64_t getUsed() const { return m_used; }
-    bool isAllocated() const { return m_capacity == 0 || (m_buffer && m_scratch && m_packed); }
 
 private:
     friend class m4DZStream;
@@ -69,10 +68,40 @@ private:
     uint64_t m_capacity;
     uint64_t m_used = 0;
     std::unique_ptr<uint8_t[]> m_buffer;
+    const uint8_t* m_packed = nullptr; // the compressed bytes while the block is written
+    uint64_t m_packedSize = 0;
+};
+
+// What the compressed streams of one file share, since they run one at a time in the file's thread: the
+// transposition buffer, the compressed output, the compressor and one spare record buffer. Reusing them keeps
+// fresh memory out of every stream after the first. Owned by the MDF4File.
+class m4StreamWorkspace {
+public:
+    m4StreamWorkspace() = default;
+    ~m4StreamWorkspace();
+    m4StreamWorkspace(const m4StreamWorkspace&) = delete;
+    m4StreamWorkspace& operator=(const m4StreamWorkspace&) = delete;
+
+    // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had.
+    bool prepare(uint64_t blockSize, int level);
+    uint8_t* scratch() { return m_scratch.get(); }
+    uint8_t* packed() { return m_packed.get(); }
+    uint64_t packedCapacity() const { return m_packedCapacity; }
+    libdeflate_compressor* compressor() { return m_compressor; }
+
+    // A record buffer of at least capacity bytes: the spare one when it is large enough, else a new one.
+    std::unique_ptr<uint8_t[]> takeBuffer(uint64_t capacity);
+    void giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity);
+
+private:
     std::unique_ptr<uint8_t[]> m_scratch;
+    uint64_t m_scratchCapacity = 0;
     std::unique_ptr<uint8_t[]> m_packed;
     uint64_t m_packedCapacity = 0;
-    uint64_t m_packedSize = 0;
+    libdeflate_compressor* m_compressor = nullptr;
+    int m_level = -1;
+    std::unique_ptr<uint8_t[]> m_spare;
+    uint64_t m_spareCapacity = 0;
 };
 
 // A DZ block as read from a file.
@@ -163,7 +192,7 @@ private:
     bool writeSlow(uint32_t size, const void* data);
     bool flush(uint64_t n, bool closing);
 
-    libdeflate_compressor* m_compressor = nullptr;
+    m4StreamWorkspace* m_work = nullptr;
     uint64_t m_blocksWritten = 0;
 };
 

@@ -1,0 +1,213 @@
+// Throughput of the compressed data stream (records in, transposed and deflated DZ blocks of 4 MiB out, written
+// to a file) beside bare libdeflate at the same level on the same record bytes, in MB/s of records.
+//
+//   BM_DZStream/<r>               the stream: one write per record of r bytes, close, file on the temp folder
+//   BM_BareDeflate/<r>            libdeflate alone on the records, 4 MiB at a time
+//   BM_BareDeflateTransposed/<r>  libdeflate alone on the same blocks already transposed (the stream's own
+//                                 compression work, without copying, transposing and writing)
+//   BM_Compare/<r>                the three above back to back in every iteration, timed by thread CPU time, so
+//                                 that they share the machine's load: counters stream_MBps, bare_MBps,
+//                                 bare_transposed_MBps and the stream's percentage of each
+#include "mdf4.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kBlock = 4194304;
+constexpr uint64_t kTotal = 4ull * kBlock; // bytes of records per iteration
+
+// Records like a logger's: a rising microsecond timestamp, slowly changing 16-bit signals, a counter and a
+// little noise.
+const std::vector<uint8_t>& records(uint32_t r)
+{
+    static std::map<uint32_t, std::vector<uint8_t>> cache;
+    std::vector<uint8_t>& data = cache[r];
+    if (!data.empty())
+        return data;
+    const uint64_t n = kTotal / r;
+    data.resize(n * r);
+    std::mt19937 rng(r);
+    uint64_t t = 1000000;
+    for (uint64_t i = 0; i < n; ++i) {
+        uint8_t* p = data.data() + i * r;
+        t += 1000 + rng() % 7;
+        std::memcpy(p, &t, std::min<uint32_t>(8, r));
+        for (uint32_t j = 8; j + 1 < r; j += 2) {
+            const double v = 2000.0 * std::sin(static_cast<double>(i) / (50.0 + j)) + 3000.0;
+            uint16_t s = static_cast<uint16_t>(v + (j % 6 == 0 ? rng() % 4 : 0));
+            if (j % 10 == 4)
+                s = static_cast<uint16_t>(i / 4);
+            std::memcpy(p + j, &s, 2);
+        }
+        if (r > 8 && (r - 8) % 2)
+            p[r - 1] = static_cast<uint8_t>(rng() % 3);
+    }
+    return data;
+}
+
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Writes data as records of r bytes through a DZ stream as one more data group of file (one conversion writes
+// all its groups into one file); the bytes the file grew by, 0 on failure.
+uint64_t writeGroup(MDF4File& file, const std::vector<uint8_t>& data, uint32_t r)
+{
+    const uint64_t n = data.size() / r;
+    const uint64_t start = file.getEnd();
+    M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+    file.getHD().write(true, true);
+    auto cg = std::make_unique<M4CGBlock>();
+    cg->cg_record_id = 1;
+    cg->setDataBytes(r);
+    M4CGBlock* group = dg->addCG(std::move(cg));
+    dg->write(true, true);
+    file.registerCycleCounter(group, 1);
+    group->cg_cycle_count = n;
+    group->write(true, true);
+    auto stream = dg->createDZStreamEx(kBlock, r, 5);
+    const uint8_t* p = data.data();
+    for (uint64_t i = 0; i < n; ++i, p += r)
+        stream->write(r, p);
+    const bool ok = stream->close(true);
+    stream->release();
+    stream.reset();
+    return ok && !file.hasFailed() ? file.getEnd() - start : 0;
+}
+
+uint64_t deflateBlocks(libdeflate_compressor* c, const std::vector<uint8_t>& input, std::vector<uint8_t>& out)
+{
+    uint64_t packed = 0;
+    for (uint64_t off = 0; off < input.size(); off += kBlock) {
+        const size_t n = std::min<uint64_t>(kBlock, input.size() - off);
+        packed += libdeflate_zlib_compress(c, input.data() + off, n, out.data(), out.size());
+    }
+    return packed;
+}
+
+std::vector<uint8_t> transposedBlocks(const std::vector<uint8_t>& raw, uint32_t r)
+{
+    std::vector<uint8_t> input(raw.size());
+    for (uint64_t off = 0; off < raw.size(); off += kBlock)
+        m4Transpose(input.data() + off, raw.data() + off, std::min<uint64_t>(kBlock, raw.size() - off), r);
+    return input;
+}
+
+void BM_Compare(benchmark::State& state)
+{
+    const uint32_t r = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t>& raw = records(r);
+    const std::vector<uint8_t> transposed = transposedBlocks(raw, r);
+    const QString path = QDir::temp().filePath(QStringLiteral("vkd_bench_cmp_%1.mf4").arg(r));
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, kBlock));
+    double streamMs = 0, bareMs = 0, bareTransposedMs = 0;
+    MDF4File file;
+    if (!file.create(path, "WrtrEx", 410))
+        state.SkipWithError("cannot create the output file");
+    for (auto _ : state) {
+        double t0 = threadCpuMs();
+        if (!writeGroup(file, raw, r)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        double t1 = threadCpuMs();
+        benchmark::DoNotOptimize(deflateBlocks(c, raw, out));
+        double t2 = threadCpuMs();
+        benchmark::DoNotOptimize(deflateBlocks(c, transposed, out));
+        double t3 = threadCpuMs();
+        streamMs += t1 - t0;
+        bareMs += t2 - t1;
+        bareTransposedMs += t3 - t2;
+    }
+    libdeflate_free_compressor(c);
+    file.close();
+    QFile::remove(path);
+    const double mb = static_cast<double>(state.iterations()) * static_cast<double>(raw.size()) / 1e6;
+    state.counters["stream_MBps"] = mb / (streamMs / 1e3);
+    state.counters["bare_MBps"] = mb / (bareMs / 1e3);
+    state.counters["bare_transposed_MBps"] = mb / (bareTransposedMs / 1e3);
+    state.counters["pct_of_bare"] = 100.0 * bareMs / streamMs;
+    state.counters["pct_of_bare_transposed"] = 100.0 * bareTransposedMs / streamMs;
+}
+
+void BM_DZStream(benchmark::State& state)
+{
+    const uint32_t r = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t>& data = records(r);
+    const QString path = QDir::temp().filePath(QStringLiteral("vkd_bench_dz_%1.mf4").arg(r));
+    uint64_t packed = 0;
+    MDF4File file;
+    if (!file.create(path, "WrtrEx", 410))
+        state.SkipWithError("cannot create the output file");
+    for (auto _ : state) {
+        packed = writeGroup(file, data, r);
+        if (!packed) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    file.close();
+    QFile::remove(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+    state.counters["ratio"] = static_cast<double>(data.size()) / static_cast<double>(packed ? packed : 1);
+}
+
+void bareDeflate(benchmark::State& state, bool transposed)
+{
+    const uint32_t r = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t>& raw = records(r);
+    const std::vector<uint8_t> input = transposed ? transposedBlocks(raw, r) : raw;
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, kBlock));
+    uint64_t packed = 0;
+    for (auto _ : state) {
+        packed = deflateBlocks(c, input, out);
+        benchmark::DoNotOptimize(packed);
+    }
+    libdeflate_free_compressor(c);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    state.counters["ratio"] = static_cast<double>(input.size()) / static_cast<double>(packed ? packed : 1);
+}
+
+void BM_BareDeflate(benchmark::State& state)
+{
+    bareDeflate(state, false);
+}
+
+void BM_BareDeflateTransposed(benchmark::State& state)
+{
+    bareDeflate(state, true);
+}
+
+void recordSizes(benchmark::internal::Benchmark* b)
+{
+    for (int r : {9, 13, 32, 100, 1000})
+        b->Arg(r);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_Compare)->Apply(recordSizes);
+BENCHMARK(BM_DZStream)->Apply(recordSizes);
+BENCHMARK(BM_BareDeflate)->Apply(recordSizes);
+BENCHMARK(BM_BareDeflateTransposed)->Apply(recordSizes);
+
+BENCHMARK_MAIN();
