@@ -59,6 +59,9 @@ public:
     void printHelperRawBytes() const;
     // Clears the live state (start_pid, value, value_is_raw and both gathering arrays).
     void clearLiveState();
+    // Stores one gathered byte at position pos (0 to 63) and marks it; storing over a marked byte first
+    // clears every mark, so a value only completes from bytes of one round. Defined with the live decoding.
+    void setHelperRawBytes(int pos, quint8 byte);
 
     quint8 start_pid = 0; // live state
     QString name;

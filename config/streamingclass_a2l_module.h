@@ -17,6 +17,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class RawMessageBaseClass;
+
 class StreamingClass_A2L_Module {
 public:
     static constexpr qint32 kFormatVersion = 3;
@@ -72,6 +74,14 @@ public:
     // Keeps only measurements some DAQ list holds and the methods and tables they use; a module without
     // transport or without DAQ lists is cleared.
     void remove_unassigned_measurements();
+
+    // Live decoding of CCP/XCP DTOs (defined in streamingclass_a2l_module_live.cpp): gathers the bytes of every
+    // measurement selected by the mask (shares a bit with its selection flags) from the messages, converts
+    // each one that is complete and returns them, each name once, in completion order. Writes only the
+    // measurements' live state, the DAQ lists' overload state and byte 0 of a DTO that carries an XCP
+    // overload indication. GUI thread only.
+    QList<StreamingClass_A2L_MEASUREMENT*> extract_live_values(const QList<RawMessageBaseClass*>& messages,
+                                                               quint8 selectionMask);
 
     // Quick form: HSFZ activation, measurement count, names and addresses. Full form: the blobs byte by byte.
     static bool is_changed(const StreamingClass_A2L_Module& a, const StreamingClass_A2L_Module& b, bool fullCompare);

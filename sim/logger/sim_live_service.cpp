@@ -1,0 +1,216 @@
+#include "sim_live_service.h"
+
+#include "live_record_builder.h"
+#include "pcapnfocontainer.h"
+#include "tunnelinnfocontainer.h"
+
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace LB = LiveRecordBuilder;
+
+namespace {
+
+QByteArray bytesOf(const std::vector<uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
+}
+
+QByteArray pattern(int n, uint32_t seed)
+{
+    QByteArray a(n, '\0');
+    for (int i = 0; i < n; ++i)
+        a[i] = char((seed + uint32_t(i) * 7u) & 0xFF);
+    return a;
+}
+
+} // namespace
+
+SimLiveService::SimLiveService(QObject* parent) : QObject(parent) {}
+
+SimLiveService::~SimLiveService()
+{
+    close_connections();
+}
+
+bool SimLiveService::listen(const QHostAddress& address, QString* error, quint16 port)
+{
+    if (!server) {
+        server = new QTcpServer(this);
+        connect(server, &QTcpServer::newConnection, this, &SimLiveService::on_connection);
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, &SimLiveService::send_burst);
+    }
+    if (!server->listen(address, port)) {
+        if (error)
+            *error = QStringLiteral("live-data service: %1").arg(server->errorString());
+        return false;
+    }
+    timer->start(knobs().interval_ms);
+    return true;
+}
+
+SimLiveKnobs SimLiveService::knobs() const
+{
+    QMutexLocker lock(&mutex);
+    return current_knobs;
+}
+
+void SimLiveService::set_knobs(const SimLiveKnobs& k)
+{
+    {
+        QMutexLocker lock(&mutex);
+        current_knobs = k;
+    }
+    // The timer belongs to this object's thread; change it there.
+    QMetaObject::invokeMethod(this, [this, interval = k.interval_ms] {
+        if (timer && timer->isActive())
+            timer->start(qMax(1, interval));
+    });
+}
+
+int SimLiveService::client_count() const
+{
+    QMutexLocker lock(&mutex);
+    return clients_now;
+}
+
+void SimLiveService::close_connections()
+{
+    for (QTcpSocket* s : clients) {
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
+    clients.clear();
+    QMutexLocker lock(&mutex);
+    clients_now = 0;
+}
+
+void SimLiveService::on_connection()
+{
+    while (QTcpSocket* s = server->nextPendingConnection()) {
+        clients.append(s);
+        connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });  // the program never sends here
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            clients.removeAll(s);
+            s->deleteLater();
+            QMutexLocker lock(&mutex);
+            clients_now = clients.size();
+        });
+        QMutexLocker lock(&mutex);
+        clients_now = clients.size();
+    }
+}
+
+QList<QPair<uint8_t, uint8_t>> SimLiveService::recordTypes()
+{
+    return {{0x02, 0}, {0x05, 0}, {0x09, 0}, {0x0A, 0}, {0x0C, 1}, {0x0C, 2}, {0x0D, 1}, {0x0D, 2},
+            {0x0D, 3}, {0x0E, 0}, {0xF9, 0}, {0xFA, 0}, {0xFB, 0}, {0xFC, 0}, {0xFD, 0}, {0xFE, 0},
+            {0xFF, 0}};
+}
+
+QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n)
+{
+    switch (type) {
+    case 0x01: {
+        const uint8_t channel = uint8_t(n % 12);
+        const int length = int(n % 65);
+        const uint32_t idWord = (n & 1) ? (0x40000000u | (0x18DA00F1u + channel)) : (0x100u + channel);
+        return LB::canFrame(channel, n * 100u, idWord, pattern(length, n));
+    }
+    case 0x02: {
+        uint32_t words[10];
+        words[0] = n;
+        for (int i = 1; i < 10; ++i)
+            words[i] = uint32_t(int32_t((i % 2 ? 1 : -1) * int32_t(i * 1000 + (n % 100))));
+        return LB::agmFrame(words);
+    }
+    case 0x05: {
+        uint16_t samples[15];
+        for (int i = 0; i < 15; ++i)
+            samples[i] = uint16_t(n + uint32_t(i) * 100u);
+        return LB::n5tapSamplesFrame(uint8_t(n % 10), n, samples, uint8_t(1 + n % 15));
+    }
+    case 0x09:
+        return LB::gpsFrame(n, true, true, uint8_t(n / 3600 % 24), uint8_t(n / 60 % 60), uint8_t(n % 60), 2026, 12,
+                            13, uint16_t(n % 3600), uint16_t(5000 + n % 1000), 48.1374 + (n % 1000) * 1e-6,
+                            11.5755 - (n % 1000) * 1e-6, 5190);
+    case 0x0A:
+        return LB::etherCatDataFrame(pattern(16, n));
+    case 0x0C:
+        if (subtype == 1)
+            return LB::ethernetFrame(pattern(int(60 + n % 1400), n));
+        return LB::tunneledFrame(LB::tunneledMessage(n, int8_t(n % 4), uint8_t(n % 2), 0x7DF, pattern(8, n)) +
+                                 LB::tunneledMessage(n + 1, int8_t(4 + n % 3), 0, 0x3C, pattern(int(n % 9), n)));
+    case 0x0D:
+        if (subtype == 1)
+            return LB::xcpStatusFrame(0, 2, 1, 0);
+        if (subtype == 2) {
+            TunnelinNfoContainerStatus s(0);
+            s.runState = 1;
+            s.actState = 16;
+            std::vector<uint8_t> out;
+            s.serialize(out);
+            return LB::ethStatusFrame(2, bytesOf(out));
+        } else {
+            PcapSniffing::PcapNfoContainerStatus s(0);
+            s.snifferState = 2;
+            s.capturedPackets = n;
+            std::vector<uint8_t> out;
+            s.serialize(out);
+            return LB::ethStatusFrame(3, bytesOf(out));
+        }
+    case 0x0E:
+        return LB::transparentFrame(uint8_t(n % 10), QByteArray("OK\r\n"));
+    case 0xF9:
+        return LB::etherCatStatusFrame(8, uint16_t(n), 0, 0);
+    case 0xFA: {
+        uint16_t values[15];
+        for (int i = 0; i < 15; ++i)
+            values[i] = uint16_t(i);
+        return LB::n5tapStatusFrame(uint8_t(n % 10), values, 15);
+    }
+    case 0xFB:
+        return LB::tedTextFrame(uint8_t(n % 10), uint8_t(n % 16), QByteArray("@@TED simulated channel"));
+    case 0xFC:
+        return LB::rs485StatusFrame(uint8_t(n % 10), 1, 1200);
+    case 0xFD:
+        return LB::ccpXcpStatusFrame(uint8_t(n % 12), 2, 0);
+    case 0xFE:
+        return LB::lteFrame(1, 1, 20, 2, 0x80, "10.64.0.2", "simulated modem");
+    case 0xFF:
+        return LB::systemStatusFrame(1380, 1250, 0x1A01, n);
+    default:
+        return LB::frame(type, 0, subtype, 0, QByteArray());
+    }
+}
+
+void SimLiveService::send_burst()
+{
+    if (clients.isEmpty())
+        return;
+    const SimLiveKnobs k = knobs();
+    if (!k.streaming)
+        return;
+    QByteArray burst = k.stray_bytes;
+    for (int i = 0; i < k.can_per_burst; ++i)
+        burst += generate(0x01, 0, counter++);
+    if (k.all_record_types) {
+        for (const auto& t : recordTypes())
+            burst += generate(t.first, t.second, counter);
+        ++counter;
+    }
+    for (QTcpSocket* s : clients) {
+        if (k.split_bytes > 0) {
+            for (int off = 0; off < burst.size(); off += k.split_bytes) {
+                s->write(burst.mid(off, k.split_bytes));
+                s->flush();
+            }
+        } else {
+            s->write(burst);
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
+struct SimLiveKnobs {
+    bool streaming = true;      // false: connections stay open but nothing is sent
+    int interval_ms = 10;       // one burst per interval
+    int can_per_burst = 12;     // CAN FD frames per burst, spread over the twelve channels
+    bool all_record_types = true; // every burst also carries one record of every other type
+    int split_bytes = 0;        // >0: each burst is written in pieces of this many bytes
+    QByteArray stray_bytes;     // written before every burst (bytes outside any frame)
+};
+
+// The live-data service of the simulated logger (TCP 19860): streams framed live records of every type the
+// program decodes to every connected client, without being asked, and ignores what clients send.
+//
+// Threads: lives in the simulated logger's thread; knobs() and set_knobs() may be called from any thread.
+class SimLiveService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 LIVE_PORT = 19860;
+
+    explicit SimLiveService(QObject* parent = nullptr);
+    ~SimLiveService() override;
+
+    bool listen(const QHostAddress& address, QString* error, quint16 port = LIVE_PORT);
+    SimLiveKnobs knobs() const;
+    void set_knobs(const SimLiveKnobs& knobs);
+    int client_count() const;
+
+    // One frame of the record type (and subtype, where the type has several), built from the counter.
+    static QByteArray generate(uint8_t type, uint8_t subtype, uint32_t counter);
+    // The record types (with subtypes) that every burst carries besides its CAN frames.
+    static QList<QPair<uint8_t, uint8_t>> recordTypes();
+
+public slots:
+    void close_connections();
+
+private:
+    void on_connection();
+    void send_burst();
+
+    QTcpServer* server = nullptr;
+    QTimer* timer = nullptr;
+    QList<QTcpSocket*> clients;
+    uint32_t counter = 0;
+    mutable QMutex mutex; // guards current_knobs and client total
+    SimLiveKnobs current_knobs;
+    int clients_now = 0;
+};
