@@ -28,6 +28,8 @@ class CAN_Msg_Class;
 class N5Tap_Msg_Class;
 class ETH_Frame_Class;
 class TunnelingMsg;
+class LiveDataDecoder;
+class SystemInfo_DataContainer;
 
 // The one logger facade: everything the program says to a logger and hears from it goes through here.
 //
@@ -123,6 +125,11 @@ public:
     int32_t sys_cap_ethercat = 0;
     CMD_Handler_Class* cmd_handler = nullptr;
     Data_Handler_Class* data_handler = nullptr;
+    // The live-data decoding and its accumulators (owned, a child of the facade), and the logger's system
+    // status it keeps: pages read it after signal_system_infos_received. The decoder also offers the
+    // transparent RS485 data of each port (signal_transparent_data) for the transparent-mode controllers.
+    LiveDataDecoder* live_decoder = nullptr;
+    SystemInfo_DataContainer* system_infos = nullptr;
     TerminalStruct* terminal_struct = nullptr;
     QString last_error;
 

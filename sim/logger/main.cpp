@@ -1,5 +1,6 @@
 // vkd-logger-sim: a stand-in for the VKD data logger on a loopback address, for development and tests.
 #include "sim_command_catalogue.h"
+#include "sim_live_service.h"
 #include "sim_logger.h"
 #include "sim_rld_files.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated VKD data logger: command service on TCP 19867, file service on TCP 9999.\n"
+        QStringLiteral("Simulated VKD data logger: command service on TCP 19867, live-data service on TCP 19860, file service on TCP 9999.\n"
                        "Text commands answered: ")
         + SimCommandCatalogue::command_names().join(QStringLiteral(", "))
         + QStringLiteral(".\nTyped records are acknowledged (type 100) and echoed as stored; type 2 is answered "
@@ -61,8 +62,25 @@ int main(int argc, char** argv)
     const QCommandLineOption version(QStringLiteral("software-version"),
                                      QStringLiteral("Firmware version to report (default 1.61)."),
                                      QStringLiteral("major.minor"));
+    const QCommandLineOption live_off(QStringLiteral("live-off"),
+                                      QStringLiteral("Accept live-data connections but stream nothing."));
+    const QCommandLineOption live_interval(QStringLiteral("live-interval"),
+                                           QStringLiteral("Milliseconds between live-data bursts (default 10)."),
+                                           QStringLiteral("ms"));
+    const QCommandLineOption live_can(QStringLiteral("live-can"),
+                                      QStringLiteral("CAN FD frames per live-data burst (default 12)."),
+                                      QStringLiteral("n"));
+    const QCommandLineOption live_can_only(QStringLiteral("live-can-only"),
+                                           QStringLiteral("Stream CAN frames only, no other record types."));
+    const QCommandLineOption live_split(QStringLiteral("live-split"),
+                                        QStringLiteral("Write every live-data burst in pieces of <n> bytes."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption live_stray(QStringLiteral("live-stray"),
+                                        QStringLiteral("Write these bytes (hex) before every live-data burst."),
+                                        QStringLiteral("hex"));
     parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
-                       bad_length, close_on_command, reply, version});
+                       bad_length, close_on_command, reply, version, live_off, live_interval, live_can,
+                       live_can_only, live_split, live_stray});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -121,7 +139,17 @@ int main(int argc, char** argv)
         err << "vkd-logger-sim: " << error << '\n';
         return 1;
     }
-    QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, files 9999), "
+    SimLiveKnobs lk;
+    lk.streaming = !parser.isSet(live_off);
+    if (parser.isSet(live_interval))
+        lk.interval_ms = qMax(1, parser.value(live_interval).toInt());
+    if (parser.isSet(live_can))
+        lk.can_per_burst = qMax(0, parser.value(live_can).toInt());
+    lk.all_record_types = !parser.isSet(live_can_only);
+    lk.split_bytes = parser.value(live_split).toInt();
+    lk.stray_bytes = QByteArray::fromHex(parser.value(live_stray).toLatin1());
+    sim.live()->set_knobs(lk);
+    QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "sim_logger.h"
 
+#include "sim_live_service.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,13 @@ bool SimLogger::listen(QString* error)
         cmd_server->close();
         return false;
     }
+    if (!live_service)
+        live_service = new SimLiveService(this);
+    if (!live_service->listen(host, error)) {
+        cmd_server->close();
+        file_server->close();
+        return false;
+    }
     connect(cmd_server, &QTcpServer::newConnection, this, &SimLogger::on_cmd_connection);
     connect(file_server, &QTcpServer::newConnection, this, &SimLogger::on_file_connection);
     return true;
@@ -79,6 +88,8 @@ int SimLogger::connection_count() const
 
 void SimLogger::close_connections()
 {
+    if (live_service)
+        live_service->close_connections();
     if (cmd_server)
         on_cmd_connection(); // connections accepted but not yet taken are closed as well
     const QList<QTcpSocket*> sockets = connections.keys();

@@ -12,6 +12,7 @@
 #include <QString>
 
 class QTcpServer;
+class SimLiveService;
 class QTcpSocket;
 
 // The simulated logger: the command service (TCP 19867) and the file service (TCP 9999) on one address.
@@ -46,6 +47,8 @@ public:
     void clear_received();
     int connection_count() const;
     QHostAddress address() const { return host; }
+    // The live-data service (TCP 19860); its knobs may be set from any thread.
+    SimLiveService* live() const { return live_service; }
 
 public slots:
     // Closes every command connection at once (a logger that goes away).
@@ -70,6 +73,7 @@ private:
     QString files_dir;
     QTcpServer* cmd_server = nullptr;
     QTcpServer* file_server = nullptr;
+    SimLiveService* live_service = nullptr;
     QHash<QTcpSocket*, Connection> connections;
     SimCommandCatalogue catalogue;
     SimConfigStore config;
