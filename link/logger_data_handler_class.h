@@ -1,6 +1,7 @@
 #pragma once
 #include "appcomponentbaseclass.h"
 #include "link_timeouts.h"
+#include "streaming_frame.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -210,3 +211,13 @@ public:
     QMutex data_mutex;
     QList<QByteArray*> logger_data_frames;
 };
+
+template <class Record>
+QByteArray Logger_Data_Handler_Class::stream_record(const Record& record)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    recordframe::prepareStream(out);
+    out << record;
+    return bytes;
+}

@@ -12,16 +12,6 @@
 #include <QDebug>
 #include <QFile>
 
-template <class Record>
-QByteArray Logger_Data_Handler_Class::stream_record(const Record& record)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    recordframe::prepareStream(out);
-    out << record;
-    return bytes;
-}
-
 namespace {
 // Streams `record` with `field` set to `value`, then puts the old value back.
 template <class Record, class Field, class Value>

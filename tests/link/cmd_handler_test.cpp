@@ -41,6 +41,11 @@ protected:
         return e;
     }
 
+    // State the peer's scripts share with the test; declared first so that it outlives the peer's thread.
+    QMutex m;
+    QList<QPair<int, int>> seen;
+    QList<int> seqs;
+    std::function<QByteArray(uint16_t)> current;
     std::unique_ptr<ScriptedPeer> peer;
     std::unique_ptr<CMD_Handler_Class> handler;
 };
@@ -66,8 +71,6 @@ TEST_F(CmdHandlerTest, FailedConnectKeepsTheSocketErrorText)
 
 TEST_F(CmdHandlerTest, SequenceNumbersStartAt121AndAreIndependent)
 {
-    QList<QPair<int, int>> seen;
-    QMutex m;
     peer = std::make_unique<ScriptedPeer>(linktest::address(11), [&](int type, uint16_t seq, const QByteArray&) {
         QMutexLocker l(&m);
         seen.append({type, seq});
@@ -85,8 +88,6 @@ TEST_F(CmdHandlerTest, SequenceNumbersStartAt121AndAreIndependent)
 
 TEST_F(CmdHandlerTest, SequenceNumberWrapsToOneAfter65535)
 {
-    QList<int> seqs;
-    QMutex m;
     peer = std::make_unique<ScriptedPeer>(linktest::address(12), [&](int, uint16_t seq, const QByteArray&) {
         QMutexLocker l(&m);
         seqs.append(seq);
@@ -114,8 +115,6 @@ TEST_F(CmdHandlerTest, TextReplyThatDoesNotMatchLeavesTheCommandWaiting)
         [](uint16_t s) { return cmd_frame::build_frame(4, s, "record"); }, // a record never ends a text wait
         [](uint16_t s) { return cmd_frame::build_frame(100, s, {}); },     // nor does an acknowledge
     };
-    std::function<QByteArray(uint16_t)> current;
-    QMutex m;
     peer = std::make_unique<ScriptedPeer>(linktest::address(13), [&](int, uint16_t seq, const QByteArray&) {
         QMutexLocker l(&m);
         return current(seq);

@@ -97,8 +97,9 @@ TEST_P(FacadeCommands, JudgesTheReply)
     QString outputs;
     EXPECT_EQ(run(facade, c.command, &outputs), c.result);
     EXPECT_EQ(facade.last_error, c.last_error);
-    if (!c.outputs.isNull())
+    if (!c.outputs.isNull()) {
         EXPECT_EQ(outputs, c.outputs);
+    }
 }
 
 const QByteArray kCatalogue; // null: the simulated logger's own answer

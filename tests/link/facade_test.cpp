@@ -106,6 +106,28 @@ struct WriteCase {
 std::vector<WriteCase> write_cases()
 {
     return {
+        {"can enabled", [](auto& f) { f.cmd_write_can_enabled(11, 1); }, SIGNAL(signal_update_cfg_can(int)),
+         [](const TerminalStruct& t) { return t.cfg_can[11].can_enabled == 1; }},
+        {"ccp xcp enabled", [](auto& f) { f.cmd_write_ccp_xcp_enabled(0, 1); }, SIGNAL(signal_update_cfg_can(int)),
+         [](const TerminalStruct& t) { return t.cfg_can[0].a2l_module.get_enabled() == 1; }},
+        {"can cfg",
+         [](auto& f) {
+             StreamingClass_Cfg_CAN can;
+             can.can_enabled = 1;
+             f.cmd_write_can_cfg(6, can);
+         },
+         SIGNAL(signal_update_cfg_logtrigger()), [](const TerminalStruct& t) { return t.cfg_can[6].can_enabled == 1; }},
+        {"eth module selection", [](auto& f) { f.cmd_write_eth_module_selection(0, 3); },
+         SIGNAL(signal_update_cfg_ethernet(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethernet.get_module_selection() == 3; }},
+        {"eth xcp", [](auto& f) { f.cmd_write_eth_xcp_enabled(0, 1); }, SIGNAL(signal_update_cfg_ethernet(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethernet.get_a2l_module().get_enabled() == 1; }},
+        {"eth tunneling", [](auto& f) { f.cmd_write_eth_tunneling_enabled(0, 1); },
+         SIGNAL(signal_update_cfg_ethernet(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethernet.get_hsfz_cfg().get_tunneling_enabled(); }},
+        {"eth mirroring", [](auto& f) { f.cmd_write_eth_mirroring_enabled(0, 1); },
+         SIGNAL(signal_update_cfg_ethernet(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethernet.get_hsfz_cfg().get_mirroring_enabled(); }},
         {"gps enabled", [](auto& f) { f.cmd_write_gps_enabled(1); }, SIGNAL(signal_update_cfg_gps()),
          [](const TerminalStruct& t) { return t.cfg_gps.enabled == 1; }},
         {"agm enabled", [](auto& f) { f.cmd_write_agm_enabled(1); }, SIGNAL(sigUpdCfgAgm()),
@@ -382,6 +404,19 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
     // And it can connect again.
     connect_logger();
     EXPECT_TRUE(facade->cmd_disable_stop_logging());
+}
+
+TEST_F(FacadeTest, CanRecordAnnouncesTheChannelThenTheLogTrigger)
+{
+    start(48, false);
+    QStringList order;
+    QObject::connect(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_can,
+                     [&](int channel) { order << QStringLiteral("can%1").arg(channel); });
+    QObject::connect(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_logtrigger,
+                     [&] { order << QStringLiteral("trigger"); });
+    facade->cmd_write_can_enabled(4, 1);
+    EXPECT_EQ(order, (QStringList{"can4", "trigger"}));
+    EXPECT_EQ(facade->terminal_struct->cfg_can[4].can_enabled, 1);
 }
 
 TEST_F(FacadeTest, ReceivePathTakesKnownTypesOnly)
