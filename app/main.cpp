@@ -1,10 +1,9 @@
 #include "appcontroller.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QStyleFactory>
-
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -15,9 +14,15 @@ int main(int argc, char* argv[])
     if (QStyle* style = QStyleFactory::create(QStringLiteral("windowsvista")))
         QApplication::setStyle(style);
 
-    auto* controller = new AppController();
-    controller->printRegisteredComponents();
-    std::puts("vkd: the main window is not built yet.");
-    delete controller;
-    return 0;
+    AppController controller;
+    int result = 0;
+    {
+        MainWindow window(nullptr, &controller, QStringLiteral("MainWindow"));
+        // Last in the list: the window's firmware gate requests states from inside its own notification.
+        window.registerAtController();
+        controller.printRegisteredComponents();
+        window.show();
+        result = app.exec();
+    }
+    return result;
 }

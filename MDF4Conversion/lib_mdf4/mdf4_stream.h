@@ -198,7 +198,7 @@ private:
 
 // A compressed stream under a DG that starts a new list (the usual case: its data link is still 0). Continuing
 // a list already in the file belongs to the reading side; such a stream is not valid and writes nothing.
-class m4DZStreamEx : public m4DZStream {
+class m4DZStreamEx final : public m4DZStream {
 public:
     m4DZStreamEx(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots);
 };

@@ -7,7 +7,8 @@
 //                                 compression work, without copying, transposing and writing)
 //   BM_Compare/<r>                the three above back to back in every iteration, timed by thread CPU time, so
 //                                 that they share the machine's load: counters stream_MBps, bare_MBps,
-//                                 bare_transposed_MBps and the stream's percentage of each
+//                                 bare_transposed_MBps and the stream's percentage of each; one untimed group is
+//                                 written first (the first stream of a file allocates the shared buffers)
 #include "mdf4.h"
 
 #include <QDir>
@@ -121,6 +122,9 @@ void BM_Compare(benchmark::State& state)
     MDF4File file;
     if (!file.create(path, "WrtrEx", 410))
         state.SkipWithError("cannot create the output file");
+    // One group before timing: the first stream of a file pays for its fresh buffers; the figures are those
+    // of the groups that follow it, as in a conversion of many groups.
+    writeGroup(file, raw, r);
     for (auto _ : state) {
         double t0 = threadCpuMs();
         if (!writeGroup(file, raw, r)) {

@@ -352,10 +352,10 @@ TEST(M4DZStream, InjectedDiskFullFailsTheStreamAndTheFile)
 }
 
 // Compression that fails on a chosen call and records what it was given.
-class FailingDeflateStream : public m4DZStreamEx {
+class FailingDeflateStream : public m4DZStream {
 public:
     FailingDeflateStream(M4DGBlock* dg, uint32_t blockSize, uint32_t r, int failOnCall)
-        : m4DZStreamEx(dg, blockSize, r, 5), m_failOnCall(failOnCall)
+        : m4DZStream(dg, blockSize, r, 5), m_failOnCall(failOnCall)
     {
     }
     int calls = 0;
@@ -368,7 +368,7 @@ protected:
         lastInput = QByteArray(reinterpret_cast<const char*>(src), static_cast<int>(srcLen));
         if (calls == m_failOnCall)
             return M4_Z_BUF_ERROR;
-        return m4DZStreamEx::m4Deflate(dest, destLen, src, srcLen);
+        return m4DZStream::m4Deflate(dest, destLen, src, srcLen);
     }
 
 private:
@@ -409,8 +409,9 @@ TEST(M4DZStream, StreamsThatCannotWrite)
     EXPECT_FALSE(zeroBlock->write(16, makeRecords(1, 16).constData())) << "no buffer: refused, no endless loop";
     zeroBlock->release();
 
-    M4DGBlock* second = g.file.getHD().addDG(std::make_unique<M4DGBlock>());
-    second->setLinkValue(DG_DATA, g.dg->getLink(DG_DATA));
+    const uint64_t existingList = g.dg->getLink(DG_DATA);
+    M4DGBlock* second = g.file.getHD().addDG(std::make_unique<M4DGBlock>()); // deletes the first DG object
+    second->setLinkValue(DG_DATA, existingList);
     m4DZStreamEx continuing(second, 64, 16, 5);
     EXPECT_FALSE(continuing.isValid());
     EXPECT_FALSE(continuing.write(16, makeRecords(1, 16).constData()));

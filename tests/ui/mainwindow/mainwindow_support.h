@@ -1,0 +1,166 @@
+#pragma once
+// A main window as `main` builds it, with its settings file, remembered paths, message boxes and file
+// dialogs redirected into the test, and a simulated logger in a thread of its own on a loopback address.
+#include "appcontroller.h"
+#include "fakes.h"
+#include "logger_data_handler_class.h"
+#include "mainwindow.h"
+#include "sim_logger_thread.h"
+#include "test_output.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QThread>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace mwtest {
+
+// Tests of this folder use 127.0.8.N, each its own N.
+inline QHostAddress address(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.8.%1").arg(n));
+}
+
+inline bool waitUntil(const std::function<bool()>& pred, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Records every state the controller passes through.
+class StateRecorder : public AppComponentBaseClass {
+public:
+    explicit StateRecorder(AppController* c) : AppComponentBaseClass(c, QStringLiteral("StateRecorder")) {}
+    void appStateChanged(AppSta_t& state) override { states.append(int(state)); }
+    QList<int> states;
+};
+
+class Window {
+public:
+    // `settingsContent` null: no settings file at all.
+    explicit Window(const char* settingsContent = nullptr)
+    {
+        settingsPath = vkdtest::outputPath(QStringLiteral("usr_settings.ini"));
+        QFile::remove(settingsPath);
+        if (settingsContent) {
+            QFile f(settingsPath);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(settingsContent);
+        }
+        MainWindow::setSettingsFilePath(settingsPath);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           vkdtest::outputPath(QStringLiteral("remembered")));
+        // The recorder goes first: the window must stay last, since its gate changes states from inside
+        // its own notification.
+        recorder.registerAtController();
+        recorder.states.clear();
+        window = std::make_unique<MainWindow>(nullptr, &controller, QStringLiteral("MainWindow"));
+        window->registerAtController();
+        LinkTimeouts t;
+        t.text_cmd_ms = 300;
+        t.record_ms = 1500;
+        t.connect_ms = 2000;
+        window->facade()->set_timeouts(t);
+    }
+    ~Window()
+    {
+        window.reset();
+        MainWindow::setSettingsFilePath(QString());
+    }
+
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+    QComboBox* address() const { return child<QComboBox>(QStringLiteral("comboBox_ipAddr")); }
+    void click(const char* button) const
+    {
+        QPushButton* b = child<QPushButton>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    void connectTo(const QHostAddress& a)
+    {
+        address()->setCurrentText(a.toString());
+        click("pushButton_connect_disconnect");
+    }
+    QTreeWidgetItem* treeItem(const QString& text) const
+    {
+        auto* tree = child<QTreeWidget>(QStringLiteral("treeWidget"));
+        const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, 0);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    bool pageVisible(const QString& name) const
+    {
+        QWidget* page = child<QWidget>(name);
+        return page && page->isVisibleTo(window.get());
+    }
+    // The pages that are visible right now.
+    QStringList visiblePages() const
+    {
+        QStringList names;
+        for (QWidget* page : child<QWidget>(QStringLiteral("frame_main_view"))->findChildren<QWidget*>())
+            if (page->parentWidget() == child<QWidget>(QStringLiteral("frame_main_view"))
+                && page->isVisibleTo(window.get()))
+                names << page->objectName();
+        return names;
+    }
+
+    FakePrompter prompts;
+    FakeFileDialogs files;
+    AppController controller;
+    StateRecorder recorder{&controller};
+    std::unique_ptr<MainWindow> window;
+    QString settingsPath;
+};
+
+// A simulated logger on its own address, with the knobs given.
+class Logger {
+public:
+    explicit Logger(int n, const std::function<void(SimKnobs&)>& tune = {}) : thread(address(n))
+    {
+        QString error;
+        started = thread.start_and_listen(&error);
+        EXPECT_TRUE(started) << error.toStdString();
+        if (started && tune) {
+            SimKnobs k = thread.knobs();
+            tune(k);
+            thread.set_knobs(k);
+        }
+    }
+    QList<int> receivedTypes() const
+    {
+        QList<int> types;
+        for (const SimLogger::Received& r : thread.logger()->received())
+            types.append(r.type);
+        return types;
+    }
+    // Whether a frame holding `text` (a text command) reached the logger.
+    bool receivedText(const QByteArray& text) const
+    {
+        for (const SimLogger::Received& r : thread.logger()->received())
+            if (r.payload.contains(text))
+                return true;
+        return false;
+    }
+    SimLoggerThread thread;
+    bool started = false;
+};
+
+} // namespace mwtest

@@ -1,0 +1,191 @@
+#include "mainwindow_support.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace mwtest;
+
+namespace {
+QStringList comboEntries(QComboBox* box)
+{
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+} // namespace
+
+TEST(MainWindow, AddressBoxFollowsTheSettingsFile)
+{
+    struct Case {
+        const char* file; // nullptr: no file
+        QStringList entries;
+        int current;
+    };
+    const QString a = QStringLiteral("192.168.1.111"), b = QStringLiteral("192.168.200.1");
+    const Case cases[] = {
+        {nullptr, {a, b, QStringLiteral("192.168.2.1")}, 2},
+        {"[general]\r\nip_address=192.168.200.1\r\n", {a, b}, 1},
+        {"[general]\nip_address=10.0.0.5\n", {a, b, QStringLiteral("10.0.0.5")}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        Window w(c.file);
+        EXPECT_EQ(comboEntries(w.address()), c.entries);
+        EXPECT_EQ(w.address()->currentIndex(), c.current);
+        EXPECT_TRUE(w.address()->isEditable());
+    }
+}
+
+TEST(MainWindow, MissingSettingsFileIsCreatedAtExit)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("usr_settings.ini"));
+    {
+        Window w;
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray()); // nothing was set during the run
+}
+
+TEST(MainWindow, StartsWithEveryComponentRegisteredAndNothingShown)
+{
+    Window w;
+    const QStringList listing = w.controller.registeredComponentsListing();
+    QStringList names;
+    for (const QString& line : listing) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts.size() == 3)
+            names << parts[1].trimmed();
+    }
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names[0], QStringLiteral("StateRecorder"));
+    EXPECT_EQ(names[1], QStringLiteral("Logger_Data_Handler_Class")); // the facade hears first
+    EXPECT_EQ(names.last(), QStringLiteral("MainWindow"));          // the window last
+
+    EXPECT_TRUE(w.visiblePages().isEmpty());
+    // Every page of the tree has its place in the page area.
+    for (int n = 0; n < 12; ++n)
+        EXPECT_NE(w.child<QWidget>(QStringLiteral("Logger_CAN_View_%1").arg(n)), nullptr);
+    for (int n = 0; n < 10; ++n)
+        EXPECT_NE(w.child<QWidget>(QStringLiteral("Logger_RS485_View_%1").arg(n)), nullptr);
+    EXPECT_FALSE(w.child<QWidget>(QStringLiteral("transpmodeSwitch"))->isVisibleTo(w.window.get()));
+    EXPECT_FALSE(w.child<QWidget>(QStringLiteral("labelTranspMode"))->isVisibleTo(w.window.get()));
+    EXPECT_FALSE(w.child<QWidget>(QStringLiteral("pushButton_test_mdf_creation"))->isVisibleTo(w.window.get()));
+    EXPECT_FALSE(w.child<QWidget>(QStringLiteral("pushButton_test_TEDitor"))->isVisibleTo(w.window.get()));
+    EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Disconnected"));
+    EXPECT_TRUE(w.treeItem(QStringLiteral("AIM(8/16-DMS)"))->isHidden());
+    EXPECT_FALSE(w.treeItem(QStringLiteral("AIM(Wheel-Sensor)"))->isHidden());
+}
+
+TEST(MainWindow, LayoutFollowsTheForm)
+{
+    Window w;
+    EXPECT_EQ(w.window->size(), QSize(1600, 1024));
+    EXPECT_EQ(w.window->minimumWidth(), 1600);
+    auto* tree = w.child<QTreeWidget>(QStringLiteral("treeWidget"));
+    EXPECT_TRUE(tree->isHeaderHidden());
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QStringList level1;
+    for (int i = 0; i < root->childCount(); ++i)
+        level1 << root->child(i)->text(0);
+    EXPECT_EQ(level1, (QStringList{QStringLiteral("Settings"), QStringLiteral("GPS"), QStringLiteral("Accel/Gyro/Mag"),
+                                   QStringLiteral("LTE"), QStringLiteral("Interfaces"), QStringLiteral("Modules")}));
+    QTreeWidgetItem* can = w.treeItem(QStringLiteral("CAN"));
+    ASSERT_EQ(can->childCount(), 12);
+    EXPECT_EQ(can->child(11)->text(0), QStringLiteral("CAN-11"));
+    EXPECT_EQ(w.treeItem(QStringLiteral("RS485"))->childCount(), 10);
+    EXPECT_EQ(w.treeItem(QStringLiteral("Interfaces"))->flags(), Qt::ItemIsEnabled);
+    EXPECT_EQ(w.treeItem(QStringLiteral("LTE"))->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    const QStringList buttons{QStringLiteral("pushButton_new_empty_configuration"),
+                              QStringLiteral("pushButton_open_configuration"),
+                              QStringLiteral("pushButton_save_configuration"),
+                              QStringLiteral("pushButton_save_as_configuration"),
+                              QStringLiteral("pushButton_settings"),
+                              QStringLiteral("pushButton_show_cmd_debug"),
+                              QStringLiteral("pushButton_connect_disconnect"),
+                              QStringLiteral("pushButton_ip_nfo"),
+                              QStringLiteral("pushButton_info")};
+    for (const QString& b : buttons)
+        EXPECT_NE(w.child<QPushButton>(b), nullptr) << b.toStdString();
+    EXPECT_EQ(w.child<QPushButton>(QStringLiteral("pushButton_connect_disconnect"))->text(),
+              QStringLiteral("Connect/Disconnect"));
+}
+
+TEST(MainWindow, TreeSelectionShowsExactlyTheNamedPage)
+{
+    Window w;
+    auto* tree = w.child<QTreeWidget>(QStringLiteral("treeWidget"));
+    struct Case {
+        const char* item;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"CAN-11", {QStringLiteral("Logger_CAN_View_11")}},
+        {"Ethernet", {QStringLiteral("Logger_CAN_View_11")}}, // a group keeps the page shown
+        {"Datalogger", {QStringLiteral("Logger_Main_View")}},
+        {"RS485-9", {QStringLiteral("Logger_RS485_View_9")}},
+        {"Ethernet-0", {QStringLiteral("Logger_Ethernet_View_0")}},
+        {"Settings", {QStringLiteral("Logger_Settings_View")}},
+        {"GPS", {QStringLiteral("Logger_Gps_View")}},
+        {"Accel/Gyro/Mag", {QStringLiteral("Logger_Agm_View")}},
+        {"LTE", {QStringLiteral("Logger_LTE_View")}},
+        {"EtherCAT", {QStringLiteral("Logger_EtherCAT_View")}},
+        {"AIM(Wheel-Sensor)", {QStringLiteral("Module_AIM_Messreaeder")}},
+        {"CAN-0", {QStringLiteral("Logger_CAN_View_0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        tree->setCurrentItem(w.treeItem(QString::fromLatin1(c.item)));
+        EXPECT_EQ(w.visiblePages(), c.shown);
+    }
+    // Group items cannot be selected.
+    for (const char* group : {"Interfaces", "Modules", "CAN", "RS485"})
+        EXPECT_FALSE(w.treeItem(QString::fromLatin1(group))->flags() & Qt::ItemIsSelectable) << group;
+}
+
+TEST(MainWindow, ConversionMenuAsksForFilesThenForTheOutputFolder)
+{
+    Window w;
+    auto* button = w.child<QToolButton>(QStringLiteral("toolButton_conversion"));
+    ASSERT_NE(button->menu(), nullptr);
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+    const QList<QAction*> actions = button->menu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("to BLF"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("to compressed ASC"));
+
+    QFile raw(vkdtest::outputPath(QStringLiteral("a.rld")));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.close();
+    w.files.lists << QStringList{raw.fileName()};
+    actions[3]->trigger(); // the folder dialog is cancelled: nothing starts
+    ASSERT_EQ(w.files.calls.size(), 2);
+    EXPECT_EQ(w.files.calls[0].caption, QStringLiteral("Load raw-logfile(s) for ASC_ZIP conversion."));
+    EXPECT_EQ(w.files.calls[0].filter, QStringLiteral("raw-logfile (*.rld)"));
+    EXPECT_EQ(w.files.calls[1].caption, QStringLiteral("Choose ASC_ZIP-Output Folder"));
+    EXPECT_EQ(w.files.calls[1].kind, QStringLiteral("dir"));
+
+    actions[0]->trigger(); // no file chosen: no folder dialog
+    ASSERT_EQ(w.files.calls.size(), 3);
+    EXPECT_EQ(w.files.calls[2].caption, QStringLiteral("Load raw-logfile(s) for BLF conversion."));
+}
+
+TEST(MainWindow, InfoButtonsOpenTheAboutBoxAndTheAddressInfo)
+{
+    Window w;
+    w.click("pushButton_info");
+    auto* about = w.window->findChild<QDialog*>(QStringLiteral("Dialog_Info"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+
+    w.click("pushButton_ip_nfo");
+    ASSERT_EQ(w.prompts.seen.size(), 1);
+    EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("IP Info"));
+    EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("<b>Used Standard IP Addresses of Logger:</b><br>"));
+    EXPECT_TRUE(w.prompts.seen[0].informativeText.startsWith(QStringLiteral("SW Version <b>V1.58 or higher</b>")));
+}

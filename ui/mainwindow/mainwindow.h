@@ -1,0 +1,112 @@
+#pragma once
+#include "appcomponentbaseclass.h"
+#include "inisettingsfile.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class Logger_Data_Handler_Class;
+class QAction;
+class QTreeWidgetItem;
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one top-level window and the place where every other component is made.
+//
+// Construction reads usr_settings.ini (next to the executable), builds the logger facade and every page,
+// registering each at the AppController right after making it (the facade first); `main` registers the
+// window itself last, so on every state change the window is told after all pages. That matters: the
+// firmware gate runs inside the window's appStateChanged for "Connected - Init" and requests further
+// states from there.
+//
+// Everything runs on the GUI thread. Logger commands block it until their reply or time-out; message and
+// question boxes go through the prompter (prompter.h) and file dialogs through fileDialogs() (filedialogs.h).
+//
+// Pages of interfaces whose views are not built yet are held as empty placeholder widgets with the page's
+// component name, so that the tree and the page switching already work; each real page takes its place.
+class MainWindow : public QMainWindow, public AppComponentBaseClass {
+    Q_OBJECT
+public:
+    MainWindow(QWidget* parent, AppController* controller, const QString& name);
+    ~MainWindow() override;
+
+    void appStateChanged(AppSta_t& state) override;
+
+    // Outcomes of the firmware gate (check_logger_sw_version).
+    enum GateOutcome {
+        GATE_DECLINED = 0,       // firmware differs, update declined; disconnected
+        GATE_UPDATE_SENT = 1,    // firmware image sent; disconnected, countdown running
+        GATE_UPDATE_FAILED = 2,  // sending the image failed; disconnected
+        GATE_NO_VERSION = 3,     // no firmware version; still connected
+        GATE_NOT_READY = 5,      // capabilities, readiness or stopping logging failed; disconnected
+        GATE_NO_CFG = 6,         // the configuration request failed; disconnected
+        GATE_READY = 7,          // logging state set, configuration requested, live data on
+    };
+
+    Logger_Data_Handler_Class* facade() const { return logger_data_handler; }
+    IniSettingsFile* settings() { return &usr_settings; }
+    QString configurationFileName() const { return cfg_file_name; }
+    // The outcome of the last gate run, -1 before the first.
+    int lastGateOutcome() const { return last_gate_outcome; }
+    // Where usr_settings.ini lives: next to the executable.
+    static QString settingsFilePath();
+    // Test seam: another settings file for windows made from now on; empty restores the default.
+    static void setSettingsFilePath(const QString& path);
+
+public slots:
+    void hideAllInterfaceViews();
+    void tree_widget_selection_changed();
+    void on_pushButton_connect_disconnect_clicked();
+    void on_pushButton_new_empty_configuration_clicked();
+    void on_pushButton_open_configuration_clicked();
+    bool on_pushButton_save_configuration_clicked();
+    bool on_pushButton_save_as_configuration_clicked();
+    void on_pushButton_info_clicked();
+    void show_tcp_error(QString text);
+    void show_warning_if_logger_is_connected(QString title, QString text);
+    void softwareUpdAutoReconnect();
+    void on_comboBox_ipAddr_currentTextChanged(const QString& text);
+    void onTranspModeSwitchClicked(bool);
+    void on_pushButton_ip_nfo_clicked();
+    void on_pushButton_test_TEDitor_clicked();
+    // Output format: MDF4 1, BLF 2, ASC 4, ASC_ZIP 8 (several may be combined).
+    void startConversion(int format);
+
+private:
+    void init();
+    void update_window_title();
+    int check_logger_sw_version();
+    int run_update_flow(int major, int minor);
+    void set_connect_button_icon(bool disconnected);
+    void save_ip_address_setting();
+    void update_interface_tree(bool all);
+    void hide_module_items();
+    QTreeWidgetItem* findDataloggerItem() const;
+    QWidget* pageForItemText(const QString& text) const;
+    QWidget* makePlaceholderPage(const QString& componentName);
+
+    Ui::MainWindow* ui;
+    Logger_Data_Handler_Class* logger_data_handler = nullptr;
+
+    // Pages, in the order they are made. Placeholders until their views exist.
+    QWidget* logger_main_view = nullptr;
+    QWidget* logger_settings_view = nullptr;
+    QWidget* logger_gps_view = nullptr;
+    QWidget* logger_agm_view = nullptr;
+    QWidget* logger_lte_view = nullptr;
+    QWidget* logger_ethercat_view = nullptr;
+    QWidget* module_aim_messreaeder = nullptr;
+    QWidget* logger_can_view[12] = {};
+    QWidget* logger_rs485_view[10] = {};
+    QWidget* logger_ethernet_view = nullptr;
+
+    QString cfg_file_name;
+    IniSettingsFile usr_settings;
+    int last_gate_outcome = -1;
+
+    // The state to return to when the transparent mode is switched off; one for the whole program.
+    static AppSta_t transparent_return_state;
+};

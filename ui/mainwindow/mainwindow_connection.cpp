@@ -1,0 +1,227 @@
+// Connecting, the firmware gate with the update offer, the application-state handling, the transparent-mode
+// switch and the facade's error boxes.
+#include "appcontroller.h"
+#include "data_handler_class.h"
+#include "dialogdelaydialog.h"
+#include "logger_data_handler_class.h"
+#include "mainwindow.h"
+#include "prompter.h"
+#include "ui_mainwindow.h"
+
+#include <QAbstractSocket>
+#include <QDebug>
+#include <QHostAddress>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kGateMajor = 1;
+constexpr int kGateMinor = 61;
+
+// Compares a firmware version with major.minor.
+int compareVersion(int major, int minor, int refMajor, int refMinor)
+{
+    if (major != refMajor)
+        return major < refMajor ? -1 : 1;
+    if (minor != refMinor)
+        return minor < refMinor ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
+void MainWindow::on_pushButton_connect_disconnect_clicked()
+{
+    if (logger_data_handler->is_connected()) {
+        logger_data_handler->disconnectLogger();
+        return;
+    }
+    QHostAddress address;
+    const QString text = ui->comboBox_ipAddr->currentText().trimmed();
+    // Only the four-part dotted IPv4 form: host names and IPv6 are refused, and so are the short forms
+    // ("192.168.1" would mean 192.168.0.1) that the address parser would otherwise accept.
+    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    if (!dotted.match(text).hasMatch() || !address.setAddress(text)
+        || address.protocol() != QAbstractSocket::IPv4Protocol) {
+        prompt::information(this, QStringLiteral("Invalid IP-address"), QStringLiteral("Please enter a valid IP-address."));
+        return;
+    }
+    if (logger_data_handler->connectLogger(address))
+        triggerAppStateChange(APP_STA_CONN_INIT);
+}
+
+void MainWindow::on_comboBox_ipAddr_currentTextChanged(const QString& text)
+{
+    const int index = ui->comboBox_ipAddr->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        ui->comboBox_ipAddr->setCurrentIndex(index);
+    ui->comboBox_ipAddr->setItemText(ui->comboBox_ipAddr->currentIndex(), text);
+}
+
+void MainWindow::save_ip_address_setting()
+{
+    usr_settings.Set(QStringLiteral("general"), QStringLiteral("ip_address"), ui->comboBox_ipAddr->currentText().trimmed());
+    usr_settings.Save(settingsFilePath());
+}
+
+void MainWindow::set_connect_button_icon(bool disconnected)
+{
+    ui->pushButton_connect_disconnect->setIcon(
+        QIcon(disconnected ? QStringLiteral(":/icons/disconnect.png") : QStringLiteral(":/icons/connect.png")));
+}
+
+void MainWindow::appStateChanged(AppSta_t& state)
+{
+    update_window_title();
+    switch (state) {
+    case APP_STA_DISCONN:
+        ui->comboBox_ipAddr->setEnabled(true);
+        update_interface_tree(true);
+        set_connect_button_icon(true);
+        ui->transpmodeSwitch->setEnabled(false);
+        break;
+    case APP_STA_CONN_INIT:
+        set_connect_button_icon(false);
+        ui->comboBox_ipAddr->setEnabled(false);
+        save_ip_address_setting();
+        last_gate_outcome = check_logger_sw_version();
+        break;
+    case APP_STA_CONN_LOG_ON:
+        update_interface_tree(false);
+        break;
+    case APP_STA_CONN_LOG_OFF:
+        update_interface_tree(false);
+        ui->transpmodeSwitch->setEnabled(true);
+        break;
+    case APP_STA_CONN_UPDATE:
+    case APP_STA_CONN_TRANSPARENT:
+        break;
+    }
+}
+
+int MainWindow::check_logger_sw_version()
+{
+    Logger_Data_Handler_Class* f = logger_data_handler;
+    int major = 0;
+    int minor = 0;
+    if (!f->cmd_get_software_version(&major, &minor)) {
+        // Stays connected in "Connected - Init" until the user disconnects.
+        prompt::warning(this, QStringLiteral("Warning"),
+                        QStringLiteral("Software-Version No. not received. \r\n%1").arg(f->last_error));
+        return GATE_NO_VERSION;
+    }
+    // TODO(settings page): LoggerSettingsView::set_logger_sw_version(major, minor) once the page exists.
+
+    if (compareVersion(major, minor, kGateMajor, kGateMinor) != 0)
+        return run_update_flow(major, minor);
+
+    if (!f->cmd_get_system_capabilities()) {
+        f->disconnectLogger();
+        return GATE_NOT_READY;
+    }
+    if (!f->cmd_get_subsystems_rdy()) {
+        prompt::information(this, QStringLiteral("...not ready..."),
+                            QStringLiteral("Logger is not ready, please try again shortly."));
+        f->disconnectLogger();
+        return GATE_NOT_READY;
+    }
+    const bool stop = prompt::question(
+        this, QStringLiteral("...logging enabled..."),
+        QStringLiteral("Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
+    if (stop) {
+        if (!f->cmd_disable_stop_logging()) {
+            prompt::warning(this, QStringLiteral("Warning"),
+                            QStringLiteral("Unable to disable logging. \r\n%1").arg(f->last_error));
+            f->disconnectLogger();
+            return GATE_NOT_READY;
+        }
+        triggerAppStateChange(APP_STA_CONN_LOG_OFF);
+    } else {
+        triggerAppStateChange(APP_STA_CONN_LOG_ON);
+    }
+    if (!f->cmd_request_cfg()) {
+        prompt::warning(this, QStringLiteral("Warning"), QStringLiteral("Unable to receive configuration."));
+        f->disconnectLogger();
+        return GATE_NO_CFG;
+    }
+    // Live data on: frames completed before this point of every connect are dropped by the channel.
+    if (f->data_handler)
+        f->data_handler->live_data_enabled = 1;
+    return GATE_READY;
+}
+
+int MainWindow::run_update_flow(int major, int minor)
+{
+    Logger_Data_Handler_Class* f = logger_data_handler;
+    triggerAppStateChange(APP_STA_CONN_UPDATE);
+    const bool newer = compareVersion(major, minor, kGateMajor, kGateMinor) > 0;
+    const QString title = newer ? QStringLiteral("Software-Downgrade") : QStringLiteral("Software-Update");
+    const QString text = newer ? QStringLiteral("Downgrade really?") : QStringLiteral("Start software update now?");
+    if (!prompt::question(this, title, text)) {
+        f->disconnectLogger();
+        return GATE_DECLINED;
+    }
+    int delay = 60;
+    if (compareVersion(major, minor, 1, 8) >= 0) {
+        int hw = 1;
+        if (!f->cmd_get_mst_cpu_hw_version(&hw))
+            hw = 1;
+        delay = hw >= 2 ? 30 : 60;
+    }
+    if (!f->cmd_send_update_file()) {
+        prompt::warning(this, QStringLiteral("Timeout"), QStringLiteral("Timeout sending update."));
+        f->disconnectLogger();
+        return GATE_UPDATE_FAILED;
+    }
+    qDebug() << "Update sent!";
+    f->disconnectLogger();
+    setEnabled(false);
+    auto* countdown = new DialogDelayDialog(this, delay, title, QStringLiteral("Update sent, reconnecting in "));
+    connect(countdown, &DialogDelayDialog::signal_delay_expired, this, &MainWindow::softwareUpdAutoReconnect);
+    connect(countdown, &DialogDelayDialog::signal_delay_expired, countdown, &QWidget::close);
+    connect(countdown, &DialogDelayDialog::signal_delay_expired, countdown, &QObject::deleteLater);
+    countdown->show();
+    return GATE_UPDATE_SENT;
+}
+
+void MainWindow::softwareUpdAutoReconnect()
+{
+    setEnabled(true);
+    on_pushButton_connect_disconnect_clicked();
+}
+
+void MainWindow::onTranspModeSwitchClicked(bool)
+{
+    // TODO(RS485 views): the facade holds no transparent-mode controllers until the RS485 views exist;
+    // until then the switch cannot change the mode and goes back.
+    ui->transpmodeSwitch->setSwitchedOn(!ui->transpmodeSwitch->isSwitchedOn());
+}
+
+void MainWindow::show_tcp_error(QString text)
+{
+    prompt::warning(this, QStringLiteral("Connection-Error"), text);
+}
+
+void MainWindow::show_warning_if_logger_is_connected(QString title, QString text)
+{
+    if (logger_data_handler->is_connected())
+        prompt::warning(this, title, text);
+}
+
+void MainWindow::on_pushButton_ip_nfo_clicked()
+{
+    PromptRequest r;
+    r.kind = PromptRequest::Information;
+    r.parent = nullptr;
+    r.title = QStringLiteral("IP Info");
+    r.text = QStringLiteral("<b>Used Standard IP Addresses of Logger:</b><br>");
+    r.informativeText = QStringLiteral(
+        "SW Version <b>V1.58 or higher</b>:<br><b>  LAN: </b>192.168.1.111<br><b>  WLAN: </b>192.168.200.1<br><br>"
+        "SW Version <b>below V1.58</b>:<br><b>  LAN: </b>192.168.1.111<br><b>  WLAN: </b>192.168.2.1<br><br>"
+        "Please note, that if you downgrade a logger which was already updated to V1.58, the IP Convention for "
+        "<b>V1.58 or higher</b> is applicable. <br><br>While configuring offline, please make sure that the IP of "
+        "the XCP Ethernet Slave uses a different IP range than the LAN Interface.");
+    r.buttons = QMessageBox::Ok;
+    r.defaultButton = QMessageBox::Ok;
+    prompter().prompt(r);
+}

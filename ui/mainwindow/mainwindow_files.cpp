@@ -1,0 +1,191 @@
+// Configuration files, the window title, the about box, and the download and conversion entry points.
+#include "appcontroller.h"
+#include "dialog_info.h"
+#include "filedialogs.h"
+#include "logger_data_handler_class.h"
+#include "mainwindow.h"
+#include "prompter.h"
+#include "terminalstruct.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Why a configuration file could not be read, for the user.
+QString loadFailureText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The configuration file could not be opened:\n%1\n\n%2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    return QStringLiteral("The file holds no valid configuration (it is damaged, truncated or not a "
+                          "configuration file; its checksum does not match):\n%1")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString saveFailureText(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileInfo dir(info.absolutePath());
+    QString reason;
+    if (!dir.exists())
+        reason = QStringLiteral("The folder does not exist.");
+    else if (!dir.isWritable())
+        reason = QStringLiteral("The folder is not writable.");
+    else if (info.exists() && !info.isWritable())
+        reason = QStringLiteral("The file is write-protected.");
+    else
+        reason = QStringLiteral("Writing the file failed (is the disk full?).");
+    return QStringLiteral("The configuration could not be saved to:\n%1\n\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Replaces `working` with `fresh` through their stream form (records that own lists are not copyable).
+template <typename Record>
+void resetRecord(Record& working, const Record& fresh)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_1);
+        out << fresh;
+    }
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_1);
+    in >> working;
+}
+
+// Every record back to what a newly built configuration holds. Kept: the log trigger's two DBC signals
+// (and, with the CAN records, each channel's AIM module list); the format version and the name.
+void resetToEmptyConfiguration(TerminalStruct& cfg)
+{
+    const TerminalStruct fresh(QStringLiteral("empty"));
+    const quint32 version = cfg.version;
+    resetRecord(cfg.cfg_agm, fresh.cfg_agm);
+    resetRecord(cfg.cfg_gps, fresh.cfg_gps);
+    resetRecord(cfg.cfg_byte_pair, fresh.cfg_byte_pair);
+    cfg.cfg_log_trigger.reset_settings();
+    resetRecord(cfg.cfg_event_measurement, fresh.cfg_event_measurement);
+    for (size_t i = 0; i < cfg.cfg_rs485.size(); ++i)
+        resetRecord(cfg.cfg_rs485[i], fresh.cfg_rs485[i]);
+    for (size_t i = 0; i < cfg.cfg_ethercat.size(); ++i)
+        resetRecord(cfg.cfg_ethercat[i], fresh.cfg_ethercat[i]);
+    cfg.version = version;
+}
+
+QString formatName(int format)
+{
+    switch (format) {
+    case 1: return QStringLiteral("MDF4");
+    case 2: return QStringLiteral("BLF");
+    case 4: return QStringLiteral("ASC");
+    case 8: return QStringLiteral("ASC_ZIP");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void MainWindow::update_window_title()
+{
+    // "%1 - Talvo-VKD V2.19 %2" built by concatenation: a path may itself hold "%" sequences.
+    const AppController* controller = getController();
+    setWindowTitle(cfg_file_name + QStringLiteral(" - Talvo-VKD V2.19 ")
+                   + (controller ? controller->getStateText() : QString()));
+}
+
+void MainWindow::on_pushButton_new_empty_configuration_clicked()
+{
+    if (!prompt::question(this, QStringLiteral("Set new Configuration"), QStringLiteral("Load/Set empty configuration?")))
+        return;
+    resetToEmptyConfiguration(*logger_data_handler->terminal_struct);
+    logger_data_handler->cmd_write_terminal_struct();
+    cfg_file_name.clear();
+    update_window_title();
+}
+
+void MainWindow::on_pushButton_open_configuration_clicked()
+{
+    const bool connected = logger_data_handler->is_connected();
+    if (connected
+        && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
+        return;
+    const QString path = fileDialogs().getOpenFileName(this, tr("Load configuration"), QStringLiteral("/"),
+                                                        tr("config (*.vkc)"));
+    if (path.isEmpty())
+        return;
+    if (!logger_data_handler->load_cfg_from_file(path)) {
+        prompt::warning(this, QStringLiteral("Error loading file"), loadFailureText(path));
+        return;
+    }
+    cfg_file_name = path;
+    update_window_title();
+    if (connected)
+        logger_data_handler->cmd_write_terminal_struct();
+}
+
+bool MainWindow::on_pushButton_save_as_configuration_clicked()
+{
+    const QString path = fileDialogs().getSaveFileName(this, tr("Save configuration"), QStringLiteral("/"),
+                                                        tr("config (*.vkc)"));
+    bool saved = false;
+    if (!path.isEmpty()) {
+        saved = logger_data_handler->save_cfg_to_file(path);
+        if (saved)
+            cfg_file_name = path;
+        else
+            prompt::warning(this, QStringLiteral("Error saving file"), saveFailureText(path));
+    }
+    update_window_title();
+    return saved;
+}
+
+bool MainWindow::on_pushButton_save_configuration_clicked()
+{
+    bool saved = false;
+    if (!cfg_file_name.isEmpty() && QFileInfo::exists(cfg_file_name)) {
+        saved = logger_data_handler->save_cfg_to_file(cfg_file_name);
+        if (!saved)
+            prompt::warning(this, QStringLiteral("Error saving file"), saveFailureText(cfg_file_name));
+    } else {
+        saved = on_pushButton_save_as_configuration_clicked();
+    }
+    update_window_title();
+    return saved;
+}
+
+void MainWindow::on_pushButton_info_clicked()
+{
+    auto* info = new Dialog_Info(this);
+    connect(info, &QDialog::rejected, info, &QObject::deleteLater);
+    info->show();
+}
+
+void MainWindow::on_pushButton_test_TEDitor_clicked()
+{
+    qInfo() << "Entering Transparent Mode.. ";
+    // TODO(RS485 views): N5TAPTransparent of port 8, CPU 12 on, then startTEDiting, once it exists.
+}
+
+void MainWindow::startConversion(int format)
+{
+    const QString name = formatName(format);
+    const QStringList files = getOpenFileNamesWithKey(
+        QStringLiteral("conversionStart"), QStringLiteral("Load raw-logfile(s) for ") + name + QStringLiteral(" conversion."),
+        QStringLiteral("raw-logfile (*.rld)"), this, QString());
+    if (files.isEmpty())
+        return;
+    const bool several = (format & (format - 1)) != 0;
+    const QString caption = several ? QStringLiteral("Choose and Output Folder")
+                                    : QStringLiteral("Choose ") + name + QStringLiteral("-Output Folder");
+    const QString folder = getExistingDirWithKey(QStringLiteral("conversionFinish"), caption, this,
+                                                 QStringLiteral("conversionStart"));
+    if (folder.isEmpty())
+        return;
+    // TODO(download): DialogConverter(this, files, folder, false, format) once the converter exists.
+    qDebug() << "startConversion" << name << files << folder;
+}
