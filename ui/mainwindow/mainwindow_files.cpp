@@ -59,12 +59,18 @@ void resetRecord(Record& working, const Record& fresh)
     in >> working;
 }
 
-// Every record back to what a newly built configuration holds. Kept: the log trigger's two DBC signals
-// (and, with the CAN records, each channel's AIM module list); the format version and the name.
+// Every record back to what a newly built configuration holds. Kept: each CAN channel's AIM module list,
+// the log trigger's two DBC signals, the format version and the name.
 void resetToEmptyConfiguration(TerminalStruct& cfg)
 {
     const TerminalStruct fresh(QStringLiteral("empty"));
     const quint32 version = cfg.version;
+    for (size_t i = 0; i < cfg.cfg_can.size(); ++i) {
+        const QList<AimMsgMeta> aim = cfg.cfg_can[i].copy_aim_modules();
+        resetRecord(cfg.cfg_can[i], fresh.cfg_can[i]);
+        cfg.cfg_can[i].set_aim_modules(aim);
+    }
+    resetRecord(cfg.cfg_ethernet, fresh.cfg_ethernet);
     resetRecord(cfg.cfg_agm, fresh.cfg_agm);
     resetRecord(cfg.cfg_gps, fresh.cfg_gps);
     resetRecord(cfg.cfg_byte_pair, fresh.cfg_byte_pair);

@@ -18,6 +18,9 @@ TEST(ConfigurationFiles, SaveAsThenOpenRoundTripsAndTheTitleFollows)
     Window w;
     TerminalStruct* cfg = w.window->facade()->terminal_struct;
     cfg->cfg_event_measurement.event_measurement_name = QStringLiteral("Fahrt ä 1");
+    AimMsgMeta aim;
+    cfg->cfg_can[3].set_aim_modules({aim});
+    cfg->cfg_log_trigger.trigger_signal.name = QStringLiteral("VehSpeed");
     const QByteArray saved = TerminalStruct::file_bytes(*cfg);
 
     const QString path = vkdtest::outputPath(QStringLiteral("run ü.vkc"));
@@ -41,6 +44,9 @@ TEST(ConfigurationFiles, SaveAsThenOpenRoundTripsAndTheTitleFollows)
     EXPECT_EQ(w.prompts.seen.last().title, QStringLiteral("Set new Configuration"));
     EXPECT_EQ(w.window->windowTitle(), title(QString(), "Disconnected"));
     EXPECT_NE(w.window->facade()->terminal_struct->cfg_event_measurement.event_measurement_name, QStringLiteral("Fahrt ä 1"));
+    // What a new configuration keeps: the AIM module lists and the log trigger's signals.
+    EXPECT_EQ(w.window->facade()->terminal_struct->cfg_can[3].get_aim_modules()->size(), 1);
+    EXPECT_EQ(w.window->facade()->terminal_struct->cfg_log_trigger.trigger_signal.name, QStringLiteral("VehSpeed"));
 
     // Opening it brings everything back.
     w.files.answers << path;
