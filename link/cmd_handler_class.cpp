@@ -3,6 +3,7 @@
 #include "cmd_response.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
@@ -239,7 +240,10 @@ void CMD_Handler_Class::dispatch_cmd_frames(const QByteArray& frame)
                 answered = true;
             }
             qDebug().noquote() << "CMD_TYPE:" << type << " serialized data lenth:" << n;
-            emit signal_streaming_prot_received(int(type), new QByteArray(payload, int(n)));
+            // The receiver owns the copy; without one nobody would free it.
+            static const QMetaMethod received = QMetaMethod::fromSignal(&CMD_Handler_Class::signal_streaming_prot_received);
+            if (isSignalConnected(received))
+                emit signal_streaming_prot_received(int(type), new QByteArray(payload, int(n)));
         } else if (type == cmd_frame::TYPE_ACK_OR_FIRMWARE) {
             if (seq != 0 && seq == streaming_prot_seq.load() && pending_kind.load() == PENDING_RECORD) {
                 cmd_response_timer->stop();
