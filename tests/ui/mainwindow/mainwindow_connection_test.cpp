@@ -112,6 +112,7 @@ TEST(FirmwareGate, MissingVersionLeavesTheProgramConnectedInInit)
         k.reply_overrides.insert(QStringLiteral("sys_get_software_version"), QByteArray()); // no answer
     });
     Window w;
+    w.expectSilence();
     w.connectTo(address(20));
     EXPECT_EQ(w.recorder.states, QList<int>{APP_STA_CONN_INIT});
     EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_VERSION);
@@ -146,6 +147,8 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
         SCOPED_TRACE(c.command);
         Logger logger(n, [&](SimKnobs& k) { k.reply_overrides.insert(QString::fromLatin1(c.command), c.reply); });
         Window w;
+        if (c.reply.isEmpty())
+            w.expectSilence();
         w.connectTo(address(n++));
         EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_DISCONN}));
         EXPECT_EQ(w.window->lastGateOutcome(), c.outcome);
@@ -164,6 +167,7 @@ TEST(FirmwareGate, ConfigurationRequestNotAcknowledged)
 {
     Logger logger(40, [](SimKnobs& k) { k.no_record_ack = true; });
     Window w;
+    w.expectSilence();
     w.connectTo(address(40));
     EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_CONN_LOG_ON, APP_STA_DISCONN}));
     EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_CFG);
@@ -308,6 +312,8 @@ TEST(FirmwareUpdate, SentImageCountsDownAndReconnects)
             k.reply_overrides.insert(QStringLiteral("get_mst_cpu_hw_version"), c.hwReply);
         });
         Window w;
+        if (c.hwReply.isEmpty())
+            w.expectSilence();
         installTestImage(w);
         w.prompts.answers << QMessageBox::Yes;
         w.connectTo(address(n++));

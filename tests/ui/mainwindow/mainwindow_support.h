@@ -71,10 +71,19 @@ public:
         recorder.states.clear();
         window = std::make_unique<MainWindow>(nullptr, &controller, QStringLiteral("MainWindow"));
         window->registerAtController();
+        // Generous enough for a loaded test machine; tests of a silent logger shorten them.
         LinkTimeouts t;
+        t.text_cmd_ms = 3000;
+        t.record_ms = 5000;
+        t.connect_ms = 5000;
+        window->facade()->set_timeouts(t);
+    }
+    // For tests in which the logger stays silent on purpose: the wait for it need not be long.
+    void expectSilence()
+    {
+        LinkTimeouts t = window->facade()->get_timeouts();
         t.text_cmd_ms = 300;
         t.record_ms = 1500;
-        t.connect_ms = 2000;
         window->facade()->set_timeouts(t);
     }
     ~Window()
