@@ -45,7 +45,7 @@ TEST(DialogCmdWindow, FormAndDisconnectedState)
 
 TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
 {
-    const QHostAddress address(QStringLiteral("127.0.8.2"));
+    const QHostAddress address(QStringLiteral("127.0.7.202"));
     SimLoggerThread sim(address);
     QString error;
     ASSERT_TRUE(sim.start_and_listen(&error)) << error.toStdString();
@@ -79,7 +79,7 @@ TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
 
 TEST(DialogCmdWindow, NoReplyShowsTheErrorLine)
 {
-    const QHostAddress address(QStringLiteral("127.0.8.3"));
+    const QHostAddress address(QStringLiteral("127.0.7.203"));
     SimLoggerThread sim(address);
     ASSERT_TRUE(sim.start_and_listen());
     SimKnobs k = sim.knobs();

@@ -23,13 +23,10 @@ protected:
     void start(int address_nr, bool with_logger = true)
     {
         address = linktest::address(address_nr);
-        if (with_logger) {
-            sim = std::make_unique<SimLoggerThread>(address);
-            QString error;
-            ASSERT_TRUE(sim->start_and_listen(&error)) << error.toStdString();
-        }
         // Not registered at the controller: some tests replace the facade, and the controller keeps no
         // weak pointers. The facade only asks the controller for states, which needs no registration.
+        // Made before the logger starts, so a logger that cannot listen fails the test instead of leaving
+        // it without a facade.
         facade = std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller, "Logger_Data_Handler_Class");
         // Generous time-outs for answers that do come (slow machines, sanitizers); tests that wait for a
         // time-out shorten them with short_timeouts().
@@ -37,6 +34,11 @@ protected:
         t.text_cmd_ms = 3000;
         t.record_ms = 3000;
         facade->set_timeouts(t);
+        if (with_logger) {
+            sim = std::make_unique<SimLoggerThread>(address);
+            QString error;
+            ASSERT_TRUE(sim->start_and_listen(&error)) << error.toStdString();
+        }
     }
 
     void short_timeouts()

@@ -21,7 +21,7 @@ namespace {
 
 QHostAddress liveAddress(int n)
 {
-    return QHostAddress(QStringLiteral("127.0.8.%1").arg(n));
+    return QHostAddress(QStringLiteral("127.0.7.%1").arg(n));
 }
 
 // The simulated logger streams every live record type; the facade hands them to its signals in 100 ms batches.
