@@ -9,18 +9,6 @@
 
 namespace PcapSniffing {
 
-namespace {
-
-template <typename Table, typename Key>
-QByteArray codeText(const Table& table, Key key)
-{
-    if (const char* t = table.lookup(key))
-        return QByteArray(t);
-    return QByteArray("Unknown: ") + QByteArray::number(unsigned(key));
-}
-
-} // namespace
-
 void PcapNfoContainer::pad(std::vector<uint8_t>& out)
 {
     while (out.size() % 4)
@@ -50,7 +38,7 @@ void PcapNfoContainerStatus::serialize(std::vector<uint8_t>& out)
 
 QByteArray PcapNfoContainerStatus::toString() const
 {
-    return codeText(snifferStateTexts, snifferState) + " - Captured: " +
+    return infoCodeText(snifferStateTexts, snifferState, snifferState) + " - Captured: " +
            QByteArray::number(qulonglong(capturedPackets));
 }
 
@@ -64,7 +52,7 @@ void PcapNfoContainerErr::serialize(std::vector<uint8_t>& out)
 
 QByteArray PcapNfoContainerErr::toString() const
 {
-    return codeText(snifferErrTexts, errCode);
+    return infoCodeText(snifferErrTexts, errCode, errCode);
 }
 
 void PcapNfoContainerPacket::serialize(std::vector<uint8_t>& out)
@@ -108,7 +96,7 @@ void PcapNfoContainerGeneric::serialize(std::vector<uint8_t>& out)
 
 QByteArray PcapNfoContainerGeneric::toString() const
 {
-    return codeText(severityTexts, severity) + " - " + text;
+    return infoCodeText(severityTexts, severity, severity) + " - " + text;
 }
 
 } // namespace PcapSniffing

@@ -6,19 +6,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// A code without a row in its table reads "Unknown: " and the code, the form the sniffer status already uses.
-template <typename Table, typename Key>
-QByteArray codeText(const Table& table, Key key, unsigned shown)
-{
-    if (const char* t = table.lookup(key))
-        return QByteArray(t);
-    return QByteArray("Unknown: ") + QByteArray::number(shown);
-}
-
-} // namespace
-
 uint32_t infoRecordLength(const uint8_t* rldEntryStart, uint32_t len)
 {
     // The entry is the frame (4 + L bytes) and four bytes more; the info record is the frame's record after
@@ -60,9 +47,9 @@ void TunnelinNfoContainerStatus::serialize(std::vector<uint8_t>& out)
 QByteArray TunnelinNfoContainerStatus::toString() const
 {
     using namespace OemTunnelingDefs;
-    QByteArray t = codeText(oemTunnelingRunStateTexts, runState, runState);
+    QByteArray t = infoCodeText(oemTunnelingRunStateTexts, runState, runState);
     if (runState == OEM_TUNNELING_RUN_STATE_RUNNING)
-        t += " - " + codeText(oemTunnelingActStateTexts, OemTunnelingActState_t(actState), actState);
+        t += " - " + infoCodeText(oemTunnelingActStateTexts, OemTunnelingActState_t(actState), actState);
     return t;
 }
 
@@ -92,7 +79,7 @@ void TunnelinNfoContainerTCPErr::serialize(std::vector<uint8_t>& out)
 
 QByteArray TunnelinNfoContainerTCPErr::toString() const
 {
-    QByteArray t = codeText(OemTunnelingDefs::oemTunnelingErrTexts, errCode, errCode);
+    QByteArray t = infoCodeText(OemTunnelingDefs::oemTunnelingErrTexts, errCode, errCode);
     if (lastRequest.present())
         t += "\nLast Sent Request: " + hsfzFrameToString(lastRequest);
     if (lastResponse.present())
@@ -118,7 +105,7 @@ void TunnelinNfoContainerGeneric::serialize(std::vector<uint8_t>& out)
 
 QByteArray TunnelinNfoContainerGeneric::toString() const
 {
-    return codeText(OemTunnelingDefs::oemTunnelingSeverityTexts, severity, severity) + " - " + text;
+    return infoCodeText(OemTunnelingDefs::oemTunnelingSeverityTexts, severity, severity) + " - " + text;
 }
 
 std::unique_ptr<TunnelinNfoContainer> getTunnelinNfo(const uint8_t* rldEntryStart, uint32_t len)

@@ -11,6 +11,16 @@
 // 0x0D, subtype 2. The record starts at entry byte 8 with its kind: 0 status, 1 VIN, 2 TCP error, 3 generic.
 // Multi-byte fields are little-endian. A record shorter than its kind's minimum keeps its fields at their
 // defaults; lengths inside a record are followed only when they stay within the record.
+// Display text of a logger code for the info records of both families: a code without a row in its table
+// reads "Unknown: " and the code as `shown` (the byte as it travelled).
+template <typename Table, typename Key>
+QByteArray infoCodeText(const Table& table, Key key, unsigned shown)
+{
+    if (const char* t = table.lookup(key))
+        return QByteArray(t);
+    return QByteArray("Unknown: ") + QByteArray::number(shown);
+}
+
 class TunnelinNfoContainer {
 public:
     explicit TunnelinNfoContainer(uint8_t kind = 0) : nfoType(kind) {}
