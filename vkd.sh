@@ -3,6 +3,7 @@
 #   ./vkd.sh build   install what is missing, configure and build
 #   ./vkd.sh test    build, then run every test (offscreen)
 #   ./vkd.sh run     build, start the simulated logger on 127.0.0.1 and the program
+#   ./vkd.sh fuzz [seconds]  build the libFuzzer targets with clang and run each (default 60 s)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -30,6 +31,8 @@ build() {
   install_missing
   export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  # Paths below the checkout are hashed relative to it, so several checkouts share one cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
@@ -58,8 +61,42 @@ case "$cmd" in
     fi
     "$build_dir/app/vkd"
     ;;
+  fuzz)
+    seconds="${2:-60}"
+    packages+=(clang libclang-rt-14-dev)
+    install_missing
+    fuzz_dir="${VKD_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+    if [ ! -f "$fuzz_dir/build.ninja" ]; then
+      CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVKD_FUZZ=ON -DVKD_SANITIZE=ON -DVKD_BUILD_BENCH=OFF
+    fi
+    cmake --build "$fuzz_dir" --target vkd_fuzz_all --parallel "$(nproc)"
+    mkdir -p "$fuzz_dir/artifacts"
+    status=0
+    pids=()
+    for exe in "$fuzz_dir"/fuzz/fuzz_*; do
+      [ -f "$exe" ] && [ -x "$exe" ] || continue
+      name="$(basename "$exe")"; name="${name#fuzz_}"
+      # New inputs go to a scratch corpus in the build tree; the committed seeds are only read.
+      mkdir -p "$fuzz_dir/corpus/$name"
+      "$exe" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$fuzz_dir/artifacts/$name-" \
+        "$fuzz_dir/corpus/$name" "$here/fuzz/corpus/$name" > "$fuzz_dir/$name.log" 2>&1 &
+      pids+=("$!:$name")
+      # Keep at most one run per core.
+      while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do sleep 1; done
+    done
+    for entry in "${pids[@]}"; do
+      if wait "${entry%%:*}"; then
+        echo "vkd.sh: fuzz ${entry#*:}: no crash in ${seconds} s"
+      else
+        echo "vkd.sh: fuzz ${entry#*:}: FAILED, see $fuzz_dir/${entry#*:}.log and $fuzz_dir/artifacts/" >&2
+        status=1
+      fi
+    done
+    exit $status
+    ;;
   *)
-    echo "usage: ./vkd.sh build|test|run" >&2
+    echo "usage: ./vkd.sh build|test|run|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,11 @@ if(VKD_SANITIZE)
   target_link_options(vkd_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(VKD_FUZZ)
+  # Coverage for libFuzzer in our own code; the fuzz executables add the fuzzer's main.
+  target_compile_options(vkd_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # Qt headers that nearly every translation unit pulls in; precompiled once per target.
 set(VKD_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
   <QtCore/QVector> <QtCore/QMap> <QtCore/QHash> <QtCore/QDataStream> <QtCore/QDebug>

@@ -1,6 +1,7 @@
 #include "appcontroller.h"
 #include "dialogcmdwindow.h"
 #include "logger_data_handler_class.h"
+#include "loopback.h"
 #include "sim_logger_thread.h"
 
 #include <QLineEdit>
@@ -45,7 +46,7 @@ TEST(DialogCmdWindow, FormAndDisconnectedState)
 
 TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
 {
-    const QHostAddress address(QStringLiteral("127.0.7.202"));
+    const QHostAddress address = vkdtest::loopback(vkdtest::LoopbackBlock::LinkLive, 202);
     SimLoggerThread sim(address);
     QString error;
     ASSERT_TRUE(sim.start_and_listen(&error)) << error.toStdString();
@@ -79,7 +80,7 @@ TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
 
 TEST(DialogCmdWindow, NoReplyShowsTheErrorLine)
 {
-    const QHostAddress address(QStringLiteral("127.0.7.203"));
+    const QHostAddress address = vkdtest::loopback(vkdtest::LoopbackBlock::LinkLive, 203);
     SimLoggerThread sim(address);
     ASSERT_TRUE(sim.start_and_listen());
     SimKnobs k = sim.knobs();

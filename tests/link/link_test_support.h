@@ -1,5 +1,6 @@
 #pragma once
 #include "cmd_frame.h"
+#include "loopback.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ namespace linktest {
 // Each test talks to its own loopback address, so that tests run in parallel on the fixed ports.
 inline QHostAddress address(int n)
 {
-    return QHostAddress(QStringLiteral("127.0.6.%1").arg(n));
+    return vkdtest::loopback(vkdtest::LoopbackBlock::Link, n);
 }
 
 // Processes events of the calling thread until the predicate holds or the time is up.

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include "loopback.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -21,7 +23,7 @@ namespace {
 
 QHostAddress liveAddress(int n)
 {
-    return QHostAddress(QStringLiteral("127.0.7.%1").arg(n));
+    return vkdtest::loopback(vkdtest::LoopbackBlock::LinkLive, n);
 }
 
 // The simulated logger streams every live record type; the facade hands them to its signals in 100 ms batches.

@@ -30,7 +30,7 @@ TEST(FirmwareGate, Firmware161WithLoggingKept)
     EXPECT_FALSE(w.address()->isEnabled());
     EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Connected - Logging Enabled"));
     // The address was remembered at once.
-    EXPECT_TRUE(settingsFileText(w.settingsPath).contains(QStringLiteral("ip_address=127.0.8.1")));
+    EXPECT_TRUE(settingsFileText(w.settingsPath).contains(QStringLiteral("ip_address=") + address(1).toString()));
     // The capability pass made "Datalogger" current, which shows the logging page.
     EXPECT_EQ(w.visiblePages(), QStringList{QStringLiteral("Logger_Main_View")});
 
@@ -222,14 +222,14 @@ TEST(Connection, AddressIsTrimmedBeforeConnecting)
 {
     Logger logger(60);
     Window w;
-    w.address()->setCurrentText(QStringLiteral("  127.0.8.60  "));
+    w.address()->setCurrentText(QStringLiteral("  ") + address(60).toString() + QStringLiteral("  "));
     w.click("pushButton_connect_disconnect");
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
 }
 
 TEST(Connection, RefusedConnectionShowsTheSocketError)
 {
-    Window w; // nobody listens on 127.0.8.61
+    Window w; // nobody listens on address 61
     w.connectTo(address(61));
     EXPECT_TRUE(w.recorder.states.isEmpty()); // it never left "Disconnected"
     // The error box is queued: it comes once the event loop runs.

@@ -18,15 +18,17 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "loopback.h"
+
 #include <functional>
 #include <memory>
 
 namespace mwtest {
 
-// Tests of this folder use 127.0.8.N, each its own N.
+// Tests of this folder each use their own N of the main window's loopback block.
 inline QHostAddress address(int n)
 {
-    return QHostAddress(QStringLiteral("127.0.8.%1").arg(n));
+    return vkdtest::loopback(vkdtest::LoopbackBlock::MainWindow, n);
 }
 
 inline bool waitUntil(const std::function<bool()>& pred, int ms = 3000)

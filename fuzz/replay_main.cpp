@@ -1,0 +1,86 @@
+// Replays the seed corpus of one fuzz target: every file of the given folders (or the files themselves) is fed
+// to the target once. A crash or sanitizer report fails the run; CTest runs one replay per target.
+//   vkd_fuzz_replay --list
+//   vkd_fuzz_replay <target> <folder or file>...
+#include "fuzz_target.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <map>
+#include <string>
+
+namespace vkdfuzz {
+
+static std::map<std::string, Entry>& registry()
+{
+    static std::map<std::string, Entry> targets;
+    return targets;
+}
+
+Registrar::Registrar(const char* name, Entry entry)
+{
+    registry()[name] = entry;
+}
+
+} // namespace vkdfuzz
+
+static bool replayFile(vkdfuzz::Entry entry, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    // A copy of exactly the file's size, so that a sanitizer sees a read one byte past the input.
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() > 0 ? bytes.size() : 1]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    entry(exact.get(), static_cast<size_t>(bytes.size()));
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const auto& [name, entry] : vkdfuzz::registry())
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s --list | <target> <folder or file>...\n", argv[0]);
+        return 2;
+    }
+    const auto found = vkdfuzz::registry().find(argv[1]);
+    if (found == vkdfuzz::registry().end()) {
+        std::fprintf(stderr, "no fuzz target named %s\n", argv[1]);
+        return 2;
+    }
+    int replayed = 0;
+    bool ok = true;
+    for (int i = 2; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        if (QFileInfo(path).isDir()) {
+            QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                ok = replayFile(found->second, it.next()) && ok;
+                ++replayed;
+            }
+        } else {
+            ok = replayFile(found->second, path) && ok;
+            ++replayed;
+        }
+    }
+    std::printf("%s: replayed %d inputs\n", argv[1], replayed);
+    if (replayed == 0) {
+        std::fprintf(stderr, "%s: the corpus is empty\n", argv[1]);
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
