@@ -106,12 +106,18 @@ static_assert(kWordCount == 218, "the keyword table holds 218 words");
 // probe or two.
 constexpr uint32_t kSlots = 1024;
 
+// Constant time over the length and three characters: enough to spread the 218 words, and a name of a file
+// (most are no table words) costs a few operations before its probe meets an empty slot or another length.
 uint32_t hashOf(std::string_view s)
 {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s)
-        h = (h ^ c) * 16777619u;
-    return h;
+    const auto at = [&s](size_t i) { return uint32_t(static_cast<unsigned char>(s[i])); };
+    const size_t n = s.size();
+    uint32_t h = uint32_t(n) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(n - 1) * 0xC2B2AE3Du;
+    h ^= at(n / 2) * 0x27D4EB2Fu;
+    h ^= at(n / 3) * 0x165667B1u;
+    return h ^ (h >> 15);
 }
 
 struct Store {

@@ -147,6 +147,23 @@ inline void A2lLexer::consume()
     lexeme_ += static_cast<char>(take());
 }
 
+// While the held character is of class mask: consumes it and reads on; the first other character stays held.
+// The characters of the classes scanned this way pass the filter unchanged, so they are taken from the input
+// in one run; the held character is always the byte before pos_.
+inline void A2lLexer::consumeWhile(uint8_t mask)
+{
+    if (!(kTables.cls[ch_] & mask))
+        return;
+    const unsigned char* start = data_ + pos_ - 1;
+    const unsigned char* p = data_ + pos_;
+    const unsigned char* end = data_ + size_;
+    while (p < end && (kTables.cls[*p] & mask))
+        ++p;
+    lexeme_.append(reinterpret_cast<const char*>(start), size_t(p - start));
+    pos_ = int(p - data_);
+    fill();
+}
+
 TokenKind A2lLexer::getNextToken()
 {
     lexeme_.clear();
@@ -163,9 +180,18 @@ TokenKind A2lLexer::getNextToken()
         c = take();
     }
     if (atStart) {
-        while (kTables.cls[c] & Space) {
+        if (kTables.cls[c] & Space) {
+            // Blanks and line ends are plain bytes: skip them in the input itself.
             if (c == '\n')
                 ++line_;
+            const unsigned char* p = data_ + pos_;
+            const unsigned char* end = data_ + size_;
+            while (p < end && (kTables.cls[*p] & Space)) {
+                if (*p == '\n')
+                    ++line_;
+                ++p;
+            }
+            pos_ = int(p - data_);
             fill();
             c = take();
         }
@@ -199,10 +225,7 @@ TokenKind A2lLexer::readName(unsigned char first)
     lexeme_ += static_cast<char>(first);
     for (;;) {
         fill();
-        while (isWordChar(ch_)) {
-            consume();
-            fill();
-        }
+        consumeWhile(Letter | Digit | Underscore);
         if (ch_ == '[') {
             consume();
             fill();
@@ -235,17 +258,11 @@ TokenKind A2lLexer::readNumber(unsigned char first)
 {
     lexeme_ += static_cast<char>(first);
     fill();
-    while (isDigit(ch_)) {
-        consume();
-        fill();
-    }
+    consumeWhile(Digit);
     if (ch_ == '.') {
         consume();
         fill();
-        while (isDigit(ch_)) {
-            consume();
-            fill();
-        }
+        consumeWhile(Digit);
         return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
     }
     if (ch_ == 'E' || ch_ == 'e')
@@ -255,10 +272,7 @@ TokenKind A2lLexer::readNumber(unsigned char first)
         lexeme_.assign("0x");
         take();
         fill();
-        while (kTables.cls[ch_] & HexDigit) {
-            consume();
-            fill();
-        }
+        consumeWhile(HexDigit);
         return Hex;
     }
     return Integer;
@@ -272,10 +286,7 @@ TokenKind A2lLexer::readExponent()
         return BadInput;
     consume();
     fill();
-    while (isDigit(ch_)) {
-        consume();
-        fill();
-    }
+    consumeWhile(Digit);
     return Float;
 }
 
