@@ -21,16 +21,21 @@ void BM_Lexer(benchmark::State& state)
 {
     const QByteArray& text = benchFile();
     size_t tokens = 0;
+    size_t bad = 0;
     for (auto _ : state) {
         A2lLexer lexer(text);
         lexer.resetLine();
-        while (lexer.getNextToken() != A2lToken::Eof)
+        for (TokenKind t; (t = lexer.getNextToken()) != A2lToken::Eof;) {
             ++tokens;
+            bad += t == A2lToken::BadInput;
+        }
         benchmark::DoNotOptimize(lexer.getLine());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
     state.counters["MB"] = double(text.size()) / 1e6;
     state.counters["tokens"] = double(tokens) / double(state.iterations());
+    // The generated file is clean: no malformed token.
+    state.counters["bad_tokens"] = double(bad) / double(state.iterations());
 }
 BENCHMARK(BM_Lexer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
