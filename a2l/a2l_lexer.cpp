@@ -297,17 +297,11 @@ TokenKind A2lLexer::readString()
     if (ch_ == '%') {
         consume();
         fill();
-        while (isDigit(ch_)) {
-            consume();
-            fill();
-        }
+        consumeWhile(Digit);
         if (ch_ == '.') {
             consume();
             fill();
-            while (isDigit(ch_)) {
-                consume();
-                fill();
-            }
+            consumeWhile(Digit);
             if (ch_ == '"') {
                 consume();
                 return StringFormat;

@@ -32,26 +32,13 @@ bool Block::parseBlock()
 
 void Block::parseFixPar()
 {
-    const size_t count = syntax_->fixedParameterKinds.size();
-    if (count == 0)
-        return;
-    parameters_ = lexer->arena().allocate<const char*>(count);
-    parameterCount_ = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const TokenKind mask = syntax_->fixedParameterKinds[i];
-        const TokenKind t = nextToken();
-        if (cls_->rule.accepts(t, mask))
-            parameters_[parameterCount_++] = lexer->storeLexeme();
-        else
-            showError(QLatin1String("expected token : ") + QLatin1String(A2lToken::name(mask))
-                      + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(t)));
-    }
+    parameters_.read(*this, *syntax_, cls_->rule, [this](const QString& message) { showError(message); });
 }
 
 void Block::setName()
 {
-    name = cls_->naming == BlockClass::Naming::FirstParameter && parameterCount_ > 0 ? parameters_[0]
-                                                                                      : cls_->literal;
+    name = cls_->naming == BlockClass::Naming::FirstParameter && parameters_.count() > 0 ? parameters_.at(0)
+                                                                                          : cls_->literal;
 }
 
 QString Block::keywordRefused(std::string_view keyword) const
@@ -168,19 +155,12 @@ void Block::addToGroup(const A2lOptional<Node>& row)
 
 const char* Block::parameterByName(std::string_view name) const
 {
-    const int i = syntax_->indexOf(name);
-    return i >= 0 && i < parameterCount_ ? parameters_[i] : nullptr;
+    return parameters_.byName(name);
 }
 
 A2lParameterMap Block::parameterMap() const
 {
-    A2lParameterMap map;
-    if (!cls_->mapsParameters)
-        return map;
-    const int n = std::min(int(syntax_->fixedParameterNames.size()), parameterCount_);
-    for (int i = 0; i < n; ++i)
-        map.insert(syntax_->fixedParameterNames[size_t(i)], std::string(parameters_[i]));
-    return map;
+    return cls_->mapsParameters ? parameters_.map() : A2lParameterMap();
 }
 
 const char* Block::parameterValue(std::string_view name) const

@@ -59,8 +59,8 @@ public:
     const char* parameterValue(std::string_view name) const override;
     std::string iconPath() const override;
 
-    int parameterCount() const { return parameterCount_; }
-    const char* parameter(int i) const { return i >= 0 && i < parameterCount_ ? parameters_[i] : nullptr; }
+    int parameterCount() const { return parameters_.count(); }
+    const char* parameter(int i) const { return parameters_.at(i); }
     const A2lBlockSyntax& syntax() const { return *syntax_; }
     const BlockClass& blockClass() const { return *cls_; }
 
@@ -94,6 +94,5 @@ private:
 
     const BlockClass* cls_;
     const A2lBlockSyntax* syntax_;
-    const char** parameters_ = nullptr;
-    int parameterCount_ = 0;
+    FixedParameters parameters_;
 };

@@ -1,16 +1,13 @@
 #pragma once
 #include "a2l_syntax_table.h"
+#include "fixed_parameters.h"
 #include "token_kind.h"
 
-#include <QMap>
 #include <QString>
 
-#include <string>
 #include <string_view>
 
 class Node;
-
-using A2lParameterMap = QMap<std::string, std::string>;
 
 // How a one-line keyword names its object once its parameters are read.
 enum class ItemNaming : uint8_t {
@@ -70,9 +67,9 @@ public:
     void showError(const QString& message);
 
     const char* className() const { return className_; }
-    const A2lItemSyntax* syntax() const { return syntax_; }
-    int parameterCount() const { return parameterCount_; }
-    const char* parameter(int i) const { return i >= 0 && i < parameterCount_ ? parameters_[i] : nullptr; }
+    const A2lItemSyntax* syntax() const { return parameters_.syntax(); }
+    int parameterCount() const { return parameters_.count(); }
+    const char* parameter(int i) const { return parameters_.at(i); }
 
     // The object name: a literal of the class or the first stored text; "" for a flag. Never freed by Item.
     const char* name = nullptr;
@@ -85,9 +82,7 @@ protected:
 
 private:
     const char* className_;
-    const A2lItemSyntax* syntax_ = nullptr;
-    const char** parameters_ = nullptr;
-    int parameterCount_ = 0;
+    FixedParameters parameters_;
 };
 
 // Byte order of two item names (strcmp): the sort key of the blocks that sort their items.
