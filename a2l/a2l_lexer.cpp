@@ -147,6 +147,13 @@ inline void A2lLexer::consume()
     lexeme_ += static_cast<char>(take());
 }
 
+// Takes the held character into the lexeme and reads the next one.
+inline void A2lLexer::advance()
+{
+    consume();
+    fill();
+}
+
 // While the held character is of class mask: consumes it and reads on; the first other character stays held.
 // The characters of the classes scanned this way pass the filter unchanged, so they are taken from the input
 // in one run; the held character is always the byte before pos_.
@@ -227,16 +234,12 @@ TokenKind A2lLexer::readName(unsigned char first)
         fill();
         consumeWhile(Letter | Digit | Underscore);
         if (ch_ == '[') {
-            consume();
-            fill();
-            while (isWordChar(ch_) || ch_ == '.') {
-                consume();
-                fill();
-            }
+            advance();
+            while (isWordChar(ch_) || ch_ == '.')
+                advance();
             if (ch_ != ']')
                 return BadInput;
-            consume();
-            fill();
+            advance();
         } else if (ch_ != '.' && !endsName(ch_)) {
             consume();
             return BadInput;
@@ -260,8 +263,7 @@ TokenKind A2lLexer::readNumber(unsigned char first)
     fill();
     consumeWhile(Digit);
     if (ch_ == '.') {
-        consume();
-        fill();
+        advance();
         consumeWhile(Digit);
         return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
     }
@@ -280,12 +282,10 @@ TokenKind A2lLexer::readNumber(unsigned char first)
 
 TokenKind A2lLexer::readExponent()
 {
-    consume();
-    fill();
+    advance();
     if (ch_ != '+' && ch_ != '-' && !isDigit(ch_))
         return BadInput;
-    consume();
-    fill();
+    advance();
     consumeWhile(Digit);
     return Float;
 }
@@ -295,12 +295,10 @@ TokenKind A2lLexer::readString()
     lexeme_ += '"';
     fill();
     if (ch_ == '%') {
-        consume();
-        fill();
+        advance();
         consumeWhile(Digit);
         if (ch_ == '.') {
-            consume();
-            fill();
+            advance();
             consumeWhile(Digit);
             if (ch_ == '"') {
                 consume();
@@ -312,28 +310,23 @@ TokenKind A2lLexer::readString()
     for (;;) {
         const unsigned char c = ch_;
         if (c == '"') {
-            consume();
-            fill();
+            advance();
             if (ch_ != '"')
                 return String;
-            consume();
-            fill();
+            advance();
         } else if (c == '\\') {
-            consume();
-            fill();
+            advance();
             // The character after a backslash is kept whatever it is; the end of input or a NUL ends the
             // string as bad input below.
             if (!present_)
                 continue;
             if (ch_ == '\n')
                 ++line_;
-            consume();
-            fill();
+            advance();
         } else if (c == '\n' || c == 0) {
             return BadInput;
         } else {
-            consume();
-            fill();
+            advance();
         }
     }
 }
@@ -346,10 +339,8 @@ TokenKind A2lLexer::readSlash()
     if (c == '/') {
         lexeme_ += '/';
         fill();
-        while (ch_ != '\n' && ch_ != '\r' && ch_ != 0) {
-            consume();
-            fill();
-        }
+        while (ch_ != '\n' && ch_ != '\r' && ch_ != 0)
+            advance();
         return Comment;
     }
     if (c == '*') {
@@ -376,10 +367,8 @@ TokenKind A2lLexer::readSlash()
     if (kTables.cls[c] & Letter) {
         lexeme_ += static_cast<char>(c);
         fill();
-        while (isWordChar(ch_)) {
-            consume();
-            fill();
-        }
+        while (isWordChar(ch_))
+            advance();
         if (lexeme_ == "/begin")
             return BlockBegin;
         if (lexeme_ == "/end")

@@ -76,6 +76,7 @@ private:
     void fill();
     unsigned char take();
     void consume();
+    void advance();
     void consumeWhile(uint8_t mask);
     TokenKind readName(unsigned char first);
     TokenKind readNumber(unsigned char first);
