@@ -367,8 +367,7 @@ TokenKind A2lLexer::readSlash()
     if (kTables.cls[c] & Letter) {
         lexeme_ += static_cast<char>(c);
         fill();
-        while (isWordChar(ch_))
-            advance();
+        consumeWhile(Letter | Digit | Underscore);
         if (lexeme_ == "/begin")
             return BlockBegin;
         if (lexeme_ == "/end")
