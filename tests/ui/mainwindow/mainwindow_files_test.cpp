@@ -177,6 +177,7 @@ TEST(ConfigurationFiles, SaveAsAddsTheSuffixThatOpenLooksFor)
 {
     Window w;
     const QString dir = vkdtest::outputDir();
+    QFile::remove(dir + QStringLiteral("/test1.vkc")); // left by an earlier run
     w.files.answers << dir + QStringLiteral("/test1");
     ASSERT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
     const QString path = dir + QStringLiteral("/test1.vkc");
