@@ -123,6 +123,8 @@ bool Block::checkEnd(TokenKind t)
 
 bool Block::skipTo(std::string_view name)
 {
+    // name may be the lexer's current lexeme, which the next token replaces.
+    const std::string wanted(name);
     for (;;) {
         const TokenKind t = nextToken();
         if (t == Eof)
@@ -131,7 +133,7 @@ bool Block::skipTo(std::string_view name)
             const TokenKind u = nextToken();
             if (u == Eof)
                 return false;
-            if (lexer->lexeme() == name)
+            if (lexer->lexeme() == wanted)
                 return true;
         }
     }

@@ -80,7 +80,7 @@ protected:
     // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
     bool checkEnd(TokenKind t);
     // Reads tokens up to a "/end" followed by a token whose text is name (that token included); false when
-    // the input ended first.
+    // the input ended first. name may be the current lexeme.
     bool skipTo(std::string_view name);
 
     // Creates the sub-block the loop accepted and keeps it; by default as a child of this block.

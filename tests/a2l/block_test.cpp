@@ -309,3 +309,26 @@ TEST(BlockProtocol, GroupingNodes)
 }
 
 } // namespace
+
+namespace {
+
+class Skipping final : public Block {
+public:
+    explicit Skipping(Node* parent) : Block(parent, kHeader) {}
+    using Block::skipTo;
+};
+
+TEST(BlockProtocol, SkipToTheEndOfANamedBlock)
+{
+    // The name is taken from the lexeme, which the next token replaces.
+    Parse p("CHARACTERISTIC c \"\" /begin AXIS_DESCR /end AXIS_DESCR /end MEASUREMENT /end CHARACTERISTIC after");
+    Skipping skipping(&p.root);
+    ASSERT_EQ(p.root.nextToken(), Identifier);
+    EXPECT_TRUE(skipping.skipTo(p.lexer.lexeme()));
+    EXPECT_EQ(p.root.nextToken(), Identifier);
+    EXPECT_EQ(p.lexer.currentLexeme(), "after");
+    EXPECT_FALSE(skipping.skipTo("CHARACTERISTIC"));
+    EXPECT_TRUE(p.errors.isEmpty());
+}
+
+} // namespace
