@@ -1,0 +1,65 @@
+#pragma once
+// Text handling shared by the two passes of the DBC reader: decoding the file's bytes, walking its lines
+// and cutting a line into the blank-separated items the format is made of. Nothing here allocates per
+// line: views point into the decoded text or into one scratch buffer that is reused for every line.
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace dbctext {
+
+// The file's text: a Unicode byte-order mark selects its encoding; otherwise the bytes are read as UTF-8
+// when they are valid UTF-8, else as Windows-1252 (which extends Latin-1).
+QString decode(const QByteArray& bytes);
+
+// The white space that simplifying a line folds into one blank (QChar::isSpace).
+inline bool isSpace(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    return c.isSpace();
+}
+
+// The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
+// the line. A text that ends with a line feed has no empty line after it.
+class LineReader {
+public:
+    explicit LineReader(QStringView text) : m_text(text) {}
+    // The next line and true, or false at the end of the text.
+    bool next(QStringView& line);
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    void rewind() { m_pos = 0; }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+// The items of one line as the format sees them: the line simplified (white space runs folded into one
+// blank, ends trimmed), every ":" removed, then split at the blanks with empty pieces dropped.
+class Tokens {
+public:
+    void split(QStringView line);
+    int size() const { return int(m_tokens.size()); }
+    // Item i, counted from 0.
+    QStringView at(int i) const { return m_tokens[size_t(i)]; }
+
+private:
+    std::vector<QStringView> m_tokens;
+    std::vector<QChar> m_scratch; // items that held a colon, without it
+};
+
+// The line simplified as QString::simplified does, appended to out.
+void appendSimplified(QStringView line, QString& out);
+
+// Strict decimal numbers of the format: an optional sign ("+" or "-"; unsigned ones take "+" only) and at
+// least one digit, nothing else, within the type's range.
+bool parseUInt32(QStringView s, quint32& value);
+bool parseInt32(QStringView s, qint32& value);
+// A decimal floating-point number with a point as separator (an exponent is allowed).
+bool parseDouble(QStringView s, double& value);
+
+} // namespace dbctext
