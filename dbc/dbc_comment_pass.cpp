@@ -19,9 +19,9 @@ Statement candidate(QStringView line)
     while (i < line.size() && dbctext::isSpace(line[i]))
         ++i;
     const QStringView rest = line.mid(i);
-    if (rest.startsWith(QLatin1String("CM_")))
+    if (dbctext::startsWith(rest, "CM_"))
         return Statement::Comment;
-    if (rest.startsWith(QLatin1String("VAL_")))
+    if (dbctext::startsWith(rest, "VAL_"))
         return Statement::ValueTable;
     return Statement::None;
 }
@@ -47,12 +47,16 @@ public:
     }
 
     // Gives every record of identifier id named name the description.
-    void describe(quint32 id, QStringView name, const QString& description) const
+    void describe(quint32 id, QStringView name, QStringView text) const
     {
+        QString description; // made once, shared by every record it reaches
         for (int i = m_first.value(id, -1); i >= 0; i = m_next[size_t(i)]) {
             StreamingClass_DBC_Signal* s = m_list[i];
-            if (QStringView(s->name) == name)
-                s->description = description;
+            if (!dbctext::equals(s->name, name))
+                continue;
+            if (description.isNull())
+                description = text.toString();
+            s->description = description;
         }
     }
 
@@ -76,17 +80,26 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
         const Statement kind = candidate(line);
         if (kind == Statement::None)
             continue;
-        statement.clear();
-        dbctext::appendSimplified(line, statement);
-        const QLatin1String head = kind == Statement::Comment ? QLatin1String("CM_ ") : QLatin1String("VAL_ ");
-        if (!statement.startsWith(head))
+        // A statement of one line that is simplified already is read in place.
+        QStringView text = line;
+        bool inPlace = dbctext::isSimplified(line);
+        if (!inPlace) {
+            statement.clear();
+            dbctext::appendSimplified(line, statement);
+            text = statement;
+        }
+        if (!(kind == Statement::Comment ? dbctext::startsWith(text, "CM_ ") : dbctext::startsWith(text, "VAL_ ")))
             continue;
 
         const QStringView firstLine = line;
         const int firstNumber = lineNumber;
         QStringView lastFurther;
         bool further = false;
-        while (!statement.endsWith(QLatin1Char(';'))) {
+        while (!text.endsWith(QLatin1Char(';'))) {
+            if (inPlace) {
+                statement = text.toString();
+                inPlace = false;
+            }
             if (!lines.next(line)) {
                 if (kind == Statement::Comment) {
                     last_error = QStringLiteral("DBC-File: Invalid Description structure, \r\nline number %1 ( %2 )")
@@ -108,20 +121,21 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
             lastFurther = line;
             statement += QLatin1String("\r\n");
             dbctext::appendSimplified(line, statement);
+            text = statement;
         }
-        if (kind != Statement::Comment || !QStringView(statement).mid(4).startsWith(QLatin1String("SG_ ")))
+        if (kind != Statement::Comment || !dbctext::startsWith(text.mid(4), "SG_ "))
             continue;
 
         // "CM_ SG_ <id> <name> "<text>";", split at single blanks with empty pieces kept.
+        // (Short distances: a plain loop beats the vectorised search here.)
         QStringView pieces[4];
         int count = 0;
         qsizetype from = 0;
-        while (count < 4) {
-            const qsizetype blank = statement.indexOf(QLatin1Char(' '), int(from));
-            if (blank < 0)
-                break;
-            pieces[count++] = QStringView(statement).mid(from, blank - from);
-            from = blank + 1;
+        for (qsizetype i = 0; i < text.size() && count < 4; ++i) {
+            if (text[i] == QLatin1Char(' ')) {
+                pieces[count++] = text.mid(from, i - from);
+                from = i + 1;
+            }
         }
         if (count < 4) // fewer than 5 pieces
             continue;
@@ -134,11 +148,21 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
                              .arg(QString::number(lineNumber), quoted);
             return false;
         }
-        const int firstQuote = statement.indexOf(QLatin1Char('"'));
-        if (firstQuote < 0 || statement.indexOf(QLatin1Char('"'), firstQuote + 1) < 0)
+        qsizetype firstQuote = -1;
+        bool twoQuotes = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('"')) {
+                if (firstQuote >= 0) {
+                    twoQuotes = true;
+                    break;
+                }
+                firstQuote = i;
+            }
+        }
+        if (!twoQuotes)
             continue;
-        const int length = qMax(0, statement.size() - (firstQuote + 1) - 2);
-        byId.describe(id & kId29Mask, pieces[3], statement.mid(firstQuote + 1, length));
+        const qsizetype length = qMax<qsizetype>(0, text.size() - (firstQuote + 1) - 2);
+        byId.describe(id & kId29Mask, pieces[3], text.mid(firstQuote + 1, length));
     }
     return true;
 }

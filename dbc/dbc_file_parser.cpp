@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 using dbctext::Tokens;
 
@@ -39,11 +40,34 @@ bool parsePair(QStringView token, char open, char close, char separator, double&
     if (token.size() < 2 || !startsWith(token, open) || !endsWith(token, close))
         return false;
     const QStringView inner = token.mid(1, token.size() - 2);
-    const qsizetype cut = inner.indexOf(QLatin1Char(separator));
-    if (cut < 0 || inner.indexOf(QLatin1Char(separator), cut + 1) >= 0)
+    const qsizetype cut = dbctext::find(inner, separator);
+    if (cut < 0 || dbctext::find(inner, separator, cut + 1) >= 0)
         return false;
     return dbctext::parseDouble(inner.left(cut), a) && dbctext::parseDouble(inner.mid(cut + 1), b);
 }
+
+// The few distinct units of a file, each made once and shared by the records that carry it.
+class UnitCache {
+public:
+    QString unit(QStringView text)
+    {
+        for (const QString& known : m_units) {
+            if (dbctext::equals(known, text))
+                return known;
+        }
+        QString made = text.toString();
+        if (m_units.size() < kSize)
+            m_units.push_back(made);
+        else
+            m_units[m_next++ % kSize] = made;
+        return made;
+    }
+
+private:
+    static constexpr size_t kSize = 16;
+    std::vector<QString> m_units;
+    size_t m_next = 0;
+};
 
 struct OpenMessage {
     bool open = false;
@@ -57,7 +81,7 @@ const char* readMessage(const Tokens& t, OpenMessage& message)
 {
     if (t.size() < 5)
         return "Invalid Message-Structure";
-    if (t.at(2).trimmed() == QLatin1String("VECTOR__INDEPENDENT_SIG_MSG"))
+    if (dbctext::equals(t.at(2), "VECTOR__INDEPENDENT_SIG_MSG")) // items hold no white space to trim
         return nullptr; // the pseudo-message of signals without a message: neither opens nor closes
     quint32 number = 0;
     if (!dbctext::parseUInt32(t.at(1), number))
@@ -75,8 +99,8 @@ const char* readMessage(const Tokens& t, OpenMessage& message)
 // The position "start|length@order sign" into s.
 const char* readPosition(QStringView token, StreamingClass_DBC_Signal& s)
 {
-    const qsizetype bar = token.indexOf(QLatin1Char('|'));
-    const qsizetype at = token.indexOf(QLatin1Char('@'));
+    const qsizetype bar = dbctext::find(token, '|');
+    const qsizetype at = dbctext::find(token, '@');
     if (bar < 0 || at < 0)
         return "Invalid Signal-Structure";
     if (bar == 0)
@@ -106,7 +130,7 @@ const char* readPosition(QStringView token, StreamingClass_DBC_Signal& s)
 
 // The unit: the unit item, joined with the items after it up to the one that ends with a double quote
 // (a unit written with blanks), must stand in double quotes.
-const char* readUnit(const Tokens& t, int u, QString& unit)
+const char* readUnit(const Tokens& t, int u, UnitCache& units, QString& unit)
 {
     int last = u;
     if (!endsWith(t.at(u), '"')) {
@@ -121,7 +145,7 @@ const char* readUnit(const Tokens& t, int u, QString& unit)
         return "Unable to parse value-unit";
     if (last == u) {
         const QStringView token = t.at(u);
-        unit = token.size() > 2 ? token.mid(1, token.size() - 2).toString() : QString();
+        unit = units.unit(token.size() > 2 ? token.mid(1, token.size() - 2) : QStringView());
         return nullptr;
     }
     int length = 0;
@@ -137,13 +161,13 @@ const char* readUnit(const Tokens& t, int u, QString& unit)
 }
 
 // A signal line of the open message into s.
-const char* readSignal(const Tokens& t, StreamingClass_DBC_Signal& s)
+const char* readSignal(const Tokens& t, UnitCache& units, StreamingClass_DBC_Signal& s)
 {
     if (t.size() < 7)
         return "Invalid line-structure";
     int p = 2; // the position item
     const QStringView indicator = t.at(2);
-    if (indicator == QLatin1String("M")) {
+    if (dbctext::equals(indicator, "M")) {
         s.muxType = DBC_MUX_SWITCH;
         p = 3;
     } else if (startsWith(indicator, 'm')) {
@@ -158,7 +182,7 @@ const char* readSignal(const Tokens& t, StreamingClass_DBC_Signal& s)
         return "Unable to parse factor & offset";
     if (!parsePair(t.at(p + 2), '[', ']', '|', s.minimum, s.maximum))
         return "Unable to parse value -minimum & -maximum";
-    if (const char* error = readUnit(t, p + 3, s.unit))
+    if (const char* error = readUnit(t, p + 3, units, s.unit))
         return error;
     s.name = t.at(1).toString();
     return nullptr;
@@ -226,18 +250,33 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
 bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
 {
     Tokens tokens;
+    UnitCache units;
     OpenMessage message;
     QStringView line;
     int lineNumber = 0;
     while (lines.next(line)) {
         ++lineNumber;
+        // Most lines are told by their first item alone; only message and signal lines, and a first item
+        // with a colon (which leaves the line), need all items.
+        const QStringView raw = dbctext::firstItem(line);
+        if (raw.isEmpty()) {
+            message.open = false;
+            continue;
+        }
+        if (dbctext::find(raw, ':') < 0) {
+            const bool messageLine = dbctext::equals(raw, "BO_");
+            if (!messageLine && (!dbctext::equals(raw, "SG_") || !message.open)) {
+                message.open = false; // any other line closes the message; a signal line outside one is skipped
+                continue;
+            }
+        }
         tokens.split(line);
         if (tokens.size() == 0) {
             message.open = false;
             continue;
         }
         const QStringView first = tokens.at(0);
-        if (first == QLatin1String("BO_")) {
+        if (dbctext::equals(first, "BO_")) {
             if (const char* error = readMessage(tokens, message)) {
                 last_error = lineError(error, lineNumber, line);
                 return false;
@@ -246,7 +285,7 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
         }
         if (!message.open)
             continue;
-        if (first != QLatin1String("SG_")) {
+        if (!dbctext::equals(first, "SG_")) {
             message.open = false;
             continue;
         }
@@ -254,7 +293,7 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
         s->dlc = message.dlc;
         s->msgId = message.id;
         s->isExtended = message.extended;
-        if (const char* error = readSignal(tokens, *s)) {
+        if (const char* error = readSignal(tokens, units, *s)) {
             delete s;
             last_error = lineError(error, lineNumber, line);
             return false;

@@ -29,16 +29,50 @@ bool LineReader::next(QStringView& line)
     const qsizetype size = m_text.size();
     if (m_pos >= size)
         return false;
-    const QChar* data = m_text.data();
-    qsizetype end = m_pos;
-    while (end < size && data[end] != QLatin1Char('\n'))
-        ++end;
+    qsizetype end;
+    if (m_noted) {
+        end = m_ends[m_line++];
+    } else {
+        end = m_text.indexOf(QLatin1Char('\n'), m_pos);
+        if (end < 0)
+            end = size;
+        m_ends.push_back(end);
+    }
     qsizetype lineEnd = end;
-    if (end < size && lineEnd > m_pos && data[lineEnd - 1] == QLatin1Char('\r'))
+    if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
         --lineEnd;
     line = m_text.mid(m_pos, lineEnd - m_pos);
     m_pos = end < size ? end + 1 : end;
     return true;
+}
+
+QStringView firstItem(QStringView line)
+{
+    const QChar* p = line.data();
+    const QChar* const end = p + line.size();
+    while (p < end && isSpace(*p))
+        ++p;
+    const QChar* start = p;
+    while (p < end && !isSpace(*p))
+        ++p;
+    return QStringView(start, p - start);
+}
+
+bool isSimplified(QStringView line)
+{
+    bool blank = true; // at the start, or after a blank
+    for (QChar c : line) {
+        if (c == QLatin1Char(' ')) {
+            if (blank)
+                return false;
+            blank = true;
+        } else if (isSpace(c)) {
+            return false;
+        } else {
+            blank = false;
+        }
+    }
+    return !blank || line.isEmpty();
 }
 
 void Tokens::split(QStringView line)
@@ -151,6 +185,38 @@ bool parseDouble(QStringView s, double& value)
     }
     if (s.isEmpty())
         return false;
+
+    // The usual "-12.375": at most 15 digits and no exponent make an exact integer divided by an exact
+    // power of ten, which one correctly rounded division turns into the same double from_chars gives.
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    {
+        qsizetype i = s.front() == QLatin1Char('-') ? 1 : 0;
+        quint64 mantissa = 0;
+        int digits = 0;
+        int fraction = -1; // digits after the point; -1 before it
+        for (; i < s.size(); ++i) {
+            const ushort u = s[i].unicode();
+            if (u >= '0' && u <= '9') {
+                mantissa = mantissa * 10 + (u - '0');
+                ++digits;
+                if (fraction >= 0)
+                    ++fraction;
+            } else if (u == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == s.size() && digits > 0 && digits <= 15) {
+            double v = double(mantissa);
+            if (fraction > 0)
+                v /= kPowersOfTen[fraction];
+            value = s.front() == QLatin1Char('-') ? -v : v;
+            return true;
+        }
+    }
+
     QVarLengthArray<char, 64> buffer(int(s.size()));
     for (qsizetype i = 0; i < s.size(); ++i) {
         const ushort u = s[i].unicode();

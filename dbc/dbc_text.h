@@ -2,10 +2,12 @@
 // Text handling shared by the two passes of the DBC reader: decoding the file's bytes, walking its lines
 // and cutting a line into the blank-separated items the format is made of. Nothing here allocates per
 // line: views point into the decoded text or into one scratch buffer that is reused for every line.
+// The small helpers are inline on purpose: a 1 MB file has some 40,000 lines and 100,000 items.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <vector>
 
 namespace dbctext {
@@ -18,25 +20,76 @@ QString decode(const QByteArray& bytes);
 inline bool isSpace(QChar c)
 {
     const ushort u = c.unicode();
+    if (u > ' ' && u < 0x80)
+        return false;
     if (u < 0x80)
         return u == ' ' || (u >= '\t' && u <= '\r');
     return c.isSpace();
 }
 
+inline bool equals(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+// a equals the ASCII text s.
+template <size_t N>
+bool equals(QStringView a, const char (&s)[N])
+{
+    if (a.size() != qsizetype(N - 1))
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (a[qsizetype(i)].unicode() != ushort(s[i]))
+            return false;
+    }
+    return true;
+}
+
+template <size_t N>
+bool startsWith(QStringView a, const char (&s)[N])
+{
+    return a.size() >= qsizetype(N - 1) && equals(a.left(qsizetype(N - 1)), s);
+}
+
+// Position of c in s at or after from, -1 when there is none. For the short items of a line.
+inline qsizetype find(QStringView s, char c, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < s.size(); ++i) {
+        if (s[i].unicode() == ushort(c))
+            return i;
+    }
+    return -1;
+}
+
 // The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
-// the line. A text that ends with a line feed has no empty line after it.
+// the line. A text that ends with a line feed has no empty line after it. The first walk notes where each
+// line ends, so that walks after rewind() need not search again.
 class LineReader {
 public:
     explicit LineReader(QStringView text) : m_text(text) {}
     // The next line and true, or false at the end of the text.
     bool next(QStringView& line);
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    void rewind() { m_pos = 0; }
+    void rewind()
+    {
+        m_pos = 0;
+        m_line = 0;
+        m_noted = true;
+    }
 
 private:
     QStringView m_text;
     qsizetype m_pos = 0;
+    size_t m_line = 0;
+    bool m_noted = false;        // m_ends holds every line of the text
+    std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
 };
+
+// The first run of characters that are not white space; empty for a blank line. Unlike Tokens, colons
+// stay in it.
+QStringView firstItem(QStringView line);
+
+// Whether simplifying would leave the line as it is: no white space but single blanks between items.
+bool isSimplified(QStringView line);
 
 // The items of one line as the format sees them: the line simplified (white space runs folded into one
 // blank, ends trimmed), every ":" removed, then split at the blanks with empty pieces dropped.
