@@ -18,7 +18,6 @@ namespace {
 constexpr int kColumnRecord = 0;
 constexpr int kColumnName = 2;
 constexpr int kColumnDescription = 4;
-constexpr int kChecked = 2;
 
 } // namespace
 
@@ -186,9 +185,7 @@ void Dialog_DBC_Signal_Selector::set_shown_rows(bool ticked)
     sourceRows.reserve(size_t(shown));
     for (int r = 0; r < shown; ++r)
         sourceRows.push_back(proxy->mapToSource(proxy->index(r, kColumnRecord)).row());
-    const QVariant state(ticked ? kChecked : 0);
-    for (const int row : sourceRows)
-        model->setData(model->index(row, kColumnRecord), state, Qt::CheckStateRole);
+    model->set_record_flags(sourceRows, ticked);
     show_remaining_filters();
     connect(model, &QAbstractItemModel::dataChanged, this, &Dialog_DBC_Signal_Selector::dbc_model_data_changed);
 }

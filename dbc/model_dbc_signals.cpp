@@ -286,6 +286,25 @@ bool Model_DBC_Signals::removeRows(int row, int count, const QModelIndex& parent
     return true;
 }
 
+void Model_DBC_Signals::set_record_flags(const std::vector<int>& rows, bool on)
+{
+    int first = -1;
+    int last = -1;
+    for (const int row : rows) {
+        StreamingClass_DBC_Signal* s = signalAtRow(row);
+        if (!s)
+            continue;
+        setFlag(*s, StreamingClass_DBC_Signal::kFlagRecord, on);
+        first = first < 0 ? row : qMin(first, row);
+        last = qMax(last, row);
+    }
+    if (first < 0)
+        return;
+    const int column = 0; // Record, in both layouts
+    emit dataChanged(index(first, column), index(last, column));
+    emit dbcModelChanged(true);
+}
+
 void Model_DBC_Signals::reset_model()
 {
     beginResetModel();

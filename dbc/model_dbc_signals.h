@@ -54,6 +54,10 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Ticks or unticks Record on the given rows at once, as setData with the check-state role does on
+    // each, but with one dataChanged over their span and one dbcModelChanged(true): a proxy then re-filters
+    // them in one go instead of once per row.
+    void set_record_flags(const std::vector<int>& rows, bool on);
     // Begins and ends a model reset; for the owner after it changed the list.
     void reset_model();
     // Mode 1: raises dataChanged for the Value cell of the row of each given signal (same message,

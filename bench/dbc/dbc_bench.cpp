@@ -7,6 +7,7 @@
 #include "streamingclass_cfg_can.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -102,6 +103,30 @@ void BM_DialogSelectAll(benchmark::State& state)
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 BENCHMARK(BM_DialogSelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Unselect All while only ticked rows are shown: the proxy drops every row as it is unticked.
+void BM_DialogUnselectAllShowingSelections(benchmark::State& state)
+{
+    DBC_File_Parser parser;
+    parser.load_dbc_file(dbcPath());
+    StreamingClass_Cfg_CAN channel;
+    Dialog_DBC_Signal_Selector dialog(nullptr, &channel, &parser.dbc_signals);
+    auto* selections = dialog.findChild<QCheckBox*>(QStringLiteral("checkBox_filter_selections"));
+    dialog.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        selections->setChecked(false);
+        dialog.refresh_filter(false);
+        dialog.on_pushButton_select_all_clicked();
+        selections->setChecked(true);
+        dialog.refresh_filter(true);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        dialog.on_pushButton_unselect_all_clicked();
+    }
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_DialogUnselectAllShowingSelections)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

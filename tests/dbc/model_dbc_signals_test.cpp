@@ -217,6 +217,33 @@ TEST(ModelDbcSignals, SetDataRulesAndWhatTheyTellTheLogger)
     EXPECT_EQ(f.owned.list[0]->flags, 0);
 }
 
+TEST(ModelDbcSignals, RecordFlagsOfManyRowsChangeInOneGo)
+{
+    Fixture f;
+    Model_DBC_Signals model(nullptr, &f.owned.list, 0);
+    FilterModell_DBC_Signals proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, kFatal);
+    QSignalSpy changed(&model, &Model_DBC_Signals::dbcModelChanged);
+    QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
+    model.set_record_flags({3, 1, 9}, true); // row 9 does not exist
+    EXPECT_EQ(f.owned.list[2]->flags, StreamingClass_DBC_Signal::kFlagRecord);
+    EXPECT_EQ(f.owned.list[4]->flags, StreamingClass_DBC_Signal::kFlagRecord);
+    EXPECT_EQ(f.owned.list[3]->flags, 0);
+    ASSERT_EQ(data.count(), 1);
+    EXPECT_EQ(data[0][0].toModelIndex(), model.index(1, 0));
+    EXPECT_EQ(data[0][1].toModelIndex(), model.index(3, 0));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed[0][0].toBool());
+
+    proxy.set_sorting_string(2, QString(), true);
+    EXPECT_EQ(proxy.rowCount(), 2);
+    model.set_record_flags({1, 3}, false);
+    EXPECT_EQ(proxy.rowCount(), 0);
+    model.set_record_flags({}, true);
+    EXPECT_EQ(data.count(), 2);
+}
+
 TEST(ModelDbcSignals, FlagsPerModeAndField)
 {
     Fixture f;
