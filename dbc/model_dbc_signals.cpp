@@ -212,7 +212,7 @@ bool Model_DBC_Signals::setData(const QModelIndex& index, const QVariant& value,
             const quint32 id = text.toUInt(&ok, 16);
             if (ok) {
                 s->msgId = id & kId29Mask;
-                invalidateIndexes();
+                m_identityValid = false;
             }
             break;
         }
