@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <sys/resource.h>
 
 namespace {
@@ -39,6 +41,20 @@ const QString& dbcPath()
     }();
     return path;
 }
+
+// The generated file read, and a selection dialog over it for an empty channel.
+struct OpenDialog {
+    DBC_File_Parser parser;
+    StreamingClass_Cfg_CAN channel;
+    std::unique_ptr<Dialog_DBC_Signal_Selector> dialog;
+    OpenDialog()
+    {
+        parser.load_dbc_file(dbcPath());
+        dialog.reset(new Dialog_DBC_Signal_Selector(nullptr, &channel, &parser.dbc_signals));
+        dialog->show();
+        QApplication::processEvents();
+    }
+};
 
 void BM_LoadDbcFile(benchmark::State& state)
 {
@@ -73,13 +89,10 @@ BENCHMARK(BM_DialogOpenWithFirstSort)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_DialogSortByColumn(benchmark::State& state)
 {
-    DBC_File_Parser parser;
-    parser.load_dbc_file(dbcPath());
-    StreamingClass_Cfg_CAN channel;
-    Dialog_DBC_Signal_Selector dialog(nullptr, &channel, &parser.dbc_signals);
+    OpenDialog open;
     int column = 1;
     for (auto _ : state) {
-        dialog.set_sorting_column(column); // ID [hex], then Description, as text
+        open.dialog->set_sorting_column(column); // ID [hex], then Description, as text
         column = column == 1 ? 4 : 1;
     }
     state.counters["peak_rss_MiB"] = peakRssMiB();
@@ -88,11 +101,8 @@ BENCHMARK(BM_DialogSortByColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DialogSelectAll(benchmark::State& state)
 {
-    DBC_File_Parser parser;
-    parser.load_dbc_file(dbcPath());
-    StreamingClass_Cfg_CAN channel;
-    Dialog_DBC_Signal_Selector dialog(nullptr, &channel, &parser.dbc_signals);
-    dialog.show();
+    OpenDialog open;
+    Dialog_DBC_Signal_Selector& dialog = *open.dialog;
     for (auto _ : state) {
         dialog.on_pushButton_select_all_clicked();
         state.PauseTiming();
@@ -107,12 +117,9 @@ BENCHMARK(BM_DialogSelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Unselect All while only ticked rows are shown: the proxy drops every row as it is unticked.
 void BM_DialogUnselectAllShowingSelections(benchmark::State& state)
 {
-    DBC_File_Parser parser;
-    parser.load_dbc_file(dbcPath());
-    StreamingClass_Cfg_CAN channel;
-    Dialog_DBC_Signal_Selector dialog(nullptr, &channel, &parser.dbc_signals);
+    OpenDialog open;
+    Dialog_DBC_Signal_Selector& dialog = *open.dialog;
     auto* selections = dialog.findChild<QCheckBox*>(QStringLiteral("checkBox_filter_selections"));
-    dialog.show();
     for (auto _ : state) {
         state.PauseTiming();
         selections->setChecked(false);

@@ -49,6 +49,11 @@ struct Receiver {
         if (list)
             qDeleteAll(*list);
     }
+    void listenTo(Dialog_DBC_Signal_Selector* dialog)
+    {
+        QObject::connect(dialog, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, dialog,
+                         [this](QList<StreamingClass_DBC_Signal*>* l) { take(l); });
+    }
 };
 
 // A dialog that is deleted at the end of the test unless it deleted itself.
@@ -193,8 +198,7 @@ TEST(DialogDbcSignalSelector, LoadSelectedShowsTheFirstProblemOnly)
     read.add(makeSignal(0x1, QStringLiteral("Other")));
     Receiver receiver;
     OpenDialog d(&channel, &read.list);
-    QObject::connect(d.dialog, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, d.dialog,
-                     [&receiver](QList<StreamingClass_DBC_Signal*>* l) { receiver.take(l); });
+    receiver.listenTo(d.dialog);
 
     d->load_selected();
     d.tick(QStringLiteral("Muxed"));
@@ -224,8 +228,7 @@ TEST(DialogDbcSignalSelector, TickedMultiplexedSignalsBringTheirSwitchEach)
     read.add(makeSignal(0x30, QStringLiteral("Plain")));
     Receiver receiver;
     OpenDialog d(&channel, &read.list);
-    QObject::connect(d.dialog, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, d.dialog,
-                     [&receiver](QList<StreamingClass_DBC_Signal*>* l) { receiver.take(l); });
+    receiver.listenTo(d.dialog);
     EXPECT_EQ(d.shownNames(), QStringList({"M1", "M2", "Plain"}));
     d.tick(QStringLiteral("Plain"));
     d.tick(QStringLiteral("M2"));
@@ -356,8 +359,7 @@ TEST(DialogDbcSignalSelector, ASecondLoadWhileADialogOfTheFirstIsOpen)
     OpenDialog second(&channel, &copy);
 
     Receiver receiver;
-    QObject::connect(first.dialog, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, first.dialog,
-                     [&receiver](QList<StreamingClass_DBC_Signal*>* l) { receiver.take(l); });
+    receiver.listenTo(first.dialog);
     first.tick(QStringLiteral("ModeA"));
     first->set_sorting_column(4);
     first->load_selected();
