@@ -72,9 +72,12 @@ public:
     bool next(QStringView& line);
     void rewind()
     {
+        // Only a walk to the end has noted every line.
+        m_noted = m_noted || m_pos >= m_text.size();
+        if (!m_noted)
+            m_ends.clear();
         m_pos = 0;
         m_line = 0;
-        m_noted = true;
     }
 
 private:

@@ -20,6 +20,8 @@
 
 namespace {
 
+double g_startRssMiB = 0.0; // the process before the first benchmark: Qt and the application object
+
 double peakRssMiB()
 {
     rusage usage{};
@@ -68,6 +70,7 @@ void BM_LoadDbcFile(benchmark::State& state)
     state.counters["file_KB"] = double(bytes) / 1024.0;
     state.counters["signals"] = parser.dbc_signals.size();
     state.counters["peak_rss_MiB"] = peakRssMiB();
+    state.counters["start_rss_MiB"] = g_startRssMiB;
 }
 BENCHMARK(BM_LoadDbcFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -147,6 +150,7 @@ int main(int argc, char** argv)
         if (type != QtDebugMsg)
             fprintf(stderr, "%s\n", qPrintable(msg));
     });
+    g_startRssMiB = peakRssMiB();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
