@@ -345,7 +345,7 @@ TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
     t.keep_alive_ms = 100;
     facade->set_timeouts(t);
     connect_logger();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->commandsReceived("sys_get_software_version") >= 3; }, 3000));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->commandsReceived("sys_get_software_version") >= 3; }));
     // A command restarts the idle time: right after one, no keep-alive is due.
     EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
     EXPECT_TRUE(facade->last_error.isEmpty());
