@@ -483,7 +483,7 @@ TEST_F(FacadeTest, FirmwareImageIsSentOnlyWhenItPassesItsCheck)
 
     QByteArray image(300000, '\0');
     for (int i = 0; i < image.size(); ++i)
-        image[i] = char((i * 7919) >> 3);
+        image[i] = char((uint32_t(i) * 7919u) >> 3);
     const QString image_path = vkdtest::outputPath("update.enc");
     const QString manifest_path = vkdtest::outputPath("update.enc.manifest");
     QFile out(image_path);
