@@ -58,21 +58,24 @@ void linkConversion(M4CNBlock* cn, M4CCBlock& cc)
 }
 
 template <class NumTable>
-bool writeValueTable(M4CNBlock* cn, const ValueTable& table)
+bool createValueTableChannel(M4CGBlock* cg, const QString& name, const QString& unit, const ValueTable& table,
+                             double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
+                             uint32_t byteSize)
 {
-    if (!cn)
-        return true;
-    if (table.empty() || table.size() * 2 > kMaxCount)
-        return false;
-    NumTable cc;
-    cn->setLink(cc, CN_CC_CONVERSION);
-    cn->write(true, true);
-    // The table grows after it was placed: claim its final extent while it is still the last block.
-    cc.claimFinalSize(M4_CC_LINKS, static_cast<uint32_t>(table.size() * 2));
-    for (const auto& pair : table)
-        cc.addPair(pair.first, pair.second);
-    cc.write(true, true);
-    return true;
+    M4CNBlock* cn = beginChannel(cg, name);
+    const bool complete = !table.empty() && table.size() * 2 <= kMaxCount;
+    if (cn && complete) {
+        NumTable cc;
+        cn->setLink(cc, CN_CC_CONVERSION);
+        cn->write(true, true);
+        // The table grows after it was placed: claim its final extent while it is still the last block.
+        cc.claimFinalSize(M4_CC_LINKS, static_cast<uint32_t>(table.size() * 2));
+        for (const auto& pair : table)
+            cc.addPair(pair.first, pair.second);
+        cc.write(true, true);
+    }
+    finishChannel(cn, &unit, rangeMin, rangeMax, runningByteOffset, dataType, byteSize);
+    return complete;
 }
 
 } // namespace
@@ -165,20 +168,16 @@ bool createCN_Val2Val_Interpolated(M4CGBlock* cg, const QString& name, const QSt
                                    double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
                                    uint32_t byteSize)
 {
-    M4CNBlock* cn = beginChannel(cg, name);
-    const bool complete = writeValueTable<M4CCN2NInterpol>(cn, table);
-    finishChannel(cn, &unit, rangeMin, rangeMax, runningByteOffset, dataType, byteSize);
-    return complete;
+    return createValueTableChannel<M4CCN2NInterpol>(cg, name, unit, table, rangeMin, rangeMax, runningByteOffset,
+                                                    dataType, byteSize);
 }
 
 bool createCN_Val2Val_nonInterpolated(M4CGBlock* cg, const QString& name, const QString& unit,
                                       const ValueTable& table, double rangeMin, double rangeMax,
                                       uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
 {
-    M4CNBlock* cn = beginChannel(cg, name);
-    const bool complete = writeValueTable<M4CCN2N>(cn, table);
-    finishChannel(cn, &unit, rangeMin, rangeMax, runningByteOffset, dataType, byteSize);
-    return complete;
+    return createValueTableChannel<M4CCN2N>(cg, name, unit, table, rangeMin, rangeMax, runningByteOffset, dataType,
+                                            byteSize);
 }
 
 bool createCN_Val2Txt(M4CGBlock* cg, const QString& name, const QString&, const ValueTextTable& table,

@@ -47,22 +47,6 @@ MDF4_DataChannel_Formula::MDF4_DataChannel_Formula(const QString& name, uint8_t 
 {
 }
 
-MDF4_DataChannel_Val2Val_Table_Interpolated::MDF4_DataChannel_Val2Val_Table_Interpolated(
-    const QString& name, uint8_t dataType, uint32_t byteSize, const QString& unit, ValueTable valueTable,
-    double rangeMin, double rangeMax)
-    : MDF4_DataChannel(ValueToValueInterpolated, name, dataType, byteSize, unit, rangeMin, rangeMax),
-      valueTable(std::move(valueTable))
-{
-}
-
-MDF4_DataChannel_Val2Val_Table_nonInterpolated::MDF4_DataChannel_Val2Val_Table_nonInterpolated(
-    const QString& name, uint8_t dataType, uint32_t byteSize, const QString& unit, ValueTable valueTable,
-    double rangeMin, double rangeMax)
-    : MDF4_DataChannel(ValueToValue, name, dataType, byteSize, unit, rangeMin, rangeMax),
-      valueTable(std::move(valueTable))
-{
-}
-
 MDF4_DataChannel_Val2Txt_Table::MDF4_DataChannel_Val2Txt_Table(const QString& name, uint8_t dataType,
                                                                uint32_t byteSize, const QString& unit,
                                                                ValueTextTable valueTextTable, double rangeMin,

@@ -83,24 +83,30 @@ protected:
 using ValueTable = std::vector<std::pair<double, double>>;      // raw value, physical value
 using ValueTextTable = std::vector<std::pair<uint32_t, QString>>; // raw value, text
 
-class MDF4_DataChannel_Val2Val_Table_Interpolated : public MDF4_DataChannel {
+// The two value-to-value tables differ only in their kind (with or without interpolation).
+template <uint8_t Kind>
+class MDF4_DataChannel_Val2Val_Table : public MDF4_DataChannel {
 public:
     const ValueTable valueTable;
 
 protected:
-    MDF4_DataChannel_Val2Val_Table_Interpolated(const QString& name, uint8_t dataType, uint32_t byteSize,
-                                                const QString& unit, ValueTable valueTable, double rangeMin,
-                                                double rangeMax);
+    MDF4_DataChannel_Val2Val_Table(const QString& name, uint8_t dataType, uint32_t byteSize, const QString& unit,
+                                   ValueTable table, double rangeMin, double rangeMax)
+        : MDF4_DataChannel(Kind, name, dataType, byteSize, unit, rangeMin, rangeMax), valueTable(std::move(table))
+    {
+    }
 };
 
-class MDF4_DataChannel_Val2Val_Table_nonInterpolated : public MDF4_DataChannel {
-public:
-    const ValueTable valueTable;
-
+class MDF4_DataChannel_Val2Val_Table_Interpolated
+    : public MDF4_DataChannel_Val2Val_Table<MDF4_DataChannel::ValueToValueInterpolated> {
 protected:
-    MDF4_DataChannel_Val2Val_Table_nonInterpolated(const QString& name, uint8_t dataType, uint32_t byteSize,
-                                                   const QString& unit, ValueTable valueTable, double rangeMin,
-                                                   double rangeMax);
+    using MDF4_DataChannel_Val2Val_Table::MDF4_DataChannel_Val2Val_Table;
+};
+
+class MDF4_DataChannel_Val2Val_Table_nonInterpolated
+    : public MDF4_DataChannel_Val2Val_Table<MDF4_DataChannel::ValueToValue> {
+protected:
+    using MDF4_DataChannel_Val2Val_Table::MDF4_DataChannel_Val2Val_Table;
 };
 
 class MDF4_DataChannel_Val2Txt_Table : public MDF4_DataChannel {

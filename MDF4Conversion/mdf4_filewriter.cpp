@@ -253,6 +253,8 @@ bool MDF4_FileWriter::writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGrou
 
     const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / recordSize, 1);
     m_readBuffer.resize(static_cast<size_t>(recordsPerChunk * recordSize));
+    // The first record has no previous one to rise above: a log may well start at 0 µs.
+    bool havePrevious = false;
     uint64_t previous = 0;
     uint64_t sinceProgress = 0;
     uint64_t remaining = cycleCount;
@@ -269,7 +271,7 @@ bool MDF4_FileWriter::writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGrou
         for (; done < records; ++done) {
             uint8_t* record = m_readBuffer.data() + done * recordSize;
             const uint64_t t = le64(record);
-            if (t <= previous && context) {
+            if (havePrevious && t <= previous && context) {
                 context->reportError(toUtf8(QStringLiteral("Timestamp-error, current-ts smaller or equal than "
                                                            "last-ts (ChannelGroup:%1) (currentTS %2 lastTS %3")
                                                 .arg(group.name)
@@ -286,6 +288,7 @@ bool MDF4_FileWriter::writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGrou
                 sinceProgress = 0;
             }
             previous = t;
+            havePrevious = true;
             if (abortFlag.load()) {
                 aborted = true;
                 break;

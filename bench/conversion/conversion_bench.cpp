@@ -63,10 +63,18 @@ QString entriesLog()
     if (QFile::exists(path))
         return path;
     TerminalStruct cfg(QStringLiteral("bench"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    // Written in pieces, so that the generator does not count towards the reader's peak memory.
     QByteArray bytes = TerminalStruct::raw_log_head(cfg);
+    uint64_t written = 0;
     std::mt19937 rng(1);
     uint32_t t = 0;
-    while (uint64_t(bytes.size()) < kLogBytes) {
+    while (written + uint64_t(bytes.size()) < kLogBytes) {
+        if (bytes.size() > (1 << 20)) {
+            written += uint64_t(f.write(bytes));
+            bytes.clear();
+        }
         t += 100 + rng() % 50;
         QByteArray body;
         putLe(body, t, 4);
@@ -80,8 +88,6 @@ QString entriesLog()
             bytes += entry(1, uint8_t(rng() % 4), 8, body);
         }
     }
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return path;
 }
@@ -94,17 +100,18 @@ QString garbageLog()
     if (QFile::exists(path))
         return path;
     TerminalStruct cfg(QStringLiteral("bench"));
-    QByteArray bytes = TerminalStruct::raw_log_head(cfg);
-    std::mt19937 rng(2);
-    const int head = bytes.size();
-    bytes.resize(int(kLogBytes));
-    for (int i = head; i < bytes.size(); ++i) {
-        const uint8_t b = uint8_t(rng());
-        bytes[i] = char(b == 0x55 ? 0x56 : b);
-    }
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(bytes);
+    uint64_t written = uint64_t(f.write(TerminalStruct::raw_log_head(cfg)));
+    std::mt19937 rng(2);
+    QByteArray piece(1 << 20, '\0');
+    while (written < kLogBytes) {
+        for (char& c : piece) {
+            const uint8_t b = uint8_t(rng());
+            c = char(b == 0x55 ? 0x56 : b);
+        }
+        written += uint64_t(f.write(piece));
+    }
     return path;
 }
 
@@ -119,9 +126,9 @@ void readAll(benchmark::State& state, const QString& path)
         bool eof = false;
         while (true) {
             reader.readNextLogEntry(e, eof);
+            skipped += reader.skippedBytes();
             if (eof)
                 break;
-            skipped += reader.skippedBytes();
             ++entries;
         }
         benchmark::DoNotOptimize(e.timestamp);
@@ -187,28 +194,28 @@ struct Groups {
             list.push_back(std::move(g));
         }
     }
-    // Records of 24 bytes until kLogBytes of them are in the temporary files.
+    // Records of 24 bytes until kLogBytes of them are in the temporary files. One entry per group is built
+    // beforehand and only its timestamp and value change, so that the loop is the groups' work alone.
     uint64_t fill()
     {
+        std::vector<StdLogEntry> entries(list.size());
+        for (size_t g = 0; g < list.size(); ++g) {
+            const QByteArray raw = entry(4, uint8_t(g), 0, QByteArray(12, '\0'));
+            entries[g].rebuild(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size()));
+        }
         std::mt19937 rng(3);
-        QByteArray bytes;
-        putLe(bytes, 0, 4);
-        putLe(bytes, 0, 8);
-        StdLogEntry e;
         const uint64_t records = kLogBytes / 24;
         uint32_t t = 0;
         for (uint64_t r = 0; r < records; ++r) {
-            const int g = int(r % list.size());
+            const size_t g = size_t(r % list.size());
             if (g == 0)
                 t += 1000;
+            StdLogEntry& e = entries[g];
+            e.timestamp = t;
             const uint64_t v = (uint64_t(rng()) << 32) | (r & 0xFFFF);
-            for (int i = 0; i < 4; ++i)
-                bytes[i] = char(t >> (8 * i));
             for (int i = 0; i < 8; ++i)
-                bytes[4 + i] = char(v >> (8 * i));
-            const QByteArray raw = entry(4, uint8_t(g), 0, bytes);
-            e.rebuild(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size()));
-            list[size_t(g)]->processLogEntry(&e);
+                e.payload[size_t(i)] = uint8_t(v >> (8 * i));
+            list[g]->processLogEntry(&e);
         }
         return records * 24;
     }

@@ -288,14 +288,13 @@ TEST(FileWriter, NonRisingTimestampsAreReportedAndWrittenAllTheSame)
     GroupList groups;
     auto g = std::make_unique<TestGroup>(&c.context, QStringLiteral("ts"));
     g->addChannel(QStringLiteral("x"), 4, 1);
+    // A first record at 0 µs is no error; a repeated timestamp is, and both records are kept.
     feed(*g, 4, {0, 5, 5, 9});
     groups.push_back(std::move(g));
     const QString path = pathFor("rising.mf4");
     ASSERT_TRUE(write(c, groups, path));
-    ASSERT_EQ(c.messages.errors.size(), 2u);
+    ASSERT_EQ(c.messages.errors.size(), 1u);
     EXPECT_EQ(c.messages.errors[0], "Timestamp-error, current-ts smaller or equal than last-ts (ChannelGroup:ts) "
-                                    "(currentTS 0 lastTS 0");
-    EXPECT_EQ(c.messages.errors[1], "Timestamp-error, current-ts smaller or equal than last-ts (ChannelGroup:ts) "
                                     "(currentTS 5 lastTS 5");
     const QJsonObject s = checkConversionFile(path);
     EXPECT_EQ(cgOf(s, 0).value(QStringLiteral("cycle_count")).toInt(), 4);

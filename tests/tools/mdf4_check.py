@@ -574,7 +574,7 @@ def main(argv):
         f.summary["errors"] = f.errors
         summaries.append(f.summary)
     if as_json:
-        json.dump(finite(summaries), sys.stdout, indent=1, allow_nan=False)
+        sys.stdout.write(json.dumps(finite(summaries), indent=1, allow_nan=False))
         sys.stdout.write("\n")
     return 0 if ok else 1
 
