@@ -34,6 +34,11 @@ struct HeadCase {
     bool valid;
 };
 
+void PrintTo(const HeadCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class RawLogHeadTable : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(RawLogHeadTable, ReaderIsValidOnlyWithAUsableConfiguration)
@@ -111,6 +116,11 @@ struct ReaderCase {
     QByteArray entries;
     std::vector<Read> reads;
 };
+
+void PrintTo(const ReaderCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class RawLogReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -238,6 +248,11 @@ struct EntryCase {
     uint32_t identifier; // likewise (7)
     QByteArray payload;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class StdLogEntryTable : public ::testing::TestWithParam<EntryCase> {};
 

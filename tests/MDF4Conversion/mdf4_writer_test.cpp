@@ -243,6 +243,11 @@ struct BlockCase {
     int blocks;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.records << " records of " << c.channelBytes + 8 << " bytes";
+}
+
 class FileWriterBlocks : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(FileWriterBlocks, BlockSizeIsRecordsTimesSizeUpTo4MiB)
