@@ -2,6 +2,7 @@
 // and, for a block, the keywords that may follow them inside the block: each with its occurrence mark (Once:
 // at most once; Any: any number of times) and its factory. A factory whose class has not landed yet is
 // `pendingBlock` or `pendingItem` (no factory: the block's loop reports the keyword as unknown).
+#include "a2l_blocks.h"
 #include "a2l_items.h"
 #include "a2l_syntax_table.h"
 
@@ -38,8 +39,9 @@ void A2lSyntaxTable::fillBlocks()
               {"ANNOTATION_ORIGIN", Once, itemOf<ANNOTATION_ORIGIN>()}});
     setBlock(B::kANNOTATION_TEXT, {{"Annotation_text", String}});
     setBlock(B::kBIT_OPERATION, {}, {},
-             {{"LEFT_SHIFT", Once, pendingItem}, {"RIGHT_SHIFT", Once, pendingItem},
-              {"SIGN_EXTEND", Once, pendingItem}});
+             {{"LEFT_SHIFT", Once, itemOf<BIT_OPERATION_SHIFT_LEFT>()},
+              {"RIGHT_SHIFT", Once, itemOf<BIT_OPERATION_SHIFT_RIGHT>()},
+              {"SIGN_EXTEND", Once, itemOf<BIT_OPERATION_SIGN_EXTEND>()}});
     setBlock(B::kIF_DATA, {{"Name", Identifier}},
              {{"SOURCE", Any, pendingBlock}, {"RASTER", Any, pendingBlock}, {"TP_BLOB", Once, pendingBlock},
               {"XCP_ON_CAN", Once, pendingBlock}, {"DAQ", Any, pendingBlock}, {"XCP_ON_UDP_IP", Once, pendingBlock},
@@ -81,7 +83,7 @@ void A2lSyntaxTable::fillBlocks()
              {{"Name", Identifier}, {"LongIdentifier", String}, {"Type", Type}, {"Adress", Hex},
               {"Deposit", Identifier}, {"MaxDiff", Float}, {"Conversion", Identifier}, {"LowerLimit", Float},
               {"UpperLimit", Float}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock}, {"AXIS_DESCR", Any, pendingBlock},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, pendingBlock}, {"AXIS_DESCR", Any, pendingBlock},
               {"FUNCTION_LIST", Once, pendingBlock}},
              {{"BIT_MASK", Once, itemOf<BIT_MASK>()}, {"BYTE_ORDER", Once, itemOf<Byte_Order>()},
               {"FORMAT", Once, itemOf<FORMAT>()}, {"EXTENDED_LIMITS", Once, itemOf<EXTENDED_LIMITS>()},
@@ -105,7 +107,7 @@ void A2lSyntaxTable::fillBlocks()
              {{"Name", Identifier}, {"LongIdentifier", String}, {"Adress", Hex}, {"InputQuantity", Identifier},
               {"Deposit", Identifier}, {"MaxDiff", Float}, {"Conversion", Identifier}, {"MaxAxisPoints", Integer},
               {"LowerLimit", Float}, {"UpperLimit", Float}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, pendingBlock},
               {"FUNCTION_LIST", Once, pendingBlock}},
              {{"READ_ONLY", Once, itemOf<READ_ONLY>()}, {"FORMAT", Once, itemOf<FORMAT>()},
               {"EXTENDED_LIMITS", Once, itemOf<EXTENDED_LIMITS>()}, {"DEPOSIT", Any, itemOf<DEPOSIT>()},
@@ -124,15 +126,15 @@ void A2lSyntaxTable::fillBlocks()
     setBlock(B::kCOMPU_METHOD,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"ConversionType", ConversionType},
               {"Format", StringFormat}, {"Unit", String}},
-             {{"FORMULA", Once, pendingBlock}},
+             {{"FORMULA", Once, blockOf<FORMULA>()}},
              {{"COEFFS", Once, itemOf<COEFFS>()}, {"COEFFS_LINEAR", Once, itemOf<COEFFS_LINEAR>()},
               {"COMPU_TAB_REF", Once, itemOf<COMPU_TAB_REF>()}, {"REF_UNIT", Once, itemOf<REF_UNIT>()},
               {"STATUS_STRING_REF", Once, itemOf<STATUS_STRING_REF>()}});
     setBlock(B::kMEASUREMENT,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"DataType", DataType}, {"Conversion", Identifier},
               {"Resolution", Integer}, {"Accuracy", Float}, {"LowerLimit", Float}, {"UpperLimit", Float}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock},
-              {"BIT_OPERATION", Once, pendingBlock}},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, pendingBlock},
+              {"BIT_OPERATION", Once, blockOf<BIT_OPERATION>()}},
              {{"FORMAT", Once, itemOf<FORMAT>()}, {"ECU_ADDRESS", Once, itemOf<ECU_ADDRESS>()},
               {"ARRAY_SIZE", Once, itemOf<ARRAY_SIZE>()}, {"BIT_MASK", Once, itemOf<BIT_MASK>()},
               {"BYTE_ORDER", Once, itemOf<Byte_Order>()}, {"DISPLAY_IDENTIFIER", Once, itemOf<DISPLAY_IDENTIFIER>()},
@@ -146,30 +148,30 @@ void A2lSyntaxTable::fillBlocks()
               {"OUT_MEASUREMENT", Once, pendingBlock}, {"SUB_FUNCTION", Once, pendingBlock}},
              {{"FUNCTION_VERSION", Once, itemOf<FUNCTION_VERSION>()}});
     setBlock(B::kGROUP, {{"GroupName", Identifier}, {"GroupLongIdentifier", String}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, pendingBlock},
               {"FUNCTION_LIST", Once, pendingBlock}, {"REF_CHARACTERISTIC", Once, pendingBlock},
               {"REF_MEASUREMENT", Once, pendingBlock}, {"SUB_GROUP", Once, pendingBlock}},
              {{"ROOT", Once, itemOf<ROOT>()}});
     setBlock(B::kHEADER, {{"Comment", String}}, {},
              {{"PROJECT_NO", Once, itemOf<PROJECT_NO>()}, {"VERSION", Once, itemOf<VERSION>()}});
     setBlock(B::kPROJECT, {{"name", Identifier}, {"LongIdentifier", String}},
-             {{"HEADER", Once, pendingBlock}, {"MODULE", Any, pendingBlock}});
+             {{"HEADER", Once, blockOf<HEADER>()}, {"MODULE", Any, blockOf<MODULE>()}});
     setBlock(B::kMODULE, {{"name", Identifier}, {"LongIdentifier", String}},
-             {{"MEASUREMENT", Any, pendingBlock}, {"CHARACTERISTIC", Any, pendingBlock},
-              {"AXIS_PTS", Any, pendingBlock}, {"A2ML", Once, pendingBlock}, {"MOD_PAR", Once, pendingBlock},
-              {"IF_DATA", Any, pendingBlock}, {"FUNCTION", Any, pendingBlock}, {"MOD_COMMON", Once, pendingBlock},
-              {"COMPU_METHOD", Any, pendingBlock}, {"COMPU_TAB", Any, pendingBlock},
+             {{"MEASUREMENT", Any, blockOf<MEASUREMENT>()}, {"CHARACTERISTIC", Any, pendingBlock},
+              {"AXIS_PTS", Any, pendingBlock}, {"A2ML", Once, blockOf<A2ML>()}, {"MOD_PAR", Once, pendingBlock},
+              {"IF_DATA", Any, blockOf<IF_DATA>()}, {"FUNCTION", Any, pendingBlock}, {"MOD_COMMON", Once, blockOf<MOD_COMMON>()},
+              {"COMPU_METHOD", Any, blockOf<COMPU_METHOD>()}, {"COMPU_TAB", Any, pendingBlock},
               {"COMPU_VTAB", Any, pendingBlock}, {"COMPU_VTAB_RANGE", Any, pendingBlock},
-              {"RECORD_LAYOUT", Any, pendingBlock}, {"GROUP", Any, pendingBlock}, {"UNIT", Any, pendingBlock}});
+              {"RECORD_LAYOUT", Any, pendingBlock}, {"GROUP", Any, pendingBlock}, {"UNIT", Any, blockOf<UNIT>()}});
     setBlock(B::kMEMORY_SEGMENT,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"PrgType", PrgType}, {"Memorytype", MemoryType},
               {"Attribute", MemAttribute}, {"Address", Hex}, {"Size", Hex}, {"Offset1", Integer},
               {"Offset2", Integer}, {"Offset3", Integer}, {"Offset4", Integer}, {"Offset5", Integer}},
-             {{"IF_DATA", Any, pendingBlock}});
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}});
     setBlock(B::kMEMORY_LAYOUT,
              {{"PrgType", PrgType}, {"Address", Hex}, {"Size", Hex}, {"Offset1", Integer}, {"Offset2", Integer},
               {"Offset3", Integer}, {"Offset4", Integer}, {"Offset5", Integer}},
-             {{"IF_DATA", Any, pendingBlock}});
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}});
     setBlock(B::kMOD_COMMON, {{"Comment", String}}, {},
              {{"BYTE_ORDER", Once, itemOf<Byte_Order>()}, {"ALIGNMENT_BYTE", Once, itemOf<ALIGNMENT_BYTE>()},
               {"ALIGNMENT_WORD", Once, itemOf<ALIGNMENT_WORD>()}, {"ALIGNMENT_LONG", Once, itemOf<ALIGNMENT_LONG>()},

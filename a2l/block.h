@@ -49,6 +49,19 @@ struct BlockClass {
     const char* icon = "";
     // False for a class whose parameterMap is Node's (empty) although it reads fixed parameters.
     bool mapsParameters = true;
+    // True: "/begin" and a word that is not a keyword (a vendor block) is passed over up to "/end" and that
+    // word, without a report; false: it is reported and ends the loop.
+    bool skipsForeignBlocks = false;
+    // Keywords read over without "/begin": each with the number of tokens dropped after it; ends with a null
+    // keyword. Only where the occurrence table has no row for the keyword.
+    const struct DroppedKeyword* dropped = nullptr;
+    // True: the message of an "/end" followed by a wrong word names that word's text as well.
+    bool endReportNamesLexeme = false;
+};
+
+struct DroppedKeyword {
+    const char* keyword;
+    int tokens;
 };
 
 class Block : public Node {
@@ -77,6 +90,8 @@ protected:
     void setName();
     // The optional-keyword loop; returns the token kind that ended it.
     TokenKind parseOptionalKeywords();
+    // The same loop on an occurrence table of the caller's (a class whose table depends on what it read).
+    TokenKind parseOptionalKeywords(const A2lOccurrenceTable& table);
     // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
     bool checkEnd(TokenKind t);
     // Reads tokens up to a "/end" followed by a token whose text is name (that token included); false when
@@ -90,7 +105,8 @@ protected:
     void addToGroup(const A2lOptional<Node>& row);
 
 private:
-    QString keywordRefused(std::string_view keyword) const;
+    QString keywordRefused(std::string_view keyword, bool isBlock) const;
+    int droppedTokens(std::string_view keyword) const;
 
     const BlockClass* cls_;
     const A2lBlockSyntax* syntax_;
