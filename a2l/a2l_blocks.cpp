@@ -49,6 +49,18 @@ const A2lOccurrenceTable kCompuMethodTable{{"FORMULA", Once},  {"COEFFS", Once},
 
 const A2lOccurrenceTable kFormulaTable{{"FORMULA_INV", Once}};
 
+const A2lOccurrenceTable kRecordLayoutTable{
+    {"NO_AXIS_PTS_X", Once},  {"NO_AXIS_PTS_Y", Once},          {"AXIS_PTS_X", Once},
+    {"AXIS_PTS_Y", Once},     {"FNC_VALUES", Once},             {"SRC_ADDR_X", Once},
+    {"SRC_ADDR_Y", Once},     {"ALIGNMENT_BYTE", Once},         {"ALIGNMENT_LONG", Once},
+    {"ALIGNMENT_WORD", Once}, {"ALIGNMENT_FLOAT32_IEEE", Once}, {"ALIGNMENT_FLOAT64_IEEE", Once},
+    {"STATIC_RECORD_LAYOUT", Once}};
+
+const A2lOccurrenceTable kFunctionTable{{"DEF_CHARACTERISTIC", Once}, {"REF_CHARACTERISTIC", Once},
+                                        {"LOC_MEASUREMENT", Once},    {"IN_MEASUREMENT", Once},
+                                        {"OUT_MEASUREMENT", Once},    {"SUB_FUNCTION", Once},
+                                        {"FUNCTION_VERSION", Once}};
+
 const A2lOccurrenceTable kCcpTable{{"SOURCE", Any}, {"RASTER", Any}, {"TP_BLOB", Once}};
 const A2lOccurrenceTable kXcpTable{{"DAQ", Any},           {"XCP_ON_CAN", Once},    {"XCP_ON_UDP_IP", Once},
                                    {"XCP_ON_TCP_IP", Once}, {"PROTOCOL_LAYER", Once}};
@@ -261,6 +273,152 @@ const BlockClass FORMULA::info = [] {
 FORMULA::FORMULA(Node* parent) : Block(parent, info)
 {
     parseBlock();
+}
+
+// --- GGROUP, MOD_PAR, MEMORY_LAYOUT, MEMORY_SEGMENT, RECORD_LAYOUT, FUNCTION -----------------------------------
+
+const BlockClass GGROUP::info{"GGROUP", "GROUP", B::kGROUP, Naming::FirstParameter, "GROUP"};
+
+GGROUP::GGROUP(Node* parent) : Block(parent, info)
+{
+    parseBlock();
+    sortChildren();
+}
+
+const BlockClass MOD_PAR::info = [] {
+    BlockClass c{"MOD_PAR", "MOD_PAR", B::kMOD_PAR, Naming::Literal, "MOD_PAR"};
+    c.foreignBlockPrefix = "unknown Keyword : ";
+    c.unknownBlockPrefix = "Keyword  ";
+    c.unknownBlockSuffix = " not in MOD_PAR grammar";
+    return c;
+}();
+
+MOD_PAR::MOD_PAR(Node* parent) : Block(parent, info)
+{
+    parseBlock();
+}
+
+const BlockClass MEMORY_LAYOUT::info{"MEMORY_LAYOUT", "MEMORY_LAYOUT", B::kMEMORY_LAYOUT, Naming::FirstParameter,
+                                     "memory_layout"};
+
+MEMORY_LAYOUT::MEMORY_LAYOUT(Node* parent) : Block(parent, info)
+{
+    parseBlock();
+}
+
+const BlockClass MEMORY_SEGMENT::info{"MEMORY_SEGMENT", "MEMORY_SEGMENT", B::kMEMORY_SEGMENT,
+                                      Naming::FirstParameter, "memory_segment"};
+
+MEMORY_SEGMENT::MEMORY_SEGMENT(Node* parent) : Block(parent, info)
+{
+    parseBlock();
+}
+
+const BlockClass RECORD_LAYOUT::info = [] {
+    BlockClass c{"RECORD_LAYOUT", "RECORD_LAYOUT", B::kRECORD_LAYOUT, Naming::FirstParameter, "record_layout"};
+    c.occurrences = &kRecordLayoutTable;
+    c.form = Form::TableFirst;
+    c.repeat = Repeat::DeclaredOnce;
+    c.icon = ":/icones/CHAR.bmp";
+    return c;
+}();
+
+RECORD_LAYOUT::RECORD_LAYOUT(Node* parent) : Block(parent, info)
+{
+    parseBlock();
+}
+
+const BlockClass FUNCTION::info = [] {
+    BlockClass c{"FUNCTION", "FUNCTION", B::kFUNCTION, Naming::FirstParameter, "function"};
+    c.occurrences = &kFunctionTable;
+    c.form = Form::TableFirst;
+    c.icon = ":/icones/CHAR.bmp";
+    c.foreignBlockPrefix = "unknown keyword in grammar ";
+    c.unknownBlockPrefix = "";
+    c.unknownBlockSuffix = " is not a keyword accepted in FUNCTION block ";
+    return c;
+}();
+
+FUNCTION::FUNCTION(Node* parent) : Block(parent, info)
+{
+    if (parseBlock()) {
+        for (Node* child : children())
+            child->sortChildren();
+    }
+    sortChildren();
+}
+
+// --- CALIBRATION_METHOD, CALIBRATION_HANDLE -----------------------------------------------------------------
+
+const BlockClass CALIBRATION_METHOD::info{"CALIBRATION_METHOD", "CALIBRATION_METHOD", B::kCALIBRATION_METHOD,
+                                          Naming::FirstParameter, "calibration_method"};
+
+CALIBRATION_METHOD::CALIBRATION_METHOD(Node* parent) : Block(parent, info)
+{
+    parseBlock();
+}
+
+const BlockClass CALIBRATION_HANDLE::info{"CALIBRATION_HANDLE", "CALIBRATION_HANDLE", B::kCALIBRATION_HANDLE,
+                                          Naming::Literal, "calibration_handle"};
+
+CALIBRATION_HANDLE::CALIBRATION_HANDLE(Node* parent) : Block(parent, info)
+{
+    setName();
+    TokenKind t = nextToken();
+    for (;; t = lexer->getNextToken()) {
+        if (t == Integer || t == Hex)
+            handles_.push_back(lexer->storeLexeme());
+        else if (t != Comment)
+            break;
+    }
+    checkEnd(parseOptionalKeywordsFrom(t));
+}
+
+A2lParameterMap CALIBRATION_HANDLE::parameterMap() const
+{
+    A2lParameterMap map;
+    if (!handles_.empty())
+        map["Handle"] = handles_.front();
+    return map;
+}
+
+const char* CALIBRATION_HANDLE::parameterValue(std::string_view name) const
+{
+    return name == "Handle" && !handles_.empty() ? handles_.front() : nullptr;
+}
+
+// --- ANNOTATION, ANNOTATION_TEXT ----------------------------------------------------------------------------
+
+const BlockClass ANNOTATION::info{"ANNOTATION", "ANNOTATION", B::kANNOTATION, Naming::Literal, "ANNOTATION"};
+
+ANNOTATION::ANNOTATION(Node* parent) : Block(parent, info)
+{
+    setName();
+    checkEnd(parseOptionalKeywords());
+}
+
+const BlockClass ANNOTATION_TEXT::info{"ANNOTATION_TEXT", "ANNOTATION_TEXT", B::kANNOTATION_TEXT, Naming::Literal,
+                                       "ANNOTATION_TEXT"};
+
+ANNOTATION_TEXT::ANNOTATION_TEXT(Node* parent) : Block(parent, info)
+{
+    setName();
+    std::string joined;
+    TokenKind t = lexer->getNextToken();
+    for (; t == String; t = lexer->getNextToken())
+        joined += lexer->lexeme();
+    text_ = lexer->arena().store(joined);
+    checkEnd(t);
+}
+
+A2lParameterMap ANNOTATION_TEXT::parameterMap() const
+{
+    return A2lParameterMap{{"Annotation_text", text_}};
+}
+
+const char* ANNOTATION_TEXT::parameterValue(std::string_view name) const
+{
+    return name == "Annotation_text" ? text_ : nullptr;
 }
 
 // --- A2ML ---------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 #include <string>
 
 // The block keyword classes that an A2L file reaches: the project and its header, the module with what it
@@ -100,6 +101,85 @@ class FORMULA final : public Block {
 public:
     explicit FORMULA(Node* parent);
     static const BlockClass info;
+};
+
+// A group of a module: its children (identifier lists, interface data) sorted by name when it returns.
+class GGROUP final : public Block {
+public:
+    explicit GGROUP(Node* parent);
+    static const BlockClass info;
+};
+
+// Management data of a module: texts, memory segments and layouts, calibration methods.
+class MOD_PAR final : public Block {
+public:
+    explicit MOD_PAR(Node* parent);
+    static const BlockClass info;
+};
+
+class MEMORY_LAYOUT final : public Block {
+public:
+    explicit MEMORY_LAYOUT(Node* parent);
+    static const BlockClass info;
+};
+
+class MEMORY_SEGMENT final : public Block {
+public:
+    explicit MEMORY_SEGMENT(Node* parent);
+    static const BlockClass info;
+};
+
+// The layout of a record in memory: thirteen one-line keywords, each at most once.
+class RECORD_LAYOUT final : public Block {
+public:
+    explicit RECORD_LAYOUT(Node* parent);
+    static const BlockClass info;
+};
+
+// A function of the ECU software with its identifier lists, sorted by name when it returns.
+class FUNCTION final : public Block {
+public:
+    explicit FUNCTION(Node* parent);
+    static const BlockClass info;
+};
+
+class CALIBRATION_METHOD final : public Block {
+public:
+    explicit CALIBRATION_METHOD(Node* parent);
+    static const BlockClass info;
+};
+
+// A list of handle numbers (any number, comments between them passed over) and a text; only the first handle
+// has a name ("Handle").
+class CALIBRATION_HANDLE final : public Block {
+public:
+    explicit CALIBRATION_HANDLE(Node* parent);
+    static const BlockClass info;
+    const std::vector<const char*>& handles() const { return handles_; }
+    A2lParameterMap parameterMap() const override;
+    const char* parameterValue(std::string_view name) const override;
+
+private:
+    std::vector<const char*> handles_;
+};
+
+class ANNOTATION final : public Block {
+public:
+    explicit ANNOTATION(Node* parent);
+    static const BlockClass info;
+};
+
+// The strings of an annotation, joined back to back (quotes kept) into its one parameter "Annotation_text".
+class ANNOTATION_TEXT final : public Block {
+public:
+    explicit ANNOTATION_TEXT(Node* parent);
+    static const BlockClass info;
+    const char* text() const { return text_; }
+    A2lParameterMap parameterMap() const override;
+    const char* parameterValue(std::string_view name) const override;
+
+private:
+    const char* text_ = "";
 };
 
 // The description of interface data: not interpreted, passed over up to the word A2ML.

@@ -64,10 +64,20 @@ TokenKind Block::parseOptionalKeywords()
 
 TokenKind Block::parseOptionalKeywords(const A2lOccurrenceTable& table)
 {
+    return optionalKeywordLoop(table, 0);
+}
+
+TokenKind Block::parseOptionalKeywordsFrom(TokenKind first)
+{
+    return optionalKeywordLoop(cls_->occurrences ? *cls_->occurrences : syntax_->occurrences, first);
+}
+
+TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first)
+{
     A2lOccurrences occurrences(table);
+    TokenKind t = first ? first : nextToken();
     if (occurrences.isEmpty())
-        return nextToken();
-    TokenKind t = nextToken();
+        return t;
     while (t == BlockBegin || t == Keyword) {
         const bool isBlock = t == BlockBegin;
         if (isBlock) {
@@ -76,6 +86,10 @@ TokenKind Block::parseOptionalKeywords(const A2lOccurrenceTable& table)
                 if (cls_->skipsForeignBlocks && t != Eof && skipTo(lexer->lexeme())) {
                     t = nextToken();
                     continue;
+                }
+                if (cls_->foreignBlockPrefix) {
+                    showError(QLatin1String(cls_->foreignBlockPrefix) + latin1(lexer->lexeme()));
+                    return t;
                 }
                 showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
                           + QLatin1String(A2lToken::name(cls_->skipsForeignBlocks ? Eof : t)));
@@ -96,9 +110,17 @@ TokenKind Block::parseOptionalKeywords(const A2lOccurrenceTable& table)
             showError(QLatin1String("unknown Keyword : ") + latin1(lexer->lexeme()));
             return Keyword;
         };
+        // The first check of a block keyword, where a class words its refusal in its own way.
+        auto unknownBlock = [&] {
+            if (!isBlock || !cls_->unknownBlockPrefix)
+                return unknown();
+            showError(QLatin1String(cls_->unknownBlockPrefix) + latin1(lexer->lexeme())
+                      + QLatin1String(cls_->unknownBlockSuffix));
+            return Keyword;
+        };
         if (cls_->form == BlockClass::Form::FactoryFirst) {
             if (!findFactory())
-                return unknown();
+                return unknownBlock();
             if (occurrences.take(id) != A2lOccurrences::Allowed) {
                 showError(keywordRefused(lexer->lexeme(), isBlock));
                 return Keyword;
@@ -108,7 +130,7 @@ TokenKind Block::parseOptionalKeywords(const A2lOccurrenceTable& table)
             if (answer == A2lOccurrences::Absent) {
                 const int drop = isBlock ? -1 : droppedTokens(lexer->lexeme());
                 if (drop < 0)
-                    return unknown();
+                    return unknownBlock();
                 for (int i = 0; i < drop; ++i)
                     nextToken();
                 t = nextToken();

@@ -57,6 +57,13 @@ struct BlockClass {
     const struct DroppedKeyword* dropped = nullptr;
     // True: the message of an "/end" followed by a wrong word names that word's text as well.
     bool endReportNamesLexeme = false;
+    // Where not null: "/begin" and a word that is not a keyword is reported as this text and the word (instead
+    // of the expected and found kinds).
+    const char* foreignBlockPrefix = nullptr;
+    // Where not null: "/begin" and a keyword the block does not know (its first check refuses it) is reported
+    // as prefix + keyword + suffix instead of "unknown Keyword : " + keyword.
+    const char* unknownBlockPrefix = nullptr;
+    const char* unknownBlockSuffix = "";
 };
 
 struct DroppedKeyword {
@@ -92,6 +99,8 @@ protected:
     TokenKind parseOptionalKeywords();
     // The same loop on an occurrence table of the caller's (a class whose table depends on what it read).
     TokenKind parseOptionalKeywords(const A2lOccurrenceTable& table);
+    // The loop on the class's table, starting with a token the class has already read.
+    TokenKind parseOptionalKeywordsFrom(TokenKind first);
     // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
     bool checkEnd(TokenKind t);
     // Reads tokens up to a "/end" followed by a token whose text is name (that token included); false when
@@ -106,6 +115,7 @@ protected:
 
 private:
     QString keywordRefused(std::string_view keyword, bool isBlock) const;
+    TokenKind optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first);
     int droppedTokens(std::string_view keyword) const;
 
     const BlockClass* cls_;
