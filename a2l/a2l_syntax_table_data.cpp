@@ -3,6 +3,7 @@
 // at most once; Any: any number of times) and its factory. A factory whose class has not landed yet is
 // `pendingBlock` or `pendingItem` (no factory: the block's loop reports the keyword as unknown).
 #include "a2l_blocks.h"
+#include "a2l_characteristics.h"
 #include "a2l_items.h"
 #include "a2l_lists.h"
 #include "a2l_tables.h"
@@ -85,7 +86,7 @@ void A2lSyntaxTable::fillBlocks()
              {{"Name", Identifier}, {"LongIdentifier", String}, {"Type", Type}, {"Adress", Hex},
               {"Deposit", Identifier}, {"MaxDiff", Float}, {"Conversion", Identifier}, {"LowerLimit", Float},
               {"UpperLimit", Float}},
-             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, blockOf<ANNOTATION>()}, {"AXIS_DESCR", Any, pendingBlock},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, blockOf<ANNOTATION>()}, {"AXIS_DESCR", Any, blockOf<AXIS_DESCR>()},
               {"FUNCTION_LIST", Once, blockOf<FUNCTION_LIST>()}},
              {{"BIT_MASK", Once, itemOf<BIT_MASK>()}, {"BYTE_ORDER", Once, itemOf<Byte_Order>()},
               {"FORMAT", Once, itemOf<FORMAT>()}, {"EXTENDED_LIMITS", Once, itemOf<EXTENDED_LIMITS>()},
@@ -159,8 +160,8 @@ void A2lSyntaxTable::fillBlocks()
     setBlock(B::kPROJECT, {{"name", Identifier}, {"LongIdentifier", String}},
              {{"HEADER", Once, blockOf<HEADER>()}, {"MODULE", Any, blockOf<MODULE>()}});
     setBlock(B::kMODULE, {{"name", Identifier}, {"LongIdentifier", String}},
-             {{"MEASUREMENT", Any, blockOf<MEASUREMENT>()}, {"CHARACTERISTIC", Any, pendingBlock},
-              {"AXIS_PTS", Any, pendingBlock}, {"A2ML", Once, blockOf<A2ML>()}, {"MOD_PAR", Once, blockOf<MOD_PAR>()},
+             {{"MEASUREMENT", Any, blockOf<MEASUREMENT>()}, {"CHARACTERISTIC", Any, blockOf<CHARACTERISTIC>()},
+              {"AXIS_PTS", Any, blockOf<AXIS_PTS>()}, {"A2ML", Once, blockOf<A2ML>()}, {"MOD_PAR", Once, blockOf<MOD_PAR>()},
               {"IF_DATA", Any, blockOf<IF_DATA>()}, {"FUNCTION", Any, blockOf<FUNCTION>()}, {"MOD_COMMON", Once, blockOf<MOD_COMMON>()},
               {"COMPU_METHOD", Any, blockOf<COMPU_METHOD>()}, {"COMPU_TAB", Any, blockOf<COMPU_TAB>()},
               {"COMPU_VTAB", Any, blockOf<COMPU_VTAB>()}, {"COMPU_VTAB_RANGE", Any, blockOf<COMPU_VTAB_RANGE>()},
