@@ -27,6 +27,9 @@ DialogCmdProgressPoll::DialogCmdProgressPoll(QWidget* parent, Logger_Data_Handle
 {
     ui->setupUi(this); // also connects on_okButton_clicked by name
     ui->statusNfo->setText(status_text);
+    // A longer text lengthens the scroll range after the layout has run, not at once: follow it to the end.
+    QScrollBar* bar = ui->scrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
     setWindowTitle(title);
     poll_timer = new QTimer(this);
     connect(poll_timer, &QTimer::timeout, this, &DialogCmdProgressPoll::slotTimerTriggered);
@@ -55,8 +58,7 @@ QByteArray DialogCmdProgressPoll::send(const QString& cmd, int timeout_ms)
 void DialogCmdProgressPoll::setStatusText(const QString& text)
 {
     ui->statusNfo->setText(text);
-    // The label grows with the text only once its layout has run.
-    ui->scrollAreaWidgetContents->adjustSize();
+    // The label grows with the new text only when the layout next runs; rangeChanged scrolls down again then.
     QScrollBar* bar = ui->scrollArea->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -299,4 +301,23 @@ TEST(ProcessDialogs, RestoringDoesNotRestart)
     d->showNormal();
     QApplication::processEvents();
     EXPECT_EQ(f.commands(), QList<QByteArray>{"sys_start_process(0)\r\n"});
+}
+
+// The log follows its end as it grows.
+TEST(ProcessDialogs, LogScrollsToItsEnd)
+{
+    DialogSweeper sweep;
+    PageFixture f(36, {}, false);
+    auto* d = new DialogOrphanedInodes(nullptr, f.fl.facade.get(), 5 * kScale, int(kScale), QStringLiteral("T"),
+                                       QStringLiteral("S"));
+    d->show();
+    QScrollBar* bar = d->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->verticalScrollBar();
+    QString log;
+    for (int i = 0; i < 200; ++i)
+        log += QStringLiteral("<FONT COLOR=black>line %1</FONT><br>").arg(i);
+    d->setStatusText(log);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    d->setStatusText(log + log);
+    const int before = bar->maximum();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return bar->maximum() > before && bar->value() == bar->maximum(); }));
 }
