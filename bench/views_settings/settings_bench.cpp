@@ -6,6 +6,7 @@
 #include "live_data_containers.h"
 #include "logger_data_handler_class.h"
 #include "loggersettingsview.h"
+#include "loopback.h"
 #include "sim_logger_thread.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@
 namespace {
 
 struct Setup {
-    explicit Setup(const char* address) : addr(QString::fromLatin1(address))
+    // n: this benchmark's own address in the benchmarks' loopback block (the link benchmarks use 1 and 2).
+    explicit Setup(int n) : addr(vkdtest::loopback(vkdtest::LoopbackBlock::Bench, n))
     {
         sim = std::make_unique<SimLoggerThread>(addr);
         ok = sim->start_and_listen();
@@ -39,7 +41,7 @@ struct Setup {
 
 void BM_RefreshPerStatusRecord(benchmark::State& state)
 {
-    Setup s("127.0.10.250");
+    Setup s(10);
     if (!s.ok) {
         state.SkipWithError("simulated logger not reachable");
         return;
@@ -56,7 +58,7 @@ BENCHMARK(BM_RefreshPerStatusRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_ProcessStatusPoll(benchmark::State& state)
 {
-    Setup s("127.0.10.251");
+    Setup s(11);
     if (!s.ok) {
         state.SkipWithError("simulated logger not reachable");
         return;
