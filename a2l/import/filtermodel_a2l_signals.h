@@ -12,7 +12,7 @@
 // The row header reads the source's header for the same section, so shown rows are numbered 1, 2, 3 in view
 // order. Owns nothing but its settings. GUI thread only.
 #include <QList>
-#include <QSet>
+#include <QMultiHash>
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -38,12 +38,14 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    bool rowTicked(int sourceRow, const QModelIndex& sourceParent) const;
+
     QString m_filterText;
     int m_filterColumn = 0;
     bool m_selectionsOnly = false;
     QList<int> m_tickColumns;
     // Derived from the text once per change, not once per row.
-    QSet<QString> m_foldedWords; // several words: each case-folded
+    QMultiHash<uint, QString> m_words; // several words, by a hash that ignores case
     QString m_pattern;           // one word: the text, without its leading "*" for a contains rule
     bool m_contains = false;
 };

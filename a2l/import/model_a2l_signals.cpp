@@ -226,6 +226,30 @@ Qt::ItemFlags Model_A2L_Signals::flags(const QModelIndex& index) const
     return f & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
 }
 
+bool Model_A2L_Signals::is_ticked_in_any(int row, const QList<int>& columns) const
+{
+    const StreamingClass_A2L_MEASUREMENT* m = measurementAt(row);
+    if (!m)
+        return false;
+    // A DAQ cell is ticked only when its list is the one list that carries the measurement: carried by
+    // another list as well, the cell has no box at all.
+    const A2lDaqIndex::DaqSet* in = m_mode == kModeSelection ? &daqIndex().daqs_of(*m) : nullptr;
+    for (int column : columns) {
+        const int kind = column_kind(column);
+        if (kind == A2L_SIG_COL_RECORDING && m_mode == kModePage) {
+            if (m->selection_flags & StreamingClass_A2L_MEASUREMENT::kSelRecording)
+                return true;
+        } else if (kind == A2L_SIG_COL_LIVE && m_mode == kModePage) {
+            if (m->selection_flags & StreamingClass_A2L_MEASUREMENT::kSelLive)
+                return true;
+        } else if (in && kind >= A2L_SIG_COL_DAQ_0 && in->size() == 1 && in->first() == kind - A2L_SIG_COL_DAQ_0 &&
+                   daqOfColumn(column) >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Model_A2L_Signals::is_in_other_daq(int row, int column) const
 {
     const StreamingClass_A2L_MEASUREMENT* m = measurementAt(row);

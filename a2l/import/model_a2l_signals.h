@@ -70,6 +70,10 @@ public:
     // announced as changed, in one notice.
     void update_live_values(const QList<StreamingClass_A2L_MEASUREMENT*>* measurements);
 
+    // Whether the cell's check state is Checked, for any of `columns`: the same answer as asking data() for
+    // each, at the cost of one look-up for the row. The filter's "selections" rule asks this for every row.
+    bool is_ticked_in_any(int row, const QList<int>& columns) const;
+
     int mode() const { return m_mode; }
     // The kind of a column, or -1 outside the columns.
     int column_kind(int column) const;

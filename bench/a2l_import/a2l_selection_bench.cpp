@@ -97,17 +97,20 @@ void BM_SelectionWindowData(benchmark::State& state)
 }
 BENCHMARK(BM_SelectionWindowData)->Unit(benchmark::kMillisecond);
 
-void filterOnce(benchmark::State& state, const QString& text)
+// Each iteration applies one filter over all rows; two texts alternate so that every call filters anew.
+void filterEach(benchmark::State& state, const QString& a, const QString& b, bool selections = false,
+                const QList<int>& columns = {})
 {
     ensureApp();
     Model_A2L_Signals model(nullptr, &bigModule().module, Model_A2L_Signals::kModeSelection);
     FilterModel_A2L_Signals filter;
     filter.setSourceModel(&model);
     int shown = 0;
+    bool first = true;
     for (auto _ : state) {
-        filter.set_sorting_string(0, text, false, {});
+        filter.set_sorting_string(0, first ? a : b, selections, columns);
         shown = filter.rowCount();
-        filter.set_sorting_string(0, QString(), false, {});
+        first = !first;
     }
     state.counters["shown"] = shown;
     state.SetItemsProcessed(state.iterations() * kMeasurements);
@@ -115,37 +118,45 @@ void filterOnce(benchmark::State& state, const QString& text)
 
 void BM_FilterPrefix(benchmark::State& state)
 {
-    filterOnce(state, QStringLiteral("signal_12"));
+    filterEach(state, QStringLiteral("signal_12"), QStringLiteral("signal_13"));
 }
 BENCHMARK(BM_FilterPrefix)->Unit(benchmark::kMillisecond);
 
 void BM_FilterPastedNames(benchmark::State& state)
 {
-    QStringList names;
-    for (int i = 0; i < 1000; ++i)
-        names << QStringLiteral("SIGNAL_%1.value").arg(i * 47 % kMeasurements);
-    filterOnce(state, names.join(QLatin1Char('\n')));
+    QStringList a, b;
+    for (int i = 0; i < 1000; ++i) {
+        a << QStringLiteral("SIGNAL_%1.value").arg(i * 47 % kMeasurements);
+        b << QStringLiteral("signal_%1.VALUE").arg(i * 53 % kMeasurements);
+    }
+    filterEach(state, a.join(QLatin1Char('\n')), b.join(QLatin1Char('\n')));
 }
 BENCHMARK(BM_FilterPastedNames)->Unit(benchmark::kMillisecond);
 
 void BM_FilterSelectionsOnly(benchmark::State& state)
 {
+    QList<int> columns;
+    for (int c = Model_A2L_Signals::kFirstDaqColumn; c < Model_A2L_Signals::kFirstDaqColumn + kDaqs; ++c)
+        columns << c;
+    filterEach(state, QString(), QStringLiteral("*"), true, columns);
+}
+BENCHMARK(BM_FilterSelectionsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SortByName(benchmark::State& state)
+{
     ensureApp();
     Model_A2L_Signals model(nullptr, &bigModule().module, Model_A2L_Signals::kModeSelection);
     FilterModel_A2L_Signals filter;
+    filter.setSortCaseSensitivity(Qt::CaseInsensitive);
     filter.setSourceModel(&model);
-    QList<int> columns;
-    for (int c = Model_A2L_Signals::kFirstDaqColumn; c < model.columnCount(); ++c)
-        columns << c;
-    int shown = 0;
+    bool ascending = true;
     for (auto _ : state) {
-        filter.set_sorting_string(0, QString(), true, columns);
-        shown = filter.rowCount();
-        filter.set_sorting_string(0, QString(), false, {});
+        filter.sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
     }
-    state.counters["shown"] = shown;
+    state.SetLabel("the sort once on opening and per click on the Name header");
 }
-BENCHMARK(BM_FilterSelectionsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
 
 void BM_TickAndUntick(benchmark::State& state)
 {

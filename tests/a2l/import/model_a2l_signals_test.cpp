@@ -398,3 +398,37 @@ TEST(ModelA2lSignals, RemovingRowsTakesTheMeasurementsOutOfListsAndModule)
     EXPECT_FALSE(model.removeRows(-1, 1));
     EXPECT_FALSE(model.removeRows(0, 0));
 }
+
+TEST(ModelA2lSignals, RowTicksAnswerAsTheCellsDo)
+{
+    StreamingClass_A2L_Module module;
+    buildModule(module, Transport::XcpCanStatic, 3);
+    addMeasurement(module, "Twice", A2L_UBYTE, 0x700);
+    auto& cfg = module.get_a2l_cfg();
+    cfg.daqs[0]->add_measurement(cfg, 0, *module.measurements[0]);
+    cfg.daqs[2]->add_measurement(cfg, 0, *module.measurements[2]);
+    cfg.daqs[1]->add_measurement(cfg, 0, *module.measurements[3]); // a LAB file can place one in two lists
+    cfg.daqs[2]->add_measurement(cfg, 0, *module.measurements[3]);
+    module.measurements[1]->selection_flags = StreamingClass_A2L_MEASUREMENT::kSelLive;
+    module.measurements[2]->selection_flags = StreamingClass_A2L_MEASUREMENT::kSelRecording;
+    for (int mode : {Model_A2L_Signals::kModeSelection, Model_A2L_Signals::kModePage}) {
+        Model_A2L_Signals model(nullptr, &module, mode);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QList<int> all;
+            bool any = false;
+            for (int c = 0; c < model.columnCount(); ++c) {
+                const bool checked = checkState(model, r, c) == QVariant(int(Qt::Checked));
+                EXPECT_EQ(model.is_ticked_in_any(r, {c}), checked) << mode << " " << r << " " << c;
+                all << c;
+                any = any || checked;
+            }
+            EXPECT_EQ(model.is_ticked_in_any(r, all), any);
+        }
+    }
+    Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);
+    FilterModel_A2L_Signals filter;
+    filter.setSourceModel(&model);
+    filter.set_sorting_string(0, "", true, {kDaq0, kDaq0 + 1, kDaq0 + 2});
+    ASSERT_EQ(filter.rowCount(), 2);
+    EXPECT_EQ(filter.data(filter.index(1, 0)).toString(), "C");
+}
