@@ -13,6 +13,8 @@
 // The imported module and the channel record belong to the page; the page calls discard_and_close() before
 // it replaces either or starts another import into the module, after which the dialog no longer reads them.
 // GUI thread only.
+#include "a2l_target_interface.h"
+
 #include <QDialog>
 #include <QModelIndex>
 #include <QString>
@@ -25,12 +27,6 @@ class Model_A2L_Signals;
 class StreamingClass_A2L_Module;
 class StreamingClass_Cfg_CAN;
 class Ui_Dialog_A2L_Loadselector;
-
-// The interface kind an A2L module is imported for.
-enum A2lTargetInterface : int {
-    A2L_TARGET_ETHERNET = 0,
-    A2L_TARGET_CAN = 1,
-};
 
 class Dialog_A2L_Loadselector : public QDialog {
     Q_OBJECT
