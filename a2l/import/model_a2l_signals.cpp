@@ -135,14 +135,16 @@ QVariant Model_A2L_Signals::valueText(const StreamingClass_A2L_MEASUREMENT& m) c
 
 QVariant Model_A2L_Signals::background(const StreamingClass_A2L_MEASUREMENT& m) const
 {
+    // Made once: a colour in a QVariant lives on the heap, and every painted cell asks for one.
+    static const QVariant overloaded(QColor(255, 64, 64));
+    static const QVariant reloaded(QColor(177, 255, 136));
+    static const QVariant plain(QColor(223, 223, 223));
     const QList<StreamingClass_A2L_DAQ*>& daqs = m_module->get_a2l_cfg().daqs;
     for (int d : daqIndex().daqs_of(m)) {
         if (d < daqs.size() && daqs[d] && daqs[d]->get_overload_state() != 0)
-            return QColor(255, 64, 64);
+            return overloaded;
     }
-    if (m.selection_flags & StreamingClass_A2L_MEASUREMENT::kSelReload)
-        return QColor(177, 255, 136);
-    return QColor(223, 223, 223);
+    return (m.selection_flags & StreamingClass_A2L_MEASUREMENT::kSelReload) ? reloaded : plain;
 }
 
 QVariant Model_A2L_Signals::data(const QModelIndex& index, int role) const
@@ -165,8 +167,11 @@ QVariant Model_A2L_Signals::data(const QModelIndex& index, int role) const
             return method ? method->unit : QString();
         }
         case A2L_SIG_COL_BYTE_SIZE: {
+            static const QVariant sizes[] = {QVariant(), QStringLiteral("1"), QStringLiteral("2"), QVariant(),
+                                             QStringLiteral("4"), QVariant(), QVariant(), QVariant(),
+                                             QStringLiteral("8")};
             const int size = a2lDataTypeSize(m->data_type, 1);
-            return size > 0 ? QVariant(QString::number(size)) : QVariant();
+            return size > 0 && size <= 8 ? sizes[size] : QVariant();
         }
         case A2L_SIG_COL_VALUE:
             return valueText(*m);

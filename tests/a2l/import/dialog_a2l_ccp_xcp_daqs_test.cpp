@@ -1,4 +1,5 @@
 #include "a2l_test_modules.h"
+#include "dialog_test_support.h"
 #include "can_msg_class.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "eth_frame_class.h"
@@ -22,14 +23,6 @@ using namespace a2ltest;
 
 namespace {
 
-template <typename W>
-W* child(const QObject& parent, const QString& name)
-{
-    W* w = parent.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name.toStdString();
-    return w;
-}
-
 QString field(const QObject& d, const QString& name)
 {
     return child<QLineEdit>(d, name)->text();
@@ -38,11 +31,6 @@ QString field(const QObject& d, const QString& name)
 QString byteField(const QObject& d, int b)
 {
     return field(d, QStringLiteral("lineEdit_odt_ele_byte_%1").arg(b));
-}
-
-bool hidden(const QObject& d, const QString& name)
-{
-    return child<QWidget>(d, name)->isHidden();
 }
 
 QTableView* table(const QObject& d, const char* name)

@@ -1,5 +1,6 @@
 #include "a2l_prompt_recorder.h"
 #include "a2l_test_modules.h"
+#include "dialog_test_support.h"
 #include "dialog_a2l_loadselector.h"
 #include "filtermodel_a2l_signals.h"
 #include "model_a2l_signals.h"
@@ -26,22 +27,9 @@ namespace {
 
 constexpr int kDaq0 = Model_A2L_Signals::kFirstDaqColumn;
 
-template <typename W>
-W* child(const QObject& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-QString labelText(const QObject& dialog, const char* name)
+QString labelText(const QObject& dialog, const QString& name)
 {
     return child<QLabel>(dialog, name)->text();
-}
-
-bool hidden(const QObject& dialog, const char* name)
-{
-    return child<QWidget>(dialog, name)->isHidden();
 }
 
 void flushDeferred()
