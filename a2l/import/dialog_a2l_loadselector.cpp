@@ -1,10 +1,10 @@
 // Construction, carry-over of the selection in force, the counters and OK.
 #include "dialog_a2l_loadselector.h"
 
-#include "a2l_import_prompts.h"
 #include "can_acceptance_filters.h"
 #include "filtermodel_a2l_signals.h"
 #include "model_a2l_signals.h"
+#include "prompter.h"
 #include "streamingclass_a2l_module.h"
 #include "streamingclass_cfg_can.h"
 #include "ui_dialog_a2l_loadselector.h"
@@ -320,13 +320,13 @@ void Dialog_A2L_Loadselector::load_selected()
     }
     m_model->daq_layout_changed();
     if (elements == 0) {
-        a2limportui::information(this, QStringLiteral("No Signal/Event selected"),
-                                 QStringLiteral("Please choose your Signal/Event configuration."));
+        prompt::information(this, QStringLiteral("No Signal/Event selected"),
+                            QStringLiteral("Please choose your Signal/Event configuration."));
         return;
     }
     QString error;
     if (!cfg.check_daq_limits(&error)) {
-        a2limportui::information(this, QStringLiteral("CCP/XCP-Error"), error);
+        prompt::information(this, QStringLiteral("CCP/XCP-Error"), error);
         reject();
         return;
     }

@@ -2,11 +2,12 @@
 // LAB import.
 #include "dialog_a2l_loadselector.h"
 
-#include "a2l_import_prompts.h"
+#include "filedialogs.h"
 #include "filtermodel_a2l_signals.h"
 #include "lab_file_reader.h"
 #include "lab_import.h"
 #include "model_a2l_signals.h"
+#include "prompter.h"
 #include "streamingclass_a2l_module.h"
 #include "ui_dialog_a2l_loadselector.h"
 
@@ -36,10 +37,10 @@ void Dialog_A2L_Loadselector::on_lineEdit_filter_textChanged(const QString& text
     }
     if (missing.isEmpty())
         return;
-    a2limportui::information(this, QStringLiteral("Signals not found"),
-                             QStringLiteral("%1 Signals missing:\r\n  %2")
-                                 .arg(words.size() - shown)
-                                 .arg(missing.join(QStringLiteral("\r\n  "))));
+    prompt::information(this, QStringLiteral("Signals not found"),
+                        QStringLiteral("%1 Signals missing:\r\n  %2")
+                            .arg(words.size() - shown)
+                            .arg(missing.join(QStringLiteral("\r\n  "))));
 }
 
 void Dialog_A2L_Loadselector::refresh_filter(bool)
@@ -88,8 +89,8 @@ void Dialog_A2L_Loadselector::on_pushButton_load_lab_clicked()
 {
     if (!m_imported)
         return;
-    const QString path = a2limportui::openFileWithKey(QStringLiteral("LabLoadPath"), QStringLiteral("Load .lab File"),
-                                                      QStringLiteral("Lab Files (*.lab)"), this);
+    const QString path = getOpenFileNameWithKey(QStringLiteral("LabLoadPath"), QStringLiteral("Load .lab File"),
+                                                QStringLiteral("Lab Files (*.lab)"), this);
     if (path.isEmpty())
         return;
     QList<LabPair> pairs;
@@ -98,5 +99,5 @@ void Dialog_A2L_Loadselector::on_pushButton_load_lab_clicked()
     m_model->daq_layout_changed();
     updateDynDaqOdtsFreeLabel();
     update_reload_selected_txt();
-    a2limportui::information(this, QStringLiteral(".lab load finished"), report.text());
+    prompt::information(this, QStringLiteral(".lab load finished"), report.text());
 }

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -369,11 +370,16 @@ TEST(DialogA2lLoadselector, LoadLabPlacesAndReports)
     Dialog_A2L_Loadselector dialog(nullptr, &f.channel, &f.imported);
 
     child<QPushButton>(dialog, "pushButton_load_lab")->click(); // chooser cancelled
-    EXPECT_EQ(f.prompts.chooserCalls, QStringList({"LabLoadPath|Load .lab File|Lab Files (*.lab)"}));
+    ASSERT_EQ(f.prompts.files.calls.size(), 1);
+    EXPECT_EQ(f.prompts.files.calls[0].caption, "Load .lab File");
+    EXPECT_EQ(f.prompts.files.calls[0].filter, "Lab Files (*.lab)");
     EXPECT_TRUE(f.prompts.titles.isEmpty());
 
-    f.prompts.chosenFile = path;
+    f.prompts.files.answers << path;
     child<QPushButton>(dialog, "pushButton_load_lab")->click();
+    // The chooser opens next time in the folder of this file.
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, "TALVO", "VKD").value("LabLoadPath").toString(),
+              vkdtest::outputDir());
     EXPECT_EQ(f.prompts.titles, QStringList({".lab load finished"}));
     EXPECT_EQ(f.prompts.texts.first(),
               "Added: 2 from 3 Measurements.\n\nMeasurement was not found in 1 case(s)\n  Ghost - 10ms");
@@ -381,7 +387,7 @@ TEST(DialogA2lLoadselector, LoadLabPlacesAndReports)
     FilterModel_A2L_Signals* filter = dialog.filter_model();
     EXPECT_EQ(filter->data(filter->index(1, kDaq0 + 1), Qt::CheckStateRole), QVariant(int(Qt::Checked)));
 
-    f.prompts.chosenFile = vkdtest::outputPath("missing.lab");
+    f.prompts.files.answers << vkdtest::outputPath("missing.lab");
     child<QPushButton>(dialog, "pushButton_load_lab")->click();
     EXPECT_EQ(f.prompts.texts.last(), "Added: 0 from 0 Measurements.");
 }
