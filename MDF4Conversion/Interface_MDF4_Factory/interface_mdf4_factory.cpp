@@ -1,7 +1,12 @@
 #include "interface_mdf4_factory.h"
 
 #include "channelgroup_names.h"
+#include "interface_mdf4_agm.h"
+#include "interface_mdf4_can_aim.h"
 #include "interface_mdf4_can_dbc.h"
+#include "interface_mdf4_ethercat.h"
+#include "interface_mdf4_gps.h"
+#include "interface_mdf4_n5tap.h"
 #include "mdf4_conversion_context.h"
 #include "terminalstruct.h"
 
@@ -120,11 +125,51 @@ MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* con
     return groups;
 }
 
+MDF4_ChannelGroupVector createCanAimGroups(MDF4_Conversion_Context* context, const TerminalStruct& cfg)
+{
+    MDF4_ChannelGroupVector groups;
+    for (uint8_t c = 0; c < cfg.cfg_can.size(); ++c) {
+        const QList<AimMsgMeta>& rows = *cfg.cfg_can[c].get_aim_modules();
+        for (int m = 0; m < rows.size(); ++m) {
+            const AimMsgMeta& row = rows[m];
+            if (Interface_MDF4_CAN_AIM::layoutBytes(row) == 0 || row.channelsInMsg <= 0) {
+                context->reportError(toUtf8(QStringLiteral("CAN-AIM module %1 does not fit into its message of %2 "
+                                                           "bytes (%3 channels of %4 samples of %5 bytes, gap %6): "
+                                                           "CAN-%7 msgID:%8")
+                                                .arg(m)
+                                                .arg(row.msgLength)
+                                                .arg(row.channelsInMsg)
+                                                .arg(row.samplesInMsg)
+                                                .arg(row.sampleSizeInBytes)
+                                                .arg(row.gapBetweenChannelsInBytes)
+                                                .arg(c)
+                                                .arg(uint32_t(row.MsgId), 0, 16)));
+                continue;
+            }
+            groups.push_back(std::make_unique<Interface_MDF4_CAN_AIM>(
+                c, QStringLiteral("CAN_%1_AIM_%2").arg(c).arg(m), row, context));
+        }
+    }
+    return groups;
+}
+
 MDF4_ChannelGroupVector createChannelGroups(MDF4_Conversion_Context* context, const TerminalStruct& cfg)
 {
     MDF4_ChannelGroupVector groups;
+    if (cfg.cfg_gps.enabled)
+        groups.push_back(std::make_unique<Interface_MDF4_GPS>(context));
+    if (cfg.cfg_agm.enabled)
+        groups.push_back(std::make_unique<Interface_MDF4_AGM>(context));
+    for (int port = 0; port < int(cfg.cfg_rs485.size()); ++port) {
+        const StreamingClass_Cfg_RS485& rs485 = cfg.cfg_rs485[size_t(port)];
+        if (rs485.n5tap_cfg.enabled && rs485.supply_out_enabled)
+            groups.push_back(std::make_unique<Interface_MDF4_N5TAP>(port, context));
+    }
     for (uint8_t c = 0; c < cfg.cfg_can.size(); ++c)
         append(groups, createCanDbcGroupsOfChannel(context, c, cfg));
+    for (uint8_t i = 0; i < cfg.cfg_ethercat.size(); ++i)
+        append(groups, createEthercatRecordGroups(context, i, cfg));
+    append(groups, createCanAimGroups(context, cfg));
 
     for (const auto& group : groups) {
         for (const auto& channel : group->dataChannels)

@@ -19,6 +19,9 @@ using MDF4_ChannelGroupVector = std::vector<std::unique_ptr<MDF4_ChannelGroup>>;
 
 MDF4_ChannelGroupVector createChannelGroups(MDF4_Conversion_Context* context, const TerminalStruct& cfg);
 
+// One group per AIM module row of CAN channels 0 to 11 whose layout fits its message.
+MDF4_ChannelGroupVector createCanAimGroups(MDF4_Conversion_Context* context, const TerminalStruct& cfg);
+
 // The DBC groups of one CAN channel: per message (keyed by format, data length, identifier, ascending) its
 // plain group, then one group per multiplexor value, ascending.
 MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* context, uint8_t canNr,
