@@ -56,6 +56,21 @@ void MDF4_ChannelGroup::addRoutes(std::vector<MDF4_Route>& routes) const
     routes.push_back(route);
 }
 
+void MDF4_ChannelGroup::addCanValueRoutes(std::vector<MDF4_Route>& routes, uint8_t interfaceIndex, uint32_t value)
+{
+    MDF4_Route route;
+    route.type = 1;
+    route.interfaceIndex = interfaceIndex;
+    if (value <= 0x7FFu) {
+        route.canKey = canRouteKey(value);
+        routes.push_back(route);
+    }
+    if (value <= 0x1FFFFFFFu) {
+        route.canKey = canRouteKey(value | StdLogEntry::kExtendedIdFlag);
+        routes.push_back(route);
+    }
+}
+
 void MDF4_ChannelGroup::warnShortPayload(uint64_t need)
 {
     if (m_shortPayloadWarned || !context)

@@ -68,6 +68,10 @@ public:
     // every interface.
     virtual void addRoutes(std::vector<MDF4_Route>& routes) const;
 
+    // Routes for CAN frames of one identifier value on one interface, standard and extended alike (where the value
+    // fits the format): for groups that compare the identifier's value only.
+    static void addCanValueRoutes(std::vector<MDF4_Route>& routes, uint8_t interfaceIndex, uint32_t value);
+
     // A group skips an entry that is its own but whose payload is shorter than need bytes: no record, and one
     // warning per group. Returns true when the entry is to be skipped. isOwn is asked only for short entries.
     template <class IsOwn>

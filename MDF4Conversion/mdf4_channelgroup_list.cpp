@@ -5,6 +5,7 @@
 #include "mdf4_cpu_timestamps.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 

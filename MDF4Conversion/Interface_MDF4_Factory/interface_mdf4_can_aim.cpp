@@ -5,6 +5,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -110,18 +111,7 @@ Interface_MDF4_CAN_AIM::Interface_MDF4_CAN_AIM(uint8_t canNr, const QString& gro
 void Interface_MDF4_CAN_AIM::addRoutes(std::vector<MDF4_Route>& routes) const
 {
     // The identifier's value decides, whatever its format.
-    const uint32_t id = uint32_t(m_layout.MsgId);
-    MDF4_Route route;
-    route.type = kTypeCan;
-    route.interfaceIndex = m_canNr;
-    if (id <= 0x7FFu) {
-        route.canKey = canRouteKey(id);
-        routes.push_back(route);
-    }
-    if (id <= 0x1FFFFFFFu) {
-        route.canKey = canRouteKey(id | StdLogEntry::kExtendedIdFlag);
-        routes.push_back(route);
-    }
+    addCanValueRoutes(routes, m_canNr, uint32_t(m_layout.MsgId));
 }
 
 bool Interface_MDF4_CAN_AIM::processLogEntry(const StdLogEntry* entry)

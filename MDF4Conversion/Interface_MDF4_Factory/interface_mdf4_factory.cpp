@@ -3,7 +3,9 @@
 #include "channelgroup_names.h"
 #include "interface_mdf4_agm.h"
 #include "interface_mdf4_can_aim.h"
+#include "interface_mdf4_can_ccp_xcp.h"
 #include "interface_mdf4_can_dbc.h"
+#include "interface_mdf4_eth_xcp.h"
 #include "interface_mdf4_ethercat.h"
 #include "interface_mdf4_gps.h"
 #include "interface_mdf4_n5tap.h"
@@ -167,8 +169,11 @@ MDF4_ChannelGroupVector createChannelGroups(MDF4_Conversion_Context* context, co
     }
     for (uint8_t c = 0; c < cfg.cfg_can.size(); ++c)
         append(groups, createCanDbcGroupsOfChannel(context, c, cfg));
+    for (int c = 0; c < int(cfg.cfg_can.size()); ++c)
+        append(groups, Interface_MDF4_CAN_CCP_XCP::createGroups(context, cfg, c));
     for (uint8_t i = 0; i < cfg.cfg_ethercat.size(); ++i)
         append(groups, createEthercatRecordGroups(context, i, cfg));
+    append(groups, Interface_MDF4_ETH_XCP::createGroups(context, cfg, 0));
     append(groups, createCanAimGroups(context, cfg));
 
     for (const auto& group : groups) {
