@@ -103,6 +103,11 @@ bool MDF4_ChannelGroup::processLogEntry(const StdLogEntry* entry)
     });
     if (shortEntry)
         return false;
+    return extractRecord(entry);
+}
+
+bool MDF4_ChannelGroup::extractRecord(const StdLogEntry* entry)
+{
     // The timestamp goes in front once the channels have run; its 8 bytes are kept free meanwhile.
     recordBuffer.assign(8, 0);
     bool taken = false;

@@ -52,6 +52,10 @@ public:
     // whether a channel took the entry.
     virtual bool processLogEntry(const StdLogEntry* entry);
 
+    // Offers the entry to every channel and writes the record when any took it (the standard processing after
+    // the group's own checks). Returns whether a channel took the entry.
+    bool extractRecord(const StdLogEntry* entry);
+
     // Timestamp and sample count of the first channel; 0 without channels. The sample count is the number of
     // records the group wrote.
     uint64_t getTimestamp() const;

@@ -117,18 +117,5 @@ bool Interface_MDF4_N5TAP::processLogEntry(const StdLogEntry* entry)
     if (dataChannels.size() < size_t(n))
         rebuildChannels(n);
 
-    recordBuffer.clear();
-    appendTimestamp(entry->timestamp);
-    bool taken = false;
-    for (const auto& channel : dataChannels) {
-        if (channel->extractData(entry, recordBuffer))
-            taken = true;
-    }
-    if (!taken)
-        return false;
-    const uint64_t ts = getTimestamp();
-    for (int i = 0; i < 8; ++i)
-        recordBuffer[size_t(i)] = uint8_t(ts >> (8 * i));
-    writeRecordBuffer();
-    return true;
+    return extractRecord(entry);
 }

@@ -166,24 +166,12 @@ struct CanModule {
     TerminalStruct cfg;
 };
 
-QStringList layoutOf(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups)
-{
-    QStringList out;
-    for (const auto& g : groups) {
-        QStringList names;
-        for (const auto& ch : g->dataChannels)
-            names << ch->name;
-        out << g->name + QLatin1Char(':') + names.join(QLatin1Char(','));
-    }
-    return out;
-}
-
 TEST(CanCcpXcpGroups, OdtGroupsAndSplitMeasurementGroupsInWalkOrder)
 {
     Conversion c;
     CanModule module;
     const auto groups = Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, module.cfg, 3);
-    EXPECT_EQ(layoutOf(groups), QStringList({QStringLiteral("CAN_3_CCP_XCP:A,B,C"), QStringLiteral("CAN_3_CCP_XCP:L"),
+    EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_3_CCP_XCP:A,B,C"), QStringLiteral("CAN_3_CCP_XCP:L"),
                                              QStringLiteral("CAN_3_CCP_XCP:R,V")}));
     EXPECT_TRUE(c.messages.status.empty());
     ASSERT_EQ(groups.size(), 3u);
@@ -264,7 +252,7 @@ TEST(CanCcpXcpGroups, IncompleteAndLeftBehindSplitMeasurements)
               {a2lDaq(0x300, {a2lOdt(1, {{2, {QStringLiteral("P")}, 1, 0}, {2, {QStringLiteral("Q")}, 1, 0},
                                          {1, {QStringLiteral("X")}, 1, 3}})})});
     const auto groups = Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, cfg, 0);
-    EXPECT_EQ(layoutOf(groups), QStringList({QStringLiteral("CAN_0_CCP_XCP:Q")}));
+    EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_0_CCP_XCP:Q")}));
     EXPECT_EQ(c.messages.status,
               std::vector<std::string>({"Possibly converting an old log without Splitted / Not Splitted Flag.."}));
     // X's part reaches past its 2-byte value.
@@ -283,7 +271,7 @@ TEST(EthXcpGroups, GateByXcpSelectionAndTransport)
     EXPECT_TRUE(Interface_MDF4_ETH_XCP::createGroups(&c.context, cfg, 0).empty());
     cfg.cfg_ethernet.set_module_selection(1);
     const auto groups = Interface_MDF4_ETH_XCP::createGroups(&c.context, cfg, 0);
-    EXPECT_EQ(layoutOf(groups), QStringList({QStringLiteral("ETH_0_XCP:E"), QStringLiteral("ETH_0_XCP:E")}));
+    EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("ETH_0_XCP:E"), QStringLiteral("ETH_0_XCP:E")}));
     for (const auto& g : groups)
         g->dataChannels[0]->context = &c.context;
     // Both DAQ lists' groups take a DTO of PID 4; a tunnelled message (header byte 1 = 2) is no DTO.

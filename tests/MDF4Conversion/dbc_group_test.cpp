@@ -138,18 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GroupNames,
                                            NameCase{"no suffix", 0, "", "", "CAN_0"}),
                          caseName<NameCase>);
 
-QStringList namesOf(const MDF4_ChannelGroupVector& groups)
-{
-    QStringList names;
-    for (const auto& g : groups) {
-        QStringList channels;
-        for (const auto& ch : g->dataChannels)
-            channels << ch->name;
-        names << g->name + QLatin1Char(':') + channels.join(QLatin1Char(','));
-    }
-    return names;
-}
-
 TEST(DbcFactory, MessagesInKeyOrderMuxGroupsByValueAndErrors)
 {
     Conversion c;
@@ -184,7 +172,7 @@ TEST(DbcFactory, MessagesInKeyOrderMuxGroupsByValueAndErrors)
     list << dbcSignal(QStringLiteral("BadOrder"), 0x2C0, 0, 8, 7);
 
     const MDF4_ChannelGroupVector groups = createChannelGroups(&c.context, cfg);
-    EXPECT_EQ(namesOf(groups), QStringList({QStringLiteral("CAN_2_DBC:Short"), QStringLiteral("CAN_2_DBC:Long"),
+    EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_2_DBC:Short"), QStringLiteral("CAN_2_DBC:Long"),
                                             QStringLiteral("CAN_2_DBC:Plain"), QStringLiteral("CAN_2_DBCMUX:M1"),
                                             QStringLiteral("CAN_2_DBCMUX:M3"), QStringLiteral("CAN_2_DBC:Ext")}));
     EXPECT_EQ(c.messages.errors,
@@ -219,7 +207,7 @@ TEST(DbcFactory, ExportOptionBit2NamesChannelsAfterTheDbcGroup)
     cfg.cfg_can[0].dbc_signals.back()->muxType = DBC_MUX_SWITCH;
     cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Gear"), 0x10, 16, 8);
     cfg.cfg_can[0].dbc_signals.back()->muxType = DBC_MUX_MULTIPLEXED;
-    EXPECT_EQ(namesOf(createChannelGroups(&c.context, cfg)),
+    EXPECT_EQ(groupLayout(createChannelGroups(&c.context, cfg)),
               QStringList({QStringLiteral("CAN_0_DBC:CAN_0_DBC_Speed"),
                            QStringLiteral("CAN_0_DBCMUX:CAN_0_DBC_Gear")}));
 }

@@ -137,6 +137,19 @@ inline Converted readConverted(const QString& path)
     return c;
 }
 
+// Each group as "name:channel,channel,...".
+inline QStringList groupLayout(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups)
+{
+    QStringList out;
+    for (const auto& g : groups) {
+        QStringList names;
+        for (const auto& ch : g->dataChannels)
+            names << ch->name;
+        out << g->name + QLatin1Char(':') + names.join(QLatin1Char(','));
+    }
+    return out;
+}
+
 // A recorded plain DBC signal.
 inline StreamingClass_DBC_Signal* dbcSignal(const QString& name, uint32_t msgId, int16_t startBit, int16_t length,
                                             uint8_t byteOrder = 1, uint8_t valueType = 0, uint8_t dlc = 8,
