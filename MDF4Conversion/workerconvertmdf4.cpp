@@ -13,7 +13,11 @@
 
 WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile,
                                      const QString& tmpDir)
-    : QObject(parent), inputFile(inputFile), outputFile(outputFile), tmpDir(tmpDir)
+    : QObject(parent),
+      abortFlag(std::make_shared<std::atomic<bool>>(false)),
+      inputFile(inputFile),
+      outputFile(outputFile),
+      tmpDir(tmpDir)
 {
 }
 
@@ -44,7 +48,7 @@ void WorkerConvertMDF4::reportProgress(int parsePercentage, int writePercentage)
 
 void WorkerConvertMDF4::requestCancelProcess()
 {
-    abortFlag = true;
+    *abortFlag = true;
 }
 
 QString WorkerConvertMDF4::a2lFileList(const TerminalStruct& configuration)
@@ -121,7 +125,7 @@ void WorkerConvertMDF4::process()
     reportProgress(0, 0);
 
     if (!reader->isValid()) {
-        abortFlag = true;
+        *abortFlag = true;
         reportError("File-error, unable to load log-configuration.");
     } else {
         const TerminalStruct& cfg = *reader->configuration();
@@ -131,7 +135,7 @@ void WorkerConvertMDF4::process()
                                 .arg(QLatin1Char(' '))));
         reportStatus(toUtf8(QStringLiteral("Main-Version of Log-Configuration:%1").arg(cfg.version)));
         if (cfg.version > kMaxLogVersion) {
-            abortFlag = true;
+            *abortFlag = true;
             reportError(toUtf8(QStringLiteral("Incompatible logfile, logfile-Version:%1 converter supporting up to %2.")
                                    .arg(cfg.version)
                                    .arg(kMaxLogVersion)));
@@ -145,7 +149,7 @@ void WorkerConvertMDF4::process()
         }
     }
 
-    if (!abortFlag)
+    if (!*abortFlag)
         reportStatus("Logfile-conversion completed.");
     else
         reportError("Logfile-conversion aborted.");
@@ -179,7 +183,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                                    .arg(reader.skippedBytes())
                                    .arg(reader.skipStart())));
         }
-        if (endOfFile && !abortFlag)
+        if (endOfFile && !*abortFlag)
             break;
         if (!endOfFile) {
             const int progress = int(double(reader.filePosition()) * reader.progressFactor());
@@ -190,18 +194,18 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
             if (entry.valid)
                 list.dispatchLogEntry(entry);
         }
-        if (abortFlag) {
+        if (*abortFlag) {
             reportError("cancel conversion requested by user");
             return;
         }
         if (context.hasFailed()) {
-            abortFlag = true;
+            *abortFlag = true;
             return;
         }
     }
     if (reader.hasReadError()) {
         // A log read only in part must not give a file that looks complete.
-        abortFlag = true;
+        *abortFlag = true;
         reportError(toUtf8(QStringLiteral("File-error, reading the logfile failed: %1").arg(reader.errorString())));
         return;
     }
@@ -239,11 +243,11 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
 
     reportStatus("creating/writing MDF4...");
     const bool written = writeMDF4File(&context, cfg.cfg_event_measurement.event_measurement_name, list.groups(),
-                                       list.metadata(), abortFlag, cfg);
+                                       list.metadata(), *abortFlag, cfg);
     if (!written) {
-        if (!abortFlag)
+        if (!*abortFlag)
             reportError("Error writing MDF4");
-        abortFlag = true;
+        *abortFlag = true;
     } else {
         reportStatus("Writing MDF4 done.");
         reportProgress(100, 100);

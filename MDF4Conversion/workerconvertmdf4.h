@@ -4,8 +4,8 @@
 // group, channel and the writer reach it through the conversion context, in the worker's thread.
 //
 // Lifecycle: created without parent by the converter widget, moved to its thread; the widget sets abortFlag
-// (directly or through requestCancelProcess) from the GUI thread to cancel. abortFlag is atomic, and the widget
-// owns the worker until finished() has been handled, so a late cancel never reaches a released worker.
+// (directly or through requestCancelProcess) from the GUI thread to cancel. abortFlag is an atomic flag that the
+// widget may hold a share of, so a cancel that comes after the worker was released sets only the widget's share.
 #include "mdf4_conversion_context.h"
 
 #include <QObject>
@@ -58,7 +58,7 @@ public:
     // The highest configuration version this converter reads.
     static constexpr quint32 kMaxLogVersion = 6;
 
-    std::atomic<bool> abortFlag{false};
+    const std::shared_ptr<std::atomic<bool>> abortFlag; // false until a cancel or a fatal error
     const QString inputFile;
     const QString outputFile;
     const QString tmpDir;
