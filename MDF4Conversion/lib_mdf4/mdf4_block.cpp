@@ -1,7 +1,7 @@
 #include "mdf4_block.h"
 #include "mdf4_file.h"
 
-m4Block::m4Block(uint32_t linkCount)
+m4Block::m4Block(uint32_t linkCount) : m_typeLinks(linkCount)
 {
     m_hdr.hdr_hdr = M4ID_ID;
     m_links.grow(linkCount);
@@ -170,7 +170,8 @@ bool m4Block::load(MDF4File* file, uint64_t position, const m4BlockHeader& heade
     if (header.hdr_len < M4_BLOCK_HEADER_SIZE || !fileHolds(position, header.hdr_len))
         return false;
     const uint64_t room = header.hdr_len - M4_BLOCK_HEADER_SIZE;
-    if (header.hdr_links > room / 8)
+    if (header.hdr_links > room / 8 || header.hdr_links < m_typeLinks
+        || room - 8 * header.hdr_links < getFixedSize())
         return false;
     m_owned = header.hdr_len;
     m_links.release();

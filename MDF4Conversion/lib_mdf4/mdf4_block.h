@@ -80,7 +80,9 @@ public:
     // return the size of this chunk); null when there is no such chunk.
     virtual uint64_t getVarSize() const = 0;
     virtual const void* getVarData(uint32_t index, uint64_t& size) = 0;
-    // Binds the block to a block already in the file whose header was read at position.
+    // Binds the block to a block already in the file whose header was read at position. A block with fewer
+    // links than its type defines, or too short for its type's fixed record, does not load: writing to it later
+    // would overrun the space it owns.
     virtual bool load(MDF4File* file, uint64_t position, const m4BlockHeader& header);
     // Reads the fixed record and the variable part that begin at position and together take size bytes.
     virtual bool readVarData(uint64_t position, uint64_t size) = 0;
@@ -133,6 +135,7 @@ protected:
     uint64_t m_owned = 0; // bytes of the file this block owns from m_At on
     m4BlockHeader m_hdr{};
     m4Array<uint64_t> m_links;
+    uint32_t m_typeLinks = 0; // the links the block type defines: a block read from a file has at least these
 
 private:
     bool claimSpace();
@@ -159,8 +162,8 @@ public:
     }
     bool readVarData(uint64_t position, uint64_t size) override
     {
-        const uint64_t n = size < sizeof(Record) ? size : sizeof(Record);
-        if (!readFromFile(position, n, static_cast<Record*>(this)))
+        const uint64_t n = sizeof(Record);
+        if (size < n || !readFromFile(position, n, static_cast<Record*>(this)))
             return false;
         if (size == n)
             return true;

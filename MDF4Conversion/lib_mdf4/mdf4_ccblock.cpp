@@ -66,6 +66,7 @@ bool M4CCNumTable::addPair(double key, double value)
     setValue(n, key);
     setValue(n + 1, value);
     cc_val_count = static_cast<uint16_t>(n + 2);
+    cc_type = m_tableType;
     return true;
 }
 

@@ -48,14 +48,19 @@ public:
     bool setFormula(M4TXBlock& formula);
 };
 
-// Value-to-value tables: key/value pairs.
+// Value-to-value tables: key/value pairs. A table without entries is the identity conversion (cc_type 0):
+// widely used readers reject an empty table, and the identity is what it means. The first pair makes it a table.
 class M4CCNumTable : public M4CCBlock {
 public:
     // False, adding nothing, when cc_val_count would pass 65535.
     bool addPair(double key, double value);
+    uint8_t getTableType() const { return m_tableType; }
 
 protected:
-    explicit M4CCNumTable(uint8_t type) : M4CCBlock(type) {}
+    explicit M4CCNumTable(uint8_t type) : M4CCBlock(CC_TYPE_IDENTITY), m_tableType(type) {}
+
+private:
+    uint8_t m_tableType;
 };
 
 class M4CCN2NInterpol : public M4CCNumTable {

@@ -178,6 +178,19 @@ int mDirectFile::close()
     return rc == 0 ? 0 : -1;
 }
 
+bool mDirectFile::syncData()
+{
+    if (m_fd < 0)
+        return fail(EBADF, false);
+    if (m_failed)
+        return false;
+    int rc;
+    do
+        rc = ::fdatasync(m_fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || fail(errno, true);
+}
+
 uint64_t mDirectFile::size() const
 {
     struct stat st;

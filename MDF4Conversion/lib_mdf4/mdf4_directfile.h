@@ -35,6 +35,11 @@ public:
     bool truncate(int64_t delta);
     // Closes the file; returns 0, or -1 when nothing was open or the close failed.
     virtual int close();
+    // Asks the system to put what was written on the disk (the data, not every time stamp); false on failure,
+    // which fails the file.
+    bool syncData();
+    // Opens an existing file for reading only (a file to attach, for instance).
+    bool openForReading(const QString& path) { return openFile(path, false, false); }
 
     uint64_t getPosition() const { return m_position; }
     uint64_t getEnd() const { return m_end; }

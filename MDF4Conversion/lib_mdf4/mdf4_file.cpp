@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -38,15 +39,20 @@ m4StreamWorkspace& MDF4File::getStreamWorkspace()
 bool MDF4File::create(const QString& path, const char* progId, int version)
 {
     m_id = m4IDRecord{};
+    m_writable = m_created = false;
     if (!openFile(path, true, true))
         return false;
+    m_writable = m_created = true;
     copyPadded(m_id.id_file, "MDF");
     char vers[32];
     std::snprintf(vers, sizeof vers, "%d.%02d", version / 100, version % 100);
     copyPadded(m_id.id_vers, vers);
     copyPadded(m_id.id_prog, progId ? progId : "mdflib");
     m_id.id_ver = static_cast<uint16_t>(version);
-    const bool idWritten = write(0, sizeof m_id, &m_id);
+    m_finishedId = m_id;
+    std::memcpy(m_id.id_file, M4_ID_UNFINISHED, sizeof m_id.id_file);
+    m_id.id_unfin_flags = M4_UNFIN_WRITING;
+    const bool idWritten = writeIdentification();
     const uint64_t hdAt = idWritten ? m_hd.save(this, M4_SAVE_ALL) : 0;
     if (!idWritten || hdAt != M4_HD_POSITION || hasFailed()) {
         mDirectFile::close();
@@ -58,25 +64,92 @@ bool MDF4File::create(const QString& path, const char* progId, int version)
 
 bool MDF4File::open(const QString& path, bool writable)
 {
+    m_writable = m_created = false;
     if (!openFile(path, false, writable))
         return false;
     m4BlockHeader hd{};
-    const bool ok = read(0, sizeof m_id, &m_id) && std::memcmp(m_id.id_file, "MDF     ", 8) == 0
-                    && m_id.id_ver >= 400 && readBlockHeader(M4_HD_POSITION, hd) && hd.hdr_id == M4ID_HD
-                    && m_hd.load(this, M4_HD_POSITION, hd);
+    bool ok = read(0, sizeof m_id, &m_id) && std::memcmp(m_id.id_file, M4_ID_FINISHED, 8) == 0
+              && m_id.id_ver >= 400 && readBlockHeader(M4_HD_POSITION, hd) && hd.hdr_id == M4ID_HD
+              && m_hd.load(this, M4_HD_POSITION, hd);
+    if (ok && writable) {
+        m_writable = true;
+        m_finishedId = m_id;
+        ok = markUnfinished(M4_UNFIN_WRITING);
+    }
     if (!ok) {
+        m_writable = false;
         mDirectFile::close();
         return false;
     }
     return true;
 }
 
+bool MDF4File::writeIdentification()
+{
+    return write(0, sizeof m_id, &m_id);
+}
+
+bool MDF4File::markUnfinished(uint16_t flags)
+{
+    if (!isWritable())
+        return false;
+    if (std::memcmp(m_id.id_file, M4_ID_UNFINISHED, 8) == 0 && (m_id.id_unfin_flags & flags) == flags)
+        return true;
+    std::memcpy(m_id.id_file, M4_ID_UNFINISHED, sizeof m_id.id_file);
+    m_id.id_unfin_flags = static_cast<uint16_t>(m_id.id_unfin_flags | flags);
+    return writeIdentification();
+}
+
 int MDF4File::close()
 {
     if (!isOpen())
         return -1;
+    bool finished = true;
+    if (m_writable && !hasFailed()) {
+        if (m_created)
+            unlinkDataGroupsWithoutChannels();
+        // The identification is the last thing written, after everything else has reached the disk: a file
+        // says it is complete only when it is.
+        if (!hasFailed() && syncData()) {
+            m_id = m_finishedId;
+            finished = writeIdentification();
+        } else {
+            finished = false;
+        }
+    }
+    m_writable = false;
     const int rc = mDirectFile::close();
-    return rc == 0 && !hasFailed() ? 0 : -1;
+    return rc == 0 && finished && !hasFailed() ? 0 : -1;
+}
+
+// Widely used readers reject a data group without a channel group, so such groups leave the chain. The chain is
+// read from the file, which the writer has kept up to date; the last data group is still in memory and may have
+// been given its channel group there.
+void MDF4File::unlinkDataGroupsWithoutChannels()
+{
+    const M4DGBlock* tail = m_hd.getLastDG();
+    std::unordered_set<uint64_t> seen;
+    uint64_t previous = 0; // 0: the header block
+    uint64_t at = m_hd.getLink(HD_DG_FIRST);
+    while (at && seen.insert(at).second) {
+        m4BlockHeader h{};
+        uint64_t links[2] = {};
+        if (!readBlockHeader(at, h) || h.hdr_id != M4ID_DG || h.hdr_links < 2 || !read(at + 24, sizeof links, links))
+            return;
+        const uint64_t next = links[DG_DG_NEXT];
+        const bool hasCG =
+            links[DG_CG_FIRST] != 0 || (tail && tail->getPosition() == at && tail->getLink(DG_CG_FIRST) != 0);
+        if (hasCG) {
+            previous = at;
+        } else if (previous == 0) {
+            m_hd.setLinkValue(HD_DG_FIRST, next);
+            if (!m_hd.writeHeader())
+                return;
+        } else if (!write(previous + M4_BLOCK_HEADER_SIZE + 8 * DG_DG_NEXT, sizeof next, &next)) {
+            return;
+        }
+        at = next;
+    }
 }
 
 bool MDF4File::readBlockHeader(uint64_t offset, m4BlockHeader& header)

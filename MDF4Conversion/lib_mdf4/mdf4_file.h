@@ -9,6 +9,11 @@
 // Failures: every write, reservation and compression is checked. The first failure puts the file into its
 // sticky failed state (hasFailed(), lastError(), lastErrorText()), later writes are refused, and close() returns
 // -1: a file that failed is never reported as complete. The caller words the message and removes the file.
+//
+// Unfinished files: from create (or a writable open) until a close that succeeded, the identification block says
+// "UnFinMF " and id_unfin_flags names what is not yet written back (cycle counters, the last DT and DL blocks).
+// Only that close, once everything else is on the disk, writes "MDF     " and clears the flags; a file whose
+// writer stopped part way never looks complete.
 #include "mdf4_blocks.h"
 #include "mdf4_directfile.h"
 
@@ -30,8 +35,15 @@ public:
     bool create(const QString& path, const char* progId, int version);
     // Opens an existing MDF 4 file of version 400 or later, reading or writing, and loads its header block.
     bool open(const QString& path, bool writable);
-    // Closes the file. Returns 0, or -1 when nothing was open, the close failed or the file had failed before.
+    // Closes the file. A file open for writing that has not failed is finished first: data groups without a
+    // channel group leave the chain (files this object created), the data is put on the disk, and the
+    // identification block says "MDF     " with no unfinished flags. Returns 0, or -1 when nothing was open,
+    // finishing or the close failed, or the file had failed before (it then stays marked unfinished).
     int close() override;
+    // Adds flags to id_unfin_flags of a file open for writing (rewriting the identification block); false when
+    // the write failed.
+    bool markUnfinished(uint16_t flags);
+    bool isWritable() const { return isOpen() && m_writable; }
 
     M4HDBlock& getHD() { return m_hd; }
     const m4IDRecord& getID() const { return m_id; }
@@ -62,7 +74,13 @@ private:
         uint64_t count;
     };
 
+    bool writeIdentification();
+    void unlinkDataGroupsWithoutChannels();
+
     m4IDRecord m_id{};
+    m4IDRecord m_finishedId{}; // what close writes once the file is finished
+    bool m_writable = false;
+    bool m_created = false;
     M4HDBlock m_hd;
     std::map<uint64_t, CycleCounter> m_cycleCounters;
     std::unique_ptr<m4StreamWorkspace> m_streamWorkspace;

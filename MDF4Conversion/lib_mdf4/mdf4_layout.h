@@ -99,6 +99,20 @@ constexpr uint8_t M4_ZIP_DEFLATE = 0;            // dz_zip_type / hl_zip_type: d
 constexpr uint8_t M4_ZIP_TRANSPOSE_DEFLATE = 1;  // transposition, then deflate
 constexpr uint32_t M4_MIN_DL_SLOTS = 5;
 
+// id_file of a finished file, and of a file whose writer has not (yet) finished it; id_unfin_flags then names
+// what a reader would have to repair.
+constexpr char M4_ID_FINISHED[] = "MDF     ";
+constexpr char M4_ID_UNFINISHED[] = "UnFinMF ";
+constexpr uint16_t M4_UNFIN_CG_CYCLES = 0x0001;  // cg_cycle_count (and ca cycle counts) not yet written back
+constexpr uint16_t M4_UNFIN_SR_CYCLES = 0x0002;  // sr_cycle_count not yet written back
+constexpr uint16_t M4_UNFIN_DT_LENGTH = 0x0004;  // length of the last DT block
+constexpr uint16_t M4_UNFIN_RD_LENGTH = 0x0008;  // length of the last RD block
+constexpr uint16_t M4_UNFIN_DL = 0x0010;         // last DL of each list
+// What a writer of data groups leaves open until its streams are closed.
+constexpr uint16_t M4_UNFIN_WRITING = M4_UNFIN_CG_CYCLES | M4_UNFIN_DT_LENGTH | M4_UNFIN_DL;
+// What a sample reduction leaves open until its stream is closed.
+constexpr uint16_t M4_UNFIN_REDUCING = M4_UNFIN_SR_CYCLES | M4_UNFIN_RD_LENGTH | M4_UNFIN_DL;
+
 // The 24-byte block header.
 struct m4BlockHeader {
     uint16_t hdr_hdr;

@@ -136,8 +136,8 @@ void MainWindow::on_pushButton_open_configuration_clicked()
 
 bool MainWindow::on_pushButton_save_as_configuration_clicked()
 {
-    const QString path = fileDialogs().getSaveFileName(this, tr("Save configuration"), QStringLiteral("/"),
-                                                        tr("config (*.vkc)"));
+    const QString path = getSaveFileNameWithSuffix(this, tr("Save configuration"), QStringLiteral("/"),
+                                                    tr("config (*.vkc)"));
     bool saved = false;
     if (!path.isEmpty()) {
         saved = logger_data_handler->save_cfg_to_file(path);

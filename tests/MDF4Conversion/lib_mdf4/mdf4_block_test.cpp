@@ -78,27 +78,34 @@ TEST_F(BlockTest, WritingAnUnplacedBlockFails)
     EXPECT_EQ(unbound.save(nullptr, M4_SAVE_ALL), 0u);
 }
 
-TEST_F(BlockTest, LoadOfAShorterRecordKeepsTheMissingFieldsZero)
+// A block read from a file must hold its type's links and fixed record: writing one that does not would overrun
+// the space it owns.
+TEST_F(BlockTest, LoadRefusesABlockShorterThanItsType)
 {
-    // A CG whose record holds only cg_record_id and cg_cycle_count.
-    char raw[24 + 6 * 8 + 16] = {};
-    std::memcpy(raw, "##CG", 4);
-    const uint64_t len = sizeof raw, links = 6, id = 7, cycles = 9;
-    std::memcpy(raw + 8, &len, 8);
-    std::memcpy(raw + 16, &links, 8);
-    std::memcpy(raw + 72, &id, 8);
-    std::memcpy(raw + 80, &cycles, 8);
-    const uint64_t p = file.reserve(len, false);
-    ASSERT_TRUE(file.write(p, len, raw));
-    m4BlockHeader h{};
-    ASSERT_TRUE(file.readBlockHeader(p, h));
-    M4CGBlock cg;
-    cg.cg_data_bytes = 0;
-    ASSERT_TRUE(cg.load(&file, p, h));
-    EXPECT_EQ(cg.cg_record_id, 7u);
-    EXPECT_EQ(cg.cg_cycle_count, 9u);
-    EXPECT_EQ(cg.cg_data_bytes, 0u);
-    EXPECT_EQ(cg.getLinkCount(), 6u);
+    const struct {
+        uint64_t links;
+        uint64_t recordBytes;
+        bool loads;
+    } cases[] = {{6, 32, true}, {6, 16, false}, {6, 0, false}, {5, 40, false}, {7, 32, true}};
+    for (const auto& c : cases) {
+        QByteArray raw(static_cast<int>(24 + 8 * c.links + c.recordBytes), '\0');
+        const uint64_t len = static_cast<uint64_t>(raw.size()), id = 7;
+        std::memcpy(raw.data(), "##CG", 4);
+        std::memcpy(raw.data() + 8, &len, 8);
+        std::memcpy(raw.data() + 16, &c.links, 8);
+        if (c.recordBytes >= 8)
+            std::memcpy(raw.data() + 24 + 8 * c.links, &id, 8);
+        const uint64_t p = file.reserve(len, false);
+        ASSERT_TRUE(file.write(p, len, raw.constData()));
+        m4BlockHeader h{};
+        ASSERT_TRUE(file.readBlockHeader(p, h));
+        M4CGBlock cg;
+        EXPECT_EQ(cg.load(&file, p, h), c.loads) << c.links << " links, " << c.recordBytes << " record bytes";
+        if (c.loads) {
+            EXPECT_EQ(cg.cg_record_id, 7u);
+            EXPECT_EQ(cg.getLinkCount(), c.links);
+        }
+    }
 }
 
 TEST_F(BlockTest, LoadRefusesCountsTheFileCannotHold)

@@ -269,6 +269,11 @@ TEST(MDF4Structure, ConversionStyleGroupPassesTheChecker)
     EXPECT_EQ(gearCC.value(QStringLiteral("refs")).toArray(), QJsonArray({"ON", "OFF", "TBD"}));
     EXPECT_EQ(formula.value(QStringLiteral("conversion")).toObject().value(QStringLiteral("refs")).toArray(),
               QJsonArray({"X*2+1"}));
+    const QJsonObject table = channels.at(6).toObject().value(QStringLiteral("conversion")).toObject(),
+                      emptyTable = channels.at(7).toObject().value(QStringLiteral("conversion")).toObject();
+    EXPECT_EQ(table.value(QStringLiteral("type")).toInt(), CC_TYPE_N2N_INTERPOL);
+    EXPECT_EQ(emptyTable.value(QStringLiteral("type")).toInt(), CC_TYPE_IDENTITY) << "a table without entries";
+    EXPECT_EQ(emptyTable.value(QStringLiteral("values")).toArray().size(), 0);
 }
 
 } // namespace

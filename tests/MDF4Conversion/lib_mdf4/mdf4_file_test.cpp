@@ -116,6 +116,8 @@ TEST(MDF4File, DataGroupChainKeepsOnlyTheLastGroup)
         ASSERT_NE(dg, nullptr);
         p = dg->getPosition();
         file.getHD().write(true, true);
+        dg->addCG(std::make_unique<M4CGBlock>());
+        dg->write(true, true);
     }
     EXPECT_EQ(file.getHD().getLastDG()->getPosition(), pos[2]);
     ASSERT_EQ(file.close(), 0);
@@ -125,6 +127,103 @@ TEST(MDF4File, DataGroupChainKeepsOnlyTheLastGroup)
     EXPECT_EQ(link(b, static_cast<qint64>(pos[1]), DG_DG_NEXT), pos[2]);
     EXPECT_EQ(link(b, static_cast<qint64>(pos[2]), DG_DG_NEXT), 0u);
     expectValidFile(path);
+}
+
+// Data groups without a channel group are left out of the chain when the file is closed, wherever they lie:
+// first, in the middle, last (still in memory), or all of them.
+TEST(MDF4File, DataGroupsWithoutChannelGroupLeaveTheChain)
+{
+    const struct {
+        const char* shape; // one letter per data group: C with a channel group, E without
+        std::vector<int> kept;
+    } cases[] = {{"ECEC", {1, 3}}, {"CEEC", {0, 3}}, {"CCE", {0, 1}}, {"EEE", {}}, {"C", {0}}};
+    for (const auto& c : cases) {
+        const QString path = vkdtest::outputPath(QStringLiteral("empty_groups.mf4"));
+        MDF4File file;
+        createWithHistory(file, path);
+        std::vector<uint64_t> pos;
+        for (const char* k = c.shape; *k; ++k) {
+            M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+            pos.push_back(dg->getPosition());
+            file.getHD().write(true, true);
+            if (*k == 'C') {
+                dg->addCG(std::make_unique<M4CGBlock>());
+                if (k[1]) // the last group's channel group is only in memory
+                    dg->write(true, true);
+            }
+        }
+        ASSERT_EQ(file.close(), 0) << c.shape;
+        const QByteArray b = readAll(path);
+        std::vector<uint64_t> chain;
+        for (uint64_t at = link(b, 64, HD_DG_FIRST); at && chain.size() < 10; at = link(b, static_cast<qint64>(at), 0))
+            chain.push_back(at);
+        std::vector<uint64_t> expected;
+        for (int i : c.kept)
+            expected.push_back(pos[static_cast<size_t>(i)]);
+        EXPECT_EQ(chain, expected) << c.shape;
+        expectValidFile(path);
+    }
+}
+
+// From create until a close that succeeded the file says it is unfinished, and what is left to do.
+TEST(MDF4File, UnfinishedUntilClosedSuccessfully)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("unfinished.mf4"));
+    MDF4File file;
+    ASSERT_TRUE(file.create(path, "WrtrEx", 410));
+    QByteArray b = readAll(path);
+    EXPECT_EQ(b.left(8), QByteArray("UnFinMF "));
+    EXPECT_EQ(u16(b, 60), M4_UNFIN_CG_CYCLES | M4_UNFIN_DT_LENGTH | M4_UNFIN_DL);
+    EXPECT_EQ(u16(b, 62), 0u);
+    ASSERT_EQ(file.close(), 0);
+    b = readAll(path);
+    EXPECT_EQ(b.left(8), QByteArray("MDF     "));
+    EXPECT_EQ(u16(b, 60), 0u);
+
+    // Opened for writing it is unfinished again until closed.
+    ASSERT_TRUE(file.open(path, true));
+    EXPECT_EQ(readAll(path).left(8), QByteArray("UnFinMF "));
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(readAll(path).left(8), QByteArray("MDF     "));
+    ASSERT_TRUE(file.open(path, false));
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(readAll(path).left(8), QByteArray("MDF     ")) << "reading writes nothing";
+
+    // A write that failed leaves the file unfinished.
+    MDF4File failing;
+    ASSERT_TRUE(failing.create(path, "WrtrEx", 410));
+    failing.setWriteLimit(170);
+    M4TXBlock tx("too long for the disk");
+    tx.save(&failing, M4_SAVE_ALL);
+    EXPECT_TRUE(failing.hasFailed());
+    EXPECT_EQ(failing.close(), -1);
+    b = readAll(path);
+    EXPECT_EQ(b.left(8), QByteArray("UnFinMF "));
+    MDF4File reader;
+    EXPECT_FALSE(reader.open(path, false)) << "an unfinished file is not opened as complete";
+}
+
+// An HD block too short for its own fixed record (length 72 with 6 links) fails the open: writing its time
+// fields would otherwise overrun it.
+TEST(MDF4File, OpenRefusesAHeaderBlockShorterThanItsRecord)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("short_hd.mf4"));
+    {
+        MDF4File file;
+        createWithHistory(file, path);
+        ASSERT_EQ(file.close(), 0);
+    }
+    QByteArray b = readAll(path);
+    const uint64_t shortLength = 72;
+    b.replace(64 + 8, 8, QByteArray(reinterpret_cast<const char*>(&shortLength), 8));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+    f.close();
+    MDF4File file;
+    EXPECT_FALSE(file.open(path, true));
+    EXPECT_FALSE(file.setStartTime(m4FileTime{M4_FILETIME_1970}));
+    EXPECT_EQ(readAll(path), b) << "nothing written";
 }
 
 TEST(MDF4File, AddCNWithKeepHandsThePreviousChannelBack)

@@ -122,16 +122,20 @@ public:
         QWidget* page = child<QWidget>(name);
         return page && page->isVisibleTo(window.get());
     }
-    // The pages that are visible right now.
-    QStringList visiblePages() const
+    // The pages of the page frame, by component name.
+    QStringList pages(bool visibleOnly) const
     {
         QStringList names;
-        for (QWidget* page : child<QWidget>(QStringLiteral("frame_main_view"))->findChildren<QWidget*>())
-            if (page->parentWidget() == child<QWidget>(QStringLiteral("frame_main_view"))
-                && page->isVisibleTo(window.get()))
-                names << page->objectName();
+        QWidget* frame = child<QWidget>(QStringLiteral("frame_main_view"));
+        for (QWidget* page : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto* component = dynamic_cast<AppComponentBaseClass*>(page);
+            if (component && (!visibleOnly || page->isVisibleTo(window.get())))
+                names << component->getName();
+        }
         return names;
     }
+    // The pages that are visible right now.
+    QStringList visiblePages() const { return pages(true); }
 
     FakePrompter prompts;
     FakeFileDialogs files;
