@@ -137,10 +137,10 @@ QByteArray canStream(bool overloadBit)
     s += LiveRecordBuilder::canFrame(0, 100, 0x720, dto(pid0, {0x34, 0x12, 0xF6, 0x00, 0x01, 0x86, 0xA0}));
     s += LiveRecordBuilder::canFrame(0, 110, 0x720, dto(0x11, {0x00, 0x00, 0x20, 0x41, 1, 2, 3}));
     s += LiveRecordBuilder::canFrame(0, 120, 0x720, dto(0x12, {4, 5, 6, 7, 8}));
-    s += LiveRecordBuilder::canFrame(0, 130, 0x200, QByteArray::fromHex("10270a0bfe7f0000"));
+    s += LiveRecordBuilder::canFrame(0, 130, 0x200, QByteArray::fromHex("88130a0bfe7f0000"));
     s += LiveRecordBuilder::canFrame(0, 140, 0x301, QByteArray::fromHex("010000c8420000"));
     s += LiveRecordBuilder::canFrame(0, 150, 0x301, QByteArray::fromHex("02e803"));
-    s += LiveRecordBuilder::canFrame(0, 160, 0x200, QByteArray::fromHex("1027")); // shorter than its signals
+    s += LiveRecordBuilder::canFrame(0, 160, 0x200, QByteArray::fromHex("8813")); // shorter than its signals
     return s;
 }
 
