@@ -191,3 +191,13 @@ std::unique_ptr<m4DZStreamEx> M4DGBlock::createDZStreamEx(uint32_t blockSize, ui
 {
     return std::make_unique<m4DZStreamEx>(this, blockSize, zipParameter, dlSlots);
 }
+
+std::unique_ptr<m4DataStream> M4DGBlock::createDataStream(uint32_t blockSize, uint32_t dlSlots)
+{
+    return std::make_unique<m4DataStream>(this, blockSize, dlSlots, M4ID_DT);
+}
+
+std::unique_ptr<m4DataStreamEx> M4DGBlock::createDataStreamEx(uint32_t blockSize, uint32_t dlSlots)
+{
+    return std::make_unique<m4DataStreamEx>(this, blockSize, dlSlots, M4ID_DT);
+}
