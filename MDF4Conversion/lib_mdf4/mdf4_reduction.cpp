@@ -14,23 +14,34 @@ constexpr uint64_t kWindowBytes = 10485760;      // records are read in windows 
 constexpr uint64_t kMaxRecordLength = 256ull << 20; // longer records are not taken from a file
 constexpr uint32_t kRecordSlots = 20, kReductionSlots = 10;
 
-// The smallest and largest time and step met in a sequence of times.
+// The smallest and largest time and step met in a sequence of times. Steps are taken between the raw master
+// values and then scaled, so that integer time stamps give exact steps.
 struct TimeStats {
     double minT = M4_STAT_HUGE, maxT = -M4_STAT_HUGE;
+    double minRaw = M4_STAT_HUGE, maxRaw = -M4_STAT_HUGE;
     double minStep = M4_STAT_HUGE, maxStep = -M4_STAT_HUGE;
-    double previous = 0.0;
+    double previousRaw = 0.0;
+    double scale = 1.0;
     uint64_t count = 0;
 
-    void add(double t)
+    void add(double t, double raw, double stepScale)
     {
         if (count) {
-            minStep = std::min(minStep, t - previous);
-            maxStep = std::max(maxStep, t - previous);
+            minStep = std::min(minStep, (raw - previousRaw) * stepScale);
+            maxStep = std::max(maxStep, (raw - previousRaw) * stepScale);
         }
         minT = std::min(minT, t);
         maxT = std::max(maxT, t);
-        previous = t;
+        minRaw = std::min(minRaw, raw);
+        maxRaw = std::max(maxRaw, raw);
+        previousRaw = raw;
+        scale = stepScale;
         ++count;
+    }
+    // The average step: (largest - smallest time) / (count - 1), 1.0 for fewer than two times.
+    double averageStep() const
+    {
+        return count < 2 ? 1.0 : (maxRaw - minRaw) / static_cast<double>(count - 1) * scale;
     }
 };
 
@@ -46,8 +57,11 @@ public:
     // records or the file cannot be written.
     bool prepare();
     bool hasMaster() const { return master >= 0; }
-    // The time of a record (data: its data bytes); valid is cleared when the master value is invalid.
-    double timeOf(const uint8_t* data, uint64_t index, bool& valid) const;
+    // The time of a record (data: its data bytes) and its raw master value (the record index for a virtual
+    // master); valid is cleared when the master value is invalid.
+    double timeOf(const uint8_t* data, uint64_t index, bool& valid, double& raw) const;
+    // What a step of the raw master value is in time.
+    double stepScale() const { return layout[static_cast<size_t>(master)].virtualMaster ? raster : factor; }
     // A time in the master channel's raw unit (rounded half up for an integer master).
     double toRaw(double t, bool round) const
     {
@@ -122,18 +136,21 @@ bool Group::prepare()
     return true;
 }
 
-double Group::timeOf(const uint8_t* data, uint64_t index, bool& valid) const
+double Group::timeOf(const uint8_t* data, uint64_t index, bool& valid, double& raw) const
 {
     valid = true;
     const m4ChannelLayout& e = layout[static_cast<size_t>(master)];
-    if (e.virtualMaster)
-        return static_cast<double>(index) * raster + offset;
+    if (e.virtualMaster) {
+        raw = static_cast<double>(index);
+        return raw * raster + offset;
+    }
+    raw = 0.0;
     if (m4IsInvalid(data, e, dataBytes)) {
         valid = false;
         return 0.0;
     }
-    const double v = m4DecodeValue(data, e);
-    return factor != 1.0 || convOffset != 0.0 ? v * factor + convOffset : v;
+    raw = m4DecodeValue(data, e);
+    return factor != 1.0 || convOffset != 0.0 ? raw * factor + convOffset : raw;
 }
 
 template <class Visit>
@@ -184,7 +201,7 @@ bool Group::writeStatistics(const std::vector<m4ChannelLayout>& stats, const Tim
         if (static_cast<int>(k) == master) {
             if (times.count == 0)
                 continue;
-            const double average = times.count < 2 ? 1.0 : (times.maxT - times.minT) / static_cast<double>(times.count - 1);
+            const double average = times.averageStep();
             const bool stepped = times.count >= 2;
             const double rasterMin = e.virtualMaster ? raster : stepped ? times.minStep : 0.0;
             const double rasterMax = e.virtualMaster ? raster : stepped ? times.maxStep : 0.0;
@@ -230,34 +247,35 @@ public:
         m4ResetStatistics(m_all.data(), m_all.size());
     }
 
-    // One item at time t (valid: the master value was valid); accumulate adds its values to a layout.
+    // One item at time t with the raw master value raw (valid: the master value was valid); accumulate adds
+    // its values to a layout.
     template <class Accumulate>
-    void add(double t, bool valid, bool last, Accumulate&& accumulate)
+    void add(double t, double raw, bool valid, bool last, Accumulate&& accumulate)
     {
         if (valid) {
             if (!m_started) {
                 m_started = true;
                 m_first = m_start = t;
                 m_end = t + m_interval;
-            } else if (t >= m_end && !last) {
+            } else if (reaches(t, m_end) && !last) {
                 closeInterval();
                 // The next interval starts where this one ended and ends at the first point of the raster
                 // beyond t, so that a gap in the items gives one longer interval.
                 m_start = m_end;
-                m_end = m_first + (std::floor((t - m_first) / m_interval) + 1.0) * m_interval;
-                while (m_end <= t)
+                m_end = m_first + (std::floor((t - m_first) / m_interval + kRasterSlack) + 1.0) * m_interval;
+                while (reaches(t, m_end))
                     m_end += m_interval;
                 m4ResetStatistics(m_current.data(), m_current.size());
                 m_stepped = false;
                 m_minStep = M4_STAT_HUGE;
                 m_maxStep = -M4_STAT_HUGE;
             } else if (m_stepped) {
-                m_minStep = std::min(m_minStep, t - m_previous);
-                m_maxStep = std::max(m_maxStep, t - m_previous);
+                m_minStep = std::min(m_minStep, raw - m_previousRaw);
+                m_maxStep = std::max(m_maxStep, raw - m_previousRaw);
             }
             m_stepped = true;
-            m_previous = t;
-            m_times.add(t);
+            m_previousRaw = raw;
+            m_times.add(t, raw, m_g.stepScale());
         }
         if (!m_started)
             return;
@@ -278,14 +296,22 @@ public:
     const TimeStats& times() const { return m_times; }
 
 private:
+    // Times are products of raw values and a factor, so a time that lies on the raster may come out a few units
+    // of the last place below it: t reaches a point of the raster within a slack far below any time step.
+    static constexpr double kRasterSlack = 1e-9;
+    bool reaches(double t, double point) const
+    {
+        return t >= point - (kRasterSlack * m_interval + 1e-12 * std::fabs(point));
+    }
+
     void closeInterval()
     {
         m4ChannelLayout& m = m_current[static_cast<size_t>(m_g.master)];
         m.sum = m_g.toRaw(m_start, true);
         if (m_fromRecords) {
             const bool any = m_minStep <= m_maxStep;
-            m.min = any ? m_g.toRaw(m_minStep + m_g.convOffset, true) : 0.0;
-            m.max = any ? m_g.toRaw(m_maxStep + m_g.convOffset, true) : 0.0;
+            m.min = any ? m_minStep : 0.0;
+            m.max = any ? m_maxStep : 0.0;
         }
         if (m.count == m.invalid) // the interval's start is its master value, whatever the records said
             m.count = m.invalid + 1;
@@ -306,7 +332,7 @@ private:
     std::vector<m4ChannelLayout> m_current, m_all;
     TimeStats m_times;
     bool m_started = false, m_stepped = false, m_complete = true;
-    double m_first = 0, m_start = 0, m_end = 0, m_previous = 0;
+    double m_first = 0, m_start = 0, m_end = 0, m_previousRaw = 0;
     double m_minStep = M4_STAT_HUGE, m_maxStep = -M4_STAT_HUGE;
     uint64_t m_written = 0;
 };
@@ -328,9 +354,10 @@ bool MDF4File::updateChannelStatistics(M4DGBlock& dg, M4CGBlock& cg, double rast
     const bool read = g.forEachRecord([&](const uint8_t* data, uint64_t index, bool) {
         if (g.hasMaster()) {
             bool valid = true;
-            const double t = g.timeOf(data, index, valid);
+            double raw = 0.0;
+            const double t = g.timeOf(data, index, valid, raw);
             if (valid)
-                times.add(t);
+                times.add(t, raw, g.stepScale());
         }
         for (m4ChannelLayout& e : g.layout)
             m4AccumulateValue(data, e, g.dataBytes, false);
@@ -391,8 +418,9 @@ std::unique_ptr<M4SRBlock> MDF4File::addSampleReduction(M4DGBlock& dg, M4CGBlock
     if (!source) {
         read = g.forEachRecord([&](const uint8_t* data, uint64_t index, bool last) {
             bool valid = true;
-            const double t = g.timeOf(data, index, valid);
-            reducer.add(t, valid, last, [&](std::vector<m4ChannelLayout>& stats) {
+            double raw = 0.0;
+            const double t = g.timeOf(data, index, valid, raw);
+            reducer.add(t, raw, valid, last, [&](std::vector<m4ChannelLayout>& stats) {
                 for (m4ChannelLayout& e : stats)
                     m4AccumulateValue(data, e, g.dataBytes, false);
             });
@@ -406,10 +434,10 @@ std::unique_ptr<M4SRBlock> MDF4File::addSampleReduction(M4DGBlock& dg, M4CGBlock
             read = in.read(static_cast<uint32_t>(q), record.data()) == q;
             const m4ChannelLayout& m = g.layout[static_cast<size_t>(g.master)];
             const bool valid = !m4IsInvalid(record.data(), m, 3 * g.dataBytes);
-            const double t = m.virtualMaster ? static_cast<double>(k) * source->sr_interval + offset
-                                             : m4DecodeValue(record.data(), m) * g.factor + g.convOffset;
+            const double raw = m.virtualMaster ? static_cast<double>(k) : m4DecodeValue(record.data(), m);
+            const double t = m.virtualMaster ? raw * source->sr_interval + offset : raw * g.factor + g.convOffset;
             if (read)
-                reducer.add(t, valid, k + 1 == total, [&](std::vector<m4ChannelLayout>& stats) {
+                reducer.add(t, raw, valid, k + 1 == total, [&](std::vector<m4ChannelLayout>& stats) {
                     for (m4ChannelLayout& e : stats)
                         m4AccumulateReduced(record.data(), e, g.dataBytes, false);
                 });
