@@ -256,15 +256,17 @@ public:
             if (!m_started) {
                 m_started = true;
                 m_first = m_start = t;
-                m_end = t + m_interval;
+                m_end = t + m_interval > t ? t + m_interval : INFINITY;
             } else if (reaches(t, m_end) && !last) {
                 closeInterval();
                 // The next interval starts where this one ended and ends at the first point of the raster
                 // beyond t, so that a gap in the items gives one longer interval.
                 m_start = m_end;
                 m_end = m_first + (std::floor((t - m_first) / m_interval + kRasterSlack) + 1.0) * m_interval;
-                while (reaches(t, m_end))
-                    m_end += m_interval;
+                if (reaches(t, m_end))
+                    m_end = t + m_interval;
+                if (!(m_end > t)) // the interval is below the precision of the times: one interval takes the rest
+                    m_end = INFINITY;
                 m4ResetStatistics(m_current.data(), m_current.size());
                 m_stepped = false;
                 m_minStep = M4_STAT_HUGE;
