@@ -2,7 +2,7 @@
 # Build, test and run the VKD companion program on a Debian machine.
 #   ./vkd.sh build   install what is missing, configure and build
 #   ./vkd.sh test    build, then run every test (offscreen)
-#   ./vkd.sh run     build, start the simulated logger on 127.0.0.1 and the program
+#   ./vkd.sh run     build the program and the simulated logger, start the logger on 127.0.0.1 and the program
 #   ./vkd.sh fuzz [seconds]  build the libFuzzer targets with clang and run each (default 60 s)
 set -euo pipefail
 
@@ -36,7 +36,8 @@ build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  # Targets given: only those (and what they need); none: everything.
+  cmake --build "$build_dir" --parallel "$(nproc)" ${1:+--target "$@"}
 }
 
 cmd="${1:-}"
@@ -50,7 +51,13 @@ case "$cmd" in
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;
   run)
-    build
+    build vkd vkd-logger-sim
+    # A first run has no settings yet: point the address box at the simulated logger started below.
+    settings="$build_dir/app/usr_settings.ini"
+    if [ ! -e "$settings" ]; then
+      printf '[general]\r\nip_address=127.0.0.1\r\n' > "$settings"
+      echo "vkd.sh: wrote $settings with the logger address 127.0.0.1"
+    fi
     sim="$build_dir/sim/logger/vkd-logger-sim"
     sim_pid=""
     if [ -x "$sim" ]; then

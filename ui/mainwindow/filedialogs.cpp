@@ -1,9 +1,12 @@
 #include "filedialogs.h"
 
+#include "prompter.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -63,6 +66,39 @@ void setFileDialogProvider(FileDialogProvider* provider)
     current = provider ? provider : &qtDialogs;
 }
 
+QString filterSuffix(const QString& filter)
+{
+    // "Name (*.a *.b);;Other (*.c)": the patterns of the first filter are inside its brackets; a filter
+    // without brackets is a list of patterns itself.
+    QString first = filter.section(QStringLiteral(";;"), 0, 0);
+    const int open = first.indexOf(QLatin1Char('('));
+    const int close = first.indexOf(QLatin1Char(')'), open + 1);
+    if (open >= 0 && close > open)
+        first = first.mid(open + 1, close - open - 1);
+    const QString pattern = first.simplified().section(QLatin1Char(' '), 0, 0);
+    static const QRegularExpression plainSuffix(QStringLiteral("^\\*\\.([^*?\\[\\]./\\\\]+)$"));
+    const QRegularExpressionMatch m = plainSuffix.match(pattern);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString getSaveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    QString path = fileDialogs().getSaveFileName(parent, caption, dir, filter);
+    const QString suffix = filterSuffix(filter);
+    if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    if (!path.endsWith(QLatin1Char('.')))
+        path += QLatin1Char('.');
+    path += suffix;
+    // The dialog asked about replacing the name as typed, not this one.
+    if (QFileInfo::exists(path)
+        && !prompt::question(parent, caption,
+                             QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(path).fileName())))
+        return QString();
+    return path;
+}
+
 QString getOpenFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent)
 {
     REMEMBERED_PATHS_STORE(settings);
@@ -99,7 +135,7 @@ QString getSaveFileNameWithKey(const QString& key, const QString& caption, const
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, fallbackKey);
-    const QString result = fileDialogs().getSaveFileName(parent, caption, startDir(saved), filter);
+    const QString result = getSaveFileNameWithSuffix(parent, caption, startDir(saved), filter);
     if (!result.isEmpty()) {
         // The file need not exist yet, nor its directory.
         const QString dir = QFileInfo(result).path();

@@ -24,6 +24,13 @@ FileDialogProvider& fileDialogs();
 // Installs `provider` (not owned); nullptr restores Qt's dialogs.
 void setFileDialogProvider(FileDialogProvider* provider);
 
+// The suffix of the first pattern of `filter` ("config (*.vkc)" gives "vkc"); empty when it names none ("*").
+QString filterSuffix(const QString& filter);
+// The save chooser of the provider in use. As the platform's own dialog does, a chosen name without a suffix
+// gets the filter's; when that names a file that exists, the user is asked whether to replace it (No gives
+// the empty text, as a cancel). Every save chooser of the program goes through here.
+QString getSaveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+
 // Choosers that open in the directory used last for the same purpose `key`, kept in QSettings
 // ("TALVO", "VKD"). The directory of a completed choice is stored under `key` (never under the
 // fallback key, which only chooses where the dialog opens while `key` holds nothing).

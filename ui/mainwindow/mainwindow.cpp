@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "appcontroller.h"
+#include "dialogcmdwindow.h"
 #include "logger_data_handler_class.h"
 #include "ui_mainwindow.h"
 #include "uiresources.h"
@@ -78,57 +79,33 @@ void MainWindow::init()
     }
     cfg_file_name.clear();
 
-    logger_data_handler = new Logger_Data_Handler_Class(this, getController(), QStringLiteral("Logger_Data_Handler_Class"));
-    logger_data_handler->registerAtController();
+    logger_data_handler = makeRegistered<Logger_Data_Handler_Class>(QStringLiteral("Logger_Data_Handler_Class"));
     // Queued: a socket error reported while a command blocks the GUI thread is shown afterwards.
     connect(logger_data_handler, &Logger_Data_Handler_Class::signal_show_tcp_error, this, &MainWindow::show_tcp_error,
             Qt::QueuedConnection);
     connect(logger_data_handler, &Logger_Data_Handler_Class::signal_show_error_if_connected, this,
             &MainWindow::show_warning_if_logger_is_connected);
 
-    logger_main_view = makePlaceholderPage(QStringLiteral("Logger_Main_View"));
-    logger_settings_view = makePlaceholderPage(QStringLiteral("Logger_Settings_View"));
-    logger_gps_view = makePlaceholderPage(QStringLiteral("Logger_Gps_View"));
-    logger_agm_view = makePlaceholderPage(QStringLiteral("Logger_Agm_View"));
-    logger_lte_view = makePlaceholderPage(QStringLiteral("Logger_LTE_View"));
-    logger_ethercat_view = makePlaceholderPage(QStringLiteral("Logger_EtherCAT_View"));
-    hide_module_items();
-    module_aim_messreaeder = makePlaceholderPage(QStringLiteral("Module_AIM_Messreaeder"));
-    for (int n = 0; n < 12; ++n)
-        logger_can_view[n] = makePlaceholderPage(QStringLiteral("Logger_CAN_View_%1").arg(n));
-    for (int n = 0; n < 10; ++n)
-        logger_rs485_view[n] = makePlaceholderPage(QStringLiteral("Logger_RS485_View_%1").arg(n));
-    logger_ethernet_view = makePlaceholderPage(QStringLiteral("Logger_Ethernet_View_%1").arg(0));
+    createPages();
 
     connect(ui->transpmodeSwitch, &QAbstractButton::clicked, this, &MainWindow::onTranspModeSwitchClicked);
 
+    // All pages share one cell; the tree decides which one shows.
     auto* grid = new QGridLayout();
-    QWidget* const pages[] = {logger_main_view, logger_settings_view, logger_gps_view, logger_agm_view,
-                              logger_lte_view};
-    for (QWidget* page : pages)
+    for (QWidget* page : pagesInLayoutOrder())
         grid->addWidget(page, 0, 0);
-    for (QWidget* page : logger_can_view)
-        grid->addWidget(page, 0, 0);
-    for (QWidget* page : logger_rs485_view)
-        grid->addWidget(page, 0, 0);
-    grid->addWidget(logger_ethernet_view, 0, 0);
-    grid->addWidget(module_aim_messreaeder, 0, 0);
-    grid->addWidget(logger_ethercat_view, 0, 0);
     ui->frame_main_view->setLayout(grid);
 
     connect(ui->treeWidget, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tree_widget_selection_changed);
     ui->treeWidget->expandAll();
     hideAllInterfaceViews();
 
+    cmd_window = makeRegistered<DialogCmdWindow>(QStringLiteral("DialogCmdWindow"), logger_data_handler);
+    connect(ui->pushButton_show_cmd_debug, &QPushButton::clicked, cmd_window, &QWidget::show);
+
+    cmd_window->hide();
     ui->transpmodeSwitch->setVisible(false);
     ui->labelTranspMode->setVisible(false);
-}
-
-QWidget* MainWindow::makePlaceholderPage(const QString& componentName)
-{
-    auto* page = new QWidget(this);
-    page->setObjectName(componentName);
-    return page;
 }
 
 MainWindow::~MainWindow()

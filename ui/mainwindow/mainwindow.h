@@ -6,8 +6,20 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
+class DialogCmdWindow;
+class Logger_AGM_View;
+class Logger_CAN_View;
 class Logger_Data_Handler_Class;
+class Logger_EtherCAT_View;
+class Logger_Ethernet_View;
+class Logger_LTE_view;
+class Logger_Main_View;
+class Logger_RS485_View;
+class Logger_gps_view;
+class LoggerSettingsView;
+class Module_AIM_Messreaeder;
 class QAction;
 class QTreeWidgetItem;
 namespace Ui {
@@ -25,8 +37,8 @@ class MainWindow;
 // Everything runs on the GUI thread. Logger commands block it until their reply or time-out; message and
 // question boxes go through the prompter (prompter.h) and file dialogs through fileDialogs() (filedialogs.h).
 //
-// Pages of interfaces whose views are not built yet are held as empty placeholder widgets with the page's
-// component name, so that the tree and the page switching already work; each real page takes its place.
+// Each page has its own type and folder (ui/views/<family>/) and is made by one line of createPages();
+// pages whose views are not built yet are empty widgets of their final type.
 class MainWindow : public QMainWindow, public AppComponentBaseClass {
     Q_OBJECT
 public:
@@ -86,22 +98,36 @@ private:
     void hide_module_items();
     QTreeWidgetItem* findDataloggerItem() const;
     QWidget* pageForItemText(const QString& text) const;
-    QWidget* makePlaceholderPage(const QString& componentName);
+
+    // Makes one component with the window as parent, `args`, the window's controller and `name`, and
+    // registers it at once, before anything else is made.
+    template <typename Component, typename... Args>
+    Component* makeRegistered(const QString& name, Args... args)
+    {
+        auto* component = new Component(this, args..., getController(), name);
+        component->registerAtController();
+        return component;
+    }
+    // Makes and registers every page, in registration order (mainwindow_pages.cpp).
+    void createPages();
+    // Every page, in the order they are stacked in the page frame.
+    std::vector<QWidget*> pagesInLayoutOrder() const;
 
     Ui::MainWindow* ui;
     Logger_Data_Handler_Class* logger_data_handler = nullptr;
 
-    // Pages, in the order they are made. Placeholders until their views exist.
-    QWidget* logger_main_view = nullptr;
-    QWidget* logger_settings_view = nullptr;
-    QWidget* logger_gps_view = nullptr;
-    QWidget* logger_agm_view = nullptr;
-    QWidget* logger_lte_view = nullptr;
-    QWidget* logger_ethercat_view = nullptr;
-    QWidget* module_aim_messreaeder = nullptr;
-    QWidget* logger_can_view[12] = {};
-    QWidget* logger_rs485_view[10] = {};
-    QWidget* logger_ethernet_view = nullptr;
+    // Pages, in the order they are made.
+    Logger_Main_View* logger_main_view = nullptr;
+    LoggerSettingsView* logger_settings_view = nullptr;
+    Logger_gps_view* logger_gps_view = nullptr;
+    Logger_AGM_View* logger_agm_view = nullptr;
+    Logger_LTE_view* logger_lte_view = nullptr;
+    Logger_EtherCAT_View* logger_ethercat_view = nullptr;
+    Module_AIM_Messreaeder* module_aim_messreaeder = nullptr;
+    Logger_CAN_View* logger_can_view[12] = {};
+    Logger_RS485_View* logger_rs485_view[10] = {};
+    Logger_Ethernet_View* logger_ethernet_view = nullptr;
+    DialogCmdWindow* cmd_window = nullptr;
 
     QString cfg_file_name;
     IniSettingsFile usr_settings;

@@ -9,8 +9,10 @@
 #include "ui_mainwindow.h"
 
 #include <QAbstractSocket>
+#include <QComboBox>
 #include <QDebug>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace {
@@ -52,10 +54,24 @@ void MainWindow::on_pushButton_connect_disconnect_clicked()
 
 void MainWindow::on_comboBox_ipAddr_currentTextChanged(const QString& text)
 {
-    const int index = ui->comboBox_ipAddr->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        ui->comboBox_ipAddr->setCurrentIndex(index);
-    ui->comboBox_ipAddr->setItemText(ui->comboBox_ipAddr->currentIndex(), text);
+    QComboBox* box = ui->comboBox_ipAddr;
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+        return;
+    }
+    // Keystrokes never change the two preset addresses: a text that is no entry is the user's own address,
+    // held in the entry after the presets.
+    const int userEntry = 2;
+    const int cursor = box->lineEdit() ? box->lineEdit()->cursorPosition() : 0;
+    if (box->count() <= userEntry)
+        box->addItem(text);
+    else
+        box->setItemText(userEntry, text);
+    box->setCurrentIndex(userEntry);
+    // Rewriting the current entry puts the cursor at the end; keep it where the user is typing.
+    if (box->lineEdit())
+        box->lineEdit()->setCursorPosition(cursor);
 }
 
 void MainWindow::save_ip_address_setting()

@@ -8,19 +8,6 @@
 
 namespace {
 
-// The number after `prefix` when it is a decimal in [0, count); -1 otherwise.
-int channelNumber(const QString& text, const QString& prefix, int count)
-{
-    if (!text.startsWith(prefix))
-        return -1;
-    const QString rest = text.mid(prefix.size());
-    bool ok = false;
-    const int n = rest.toInt(&ok, 10);
-    if (!ok || rest.isEmpty() || !rest.at(0).isDigit())
-        return -1;
-    return n >= 0 && n < count ? n : -1;
-}
-
 // Enables the numbered children of a group ("CAN-0", ...) below `available`, disables the rest; a group
 // with none available is disabled as a whole.
 void enableNumberedChildren(QTreeWidgetItem* group, const QString& prefix, int available)
@@ -41,42 +28,8 @@ void enableNumberedChildren(QTreeWidgetItem* group, const QString& prefix, int a
 
 void MainWindow::hideAllInterfaceViews()
 {
-    QWidget* const first[] = {logger_main_view, logger_settings_view, logger_gps_view, logger_agm_view,
-                              logger_lte_view, logger_ethercat_view, module_aim_messreaeder};
-    for (QWidget* page : first)
+    for (QWidget* page : pagesInLayoutOrder())
         page->hide();
-    for (QWidget* page : logger_can_view)
-        page->hide();
-    for (QWidget* page : logger_rs485_view)
-        page->hide();
-    logger_ethernet_view->hide();
-}
-
-QWidget* MainWindow::pageForItemText(const QString& text) const
-{
-    if (text == QLatin1String("Datalogger"))
-        return logger_main_view;
-    if (text == QLatin1String("Settings"))
-        return logger_settings_view;
-    int n = channelNumber(text, QStringLiteral("CAN-"), 12);
-    if (n >= 0)
-        return logger_can_view[n];
-    n = channelNumber(text, QStringLiteral("RS485-"), 10);
-    if (n >= 0)
-        return logger_rs485_view[n];
-    if (channelNumber(text, QStringLiteral("Ethernet-"), 1) == 0)
-        return logger_ethernet_view;
-    if (text == QLatin1String("EtherCAT"))
-        return logger_ethercat_view;
-    if (text == QLatin1String("GPS"))
-        return logger_gps_view;
-    if (text == QLatin1String("Accel/Gyro/Mag"))
-        return logger_agm_view;
-    if (text == QLatin1String("LTE"))
-        return logger_lte_view;
-    if (text == QLatin1String("AIM(Wheel-Sensor)"))
-        return module_aim_messreaeder;
-    return nullptr;
 }
 
 void MainWindow::tree_widget_selection_changed()

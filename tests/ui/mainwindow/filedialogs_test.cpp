@@ -120,3 +120,39 @@ TEST_F(RememberedPaths, ADirectoryThatDoesNotExistIsNotRemembered)
     getExistingDirWithKey(QStringLiteral("EventFolder"), QStringLiteral("Choose Event-Folder"), nullptr, QString());
     EXPECT_FALSE(settings().contains(QStringLiteral("EventFolder")));
 }
+
+TEST(SaveFileSuffix, TakenFromTheFirstPatternOfTheFirstFilter)
+{
+    const struct {
+        const char* filter;
+        const char* suffix;
+    } cases[] = {
+        {"config (*.vkc)", "vkc"},
+        {"Text (*.txt *.csv);;All files (*)", "txt"},
+        {"MDF4 (*.mf4);;BLF (*.blf)", "mf4"},
+        {"*.ted", "ted"},
+        {"All files (*)", ""},
+        {"Any (*.*)", ""},
+        {"Logs (log_*.txt)", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(filterSuffix(QString::fromLatin1(c.filter)), QString::fromLatin1(c.suffix)) << c.filter;
+}
+
+TEST_F(RememberedPaths, SaveAddsTheFilterSuffixToANameWithoutOne)
+{
+    const QString dir = makeDir(QStringLiteral("ted"));
+    dialogs.answers << dir + QStringLiteral("/sensor") << dir + QStringLiteral("/sensor.") << dir + QStringLiteral("/a.b")
+                    << QString();
+    const QString filter = QStringLiteral("TED Files (*.ted)");
+    const QString key = QStringLiteral("TedSavePath");
+    EXPECT_EQ(getSaveFileNameWithKey(key, QStringLiteral("Save TED"), filter, nullptr, QString()),
+              dir + QStringLiteral("/sensor.ted"));
+    EXPECT_EQ(getSaveFileNameWithKey(key, QStringLiteral("Save TED"), filter, nullptr, QString()),
+              dir + QStringLiteral("/sensor.ted"));
+    EXPECT_EQ(getSaveFileNameWithKey(key, QStringLiteral("Save TED"), filter, nullptr, QString()),
+              dir + QStringLiteral("/a.b"));
+    EXPECT_EQ(getSaveFileNameWithKey(key, QStringLiteral("Save TED"), filter, nullptr, QString()), QString());
+    EXPECT_EQ(stored(key), dir);
+}

@@ -2,6 +2,9 @@
 
 #include "terminalstruct.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace mwtest;
 
 namespace {
@@ -162,10 +165,43 @@ TEST(ConfigurationFiles, OpenWhileConnectedAsksFirstAndSendsTheFile)
     EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("Load/Write configuration to data logger?"));
     EXPECT_EQ(w.files.calls.size(), dialogs);
 
-    logger.thread.logger()->clear_received();
+    logger.logger()->clear_received();
     w.prompts.answers << QMessageBox::Yes;
     w.files.answers << path;
     w.click("pushButton_open_configuration");
     EXPECT_TRUE(logger.receivedTypes().contains(3)); // the whole configuration went to the logger
     EXPECT_EQ(w.window->windowTitle(), title(path, "Connected - Logging Enabled"));
+}
+
+TEST(ConfigurationFiles, SaveAsAddsTheSuffixThatOpenLooksFor)
+{
+    Window w;
+    const QString dir = vkdtest::outputDir();
+    QFile::remove(dir + QStringLiteral("/test1.vkc")); // left by an earlier run
+    w.files.answers << dir + QStringLiteral("/test1");
+    ASSERT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
+    const QString path = dir + QStringLiteral("/test1.vkc");
+    EXPECT_EQ(w.window->configurationFileName(), path);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/test1")));
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.vkc")}, QDir::Files), QStringList{QStringLiteral("test1.vkc")});
+    EXPECT_TRUE(w.prompts.seen.isEmpty());
+
+    // The dialog asked about "test1", not about the file that would be replaced: the window asks.
+    QFile::resize(path, 0);
+    w.files.answers << dir + QStringLiteral("/test1");
+    EXPECT_FALSE(w.window->on_pushButton_save_as_configuration_clicked()); // answered No
+    ASSERT_EQ(w.prompts.seen.size(), 1);
+    EXPECT_EQ(w.prompts.seen[0].kind, PromptRequest::Question);
+    EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("test1.vkc already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    w.files.answers << dir + QStringLiteral("/test1");
+    w.prompts.answers << QMessageBox::Yes;
+    EXPECT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
+    EXPECT_GT(QFileInfo(path).size(), 0);
+
+    // A name with a suffix of its own is kept as chosen.
+    w.files.answers << dir + QStringLiteral("/test2.bak");
+    EXPECT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
+    EXPECT_EQ(w.window->configurationFileName(), dir + QStringLiteral("/test2.bak"));
 }

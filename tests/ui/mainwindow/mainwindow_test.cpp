@@ -1,8 +1,13 @@
 #include "mainwindow_support.h"
 
+#include "dialogcmdwindow.h"
+
 #include <QAction>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 using namespace mwtest;
@@ -61,17 +66,40 @@ TEST(MainWindow, StartsWithEveryComponentRegisteredAndNothingShown)
         if (parts.size() == 3)
             names << parts[1].trimmed();
     }
-    ASSERT_GE(names.size(), 3);
-    EXPECT_EQ(names[0], QStringLiteral("StateRecorder"));
-    EXPECT_EQ(names[1], QStringLiteral("Logger_Data_Handler_Class")); // the facade hears first
-    EXPECT_EQ(names.last(), QStringLiteral("MainWindow"));          // the window last
-
-    EXPECT_TRUE(w.visiblePages().isEmpty());
-    // Every page of the tree has its place in the page area.
+    // Registration order is notification order: the facade hears first, the pages next, then the console,
+    // and the window last.
+    QStringList expected{QStringLiteral("StateRecorder"),          QStringLiteral("Logger_Data_Handler_Class"),
+                         QStringLiteral("Logger_Main_View"),       QStringLiteral("Logger_Settings_View"),
+                         QStringLiteral("Logger_Gps_View"),        QStringLiteral("Logger_Agm_View"),
+                         QStringLiteral("Logger_LTE_View"),        QStringLiteral("Logger_EtherCAT_View"),
+                         QStringLiteral("Module_AIM_Messreaeder")};
     for (int n = 0; n < 12; ++n)
-        EXPECT_NE(w.child<QWidget>(QStringLiteral("Logger_CAN_View_%1").arg(n)), nullptr);
+        expected << QStringLiteral("Logger_CAN_View_%1").arg(n);
     for (int n = 0; n < 10; ++n)
-        EXPECT_NE(w.child<QWidget>(QStringLiteral("Logger_RS485_View_%1").arg(n)), nullptr);
+        expected << QStringLiteral("Logger_RS485_View_%1").arg(n);
+    expected << QStringLiteral("Logger_Ethernet_View_0") << QStringLiteral("DialogCmdWindow")
+             << QStringLiteral("MainWindow");
+    EXPECT_EQ(names, expected);
+
+    // Every page shares the one cell of the page frame, stacked in this order, and none shows.
+    QStringList stacked{QStringLiteral("Logger_Main_View"), QStringLiteral("Logger_Settings_View"),
+                        QStringLiteral("Logger_Gps_View"), QStringLiteral("Logger_Agm_View"),
+                        QStringLiteral("Logger_LTE_View")};
+    stacked << expected.mid(9, 22) << QStringLiteral("Logger_Ethernet_View_0")
+            << QStringLiteral("Module_AIM_Messreaeder") << QStringLiteral("Logger_EtherCAT_View");
+    auto* grid = qobject_cast<QGridLayout*>(w.child<QWidget>(QStringLiteral("frame_main_view"))->layout());
+    ASSERT_NE(grid, nullptr);
+    QStringList inGrid;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(column, 0);
+        inGrid << dynamic_cast<AppComponentBaseClass*>(grid->itemAt(i)->widget())->getName();
+    }
+    EXPECT_EQ(inGrid, stacked);
+    EXPECT_TRUE(w.visiblePages().isEmpty());
+    EXPECT_FALSE(w.window->findChild<DialogCmdWindow*>()->isVisible());
     EXPECT_FALSE(w.child<QWidget>(QStringLiteral("transpmodeSwitch"))->isVisibleTo(w.window.get()));
     EXPECT_FALSE(w.child<QWidget>(QStringLiteral("labelTranspMode"))->isVisibleTo(w.window.get()));
     EXPECT_FALSE(w.child<QWidget>(QStringLiteral("pushButton_test_mdf_creation"))->isVisibleTo(w.window.get()));
@@ -188,4 +216,69 @@ TEST(MainWindow, InfoButtonsOpenTheAboutBoxAndTheAddressInfo)
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("IP Info"));
     EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("<b>Used Standard IP Addresses of Logger:</b><br>"));
     EXPECT_TRUE(w.prompts.seen[0].informativeText.startsWith(QStringLiteral("SW Version <b>V1.58 or higher</b>")));
+}
+
+TEST(MainWindow, ConsoleButtonOpensTheCommandConsole)
+{
+    Window w;
+    auto* console = w.window->findChild<DialogCmdWindow*>();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->getName(), QStringLiteral("DialogCmdWindow"));
+    EXPECT_FALSE(console->isVisible());
+    w.click("pushButton_show_cmd_debug");
+    EXPECT_TRUE(console->isVisible());
+    console->hide();
+    w.click("pushButton_show_cmd_debug"); // opens again after being closed
+    EXPECT_TRUE(console->isVisible());
+}
+
+TEST(MainWindow, TypingAnAddressNeverChangesThePresets)
+{
+    const QString a = QStringLiteral("192.168.1.111"), b = QStringLiteral("192.168.200.1");
+    struct Case {
+        const char* file;
+        const char* typed;
+        QStringList entries; // afterwards
+        int current;
+    };
+    const Case cases[] = {
+        // The user's own entry, from the settings file, takes what is typed.
+        {nullptr, "127.0.0.1", {a, b, QStringLiteral("127.0.0.1")}, 2},
+        // A preset was current: the typed address is appended as the user's entry.
+        {"[general]\nip_address=192.168.200.1\n", "127.0.0.1", {a, b, QStringLiteral("127.0.0.1")}, 2},
+        // Typing a preset in full selects it; the user's entry keeps what was typed on the way.
+        {"[general]\nip_address=10.0.0.5\n", "192.168.200.1", {a, b, QStringLiteral("192.168.200.")}, 1},
+        {nullptr, "1", {a, b, QStringLiteral("1")}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window w(c.file);
+        QLineEdit* edit = w.address()->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(comboEntries(w.address()), c.entries);
+        EXPECT_EQ(w.address()->currentIndex(), c.current);
+        EXPECT_EQ(w.address()->currentText(), QString::fromLatin1(c.typed));
+    }
+}
+
+TEST(MainWindow, EditingInsideTheAddressKeepsTheCursorAndThePresets)
+{
+    Window w("[general]\nip_address=10.0.0.5\n");
+    QLineEdit* edit = w.address()->lineEdit();
+    edit->setCursorPosition(2); // after "10"
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("27"));
+    EXPECT_EQ(w.address()->currentText(), QStringLiteral("127.0.0.5"));
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    EXPECT_EQ(comboEntries(w.address()),
+              (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"), QStringLiteral("127.0.0.5")}));
+    // Emptied and typed again: still only the user's entry changes.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QStringLiteral("192.168.1.112"));
+    EXPECT_EQ(comboEntries(w.address()),
+              (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"), QStringLiteral("192.168.1.112")}));
+    EXPECT_EQ(w.address()->currentIndex(), 2);
 }

@@ -1,0 +1,17 @@
+#pragma once
+#include "appcomponentbaseclass.h"
+
+#include <QWidget>
+
+class AppController;
+class Logger_Data_Handler_Class;
+
+// The accelerometer / gyroscope / magnetometer page.
+// Not built yet: an empty page that already has its constructor, its component name and its place in the
+// main window.
+class Logger_AGM_View : public QWidget, public AppComponentBaseClass {
+    Q_OBJECT
+public:
+    Logger_AGM_View(QWidget* parent, Logger_Data_Handler_Class* data_handler, AppController* controller,
+                    const QString& name);
+};
