@@ -42,13 +42,21 @@ bool joinsWith(const M4DLBlock& dl, uint32_t blockSize)
     return (dl.dl_flags & DL_FL_EQUAL_LENGTH) && dl.getVar().getCount() >= 1 && dl.getVar()[0] == blockSize;
 }
 
+// The last listed data block of a DL.
+struct LastBlock {
+    uint64_t at = 0;
+    m4BlockHeader h{};
+    m4DataEntry e;
+};
+
 // Describes the last listed data block of dl, which must be of one of the tags and hold at most blockSize.
 bool describeLastBlock(MDF4File& file, const M4DLBlock& dl, uint32_t blockSize, uint16_t tagA, uint16_t tagB,
-                       uint64_t& block, m4BlockHeader& h, m4DataEntry& e)
+                       LastBlock& last)
 {
-    block = dl.getLink(dl.dl_count);
-    return M4_FILE_CHECK(file.readBlockHeader(block, h)) && M4_FILE_CHECK(h.hdr_id == tagA || h.hdr_id == tagB)
-           && m4DescribeDataBlock(file, block, h, blockSize, e);
+    last.at = dl.getLink(dl.dl_count);
+    return M4_FILE_CHECK(file.readBlockHeader(last.at, last.h))
+           && M4_FILE_CHECK(last.h.hdr_id == tagA || last.h.hdr_id == tagB)
+           && m4DescribeDataBlock(file, last.at, last.h, blockSize, last.e);
 }
 
 // Whether nothing lies behind [block, blockEnd) but at most the alignment gap, and no space is reserved that
@@ -88,14 +96,13 @@ void m4DZStreamEx::continueList(M4DGBlock* dg, uint32_t blockSize, uint32_t dlSl
         return;
     }
     M4DLBlock& dl = *end.last;
+    LastBlock last;
     if (dl.dl_count > 0) {
-        uint64_t block = 0;
-        m4BlockHeader bh{};
-        m4DataEntry e;
-        if (!describeLastBlock(file, dl, blockSize, M4ID_DZ, M4ID_DT, block, bh, e)) {
+        if (!describeLastBlock(file, dl, blockSize, M4ID_DZ, M4ID_DT, last)) {
             refuse();
             return;
         }
+        const m4DataEntry& e = last.e;
         // A last block that is not full is read back and written again as the beginning of the next block;
         // where it ends the file, it is cut off.
         if (e.length < blockSize) {
@@ -106,8 +113,8 @@ void m4DZStreamEx::continueList(M4DGBlock* dg, uint32_t blockSize, uint32_t dlSl
                 return;
             }
             m_dz->m_used = e.length;
-            if (endsTheFile(file, block + bh.hdr_len)
-                && !file.truncate(static_cast<int64_t>(block) - static_cast<int64_t>(file.size()))) {
+            if (endsTheFile(file, last.at + last.h.hdr_len)
+                && !file.truncate(static_cast<int64_t>(last.at) - static_cast<int64_t>(file.size()))) {
                 fail(file.lastError());
                 return;
             }
@@ -150,20 +157,18 @@ void m4DataStreamEx::continueList(M4DGBlock* dg, uint32_t blockSize, uint32_t dl
             return;
         }
     } else {
-        uint64_t block = 0;
-        m4BlockHeader bh{};
-        m4DataEntry e;
-        if (!describeLastBlock(file, dl, blockSize, tag, tag, block, bh, e)) {
+        LastBlock last;
+        if (!describeLastBlock(file, dl, blockSize, tag, tag, last)) {
             refuse();
             return;
         }
-        const uint64_t roomEnd = block + M4_BLOCK_HEADER_SIZE + blockSize;
-        const bool growsInPlace = e.length < blockSize && bh.hdr_links == 0
-                                  && file.getEnd() == file.size()
-                                  && (endsTheFile(file, block + bh.hdr_len) || file.getEnd() == roomEnd);
+        const m4DataEntry& e = last.e;
+        const uint64_t roomEnd = last.at + M4_BLOCK_HEADER_SIZE + blockSize;
+        const bool growsInPlace = e.length < blockSize && last.h.hdr_links == 0 && file.getEnd() == file.size()
+                                  && (endsTheFile(file, last.at + last.h.hdr_len) || file.getEnd() == roomEnd);
         if (e.length == blockSize || growsInPlace) {
             // The last block itself goes on: full (the next byte starts a new one) or growing to blockSize.
-            std::unique_ptr<m4Block> loaded = file.loadBlock(block);
+            std::unique_ptr<m4Block> loaded = file.loadBlock(last.at);
             if (!loaded || loaded->hdrID() != tag) {
                 refuse();
                 return;

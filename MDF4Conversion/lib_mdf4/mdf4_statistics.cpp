@@ -87,6 +87,22 @@ uint64_t integerBits(double value, uint32_t bits, bool isSigned)
 
 } // namespace
 
+namespace {
+
+// An invalid value counts (unless peek) as a value and as an invalid one.
+bool countedInvalid(const uint8_t* data, m4ChannelLayout& e, uint32_t invalOffset, bool peek)
+{
+    if (!m4IsInvalid(data, e, invalOffset))
+        return false;
+    if (!peek) {
+        ++e.count;
+        ++e.invalid;
+    }
+    return true;
+}
+
+} // namespace
+
 void m4ResetStatistics(m4ChannelLayout* entries, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -143,13 +159,8 @@ double m4AccumulateValue(const uint8_t* data, m4ChannelLayout& e, uint32_t inval
 {
     if (!e.described)
         return 0.0;
-    if (m4IsInvalid(data, e, invalOffset)) {
-        if (!peek) {
-            ++e.count;
-            ++e.invalid;
-        }
+    if (countedInvalid(data, e, invalOffset, peek))
         return M4_STAT_HUGE;
-    }
     const double v = m4DecodeValue(data, e);
     if (peek)
         return v;
@@ -171,13 +182,8 @@ double m4AccumulateReduced(const uint8_t* reduction, m4ChannelLayout& e, uint32_
 {
     if (!e.described)
         return 0.0;
-    if (m4IsInvalid(reduction, e, 3 * dataBytes)) {
-        if (!peek) {
-            ++e.count;
-            ++e.invalid;
-        }
+    if (countedInvalid(reduction, e, 3 * dataBytes, peek))
         return M4_STAT_HUGE;
-    }
     const double mean = m4DecodeValue(reduction, e);
     if (peek)
         return mean;

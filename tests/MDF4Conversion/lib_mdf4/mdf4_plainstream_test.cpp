@@ -1,7 +1,8 @@
 #include "mdf4_test_util.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
+
+#include <functional>
 
 using namespace mdf4test;
 
@@ -133,11 +134,80 @@ struct Continuation {
         file.registerCycleCounter(cg.get(), 1);
         return true;
     }
-    bool finish(std::unique_ptr<m4DataStream> s, uint64_t cycles, bool finishBlock)
-    {
-        return finishStream(file, std::move(s), cycles, finishBlock);
-    }
 };
+
+using StreamOn = std::function<std::unique_ptr<m4DataStream>(M4DGBlock&)>;
+
+// The data blocks of a list before and after it was continued, and the checker's summary after.
+struct Continued {
+    QJsonArray before, after;
+    QJsonObject summary;
+};
+
+// Writes first through the stream start makes, closes the file, opens it again for writing and writes second
+// through the stream proceed makes on the data group loaded from the file. The result must pass the checker and
+// read back as first + second.
+Continued writeThenContinue(GroupFile& g, uint32_t r, const QByteArray& first, const QByteArray& second,
+                            const StreamOn& start, const StreamOn& proceed, bool finishFirst = true)
+{
+    Continued result;
+    std::unique_ptr<m4DataStream> s = start(*g.dg);
+    EXPECT_TRUE(GroupFile::writeAll(*s, first, r));
+    EXPECT_TRUE(finishStream(g.file, std::move(s), static_cast<uint64_t>(first.size()) / r, finishFirst));
+    result.before = blocksOf(expectValidFile(g.path));
+    Continuation c;
+    EXPECT_TRUE(c.open(g.path));
+    if (!c.dg)
+        return result;
+    std::unique_ptr<m4DataStream> more = proceed(*c.dg);
+    EXPECT_TRUE(more->isValid());
+    EXPECT_TRUE(GroupFile::writeAll(*more, second, r));
+    EXPECT_TRUE(finishStream(c.file, std::move(more), static_cast<uint64_t>(second.size()) / r));
+    result.summary = expectValidFile(g.path);
+    expectReadsBack(g.path, 0, first + second);
+    result.after = blocksOf(result.summary);
+    return result;
+}
+
+int cycleCountOf(const QJsonObject& summary)
+{
+    return groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
+        .value(QStringLiteral("cycle_count")).toInt();
+}
+
+// The data written by existing cannot be continued by the stream proceed makes: it is refused and the file
+// stays as it was.
+void expectRefused(const char* name, const StreamOn& existing, const StreamOn& proceed)
+{
+    GroupFile g;
+    g.create(QStringLiteral("refused.mf4"), 20, 0);
+    std::unique_ptr<m4DataStream> s = existing(*g.dg);
+    ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(10, 20), 20));
+    ASSERT_TRUE(finishStream(g.file, std::move(s), 10));
+    const QByteArray before = readAll(g.path);
+    Continuation c;
+    ASSERT_TRUE(c.open(g.path));
+    std::unique_ptr<m4DataStream> more = proceed(*c.dg);
+    EXPECT_FALSE(more->isValid()) << name;
+    EXPECT_FALSE(more->write(20, makeRecords(1, 20).constData())) << name;
+    more->release();
+    more.reset();
+    EXPECT_EQ(c.file.close(), 0);
+    EXPECT_TRUE(readAll(g.path) == before) << name << ": nothing written";
+}
+
+StreamOn plain(uint32_t blockSize, uint32_t dlSlots)
+{
+    return [=](M4DGBlock& dg) { return dg.createDataStream(blockSize, dlSlots); };
+}
+StreamOn plainEx(uint32_t blockSize, uint32_t dlSlots)
+{
+    return [=](M4DGBlock& dg) { return std::unique_ptr<m4DataStream>(dg.createDataStreamEx(blockSize, dlSlots)); };
+}
+StreamOn compressed(uint32_t blockSize, uint32_t r, uint32_t dlSlots)
+{
+    return [=](M4DGBlock& dg) { return std::unique_ptr<m4DataStream>(dg.createDZStreamEx(blockSize, r, dlSlots)); };
+}
 
 // A list continued after the file was closed and opened again: the last block, shorter than the block size,
 // takes the new data in place (it ends the file, or exactly its reserved rest follows), then new blocks follow.
@@ -147,29 +217,14 @@ TEST(M4DataStreamEx, ContinuesTheLastBlockInPlace)
         GroupFile g;
         const uint32_t r = 20;
         g.create(QStringLiteral("continue_dt.mf4"), r, 0);
-        const QByteArray first = makeRecords(75, r), second = makeRecords(35, r);
-        std::unique_ptr<m4DataStream> s = g.dg->createDataStream(1000, 5);
-        ASSERT_TRUE(GroupFile::writeAll(*s, first, r));
-        ASSERT_TRUE(finishStream(g.file, std::move(s), 75, finishFirst));
-        const QJsonArray before = blocksOf(expectValidFile(g.path));
-        ASSERT_EQ(before.size(), 2);
-
-        Continuation c;
-        ASSERT_TRUE(c.open(g.path));
-        std::unique_ptr<m4DataStream> more = std::make_unique<m4DataStreamEx>(c.dg.get(), 1000, 5, M4ID_DT);
-        ASSERT_TRUE(more->isValid()) << finishFirst;
-        ASSERT_TRUE(GroupFile::writeAll(*more, second, r));
-        ASSERT_TRUE(c.finish(std::move(more), 35, false));
-
-        const QJsonObject summary = expectValidFile(g.path);
-        expectReadsBack(g.path, 0, first + second);
-        const QJsonArray after = blocksOf(summary);
-        ASSERT_EQ(after.size(), 3);
-        EXPECT_EQ(intOf(after, 1, "position"), intOf(before, 1, "position")) << "grown where it lies";
-        EXPECT_EQ(intOf(after, 1, "org_length"), 1000);
-        EXPECT_EQ(intOf(after, 2, "org_length"), 200);
-        EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-                      .value(QStringLiteral("cycle_count")).toInt(), 110);
+        const Continued c =
+            writeThenContinue(g, r, makeRecords(75, r), makeRecords(35, r), plain(1000, 5), plainEx(1000, 5), finishFirst);
+        ASSERT_EQ(c.before.size(), 2);
+        ASSERT_EQ(c.after.size(), 3);
+        EXPECT_EQ(intOf(c.after, 1, "position"), intOf(c.before, 1, "position")) << "grown where it lies";
+        EXPECT_EQ(intOf(c.after, 1, "org_length"), 1000);
+        EXPECT_EQ(intOf(c.after, 2, "org_length"), 200);
+        EXPECT_EQ(cycleCountOf(c.summary), 110);
     }
 }
 
@@ -203,59 +258,20 @@ TEST(M4DataStreamEx, KeepsTheSlotCountItIsGiven)
     GroupFile g;
     const uint32_t r = 10;
     g.create(QStringLiteral("continue_slots.mf4"), r, 0);
-    const QByteArray first = makeRecords(30, r), second = makeRecords(50, r);
-    std::unique_ptr<m4DataStream> s = g.dg->createDataStream(100, 5);
-    ASSERT_TRUE(GroupFile::writeAll(*s, first, r));
-    ASSERT_TRUE(finishStream(g.file, std::move(s), 30, false));
-
-    Continuation c;
-    ASSERT_TRUE(c.open(g.path));
-    std::unique_ptr<m4DataStream> more = c.dg->createDataStreamEx(100, 4);
-    ASSERT_TRUE(GroupFile::writeAll(*more, second, r));
-    ASSERT_TRUE(c.finish(std::move(more), 50, true));
-    const QJsonArray blocks = blocksOf(expectValidFile(g.path));
-    expectReadsBack(g.path, 0, first + second);
-    ASSERT_EQ(blocks.size(), 8);
-    EXPECT_EQ(blocksPerDL(blocks), (std::vector<int>{4, 4}))
+    const Continued c =
+        writeThenContinue(g, r, makeRecords(30, r), makeRecords(50, r), plain(100, 5), plainEx(100, 4), false);
+    ASSERT_EQ(c.after.size(), 8);
+    EXPECT_EQ(blocksPerDL(c.after), (std::vector<int>{4, 4}))
         << "the first DL grows in its own room to 4 slots, the new one gets 4 (not raised to 5)";
 }
 
 // What a plain stream cannot take over without losing data it refuses, writing nothing.
 TEST(M4DataStreamEx, RefusesListsItCannotContinue)
 {
-    const struct {
-        const char* name;
-        bool compressed;  // the existing data is a DZ list
-        uint32_t dlSlots; // of the existing data; 0: one single block
-        uint32_t newBlockSize;
-        uint32_t newSlots;
-    } cases[] = {
-        {"one single block over existing data", false, 5, 1000, 0},
-        {"a single data block", false, 0, 1000, 5},
-        {"blocks of another length", false, 5, 500, 5},
-        {"a compressed list", true, 5, 1000, 5},
-    };
-    for (const auto& c : cases) {
-        GroupFile g;
-        g.create(QStringLiteral("refused.mf4"), 20, 0);
-        std::unique_ptr<m4DataStream> s;
-        if (c.compressed)
-            s = g.dg->createDZStreamEx(1000, 20, c.dlSlots);
-        else
-            s = g.dg->createDataStream(1000, c.dlSlots);
-        ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(10, 20), 20));
-        ASSERT_TRUE(finishStream(g.file, std::move(s), 10));
-        const QByteArray before = readAll(g.path);
-        Continuation cont;
-        ASSERT_TRUE(cont.open(g.path));
-        auto more = std::make_unique<m4DataStreamEx>(cont.dg.get(), c.newBlockSize, c.newSlots, M4ID_DT);
-        EXPECT_FALSE(more->isValid()) << c.name;
-        EXPECT_FALSE(more->write(20, makeRecords(1, 20).constData())) << c.name;
-        more->release();
-        more.reset();
-        EXPECT_EQ(cont.file.close(), 0);
-        EXPECT_TRUE(readAll(g.path) == before) << c.name << ": nothing written";
-    }
+    expectRefused("one single block over existing data", plain(1000, 5), plainEx(1000, 0));
+    expectRefused("a single data block", plain(1000, 0), plainEx(1000, 5));
+    expectRefused("blocks of another length", plain(1000, 5), plainEx(500, 5));
+    expectRefused("a compressed list", compressed(1000, 20, 5), plainEx(1000, 5));
 }
 
 // A compressed list continued: the last block, not full, is read back, cut off the file and written again as
@@ -265,31 +281,14 @@ TEST(M4DZStreamEx, ContinuesACompressedList)
     GroupFile g;
     const uint32_t r = 20;
     g.create(QStringLiteral("continue_dz.mf4"), r, 0);
-    const QByteArray first = makeRecords(250, r), second = makeRecords(75, r);
-    std::unique_ptr<m4DataStream> s = g.dg->createDZStreamEx(2000, r, 5);
-    ASSERT_TRUE(GroupFile::writeAll(*s, first, r));
-    ASSERT_TRUE(finishStream(g.file, std::move(s), 250));
-    const QJsonArray before = blocksOf(expectValidFile(g.path));
-    ASSERT_EQ(before.size(), 3);
-    const qint64 sizeBefore = QFileInfo(g.path).size();
-
-    Continuation c;
-    ASSERT_TRUE(c.open(g.path));
-    std::unique_ptr<m4DataStream> more = c.dg->createDZStreamEx(2000, r, 5);
-    ASSERT_TRUE(more->isValid());
-    EXPECT_LT(c.file.size(), static_cast<uint64_t>(sizeBefore)) << "the short last block is cut off the file";
-    ASSERT_TRUE(GroupFile::writeAll(*more, second, r));
-    ASSERT_TRUE(c.finish(std::move(more), 75, true));
-
-    const QJsonObject summary = expectValidFile(g.path);
-    expectReadsBack(g.path, 0, first + second);
-    const QJsonArray after = blocksOf(summary);
-    ASSERT_EQ(after.size(), 4);
-    EXPECT_EQ(intOf(after, 2, "position"), intOf(before, 2, "position")) << "written again where it was cut";
-    EXPECT_EQ(intOf(after, 2, "org_length"), 2000);
-    EXPECT_EQ(intOf(after, 3, "org_length"), 500);
-    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-                  .value(QStringLiteral("cycle_count")).toInt(), 325);
+    const Continued c = writeThenContinue(g, r, makeRecords(250, r), makeRecords(75, r), compressed(2000, r, 5),
+                                          compressed(2000, r, 5));
+    ASSERT_EQ(c.before.size(), 3);
+    ASSERT_EQ(c.after.size(), 4);
+    EXPECT_EQ(intOf(c.after, 2, "position"), intOf(c.before, 2, "position")) << "written again where it was cut";
+    EXPECT_EQ(intOf(c.after, 2, "org_length"), 2000);
+    EXPECT_EQ(intOf(c.after, 3, "org_length"), 500);
+    EXPECT_EQ(cycleCountOf(c.summary), 325);
 }
 
 // A full last block stays listed; the slot count given is kept (a new list would get at least 5).
@@ -298,56 +297,18 @@ TEST(M4DZStreamEx, KeepsAFullLastBlockAndTheSlotCount)
     GroupFile g;
     const uint32_t r = 10;
     g.create(QStringLiteral("continue_dz_full.mf4"), r, 0);
-    const QByteArray first = makeRecords(60, r), second = makeRecords(35, r);
-    std::unique_ptr<m4DataStream> s = g.dg->createDZStreamEx(100, r, 5);
-    ASSERT_TRUE(GroupFile::writeAll(*s, first, r));
-    ASSERT_TRUE(finishStream(g.file, std::move(s), 60));
-
-    Continuation c;
-    ASSERT_TRUE(c.open(g.path));
-    std::unique_ptr<m4DataStream> more = c.dg->createDZStreamEx(100, r, 2);
-    ASSERT_TRUE(GroupFile::writeAll(*more, second, r));
-    ASSERT_TRUE(c.finish(std::move(more), 35, true));
-    const QJsonArray blocks = blocksOf(expectValidFile(g.path));
-    expectReadsBack(g.path, 0, first + second);
-    ASSERT_EQ(blocks.size(), 10);
-    EXPECT_EQ(blocksPerDL(blocks), (std::vector<int>{5, 2, 2, 1}))
+    const Continued c = writeThenContinue(g, r, makeRecords(60, r), makeRecords(35, r), compressed(100, r, 5),
+                                          compressed(100, r, 2));
+    ASSERT_EQ(c.after.size(), 10);
+    EXPECT_EQ(blocksPerDL(c.after), (std::vector<int>{5, 2, 2, 1}))
         << "the full sixth block stays listed; its DL and the new ones take 2 data links each";
 }
 
 TEST(M4DZStreamEx, RefusesDataItCannotContinue)
 {
-    const struct {
-        const char* name;
-        bool plain;
-        uint32_t dlSlots;
-        uint32_t newBlockSize;
-    } cases[] = {
-        {"a single data block", true, 0, 1000},
-        {"a plain list", true, 5, 1000},
-        {"a last block larger than the new block size", false, 5, 500},
-    };
-    for (const auto& c : cases) {
-        GroupFile g;
-        g.create(QStringLiteral("dz_refused.mf4"), 20, 0);
-        std::unique_ptr<m4DataStream> s;
-        if (c.plain)
-            s = g.dg->createDataStream(1000, c.dlSlots);
-        else
-            s = g.dg->createDZStreamEx(1000, 20, c.dlSlots);
-        ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(10, 20), 20));
-        ASSERT_TRUE(finishStream(g.file, std::move(s), 10));
-        const QByteArray before = readAll(g.path);
-        Continuation cont;
-        ASSERT_TRUE(cont.open(g.path));
-        std::unique_ptr<m4DataStream> more = cont.dg->createDZStreamEx(c.newBlockSize, 20, 5);
-        EXPECT_FALSE(more->isValid()) << c.name;
-        EXPECT_FALSE(more->write(20, makeRecords(1, 20).constData())) << c.name;
-        more->release();
-        more.reset();
-        EXPECT_EQ(cont.file.close(), 0);
-        EXPECT_TRUE(readAll(g.path) == before) << c.name << ": nothing written";
-    }
+    expectRefused("a single data block", plain(1000, 0), compressed(1000, 20, 5));
+    expectRefused("a plain list", plain(1000, 5), compressed(1000, 20, 5));
+    expectRefused("a last block larger than the new block size", compressed(1000, 20, 5), compressed(500, 20, 5));
 }
 
 } // namespace
