@@ -2,7 +2,10 @@
 #include "sim_command_table.h"
 #include "sim_knobs.h"
 
+#include "sim_system_state.h"
+
 #include <QByteArray>
+#include <memory>
 
 class SimConfigStore;
 
@@ -10,7 +13,11 @@ class SimConfigStore;
 // the command table's rows, with the state the families keep between commands. Lives in the logger's thread.
 class SimCommandCatalogue {
 public:
-    explicit SimCommandCatalogue(SimConfigStore& config) : config(config) {}
+    // `system` null: the catalogue keeps settings of its own.
+    explicit SimCommandCatalogue(SimConfigStore& config, SimSystemState* system = nullptr)
+        : config(config), own_system(system ? nullptr : new SimSystemState), system(system ? *system : *own_system)
+    {
+    }
 
     // The reply to a command text; an empty array means the logger does not answer it.
     QByteArray reply(const QByteArray& text, const SimKnobs& knobs);
@@ -20,5 +27,7 @@ public:
 
 private:
     SimConfigStore& config;
+    std::unique_ptr<SimSystemState> own_system;
+    SimSystemState& system;
     SimCommandState family_state;
 };

@@ -2,6 +2,7 @@
 
 #include "live_record_builder.h"
 #include "pcapnfocontainer.h"
+#include "sim_system_state.h"
 #include "tunnelinnfocontainer.h"
 
 #include <QMutexLocker>
@@ -28,7 +29,7 @@ QByteArray pattern(int n, uint32_t seed)
 
 } // namespace
 
-SimLiveService::SimLiveService(QObject* parent) : QObject(parent) {}
+SimLiveService::SimLiveService(QObject* parent, SimSystemState* system) : QObject(parent), system(system) {}
 
 SimLiveService::~SimLiveService()
 {
@@ -199,8 +200,14 @@ void SimLiveService::send_burst()
     for (int i = 0; i < k.can_per_burst; ++i)
         burst += generate(0x01, 0, counter++);
     if (k.all_record_types) {
-        for (const auto& t : recordTypes())
-            burst += generate(t.first, t.second, counter);
+        for (const auto& t : recordTypes()) {
+            if (t.first == 0xFF && system) {
+                const SimSystemSettings st = system->settings();
+                burst += LB::systemStatusFrame(st.ignition_centivolt, st.battery_centivolt, st.status_bits, counter);
+            } else {
+                burst += generate(t.first, t.second, counter);
+            }
+        }
         ++counter;
     }
     for (QTcpSocket* s : clients) {

@@ -11,6 +11,7 @@
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class SimSystemState;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
 struct SimLiveKnobs {
@@ -31,7 +32,8 @@ class SimLiveService : public QObject {
 public:
     static constexpr quint16 LIVE_PORT = 19860;
 
-    explicit SimLiveService(QObject* parent = nullptr);
+    // `system`, when given, supplies the voltages and status word of the system status records.
+    explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr);
     ~SimLiveService() override;
 
     bool listen(const QHostAddress& address, QString* error, quint16 port = LIVE_PORT);
@@ -55,6 +57,7 @@ private:
     QTimer* timer = nullptr;
     QList<QTcpSocket*> clients;
     uint32_t counter = 0;
+    SimSystemState* system = nullptr;
     mutable QMutex mutex; // guards current_knobs and client total
     SimLiveKnobs current_knobs;
     int clients_now = 0;
