@@ -1,5 +1,6 @@
 // The interface tree and the switching between pages.
 #include "logger_data_handler_class.h"
+#include "logger_lte_view.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -44,7 +45,11 @@ void MainWindow::tree_widget_selection_changed()
     if (groups.contains(text))
         return;
     hideAllInterfaceViews();
-    if (QWidget* page = pageForItemText(text))
+    QWidget* page = pageForItemText(text);
+    // The LTE page reads the modem settings before it shows itself.
+    if (page && page == logger_lte_view)
+        logger_lte_view->show();
+    else if (page)
         page->show();
 }
 
