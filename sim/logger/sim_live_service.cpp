@@ -165,7 +165,8 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n)
             return LB::ethStatusFrame(3, bytesOf(out));
         }
     case 0x0E:
-        return LB::transparentFrame(uint8_t(n % 10), QByteArray("OK\r\n"));
+        // No module speaks unless asked (sim_rs485_bus): an empty record, as the logger also sends them.
+        return LB::frame(0x0E, uint8_t(n % 10), 4, 1, QByteArray(8, '\0'));
     case 0xF9:
         return LB::etherCatStatusFrame(8, uint16_t(n), 0, 0);
     case 0xFA: {
@@ -210,6 +211,8 @@ void SimLiveService::send_burst()
         }
         ++counter;
     }
+    if (system)
+        burst += system->rs485().live_records(counter++);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {
             for (int off = 0; off < burst.size(); off += k.split_bytes) {
