@@ -1,0 +1,80 @@
+#include "ted_editor_windows.h"
+
+#include "dialogteditor.h"
+#include "dialogtedprogress.h"
+#include "n5taptransparent.h"
+#include "prompter.h"
+
+TedEditorWindows::TedEditorWindows(N5TAPTransparent* c)
+    : teditor(std::make_unique<dialogTEDitor>(nullptr, nullptr, true)),
+      progressWindow(std::make_unique<dialogTEDprogress>(nullptr))
+{
+    dialogTEDitor* e = teditor.get();
+    QObject::connect(e, &dialogTEDitor::sigTedLoadClicked, c, &N5TAPTransparent::tedLoadClicked);
+    QObject::connect(e, &dialogTEDitor::sigTedSaveClicked, c, &N5TAPTransparent::tedSaveClicked);
+    QObject::connect(e, &dialogTEDitor::sigTedReadClicked, c, &N5TAPTransparent::tedReadClicked);
+    QObject::connect(e, &dialogTEDitor::sigTedWriteClicked, c, &N5TAPTransparent::tedWriteClicked);
+    QObject::connect(e, &dialogTEDitor::sigTeditorClosed, c, &N5TAPTransparent::teditorClosed);
+}
+
+TedEditorWindows::~TedEditorWindows() = default;
+
+void TedEditorWindows::install(N5TAPTransparent* controller)
+{
+    if (controller && !controller->hasView())
+        controller->setView(std::make_unique<TedEditorWindows>(controller));
+}
+
+void TedEditorWindows::clearModuleNames()
+{
+    teditor->clearChannelNames();
+}
+
+void TedEditorWindows::addModuleNames(const QStringList& ids)
+{
+    teditor->addChannelNames(ids);
+}
+
+void TedEditorWindows::showEditor()
+{
+    teditor->show();
+}
+
+void TedEditorWindows::hideEditor()
+{
+    teditor->hide();
+}
+
+bool TedEditorWindows::editorVisible() const
+{
+    return teditor->isVisible();
+}
+
+void TedEditorWindows::showTedText(int moduleIndex, const QString& header, const QString& text)
+{
+    teditor->slotReceiveTextFromDev(moduleIndex, header, text);
+}
+
+void TedEditorWindows::showProgress(const QString& text)
+{
+    progressWindow->setStatusText(text);
+    if (progressWindow->isHidden())
+        progressWindow->show();
+}
+
+void TedEditorWindows::hideProgress()
+{
+    if (progressWindow->isVisible())
+        progressWindow->hide();
+}
+
+void TedEditorWindows::message(const QString& text, const QString& informativeText)
+{
+    PromptRequest r;
+    r.kind = PromptRequest::Information;
+    r.text = text;
+    r.informativeText = informativeText;
+    r.buttons = QMessageBox::Ok;
+    r.defaultButton = QMessageBox::Ok;
+    prompter().prompt(r);
+}
