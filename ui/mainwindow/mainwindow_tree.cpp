@@ -44,8 +44,10 @@ void MainWindow::tree_widget_selection_changed()
     if (groups.contains(text))
         return;
     hideAllInterfaceViews();
+    // By name, so that a page with a show() slot of its own (the logging page refills its event folders)
+    // gets that one.
     if (QWidget* page = pageForItemText(text))
-        page->show();
+        QMetaObject::invokeMethod(page, "show", Qt::DirectConnection);
 }
 
 QTreeWidgetItem* MainWindow::findDataloggerItem() const
