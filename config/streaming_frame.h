@@ -190,23 +190,10 @@ QDataStream& readNew(QDataStream& in, R*& record)
     return in;
 }
 
-// Copies a record by value through its blob: written into a buffer, rewound, read back into target.
-// Works for source and target being the same object.
-template <typename R>
-void deepCopy(const R& source, R& target)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    QDataStream stream(&buffer);
-    prepareStream(stream);
-    stream << source;
-    buffer.seek(0);
-    stream >> target;
-    buffer.close();
-}
+// The one way a record is copied through its stream form, whoever copies it (the facade's typed writes,
+// the simulated logger's store, copies of records that own lists): a stream prepared by prepareStream.
 
-// The blob of a record as bytes, written through a stream prepared as every record operation prepares it.
+// The blob of a record as bytes.
 template <typename R>
 QByteArray toBytes(const R& record)
 {
@@ -218,6 +205,24 @@ QByteArray toBytes(const R& record)
     stream << record;
     buffer.close();
     return bytes;
+}
+
+// Reads one record blob from `bytes` into `target` (which the record's reader resets first); returns the
+// stream status after the read, so a caller can tell a cut blob.
+template <typename R>
+QDataStream::Status fromBytes(const QByteArray& bytes, R& target)
+{
+    QDataStream stream(bytes);
+    prepareStream(stream);
+    stream >> target;
+    return stream.status();
+}
+
+// Copies a record by value through its blob. Works for source and target being the same object.
+template <typename R>
+void deepCopy(const R& source, R& target)
+{
+    fromBytes(toBytes(source), target);
 }
 
 // Deep copies of every element of a pointer list, for a record that takes signals or measurements

@@ -15,34 +15,35 @@ quint64 messageKey(bool extended, quint32 id)
     return (quint64(extended ? 1 : 0) << 32) | id;
 }
 
-// The physical value of one signal, or false when its byte order or value kind has no decoding.
-bool decode(const StreamingClass_DBC_Signal& s, const uint8_t* data, double* value)
+// The physical value of one signal, or false when its byte order or value kind has no decoding or its bits
+// reach past the frame's `length` data bytes.
+bool decode(const StreamingClass_DBC_Signal& s, const uint8_t* data, int32_t length, double* value)
 {
     double raw = 0.0;
     switch (s.valueType) {
     case 0: {
-        const auto v = extractRawU64(data, CAN_Msg_Class::DataCapacity, s.startBit, s.bitLength, s.byteOrder);
+        const auto v = extractRawU64(data, length, s.startBit, s.bitLength, s.byteOrder);
         if (!v)
             return false;
         raw = double(v.value);
         break;
     }
     case 1: {
-        const auto v = extractRawI64(data, CAN_Msg_Class::DataCapacity, s.startBit, s.bitLength, s.byteOrder);
+        const auto v = extractRawI64(data, length, s.startBit, s.bitLength, s.byteOrder);
         if (!v)
             return false;
         raw = double(v.value);
         break;
     }
     case 2: {
-        const auto v = extractRawFloat(data, CAN_Msg_Class::DataCapacity, s.startBit, s.bitLength, s.byteOrder);
+        const auto v = extractRawFloat(data, length, s.startBit, s.bitLength, s.byteOrder);
         if (!v)
             return false;
         raw = double(v.value);
         break;
     }
     case 3: {
-        const auto v = extractRawDouble(data, CAN_Msg_Class::DataCapacity, s.startBit, s.bitLength, s.byteOrder);
+        const auto v = extractRawDouble(data, length, s.startBit, s.bitLength, s.byteOrder);
         if (!v)
             return false;
         raw = v.value;
@@ -81,16 +82,17 @@ StreamingClass_Cfg_CAN::extract_dbc_live_values(const QList<CAN_Msg_Class*>& fra
         if (it == byMessage.constEnd())
             continue;
         const QVector<StreamingClass_DBC_Signal*>& matching = it.value();
-        // The whole 64-byte data area is read, as the logger's frames lay it out; bytes past the frame's
-        // length are zero.
+        // Only the bytes the frame carried: a signal that reaches past them was not sent and gets no value
+        // (the rest of the 64-byte area is zero padding, not data).
         const uint8_t* data = frame->data;
+        const int32_t length = qMin<int32_t>(frame->length, CAN_Msg_Class::DataCapacity);
 
         bool haveMux = false;
         quint64 muxValue = 0;
         for (const StreamingClass_DBC_Signal* s : matching) {
             if (s->muxType != DBC_MUX_SWITCH)
                 continue;
-            const auto v = extractRawU64(data, CAN_Msg_Class::DataCapacity, s->startBit, s->bitLength, s->byteOrder);
+            const auto v = extractRawU64(data, length, s->startBit, s->bitLength, s->byteOrder);
             if (v) {
                 haveMux = true;
                 muxValue = v.value;
@@ -105,7 +107,7 @@ StreamingClass_Cfg_CAN::extract_dbc_live_values(const QList<CAN_Msg_Class*>& fra
                 continue; // the switch itself, or a role no reader produces
             }
             double value = 0.0;
-            if (!decode(*s, data, &value))
+            if (!decode(*s, data, length, &value))
                 continue;
             s->value = value;
             decoded.append(s);

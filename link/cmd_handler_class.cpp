@@ -51,8 +51,10 @@ void CMD_Handler_Class::init_socket_and_timers()
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &CMD_Handler_Class::tcp_socket_error,
             Qt::DirectConnection);
     connect(tcp_socket, &QIODevice::readyRead, this, &CMD_Handler_Class::read_cmd, Qt::DirectConnection);
+    // Handled as the socket reports it, so that the notice carries the number of the connection that ended
+    // (a queued hop could run after the next connect).
     connect(tcp_socket, &QAbstractSocket::disconnected, this, &CMD_Handler_Class::socket_disconnected,
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
     connect(tcp_socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         socket_connected.store(s == QAbstractSocket::ConnectedState);
     });
@@ -69,7 +71,8 @@ bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
     qDebug().noquote() << "CONNECT ";
     last_error.clear();
     receiver.reset();
-    tcp_socket->abort();
+    tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
+    serial.fetch_add(1);
     tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
     if (!tcp_socket->waitForConnected(connect_timeout_ms.load()))
         last_error = tcp_socket->errorString();
@@ -113,7 +116,7 @@ void CMD_Handler_Class::socket_disconnected()
 {
     if (keep_alive_timer)
         keep_alive_timer->stop();
-    emit signal_disconnected();
+    emit signal_disconnected(serial.load());
 }
 
 void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)

@@ -45,13 +45,17 @@ public:
     // Not a slot: the same as socket_disconnect, for callers in the command thread.
     void disconnect_socket();
     int get_cmd_response_status() const { return cmd_response_status.load(); }
+    // The number of the latest connect attempt (0 before the first). signal_disconnected carries the number
+    // of the connection that ended, so that a notice queued by an earlier connection is told apart from one
+    // about the current connection. Any thread.
+    quint64 connection_serial() const { return serial.load(); }
 
     // Test seams: the keep-alive period and the connect wait (defaults 5000 ms and 10000 ms).
     void set_keep_alive_interval(int ms) { keep_alive_ms.store(ms); }
     void set_connect_timeout(int ms) { connect_timeout_ms.store(ms); }
 
 signals:
-    void signal_disconnected();
+    void signal_disconnected(quint64 serial);
     void signal_streaming_prot_received(int type, QByteArray* payload);
     void signal_socket_error(QString text);
     void signal_cmd_timeout_error(int type);
@@ -94,6 +98,7 @@ private:
     QTimer* keep_alive_timer = nullptr;
 
     std::atomic<bool> socket_connected{false};
+    std::atomic<quint64> serial{0};
     std::atomic<int> keep_alive_ms{5000};
     std::atomic<int> connect_timeout_ms{10000};
     std::mutex wait_mutex;

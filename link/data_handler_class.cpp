@@ -23,15 +23,17 @@ void Data_Handler_Class::run()
     tcp_socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy, QString(), 0, QString(), QString()));
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::socket_disconnect);
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::tcp_socket_error);
-    connect(tcp_socket, &QAbstractSocket::disconnected, this, &Data_Handler_Class::signal_disconnected,
-            Qt::QueuedConnection);
+    // As the socket reports it, with the number of the connection that ended.
+    connect(tcp_socket, &QAbstractSocket::disconnected, this, [this] { emit signal_disconnected(serial.load()); },
+            Qt::DirectConnection);
     connect(tcp_socket, &QIODevice::readyRead, this, &Data_Handler_Class::read_socket_data);
     connect(tcp_socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState s) { socketConnected.store(s == QAbstractSocket::ConnectedState); });
 
     copy_timer = new QTimer(this);
     connect(copy_timer, &QTimer::timeout, this, &Data_Handler_Class::copy_data_to_gui, Qt::QueuedConnection);
-    copy_timer->start(HandOverIntervalMs);
+    if (handOverMs.load() > 0)
+        copy_timer->start(handOverMs.load());
 
     qDebug() << "Data_Handler_Class executing event-looop: thread id - " << QThread::currentThreadId();
     exec();
@@ -52,7 +54,8 @@ bool Data_Handler_Class::socket_connect(QHostAddress address, quint16 port)
     last_error.clear();
     if (!tcp_socket)
         return false;
-    tcp_socket->abort();
+    tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
+    serial.fetch_add(1);
     tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
     if (!tcp_socket->waitForConnected(connectTimeoutMs.load()))
         last_error = tcp_socket->errorString();
@@ -101,8 +104,11 @@ void Data_Handler_Class::read_socket_data()
     if (read_buffer.size() < available)
         read_buffer.resize(int(available));
     const qint64 got = tcp_socket->read(read_buffer.data(), available);
-    if (got > 0)
+    if (got > 0) {
         assembler.feed(read_buffer.constData(), got, live_data_enabled.load() == 1, frame_list);
+        framesWaiting.store(frame_list.size());
+        bytesRead.fetch_add(got);
+    }
 }
 
 void Data_Handler_Class::copy_data_to_gui()
@@ -111,12 +117,34 @@ void Data_Handler_Class::copy_data_to_gui()
         return;
     QList<QByteArray*> frames;
     frames.swap(frame_list);
+    framesWaiting.store(0);
     // The frames pass to the receiver; without one they would be lost to everyone.
     if (!isSignalConnected(QMetaMethod::fromSignal(&Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION))) {
         qDeleteAll(frames);
         return;
     }
     emit signal_data_copy_ONLY_DIRECT_CONNECTION(frames);
+}
+
+void Data_Handler_Class::set_hand_over_interval_ms(int ms)
+{
+    handOverMs.store(ms);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!copy_timer)
+                return; // run() has not made it yet and starts it with the new period
+            if (handOverMs.load() > 0)
+                copy_timer->start(handOverMs.load());
+            else
+                copy_timer->stop();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void Data_Handler_Class::hand_over_now()
+{
+    QMetaObject::invokeMethod(this, &Data_Handler_Class::copy_data_to_gui, Qt::BlockingQueuedConnection);
 }
 
 void Data_Handler_Class::write_debug_output()

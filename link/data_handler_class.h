@@ -37,12 +37,26 @@ public:
     // 1: complete frames are collected; 0: they are dropped. Written by the GUI thread.
     std::atomic<uint8_t> live_data_enabled{0};
 
+    // The number of the latest connect attempt (0 before the first); any thread.
+    quint64 connection_serial() const { return serial.load(); }
+
     // Test seam: how long socket_connect waits; 10000 ms in production.
     int connect_timeout_ms() const { return connectTimeoutMs.load(); }
     void set_connect_timeout_ms(int ms) { connectTimeoutMs.store(ms); }
 
+    // Test seam: the hand-over period, HandOverIntervalMs in production. 0 stops the timer: frames then go
+    // over only when hand_over_now() is called. May be called from any thread but this one.
+    void set_hand_over_interval_ms(int ms);
+    // Hands the collected frames over at once, as the timer does; returns when done. Not from this thread.
+    void hand_over_now();
+    // For tests and diagnostics, from any thread: bytes read from the socket since the thread started, and
+    // complete frames collected and not yet handed over.
+    qint64 bytes_read() const { return bytesRead.load(); }
+    int frames_waiting() const { return framesWaiting.load(); }
+
 signals:
-    void signal_disconnected();
+    // `serial`: the number of the connection that ended (see connection_serial).
+    void signal_disconnected(quint64 serial);
     void signal_socket_error(QString text);
     void signal_data_copy_ONLY_DIRECT_CONNECTION(QList<QByteArray*> frames);
 
@@ -70,4 +84,8 @@ private:
     QByteArray read_buffer;
     std::atomic<bool> socketConnected{false};
     std::atomic<int> connectTimeoutMs{10000};
+    std::atomic<quint64> serial{0};
+    std::atomic<int> handOverMs{HandOverIntervalMs};
+    std::atomic<qint64> bytesRead{0};
+    std::atomic<int> framesWaiting{0};
 };

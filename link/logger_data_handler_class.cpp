@@ -27,8 +27,15 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
 
     connect(cmd_handler, &CMD_Handler_Class::signal_streaming_prot_received, this,
             &Logger_Data_Handler_Class::slot_streaming_prot_received, Qt::QueuedConnection);
-    connect(cmd_handler, &CMD_Handler_Class::signal_disconnected, this,
-            &Logger_Data_Handler_Class::disconnectLogger, Qt::QueuedConnection);
+    // A notice queued by an earlier connection arrives after the next connect when that connect is made
+    // before the event loop runs again; it must not end the new connection.
+    connect(
+        cmd_handler, &CMD_Handler_Class::signal_disconnected, this,
+        [this](quint64 serial) {
+            if (cmd_handler && serial == cmd_handler->connection_serial())
+                disconnectLogger();
+        },
+        Qt::QueuedConnection);
     connect(cmd_handler, &CMD_Handler_Class::signal_socket_error, this,
             &Logger_Data_Handler_Class::check_emit_tcp_error_signal, Qt::QueuedConnection);
     connect(cmd_handler, &CMD_Handler_Class::signal_cmd_timeout_error, this,

@@ -186,9 +186,6 @@ private:
     bool receive_can_or_ethernet_record(int type, QDataStream& in);
     // The offline steps after a CAN record, or after a whole configuration (channel -1: all channels).
     void limit_can_dbc_filters(int channel);
-    // Streams one record with the configuration's stream format.
-    template <class Record>
-    static QByteArray stream_record(const Record& record);
     // The firmware image and the manifest it is checked against (test seam; the compiled-in resource by default).
     QString update_image_path = QStringLiteral(":/update_file/update.enc");
     QString update_manifest_path = QStringLiteral(":/update_file/update.enc.manifest");
@@ -211,13 +208,3 @@ public:
     QMutex data_mutex;
     QList<QByteArray*> logger_data_frames;
 };
-
-template <class Record>
-QByteArray Logger_Data_Handler_Class::stream_record(const Record& record)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    recordframe::prepareStream(out);
-    out << record;
-    return bytes;
-}

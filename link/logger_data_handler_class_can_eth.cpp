@@ -40,7 +40,7 @@ void Logger_Data_Handler_Class::cmd_write_can_enabled(int channel, uint8_t enabl
     auto& rec = terminal_struct->cfg_can[size_t(channel)];
     const quint8 saved = rec.can_enabled;
     rec.can_enabled = enabled;
-    const QByteArray bytes = stream_record(rec);
+    const QByteArray bytes = recordframe::toBytes(rec);
     rec.can_enabled = saved;
     qDebug().noquote() << "cmd_write_can_enabled - serialized data lenth:" << bytes.size();
     write_record(cfgrecord::canType(channel), bytes);
@@ -51,14 +51,14 @@ void Logger_Data_Handler_Class::cmd_write_ccp_xcp_enabled(int channel, uint8_t e
     auto& module = terminal_struct->cfg_can[size_t(channel)].a2l_module;
     const quint8 saved = module.get_enabled();
     module.set_enabled(enabled);
-    const QByteArray bytes = stream_record(terminal_struct->cfg_can[size_t(channel)]);
+    const QByteArray bytes = recordframe::toBytes(terminal_struct->cfg_can[size_t(channel)]);
     module.set_enabled(saved);
     write_record(cfgrecord::canType(channel), bytes);
 }
 
 void Logger_Data_Handler_Class::cmd_write_can_cfg(int channel, const StreamingClass_Cfg_CAN& record)
 {
-    write_record(cfgrecord::canType(channel), stream_record(record));
+    write_record(cfgrecord::canType(channel), recordframe::toBytes(record));
 }
 
 void Logger_Data_Handler_Class::cmd_write_eth_module_selection(int index, uint8_t selection)
@@ -67,7 +67,7 @@ void Logger_Data_Handler_Class::cmd_write_eth_module_selection(int index, uint8_
     auto& rec = terminal_struct->cfg_ethernet;
     const quint8 saved = rec.get_module_selection();
     rec.set_module_selection(selection);
-    const QByteArray bytes = stream_record(rec);
+    const QByteArray bytes = recordframe::toBytes(rec);
     rec.set_module_selection(saved);
     qDebug().noquote() << "cmd_write_eth_module_selection - serialized data lenth:" << bytes.size();
     write_record(cfgrecord::TYPE_ETHERNET + index, bytes);
@@ -78,7 +78,7 @@ void Logger_Data_Handler_Class::cmd_write_eth_xcp_enabled(int index, uint8_t ena
     auto& module = terminal_struct->cfg_ethernet.get_a2l_module();
     const quint8 saved = module.get_enabled();
     module.set_enabled(enabled);
-    const QByteArray bytes = stream_record(terminal_struct->cfg_ethernet);
+    const QByteArray bytes = recordframe::toBytes(terminal_struct->cfg_ethernet);
     module.set_enabled(saved);
     write_record(cfgrecord::TYPE_ETHERNET + index, bytes);
 }
@@ -88,7 +88,7 @@ void Logger_Data_Handler_Class::cmd_write_eth_tunneling_enabled(int index, uint8
     auto& hsfz = terminal_struct->cfg_ethernet.get_hsfz_cfg();
     const bool saved = hsfz.get_tunneling_enabled();
     hsfz.set_tunneling_enabled(enabled != 0);
-    const QByteArray bytes = stream_record(terminal_struct->cfg_ethernet);
+    const QByteArray bytes = recordframe::toBytes(terminal_struct->cfg_ethernet);
     hsfz.set_tunneling_enabled(saved);
     write_record(cfgrecord::TYPE_ETHERNET + index, bytes);
 }
@@ -98,12 +98,12 @@ void Logger_Data_Handler_Class::cmd_write_eth_mirroring_enabled(int index, uint8
     auto& hsfz = terminal_struct->cfg_ethernet.get_hsfz_cfg();
     const bool saved = hsfz.get_mirroring_enabled();
     hsfz.set_mirroring_enabled(enabled != 0);
-    const QByteArray bytes = stream_record(terminal_struct->cfg_ethernet);
+    const QByteArray bytes = recordframe::toBytes(terminal_struct->cfg_ethernet);
     hsfz.set_mirroring_enabled(saved);
     write_record(cfgrecord::TYPE_ETHERNET + index, bytes);
 }
 
 void Logger_Data_Handler_Class::cmd_write_eth_cfg(int index, const StreamingClass_Cfg_Ethernet& record)
 {
-    write_record(cfgrecord::TYPE_ETHERNET + index, stream_record(record));
+    write_record(cfgrecord::TYPE_ETHERNET + index, recordframe::toBytes(record));
 }

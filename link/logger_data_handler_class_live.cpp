@@ -64,8 +64,14 @@ void Logger_Data_Handler_Class::init_live_channel()
     data_handler->set_connect_timeout_ms(timeouts.connect_ms);
     connect(data_handler, &Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION, this,
             &F::slot_take_logger_data, Qt::DirectConnection);
-    connect(data_handler, &Data_Handler_Class::signal_disconnected, this, &F::disconnectLogger,
-            Qt::QueuedConnection);
+    // As the command channel's notice: one from an earlier connection is ignored.
+    connect(
+        data_handler, &Data_Handler_Class::signal_disconnected, this,
+        [this](quint64 serial) {
+            if (data_handler && serial == data_handler->connection_serial())
+                disconnectLogger();
+        },
+        Qt::QueuedConnection);
     connect(data_handler, &Data_Handler_Class::signal_socket_error, this, &F::check_emit_tcp_error_signal,
             Qt::QueuedConnection);
     data_handler->moveToThread(data_handler);

@@ -15,11 +15,11 @@
 namespace {
 // Streams `record` with `field` set to `value`, then puts the old value back.
 template <class Record, class Field, class Value>
-QByteArray stream_with(const Record& record, Field& field, Value value, QByteArray (*stream)(const Record&))
+QByteArray stream_with(const Record& record, Field& field, Value value)
 {
     const Field saved = field;
     field = Field(value);
-    QByteArray bytes = stream(record);
+    QByteArray bytes = recordframe::toBytes(record);
     field = saved;
     return bytes;
 }
@@ -57,13 +57,13 @@ void Logger_Data_Handler_Class::fake_streaming_prot_transfer(int type, const QBy
 
 bool Logger_Data_Handler_Class::cmd_write_terminal_struct()
 {
-    return write_record(cfgrecord::TYPE_TERMINAL_STRUCT, stream_record(*terminal_struct));
+    return write_record(cfgrecord::TYPE_TERMINAL_STRUCT, recordframe::toBytes(*terminal_struct));
 }
 
 void Logger_Data_Handler_Class::cmd_write_gps_enabled(uint8_t enabled)
 {
     auto& rec = terminal_struct->cfg_gps;
-    const QByteArray bytes = stream_with(rec, rec.enabled, enabled, &stream_record<StreamingClass_Cfg_GPS>);
+    const QByteArray bytes = stream_with(rec, rec.enabled, enabled);
     debug_size("cmd_write_gps_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::TYPE_GPS, bytes);
 }
@@ -71,32 +71,32 @@ void Logger_Data_Handler_Class::cmd_write_gps_enabled(uint8_t enabled)
 void Logger_Data_Handler_Class::cmd_write_agm_enabled(uint8_t enabled)
 {
     auto& rec = terminal_struct->cfg_agm;
-    const QByteArray bytes = stream_with(rec, rec.enabled, enabled, &stream_record<StreamingClass_Cfg_AGM>);
+    const QByteArray bytes = stream_with(rec, rec.enabled, enabled);
     debug_size("cmd_write_agm_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::TYPE_AGM, bytes);
 }
 
 void Logger_Data_Handler_Class::cmd_write_agm_cfg(const StreamingClass_Cfg_AGM& record)
 {
-    write_record(cfgrecord::TYPE_AGM, stream_record(record));
+    write_record(cfgrecord::TYPE_AGM, recordframe::toBytes(record));
 }
 
 void Logger_Data_Handler_Class::cmd_write_logtrigger_cfg(const StreamingClass_Cfg_LogTrigger& record)
 {
     qDebug().noquote() << "cmd_write_logtrigger_cfg";
-    write_record(cfgrecord::TYPE_LOG_TRIGGER, stream_record(record));
+    write_record(cfgrecord::TYPE_LOG_TRIGGER, recordframe::toBytes(record));
 }
 
 void Logger_Data_Handler_Class::cmd_write_event_measurement_name(const StreamingClass_Cfg_Event_Measurement& record)
 {
-    write_record(cfgrecord::TYPE_EVENT_MEASUREMENT, stream_record(record));
+    write_record(cfgrecord::TYPE_EVENT_MEASUREMENT, recordframe::toBytes(record));
 }
 
 void Logger_Data_Handler_Class::cmd_write_aux_supply_control(uint8_t control)
 {
     auto& rec = terminal_struct->cfg_event_measurement;
     const QByteArray bytes =
-        stream_with(rec, rec.aux_supply_control, control, &stream_record<StreamingClass_Cfg_Event_Measurement>);
+        stream_with(rec, rec.aux_supply_control, control);
     debug_size("cmd_write_aux_supply_control - serialized data lenth:", bytes);
     write_record(cfgrecord::TYPE_EVENT_MEASUREMENT, bytes);
 }
@@ -105,7 +105,7 @@ void Logger_Data_Handler_Class::cmd_write_rs485_supply_out_enabled(int port, uin
 {
     auto& rec = terminal_struct->cfg_rs485[size_t(port)];
     const QByteArray bytes =
-        stream_with(rec, rec.supply_out_enabled, enabled, &stream_record<StreamingClass_Cfg_RS485>);
+        stream_with(rec, rec.supply_out_enabled, enabled);
     debug_size("cmd_write_rs485_supply_out_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::rs485Type(port), bytes);
 }
@@ -113,7 +113,7 @@ void Logger_Data_Handler_Class::cmd_write_rs485_supply_out_enabled(int port, uin
 void Logger_Data_Handler_Class::cmd_write_rs485_voltage_lvl(int port, int16_t level)
 {
     auto& rec = terminal_struct->cfg_rs485[size_t(port)];
-    const QByteArray bytes = stream_with(rec, rec.voltage_lvl, level, &stream_record<StreamingClass_Cfg_RS485>);
+    const QByteArray bytes = stream_with(rec, rec.voltage_lvl, level);
     debug_size("cmd_write_rs485_voltage_lvl - serialized data lenth:", bytes);
     write_record(cfgrecord::rs485Type(port), bytes);
 }
@@ -122,7 +122,7 @@ void Logger_Data_Handler_Class::cmd_write_n5tap_enabled(int port, uint8_t enable
 {
     auto& rec = terminal_struct->cfg_rs485[size_t(port)];
     const QByteArray bytes =
-        stream_with(rec, rec.n5tap_cfg.enabled, enabled, &stream_record<StreamingClass_Cfg_RS485>);
+        stream_with(rec, rec.n5tap_cfg.enabled, enabled);
     debug_size("cmd_write_n5tap_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::rs485Type(port), bytes);
 }
@@ -137,7 +137,7 @@ void Logger_Data_Handler_Class::cmd_write_n5tap_mode(int port, uint8_t mode, uin
     n5.mode = mode;
     n5.sample_rate = sampleRate;
     n5.value = value;
-    const QByteArray bytes = stream_record(rec);
+    const QByteArray bytes = recordframe::toBytes(rec);
     n5.mode = saved_mode;
     n5.sample_rate = saved_rate;
     n5.value = saved_value;
@@ -148,7 +148,7 @@ void Logger_Data_Handler_Class::cmd_write_n5tap_mode(int port, uint8_t mode, uin
 void Logger_Data_Handler_Class::cmd_write_ethercat_enabled(int index, uint8_t enabled)
 {
     auto& rec = terminal_struct->cfg_ethercat[size_t(index)];
-    const QByteArray bytes = stream_with(rec, rec.enabled, enabled, &stream_record<StreamingClass_Cfg_EtherCAT>);
+    const QByteArray bytes = stream_with(rec, rec.enabled, enabled);
     debug_size("cmd_write_ethercat_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::etherCatType(index), bytes);
 }
@@ -156,14 +156,14 @@ void Logger_Data_Handler_Class::cmd_write_ethercat_enabled(int index, uint8_t en
 void Logger_Data_Handler_Class::cmd_write_ethercat_sample_rate(int index, uint16_t rate)
 {
     auto& rec = terminal_struct->cfg_ethercat[size_t(index)];
-    const QByteArray bytes = stream_with(rec, rec.sample_rate, rate, &stream_record<StreamingClass_Cfg_EtherCAT>);
+    const QByteArray bytes = stream_with(rec, rec.sample_rate, rate);
     debug_size("cmd_write_ethercat_sample_rate - serialized data lenth:", bytes);
     write_record(cfgrecord::etherCatType(index), bytes);
 }
 
 void Logger_Data_Handler_Class::cmd_write_ethercat_cfg(int index, const StreamingClass_Cfg_EtherCAT& record)
 {
-    write_record(cfgrecord::etherCatType(index), stream_record(record));
+    write_record(cfgrecord::etherCatType(index), recordframe::toBytes(record));
 }
 
 bool Logger_Data_Handler_Class::cmd_send_update_file()

@@ -1,5 +1,5 @@
-// 2.107-style live decoding of CCP/XCP DTOs: 12,000 CAN FD DTOs (one 100 ms batch of a busy slave) for an
-// A2L module of 1,000 selected measurements packed into 63-byte ODTs.
+// Live decoding of CCP/XCP DTOs as the A2L module decodes a hand-over: 12,000 CAN FD DTOs (one 100 ms batch
+// of a busy slave) for an A2L module of 1,000 selected measurements packed into 63-byte ODTs.
 #include "bitextract.h"
 #include "can_msg_class.h"
 #include "streamingclass_a2l_module.h"

@@ -1,6 +1,7 @@
 // vkd-logger-sim: a stand-in for the VKD data logger on a loopback address, for development and tests.
-#include "sim_command_catalogue.h"
+#include "sim_command_table.h"
 #include "sim_live_service.h"
+#include "sim_exit_signals.h"
 #include "sim_logger.h"
 #include "sim_rld_files.h"
 
@@ -11,6 +12,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -21,7 +23,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         QStringLiteral("Simulated VKD data logger: command service on TCP 19867, live-data service on TCP 19860, file service on TCP 9999.\n"
                        "Text commands answered: ")
-        + SimCommandCatalogue::command_names().join(QStringLiteral(", "))
+        + SimCommandTable::standard().usages().join(QStringLiteral(", "))
         + QStringLiteral(".\nTyped records are acknowledged (type 100) and echoed as stored; type 2 is answered "
                          "with the whole configuration (type 3)."));
     parser.addHelpOption();
@@ -136,10 +138,22 @@ int main(int argc, char** argv)
         k.software_minor = v.value(1).toInt();
     }
 
-    QTemporaryDir generated;
+    if (!quit_on_termination_signals(app)) {
+        err << "vkd-logger-sim: cannot handle SIGTERM and SIGINT\n";
+        return 1;
+    }
+    // A folder of generated raw logs only when none was named; it goes when the program ends, also by
+    // SIGTERM or SIGINT (which end the event loop, so that main returns).
+    std::unique_ptr<QTemporaryDir> generated;
     QString dir = parser.value(files);
     if (dir.isEmpty()) {
-        dir = generated.path();
+        generated = std::make_unique<QTemporaryDir>();
+        if (!generated->isValid()) {
+            err << "vkd-logger-sim: cannot make a folder for the generated raw log files: "
+                << generated->errorString() << '\n';
+            return 1;
+        }
+        dir = generated->path();
         generate_sim_rld_files(dir);
     }
 

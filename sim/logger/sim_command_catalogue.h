@@ -1,31 +1,24 @@
 #pragma once
+#include "sim_command_table.h"
 #include "sim_knobs.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QString>
-#include <QStringList>
 
-// The text commands the simulated logger understands, with the replies a logger gives.
-// A command is "<name>(<args>)" with an optional line end; arguments are split at ",".
+class SimConfigStore;
+
+// The text-command service of one simulated logger: the knobs' replacements and error replies first, then
+// the command table's rows, with the state the families keep between commands. Lives in the logger's thread.
 class SimCommandCatalogue {
 public:
-    struct Command {
-        QString name;
-        QStringList args;
-        QByteArray raw_args; // the bytes between the brackets, as sent
-    };
+    explicit SimCommandCatalogue(SimConfigStore& config) : config(config) {}
 
-    // Splits a command text into name and arguments. A text without brackets is all name.
-    static Command parse(const QByteArray& text);
+    // The reply to a command text; an empty array means the logger does not answer it.
+    QByteArray reply(const QByteArray& text, const SimKnobs& knobs);
 
-    // The reply to a command; an empty array means the logger does not answer it.
-    QByteArray reply(const Command& cmd, const SimKnobs& knobs);
+    // What the command families remember (for the family's own tests, in the logger's thread).
+    SimCommandState& state() { return family_state; }
 
-    // What the logger was asked to do, for tests and for the log of the executable.
-    QByteArray lte_config;
-    QList<QByteArray> can_messages_sent; // the bytes between the brackets of each write_can_N_msg
-
-    // The names of every command in the catalogue, for --help.
-    static QStringList command_names();
+private:
+    SimConfigStore& config;
+    SimCommandState family_state;
 };

@@ -4,21 +4,6 @@
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 
-namespace {
-template <class Record>
-QByteArray restream(Record& record, const QByteArray& payload)
-{
-    QDataStream in(payload);
-    recordframe::prepareStream(in);
-    in >> record;
-    QByteArray out;
-    QDataStream os(&out, QIODevice::WriteOnly);
-    recordframe::prepareStream(os);
-    os << record;
-    return out;
-}
-} // namespace
-
 SimConfigStore::SimConfigStore() : terminal(new TerminalStruct(QStringLiteral("Simulated Logger")))
 {
     // A few values that differ from the program's defaults, so that a configuration taken from this logger
@@ -56,9 +41,5 @@ QByteArray SimConfigStore::store(int type, const QByteArray& payload)
 
 QByteArray SimConfigStore::whole() const
 {
-    QByteArray out;
-    QDataStream os(&out, QIODevice::WriteOnly);
-    recordframe::prepareStream(os);
-    os << *terminal;
-    return out;
+    return recordframe::toBytes(*terminal);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "streaming_frame.h"
+
 #include <QByteArray>
 #include <memory>
 
@@ -24,6 +26,13 @@ public:
 
 private:
     QByteArray store_can_or_ethernet(int type, const QByteArray& payload);
+    // Takes a record in as the logger stores it and gives back the bytes of what was stored.
+    template <class Record>
+    static QByteArray restream(Record& record, const QByteArray& payload)
+    {
+        recordframe::fromBytes(payload, record);
+        return recordframe::toBytes(record);
+    }
 
     TerminalStruct* terminal = nullptr; // owned
 };

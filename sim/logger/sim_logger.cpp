@@ -171,7 +171,7 @@ void SimLogger::handle_inner(QTcpSocket* socket, Connection& conn, uint8_t type,
         conn.last_text_seq = seq;
         if (k.no_text_reply)
             return;
-        const QByteArray reply = catalogue.reply(SimCommandCatalogue::parse(payload), k);
+        const QByteArray reply = catalogue.reply(payload, k);
         if (reply.isEmpty())
             return;
         cmd_frame::append_inner_frame(body, cmd_frame::TYPE_TEXT, out_seq, reply);

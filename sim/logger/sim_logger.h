@@ -75,8 +75,8 @@ private:
     QTcpServer* file_server = nullptr;
     SimLiveService* live_service = nullptr;
     QHash<QTcpSocket*, Connection> connections;
-    SimCommandCatalogue catalogue;
     SimConfigStore config;
+    SimCommandCatalogue catalogue{config};
 
     mutable QMutex mutex; // guards current_knobs, received_frames and connection_total
     SimKnobs current_knobs;

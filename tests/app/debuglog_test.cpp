@@ -1,4 +1,5 @@
 #include "debuglog.h"
+#include "shared_console.h"
 #include "test_output.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
     std::string dir;
-    std::ostringstream console;
+    vkdtest::SharedConsole console; // the log's writer thread echoes into it while the test reads it
     DebugLog log;
 };
 

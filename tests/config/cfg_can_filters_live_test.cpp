@@ -250,3 +250,69 @@ TEST(CanLiveValues, ValueKindsByteOrdersAndOccurrences)
     EXPECT_DOUBLE_EQ(motorola->value, 0x1234);
     EXPECT_DOUBLE_EQ(asFloat->value, 1.5);
 }
+
+// Only the bytes a frame carried are data: a signal whose bits reach past the frame's length gets no value,
+// even though the rest of the 64-byte area reads as zero (which would show the signal's offset).
+TEST(CanLiveValues, SignalsPastTheFrameLengthGetNoValue)
+{
+    struct Case {
+        const char* name;
+        int frameLength;
+        quint8 byteOrder; // 1 Intel, 0 Motorola
+        int startBit, bitLength;
+        bool decoded;
+        double value; // raw + 5 when decoded
+    };
+    const Case cases[] = {
+        {"intel in the last two bytes", 4, 1, 16, 16, true, 0x4433 + 5},
+        {"intel one byte past", 4, 1, 24, 16, false, 0},
+        {"intel wholly past", 4, 1, 32, 8, false, 0},
+        {"motorola in the last byte", 4, 0, 31, 8, true, 0x44 + 5},
+        {"motorola one byte past", 4, 0, 31, 16, false, 0},
+        {"empty frame", 0, 1, 0, 1, false, 0},
+        {"fd frame to its last bit", 64, 1, 504, 8, true, 0xFF + 5},
+        {"fd frame of 48 bytes, bit 384", 48, 1, 384, 8, false, 0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        StreamingClass_Cfg_CAN c;
+        auto* s = sig("S", 0x300, 0, kLive);
+        s->byteOrder = tc.byteOrder;
+        s->startBit = tc.startBit;
+        s->bitLength = tc.bitLength;
+        s->factor = 1.0;
+        s->offset = 5.0;
+        s->value = -1.0;
+        c.dbc_signals = {s};
+        auto f = frame(0x300, false, {0x11, 0x22, 0x33, 0x44});
+        for (int i = 4; i < CAN_Msg_Class::DataCapacity; ++i)
+            f->data[i] = i < tc.frameLength ? 0xFF : 0;
+        f->length = uint8_t(tc.frameLength);
+        const auto got = c.extract_dbc_live_values({f.get()});
+        if (tc.decoded) {
+            EXPECT_EQ(got, (QList<StreamingClass_DBC_Signal*>{s}));
+            EXPECT_DOUBLE_EQ(s->value, tc.value);
+        } else {
+            EXPECT_TRUE(got.isEmpty());
+            EXPECT_DOUBLE_EQ(s->value, -1.0); // untouched
+        }
+    }
+}
+
+TEST(CanLiveValues, SwitchPastTheFrameLengthDecodesNoMultiplexedSignal)
+{
+    StreamingClass_Cfg_CAN c;
+    auto* mux = sig("MUX", 0x200, 0, kLive);
+    mux->muxType = DBC_MUX_SWITCH;
+    mux->startBit = 16;
+    mux->bitLength = 8;
+    auto* at0 = sig("At0", 0x200, 0, kLive);
+    at0->muxType = DBC_MUX_MULTIPLEXED;
+    at0->muxValue = 0; // what the zero padding would read as
+    at0->startBit = 0;
+    at0->bitLength = 8;
+    at0->factor = 1.0;
+    c.dbc_signals = {mux, at0};
+    auto f = frame(0x200, false, {7, 8}); // the switch's byte was never sent
+    EXPECT_TRUE(c.extract_dbc_live_values({f.get()}).isEmpty());
+}

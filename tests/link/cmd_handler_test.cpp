@@ -1,7 +1,10 @@
 #include "cmd_handler_class.h"
 #include "cmd_response.h"
-#include "link_test_support.h"
+#include "link_test_address.h"
+#include "scripted_peer.h"
+#include "wait_until.h"
 
+#include <QMutex>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -9,7 +12,7 @@
 
 namespace {
 
-using linktest::ScriptedPeer;
+using vkdtest::ScriptedPeer;
 
 QByteArray text_frame(uint16_t seq, const QByteArray& text)
 {
@@ -130,7 +133,7 @@ TEST_F(CmdHandlerTest, TextReplyThatDoesNotMatchLeavesTheCommandWaiting)
         EXPECT_TRUE(handler->send_cmd("q()", 150).isEmpty()) << "case " << i;
     }
     // The record was still handed on.
-    ASSERT_TRUE(linktest::wait_until([&] { return records.count() == 1; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return records.count() == 1; }));
     auto* payload = records.at(0).at(1).value<QByteArray*>();
     EXPECT_EQ(*payload, QByteArray("record"));
     delete payload;
@@ -178,7 +181,7 @@ TEST_F(CmdHandlerTest, AcknowledgeAndTwoRecordsInOneFrameAreAllHandled)
     ASSERT_TRUE(connect_to(linktest::address(16)));
     QSignalSpy records(handler.get(), &CMD_Handler_Class::signal_streaming_prot_received);
     EXPECT_TRUE(handler->send_streaming_prot(2, QByteArray(), 2000));
-    ASSERT_TRUE(linktest::wait_until([&] { return records.count() == 3; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return records.count() == 3; }));
     const QList<int> types = {records.at(0).at(0).toInt(), records.at(1).at(0).toInt(), records.at(2).at(0).toInt()};
     EXPECT_EQ(types, (QList<int>{4, 77, 5}));
     QByteArray* p = records.at(1).at(1).value<QByteArray*>();
@@ -197,7 +200,7 @@ TEST_F(CmdHandlerTest, BadFrameLengthDisconnects)
     ASSERT_TRUE(connect_to(linktest::address(17)));
     QSignalSpy disconnected(handler.get(), &CMD_Handler_Class::signal_disconnected);
     EXPECT_TRUE(handler->send_cmd("q()", 300).isEmpty());
-    EXPECT_TRUE(linktest::wait_until([&] { return disconnected.count() == 1; }));
+    EXPECT_TRUE(vkdtest::wait_until([&] { return disconnected.count() == 1; }));
     EXPECT_FALSE(handler->is_socket_connected());
 }
 

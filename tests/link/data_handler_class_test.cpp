@@ -1,8 +1,7 @@
 #include "data_handler_class.h"
 #include "live_record_builder.h"
+#include "wait_until.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -61,17 +60,6 @@ struct Channel {
     }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 std::unique_ptr<QTcpSocket> accept(QTcpServer& server)
 {
     if (!server.waitForNewConnection(2000))
@@ -95,10 +83,15 @@ TEST(DataHandlerClass, FramesAreCollectedOnlyWhenEnabledAndHandedOverInBatches)
     ASSERT_TRUE(peer);
     EXPECT_TRUE(ch.handler->is_socket_connected());
 
+    // The test hands over itself, so that what each hand-over carries does not depend on timing.
+    ch.handler->set_hand_over_interval_ms(0);
+
     const QByteArray early = LiveRecordBuilder::systemStatusFrame(1, 2, 3, 4);
     send(*peer, early);
-    QThread::msleep(250);
-    EXPECT_EQ(ch.batchCount(), 0);  // dropped, and empty periods emit nothing
+    ASSERT_TRUE(vkdtest::wait_until([&] { return ch.handler->bytes_read() == early.size(); }));
+    EXPECT_EQ(ch.handler->frames_waiting(), 0); // dropped
+    ch.handler->hand_over_now();
+    EXPECT_EQ(ch.batchCount(), 0); // and an empty hand-over emits nothing
 
     ch.handler->live_data_enabled = 1;
     const QByteArray a = LiveRecordBuilder::canFrame(1, 10, 0x100, QByteArray(64, 'a'));
@@ -106,11 +99,15 @@ TEST(DataHandlerClass, FramesAreCollectedOnlyWhenEnabledAndHandedOverInBatches)
     send(*peer, QByteArray("\x00\x13", 2) + a.left(7));
     send(*peer, a.mid(7) + b.left(1));
     send(*peer, b.mid(1));
-    ASSERT_TRUE(waitFor([&] { return ch.frames().size() == 2; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return ch.handler->frames_waiting() == 2; }));
+    EXPECT_EQ(ch.batchCount(), 0);
+    ch.handler->hand_over_now();
+    ASSERT_EQ(ch.batchCount(), 1); // both frames in one batch
     EXPECT_EQ(ch.frames(), (QList<QByteArray>{a, b}));
+    EXPECT_EQ(ch.handler->frames_waiting(), 0);
 
     peer->close();
-    EXPECT_TRUE(waitFor([&] { return !ch.handler->is_socket_connected(); }));
+    EXPECT_TRUE(vkdtest::wait_until([&] { return !ch.handler->is_socket_connected(); }));
 }
 
 TEST(DataHandlerClass, ReconnectStartsWithAnEmptyReceiverAndClearsTheEnableFlag)
@@ -126,7 +123,7 @@ TEST(DataHandlerClass, ReconnectStartsWithAnEmptyReceiverAndClearsTheEnableFlag)
         ch.handler->live_data_enabled = 1;
         send(*peer, f.left(12));  // broken off in the middle of a frame
         peer->close();
-        ASSERT_TRUE(waitFor([&] { return !ch.handler->is_socket_connected(); }));
+        ASSERT_TRUE(vkdtest::wait_until([&] { return !ch.handler->is_socket_connected(); }));
     }
     ASSERT_TRUE(ch.connectTo(server));
     EXPECT_EQ(ch.handler->live_data_enabled.load(), 0);
@@ -134,7 +131,7 @@ TEST(DataHandlerClass, ReconnectStartsWithAnEmptyReceiverAndClearsTheEnableFlag)
     ASSERT_TRUE(peer);
     ch.handler->live_data_enabled = 1;
     send(*peer, f);
-    ASSERT_TRUE(waitFor([&] { return ch.frames().size() == 1; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return ch.frames().size() == 1; }));
     EXPECT_EQ(ch.frames().first(), f);
 }
 

@@ -2,7 +2,7 @@
 #include "dialogcmdwindow.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"
-#include "sim_logger_thread.h"
+#include "sim_logger_harness.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,9 +47,8 @@ TEST(DialogCmdWindow, FormAndDisconnectedState)
 TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
 {
     const QHostAddress address = vkdtest::loopback(vkdtest::LoopbackBlock::LinkLive, 202);
-    SimLoggerThread sim(address);
-    QString error;
-    ASSERT_TRUE(sim.start_and_listen(&error)) << error.toStdString();
+    vkdtest::SimulatedLogger sim(address);
+    ASSERT_TRUE(sim.started());
     Console c;
     ASSERT_TRUE(c.facade.connectLogger(address));
     c.controller.slotSetAppState(APP_STA_CONN_INIT);
@@ -81,11 +80,8 @@ TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
 TEST(DialogCmdWindow, NoReplyShowsTheErrorLine)
 {
     const QHostAddress address = vkdtest::loopback(vkdtest::LoopbackBlock::LinkLive, 203);
-    SimLoggerThread sim(address);
-    ASSERT_TRUE(sim.start_and_listen());
-    SimKnobs k = sim.knobs();
-    k.no_text_reply = true;
-    sim.set_knobs(k);
+    vkdtest::SimulatedLogger sim(address, [](SimKnobs& k) { k.no_text_reply = true; });
+    ASSERT_TRUE(sim.started());
     Console c;
     ASSERT_TRUE(c.facade.connectLogger(address));
     c.controller.slotSetAppState(APP_STA_CONN_INIT);

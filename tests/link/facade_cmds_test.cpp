@@ -1,7 +1,6 @@
-#include "appcontroller.h"
-#include "link_test_support.h"
+#include "link_test_address.h"
 #include "logger_data_handler_class.h"
-#include "sim_logger_thread.h"
+#include "sim_logger_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +83,12 @@ TEST_P(FacadeCommands, JudgesTheReply)
     // Each case its own address: ctest runs the cases as separate processes side by side.
     const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QHostAddress address = linktest::address(100 + name.section(QLatin1Char('/'), -1).toInt());
-    SimLoggerThread sim(address);
-    ASSERT_TRUE(sim.start_and_listen());
-    SimKnobs k;
-    if (!c.reply.isNull())
-        k.reply_overrides.insert(c.command, c.reply);
-    sim.set_knobs(k);
-    AppController controller;
-    Logger_Data_Handler_Class facade(nullptr, &controller, "Logger_Data_Handler_Class");
+    vkdtest::FacadeWithLogger link(address, [&](SimKnobs& k) {
+        if (!c.reply.isNull())
+            k.reply_overrides.insert(c.command, c.reply);
+    });
+    ASSERT_TRUE(link.sim->started());
+    Logger_Data_Handler_Class& facade = *link.facade;
     ASSERT_TRUE(facade.connectLogger(address));
     facade.last_error = QStringLiteral("stale");
     QString outputs;

@@ -1,9 +1,9 @@
 #include "appcontroller.h"
 #include "cmd_handler_class.h"
-#include "link_test_support.h"
+#include "link_test_address.h"
 #include "logger_data_handler_class.h"
 #include "n5tap_ted_info.h"
-#include "sim_logger_thread.h"
+#include "sim_logger_harness.h"
 #include "terminalstruct.h"
 #include "test_output.h"
 
@@ -17,63 +17,30 @@
 
 namespace {
 
-// A facade against a simulated logger of its own, with short time-outs.
+// A facade against a simulated logger of its own.
 class FacadeTest : public ::testing::Test {
 protected:
+    // `with_logger` false: nobody listens on the address.
     void start(int address_nr, bool with_logger = true)
     {
-        address = linktest::address(address_nr);
-        // Not registered at the controller: some tests replace the facade, and the controller keeps no
-        // weak pointers. The facade only asks the controller for states, which needs no registration.
-        // Made before the logger starts, so a logger that cannot listen fails the test instead of leaving
-        // it without a facade.
-        facade = std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller, "Logger_Data_Handler_Class");
-        // Generous time-outs for answers that do come (slow machines, sanitizers); tests that wait for a
-        // time-out shorten them with short_timeouts().
-        LinkTimeouts t;
-        t.text_cmd_ms = 3000;
-        t.record_ms = 3000;
-        facade->set_timeouts(t);
+        link.reset();
+        link = std::make_unique<vkdtest::FacadeWithLogger>(linktest::address(address_nr), nullptr, with_logger);
+        facade = link->facade.get();
+        sim = link->sim.get();
+        address = link->address;
         if (with_logger) {
-            sim = std::make_unique<SimLoggerThread>(address);
-            QString error;
-            ASSERT_TRUE(sim->start_and_listen(&error)) << error.toStdString();
+            ASSERT_TRUE(sim->started());
         }
     }
+    // For tests that wait for a time-out.
+    void short_timeouts() { link->expectSilence(); }
+    void connect_logger() { ASSERT_TRUE(link->connect()); }
+    void set_knobs(const std::function<void(SimKnobs&)>& change) { sim->setKnobs(change); }
 
-    void short_timeouts()
-    {
-        LinkTimeouts t = facade->get_timeouts();
-        t.text_cmd_ms = 300;
-        t.record_ms = 600;
-        facade->set_timeouts(t);
-    }
-
-    void connect_logger()
-    {
-        ASSERT_TRUE(facade->connectLogger(address));
-        controller.slotSetAppState(APP_STA_CONN_INIT);
-    }
-
-    void set_knobs(const std::function<void(SimKnobs&)>& change)
-    {
-        SimKnobs k = sim->knobs();
-        change(k);
-        sim->set_knobs(k);
-    }
-
-    int commands_received(const QString& name)
-    {
-        int n = 0;
-        for (const SimLogger::Received& r : sim->logger()->received())
-            n += r.type == 1 && r.payload.startsWith(name.toLatin1() + '(');
-        return n;
-    }
-
-    AppController controller;
+    std::unique_ptr<vkdtest::FacadeWithLogger> link;
+    Logger_Data_Handler_Class* facade = nullptr;
+    vkdtest::SimulatedLogger* sim = nullptr;
     QHostAddress address;
-    std::unique_ptr<SimLoggerThread> sim;
-    std::unique_ptr<Logger_Data_Handler_Class> facade;
 };
 
 TEST_F(FacadeTest, ConnectsAndTakesTheConfigurationTheLoggerSends)
@@ -83,9 +50,9 @@ TEST_F(FacadeTest, ConnectsAndTakesTheConfigurationTheLoggerSends)
     EXPECT_TRUE(facade->is_connected());
     EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
 
-    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    QSignalSpy full(facade, &Logger_Data_Handler_Class::signal_full_update);
     EXPECT_TRUE(facade->cmd_request_cfg());
-    ASSERT_TRUE(linktest::wait_until([&] { return full.count() == 1; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return full.count() == 1; }));
     EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 1);
     EXPECT_EQ(facade->terminal_struct->cfg_event_measurement.event_measurement_name, QStringLiteral("SIM_EVENT"));
     EXPECT_EQ(facade->terminal_struct->cfg_rs485[0].voltage_lvl, 12000);
@@ -99,12 +66,12 @@ TEST_F(FacadeTest, ConnectsAndTakesTheConfigurationTheLoggerSends)
 TEST_F(FacadeTest, RefusedCommandPortReportsOnceAndStaysDisconnected)
 {
     start(31, false);
-    controller.slotSetAppState(APP_STA_CONN_INIT);
-    QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+    link->controller.slotSetAppState(APP_STA_CONN_INIT);
+    QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
     EXPECT_FALSE(facade->connectLogger(address));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("Socket: ")));
-    EXPECT_EQ(controller.getState(), APP_STA_DISCONN);
+    EXPECT_EQ(link->controller.getState(), APP_STA_DISCONN);
     EXPECT_FALSE(facade->is_connected());
 }
 
@@ -210,20 +177,20 @@ TEST_F(FacadeTest, EveryRecordWriteComesBackFromTheLogger)
     connect_logger();
     for (const WriteCase& c : write_cases()) {
         SCOPED_TRACE(c.name);
-        QSignalSpy spy(facade.get(), c.signal);
+        QSignalSpy spy(facade, c.signal);
         const int before = int(sim->logger()->received().size());
         c.write(*facade);
         // The working configuration keeps the old value until the logger's record arrives.
         EXPECT_FALSE(c.written(*facade->terminal_struct));
         EXPECT_EQ(spy.count(), 0);
-        ASSERT_TRUE(linktest::wait_until([&] { return spy.count() == 1; }));
+        ASSERT_TRUE(vkdtest::wait_until([&] { return spy.count() == 1; }));
         EXPECT_TRUE(c.written(*facade->terminal_struct));
         EXPECT_EQ(sim->logger()->received().size(), before + 1);
     }
     // The logger now holds every change: the whole configuration it sends back carries them all.
     ASSERT_TRUE(facade->cmd_write_terminal_struct());
-    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
-    ASSERT_TRUE(linktest::wait_until([&] { return full.count() == 1; }));
+    QSignalSpy full(facade, &Logger_Data_Handler_Class::signal_full_update);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return full.count() == 1; }));
     for (const WriteCase& c : write_cases())
         EXPECT_TRUE(c.written(*facade->terminal_struct)) << c.name;
 }
@@ -233,12 +200,12 @@ TEST_F(FacadeTest, OfflineWritesGoStraightIntoTheConfiguration)
     start(33, false);
     for (const WriteCase& c : write_cases()) {
         SCOPED_TRACE(c.name);
-        QSignalSpy spy(facade.get(), c.signal);
+        QSignalSpy spy(facade, c.signal);
         c.write(*facade);
         EXPECT_EQ(spy.count(), 1); // emitted before the write returned
         EXPECT_TRUE(c.written(*facade->terminal_struct));
     }
-    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    QSignalSpy full(facade, &Logger_Data_Handler_Class::signal_full_update);
     EXPECT_TRUE(facade->cmd_write_terminal_struct());
     EXPECT_EQ(full.count(), 1);
 }
@@ -257,11 +224,7 @@ TEST_F(FacadeTest, FieldWritesPutTheOldValuesBack)
 {
     start(35);
     connect_logger();
-    sim->set_knobs([] {
-        SimKnobs k;
-        k.echo_records = false; // acknowledged, but nothing comes back
-        return k;
-    }());
+    set_knobs([](SimKnobs& k) { k.echo_records = false; }); // acknowledged, but nothing comes back
     facade->cmd_write_n5tap_mode(5, 9, 8, 77);
     facade->cmd_write_gps_enabled(1);
     facade->cmd_write_ethercat_sample_rate(2, 3);
@@ -287,10 +250,10 @@ TEST_F(FacadeTest, UnacknowledgedWriteTimesOutAndChangesNothing)
     short_timeouts();
     connect_logger();
     set_knobs([](SimKnobs& k) { k.no_record_ack = true; });
-    QSignalSpy shown(facade.get(), &Logger_Data_Handler_Class::signal_show_error_if_connected);
+    QSignalSpy shown(facade, &Logger_Data_Handler_Class::signal_show_error_if_connected);
     EXPECT_FALSE(facade->cmd_write_terminal_struct());
     facade->cmd_write_gps_enabled(1);
-    ASSERT_TRUE(linktest::wait_until([&] { return shown.count() == 2; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.count() == 2; }));
     EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Timeout"));
     EXPECT_EQ(shown.at(0).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:3"));
     EXPECT_EQ(shown.at(1).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:4"));
@@ -325,9 +288,9 @@ TEST_F(FacadeTest, SplitAndStrayBytesDoNotMatter)
     EXPECT_TRUE(facade->cmd_get_software_version(&major, &minor));
     EXPECT_EQ(major, 1);
     EXPECT_EQ(minor, 61);
-    QSignalSpy spy(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_rs485);
+    QSignalSpy spy(facade, &Logger_Data_Handler_Class::signal_update_cfg_rs485);
     facade->cmd_write_rs485_voltage_lvl(4, 7000);
-    ASSERT_TRUE(linktest::wait_until([&] { return spy.count() == 1; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return spy.count() == 1; }));
     EXPECT_EQ(spy.at(0).at(0).toInt(), 4);
     EXPECT_EQ(facade->terminal_struct->cfg_rs485[4].voltage_lvl, 7000);
 }
@@ -382,7 +345,7 @@ TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
     t.keep_alive_ms = 100;
     facade->set_timeouts(t);
     connect_logger();
-    ASSERT_TRUE(linktest::wait_until([&] { return commands_received("sys_get_software_version") >= 3; }, 3000));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->commandsReceived("sys_get_software_version") >= 3; }, 3000));
     // A command restarts the idle time: right after one, no keep-alive is due.
     EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
     EXPECT_TRUE(facade->last_error.isEmpty());
@@ -392,17 +355,15 @@ TEST_F(FacadeTest, BadFrameLengthFromTheLoggerDisconnects)
 {
     for (int64_t length : {int64_t(0), int64_t(100000001)}) {
         SCOPED_TRACE(length);
-        facade.reset();
-        sim.reset();
         start(42 + int(length % 7));
         short_timeouts();
         connect_logger();
         set_knobs([&](SimKnobs& k) { k.bad_length = length; });
-        QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+        QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
         EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
-        EXPECT_TRUE(linktest::wait_until([&] { return controller.getState() == APP_STA_DISCONN; }));
+        EXPECT_TRUE(vkdtest::wait_until([&] { return link->controller.getState() == APP_STA_DISCONN; }));
         EXPECT_FALSE(facade->is_connected());
-        EXPECT_TRUE(linktest::wait_until([&] { return sim->logger()->connection_count() == 0; }));
+        EXPECT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 0; }));
         EXPECT_LE(errors.count(), 1);
     }
 }
@@ -411,11 +372,11 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
 {
     start(44);
     connect_logger();
-    QSignalSpy errors(facade.get(), &Logger_Data_Handler_Class::signal_show_tcp_error);
+    QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
     // The logger must have taken the connection before it can close it.
-    ASSERT_TRUE(linktest::wait_until([&] { return sim->logger()->connection_count() == 1; }));
-    sim->close_connections();
-    EXPECT_TRUE(linktest::wait_until([&] { return controller.getState() == APP_STA_DISCONN; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 1; }));
+    sim->closeConnections();
+    EXPECT_TRUE(vkdtest::wait_until([&] { return link->controller.getState() == APP_STA_DISCONN; }));
     EXPECT_FALSE(facade->is_connected());
     EXPECT_LE(errors.count(), 1);
     // And it can connect again.
@@ -423,13 +384,54 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
     EXPECT_TRUE(facade->cmd_disable_stop_logging());
 }
 
+// The previous connection's disconnect notices are still queued when a connect is made before the event loop
+// runs again; they must not end the new connection.
+TEST_F(FacadeTest, DisconnectAndConnectBackToBackKeepTheNewConnection)
+{
+    start(60);
+    connect_logger();
+    QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        SCOPED_TRACE(cycle);
+        facade->disconnectLogger();
+        ASSERT_TRUE(facade->connectLogger(address));
+        link->controller.slotSetAppState(APP_STA_CONN_INIT);
+        // Every notice of the ended connection is delivered now; the logger has seen it go.
+        ASSERT_TRUE(vkdtest::wait_until([&] { return sim->connectionCount() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(facade->is_connected());
+        EXPECT_NE(link->controller.getState(), APP_STA_DISCONN);
+        EXPECT_TRUE(facade->cmd_get_subsystems_rdy()) << facade->last_error.toStdString();
+    }
+    EXPECT_EQ(errors.count(), 0);
+    // A notice of the current connection still ends it.
+    sim->closeConnections();
+    EXPECT_TRUE(vkdtest::wait_until([&] { return link->controller.getState() == APP_STA_DISCONN; }));
+    EXPECT_FALSE(facade->is_connected());
+}
+
+// Returning to the event loop between disconnect and connect behaves as before: the notice of the ended
+// connection is handled first, and the next connection stands.
+TEST_F(FacadeTest, DisconnectHandledBeforeTheNextConnect)
+{
+    start(61);
+    connect_logger();
+    facade->disconnectLogger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(link->controller.getState(), APP_STA_DISCONN);
+    connect_logger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(facade->is_connected());
+    EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
+}
+
 TEST_F(FacadeTest, CanRecordAnnouncesTheChannelThenTheLogTrigger)
 {
     start(48, false);
     QStringList order;
-    QObject::connect(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_can,
+    QObject::connect(facade, &Logger_Data_Handler_Class::signal_update_cfg_can,
                      [&](int channel) { order << QStringLiteral("can%1").arg(channel); });
-    QObject::connect(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_logtrigger,
+    QObject::connect(facade, &Logger_Data_Handler_Class::signal_update_cfg_logtrigger,
                      [&] { order << QStringLiteral("trigger"); });
     facade->cmd_write_can_enabled(4, 1);
     EXPECT_EQ(order, (QStringList{"can4", "trigger"}));
@@ -439,8 +441,8 @@ TEST_F(FacadeTest, CanRecordAnnouncesTheChannelThenTheLogTrigger)
 TEST_F(FacadeTest, ReceivePathTakesKnownTypesOnly)
 {
     start(45, false);
-    QSignalSpy gps(facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_gps);
-    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    QSignalSpy gps(facade, &Logger_Data_Handler_Class::signal_update_cfg_gps);
+    QSignalSpy full(facade, &Logger_Data_Handler_Class::signal_full_update);
     for (int type : {2, 6, 78, 79, 85, 89, 99})
         facade->slot_streaming_prot_received(type, new QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
     EXPECT_EQ(gps.count(), 0);
@@ -465,7 +467,7 @@ TEST_F(FacadeTest, LoadingABadFileChangesNothingButStillAnnouncesAnUpdate)
     f.write(bytes);
     f.close();
     facade->terminal_struct->cfg_gps.enabled = 0;
-    QSignalSpy full(facade.get(), &Logger_Data_Handler_Class::signal_full_update);
+    QSignalSpy full(facade, &Logger_Data_Handler_Class::signal_full_update);
     EXPECT_FALSE(facade->load_cfg_from_file(path));
     EXPECT_EQ(full.count(), 1);
     EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);

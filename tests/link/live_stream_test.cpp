@@ -1,23 +1,19 @@
 #include "appcontroller.h"
-#include "data_handler_class.h"
-#include "link_test_support.h"
 #include "can_msg_class.h"
+#include "data_handler_class.h"
 #include "eth_frame_class.h"
 #include "live_data_containers.h"
-#include "tunnelingmsg.h"
 #include "logger_data_handler_class.h"
+#include "loopback.h"
 #include "sim_live_service.h"
-#include "sim_logger_thread.h"
+#include "sim_logger_harness.h"
+#include "tunnelingmsg.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "loopback.h"
-
-#include <algorithm>
 #include <cstdlib>
 #include <set>
-#include <vector>
 
 namespace {
 
@@ -26,25 +22,26 @@ QHostAddress liveAddress(int n)
     return vkdtest::loopback(vkdtest::LoopbackBlock::LinkLive, n);
 }
 
-// The simulated logger streams every live record type; the facade hands them to its signals in 100 ms batches.
+// The simulated logger streams every live record type; the facade hands them to its signals in batches,
+// one signal per record type and hand-over however many bursts the hand-over carries.
 TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
 {
     const QHostAddress address = liveAddress(1);
-    SimLoggerThread sim(address);
-    QString error;
-    ASSERT_TRUE(sim.start_and_listen(&error)) << error.toStdString();
-    SimLiveKnobs k;
-    k.split_bytes = 7;                      // every frame arrives split over reads
-    k.stray_bytes = QByteArray("\x00\x13", 2);  // bytes outside any frame before every burst
-    sim.logger()->live()->set_knobs(k);
+    vkdtest::SimulatedLogger sim(address);
+    ASSERT_TRUE(sim.started());
+    sim.setLiveKnobs([](SimLiveKnobs& k) {
+        k.split_bytes = 7;                         // every frame arrives split over reads
+        k.stray_bytes = QByteArray("\x00\x13", 2); // bytes outside any frame before every burst
+    });
 
     AppController controller;
     Logger_Data_Handler_Class facade(nullptr, &controller, QStringLiteral("Logger_Data_Handler_Class"));
     ASSERT_TRUE(facade.connectLogger(address));
+    // The test hands over itself, so that what each hand-over carries does not depend on timing.
+    Data_Handler_Class& channel = *facade.data_handler;
+    channel.set_hand_over_interval_ms(0);
 
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> handOvers;  // one system-status record per burst: one signal per hand-over
+    int handOvers = 0; // one system-status record per burst: one signal per hand-over
     std::set<int> canChannels;
     int canFrames = 0, eth = 0, tun = 0, n5tap = 0, gps = 0, agm = 0, lte = 0, ted = 0, rs485 = 0, n5tapInfo = 0,
         ccp = 0, ecatInfo = 0, ecatData = 0, xcp = 0, hsfz = 0, mirror = 0;
@@ -65,7 +62,7 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_lte_data_list,
                      [&](QList<LTE_DataContainer*> l) { lte += l.size(); });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_system_infos_received,
-                     [&] { handOvers.push_back(clock.elapsed()); });
+                     [&] { ++handOvers; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_n5tap_TED_infos, [&](int, int, QString) { ++ted; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_rs485_infos, [&](int, uchar, uint16_t) { ++rs485; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_n5tap_infos,
@@ -87,25 +84,28 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
     });
 
     // Nothing is collected before the enable flag is set.
-    linktest::wait_until([] { return false; }, 250);
-    EXPECT_TRUE(handOvers.empty());
+    ASSERT_TRUE(vkdtest::wait_until([&] { return channel.bytes_read() > 4000; }));
+    EXPECT_EQ(channel.frames_waiting(), 0);
+    channel.hand_over_now();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handOvers, 0);
     EXPECT_EQ(canFrames, 0);
 
-    facade.data_handler->live_data_enabled = 1;
-    ASSERT_TRUE(linktest::wait_until([&] { return handOvers.size() >= 8; }, 5000));
+    // Each burst: twelve CAN frames and one record of every other type.
+    const int perBurst = 12 + SimLiveService::recordTypes().size();
+    channel.live_data_enabled = 1;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(vkdtest::wait_until([&] { return channel.frames_waiting() >= 3 * perBurst; }));
+        channel.hand_over_now();
+        ASSERT_TRUE(vkdtest::wait_until([&] { return handOvers == round; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(handOvers, round); // several bursts, one hand-over: one signal
+        EXPECT_GE(canFrames, round * 3 * 12);
+    }
     EXPECT_EQ(canChannels.size(), 12u);
     for (int n : {eth, tun, n5tap, gps, agm, lte, ted, rs485, n5tapInfo, ccp, ecatInfo, ecatData, xcp, hsfz, mirror})
         EXPECT_GT(n, 0);
     EXPECT_NE(facade.system_infos->status_bits, 0u);
-    // The sim sends a burst every 10 ms; the facade hands them over about every 100 ms, many frames at a time.
-    EXPECT_GT(canFrames, 8 * 12 * 3);
-    std::vector<qint64> gaps;
-    for (size_t i = 1; i < handOvers.size(); ++i)
-        gaps.push_back(handOvers[i] - handOvers[i - 1]);
-    std::sort(gaps.begin(), gaps.end());
-    const qint64 median = gaps[gaps.size() / 2];
-    EXPECT_GE(median, 60);
-    EXPECT_LE(median, 200);
 }
 
 } // namespace

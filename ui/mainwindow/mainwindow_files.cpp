@@ -5,6 +5,7 @@
 #include "logger_data_handler_class.h"
 #include "mainwindow.h"
 #include "prompter.h"
+#include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "ui_mainwindow.h"
 
@@ -44,21 +45,6 @@ QString saveFailureText(const QString& path)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Replaces `working` with `fresh` through their stream form (records that own lists are not copyable).
-template <typename Record>
-void resetRecord(Record& working, const Record& fresh)
-{
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_5_1);
-        out << fresh;
-    }
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_5_1);
-    in >> working;
-}
-
 // Every record back to what a newly built configuration holds. Kept: each CAN channel's AIM module list,
 // the log trigger's two DBC signals, the format version and the name.
 void resetToEmptyConfiguration(TerminalStruct& cfg)
@@ -67,19 +53,19 @@ void resetToEmptyConfiguration(TerminalStruct& cfg)
     const quint32 version = cfg.version;
     for (size_t i = 0; i < cfg.cfg_can.size(); ++i) {
         const QList<AimMsgMeta> aim = cfg.cfg_can[i].copy_aim_modules();
-        resetRecord(cfg.cfg_can[i], fresh.cfg_can[i]);
+        recordframe::deepCopy(fresh.cfg_can[i], cfg.cfg_can[i]);
         cfg.cfg_can[i].set_aim_modules(aim);
     }
-    resetRecord(cfg.cfg_ethernet, fresh.cfg_ethernet);
-    resetRecord(cfg.cfg_agm, fresh.cfg_agm);
-    resetRecord(cfg.cfg_gps, fresh.cfg_gps);
-    resetRecord(cfg.cfg_byte_pair, fresh.cfg_byte_pair);
+    recordframe::deepCopy(fresh.cfg_ethernet, cfg.cfg_ethernet);
+    recordframe::deepCopy(fresh.cfg_agm, cfg.cfg_agm);
+    recordframe::deepCopy(fresh.cfg_gps, cfg.cfg_gps);
+    recordframe::deepCopy(fresh.cfg_byte_pair, cfg.cfg_byte_pair);
     cfg.cfg_log_trigger.reset_settings();
-    resetRecord(cfg.cfg_event_measurement, fresh.cfg_event_measurement);
+    recordframe::deepCopy(fresh.cfg_event_measurement, cfg.cfg_event_measurement);
     for (size_t i = 0; i < cfg.cfg_rs485.size(); ++i)
-        resetRecord(cfg.cfg_rs485[i], fresh.cfg_rs485[i]);
+        recordframe::deepCopy(fresh.cfg_rs485[i], cfg.cfg_rs485[i]);
     for (size_t i = 0; i < cfg.cfg_ethercat.size(); ++i)
-        resetRecord(cfg.cfg_ethercat[i], fresh.cfg_ethercat[i]);
+        recordframe::deepCopy(fresh.cfg_ethercat[i], cfg.cfg_ethercat[i]);
     cfg.version = version;
 }
 

@@ -149,11 +149,13 @@ TEST(M4Time, TimeZoneOfTheSystem)
 
 TEST(M4Time, NowIsCurrent)
 {
+    // Read between two readings of the same clock, in milliseconds: no window of time is assumed.
+    const uint64_t beforeNs = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 1000000ull;
     m4TimeRecord t;
     m4TimeNow(t);
-    const uint64_t nowNs = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 1000000ull;
-    EXPECT_LE(t.time_ns, nowNs);
-    EXPECT_GT(t.time_ns + 5000000000ull, nowNs);
+    const uint64_t afterNs = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 1000000ull;
+    EXPECT_GE(t.time_ns, beforeNs);
+    EXPECT_LE(t.time_ns, afterNs);
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST(FirmwareGate, ConfigurationRequestNotAcknowledged)
     EXPECT_EQ(w.prompts.seen[1].title, QStringLiteral("Warning"));
     EXPECT_EQ(w.prompts.seen[1].text, QStringLiteral("Unable to receive configuration."));
     // The record time-out reaches the window later; it is shown only while connected, so not now.
-    waitUntil([] { return false; }, 200);
+    QCoreApplication::processEvents(); // the time-out notice was queued before the gate went on
     EXPECT_EQ(w.prompts.titles().count(QStringLiteral("Timeout")), 0);
 }
 
@@ -233,7 +233,7 @@ TEST(Connection, RefusedConnectionShowsTheSocketError)
     w.connectTo(address(61));
     EXPECT_TRUE(w.recorder.states.isEmpty()); // it never left "Disconnected"
     // The error box is queued: it comes once the event loop runs.
-    ASSERT_TRUE(waitUntil([&] { return !w.prompts.seen.isEmpty(); }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return !w.prompts.seen.isEmpty(); }));
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("Connection-Error"));
     EXPECT_TRUE(w.prompts.seen[0].text.startsWith(QStringLiteral("Socket: "))) << w.prompts.seen[0].text.toStdString();
     EXPECT_TRUE(w.address()->isEnabled());
@@ -261,8 +261,8 @@ TEST(Connection, LostLoggerGoesBackToDisconnected)
     Window w;
     w.connectTo(address(63));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
-    logger.thread.close_connections();
-    ASSERT_TRUE(waitUntil([&] { return w.controller.getState() == APP_STA_DISCONN; }));
+    logger.closeConnections();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
     EXPECT_TRUE(w.address()->isEnabled());
     EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Disconnected"));
 }

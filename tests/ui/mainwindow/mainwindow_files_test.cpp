@@ -165,7 +165,7 @@ TEST(ConfigurationFiles, OpenWhileConnectedAsksFirstAndSendsTheFile)
     EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("Load/Write configuration to data logger?"));
     EXPECT_EQ(w.files.calls.size(), dialogs);
 
-    logger.thread.logger()->clear_received();
+    logger.logger()->clear_received();
     w.prompts.answers << QMessageBox::Yes;
     w.files.answers << path;
     w.click("pushButton_open_configuration");

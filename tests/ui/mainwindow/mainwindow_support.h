@@ -4,21 +4,18 @@
 #include "appcontroller.h"
 #include "fakes.h"
 #include "logger_data_handler_class.h"
+#include "loopback.h"
 #include "mainwindow.h"
-#include "sim_logger_thread.h"
+#include "sim_logger_harness.h"
 #include "test_output.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-
-#include "loopback.h"
 
 #include <functional>
 #include <memory>
@@ -29,19 +26,6 @@ namespace mwtest {
 inline QHostAddress address(int n)
 {
     return vkdtest::loopback(vkdtest::LoopbackBlock::MainWindow, n);
-}
-
-inline bool waitUntil(const std::function<bool()>& pred, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // Records every state the controller passes through.
@@ -74,20 +58,10 @@ public:
         window = std::make_unique<MainWindow>(nullptr, &controller, QStringLiteral("MainWindow"));
         window->registerAtController();
         // Generous enough for a loaded test machine; tests of a silent logger shorten them.
-        LinkTimeouts t;
-        t.text_cmd_ms = 3000;
-        t.record_ms = 5000;
-        t.connect_ms = 5000;
-        window->facade()->set_timeouts(t);
+        window->facade()->set_timeouts(vkdtest::generousTimeouts());
     }
     // For tests in which the logger stays silent on purpose: the wait for it need not be long.
-    void expectSilence()
-    {
-        LinkTimeouts t = window->facade()->get_timeouts();
-        t.text_cmd_ms = 300;
-        t.record_ms = 1500;
-        window->facade()->set_timeouts(t);
-    }
+    void expectSilence() { window->facade()->set_timeouts(vkdtest::silentLoggerTimeouts()); }
     ~Window()
     {
         window.reset();
@@ -145,37 +119,10 @@ public:
     QString settingsPath;
 };
 
-// A simulated logger on its own address, with the knobs given.
-class Logger {
+// A simulated logger on its own address of this folder's block, with the knobs given.
+class Logger : public vkdtest::SimulatedLogger {
 public:
-    explicit Logger(int n, const std::function<void(SimKnobs&)>& tune = {}) : thread(address(n))
-    {
-        QString error;
-        started = thread.start_and_listen(&error);
-        EXPECT_TRUE(started) << error.toStdString();
-        if (started && tune) {
-            SimKnobs k = thread.knobs();
-            tune(k);
-            thread.set_knobs(k);
-        }
-    }
-    QList<int> receivedTypes() const
-    {
-        QList<int> types;
-        for (const SimLogger::Received& r : thread.logger()->received())
-            types.append(r.type);
-        return types;
-    }
-    // Whether a frame holding `text` (a text command) reached the logger.
-    bool receivedText(const QByteArray& text) const
-    {
-        for (const SimLogger::Received& r : thread.logger()->received())
-            if (r.payload.contains(text))
-                return true;
-        return false;
-    }
-    SimLoggerThread thread;
-    bool started = false;
+    explicit Logger(int n, const std::function<void(SimKnobs&)>& tune = {}) : SimulatedLogger(mwtest::address(n), tune) {}
 };
 
 } // namespace mwtest

@@ -1,11 +1,8 @@
 #pragma once
+// A stand-in for the logger's command service whose answers a test scripts frame by frame.
 #include "cmd_frame.h"
-#include "loopback.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
-#include <QMutex>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,27 +10,7 @@
 
 #include <functional>
 
-namespace linktest {
-
-// Each test talks to its own loopback address, so that tests run in parallel on the fixed ports.
-inline QHostAddress address(int n)
-{
-    return vkdtest::loopback(vkdtest::LoopbackBlock::Link, n);
-}
-
-// Processes events of the calling thread until the predicate holds or the time is up.
-inline bool wait_until(const std::function<bool()>& pred, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+namespace vkdtest {
 
 // A peer on the command port that answers each inner frame the program sends with whatever bytes the
 // script returns (raw, so a test can send any frame, split or damaged). Runs in its own thread.
@@ -87,4 +64,4 @@ private:
     bool listening = false;
 };
 
-} // namespace linktest
+} // namespace vkdtest

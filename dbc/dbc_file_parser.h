@@ -1,0 +1,48 @@
+#pragma once
+// Reads a CAN database in the DBC text format into a flat list of signal records, one per signal line,
+// each carrying the identifier, identifier format and DLC of its message. Only message lines (BO_),
+// signal lines (SG_) and comments on signals (CM_ SG_) are interpreted; multi-line value descriptions
+// (VAL_) are stepped over and every other line is passed over.
+//
+// Two passes over the file's text held in memory: the first makes the records, the second attaches the
+// comments. The first error ends the load: the reader then holds no records and one error text that names
+// the line number and quotes the line. The reader shows nothing to the user.
+//
+// Ownership: the reader owns the records of its latest load. They are freed by the next load, by a load
+// that fails and by the reader's end; whoever keeps signals beyond that copies them.
+// Lifecycle and threads: one reader per CAN channel page, used on the GUI thread only.
+#include "streamingclass_dbc_signal.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace dbctext {
+class LineReader;
+}
+
+class DBC_File_Parser {
+public:
+    DBC_File_Parser();
+    ~DBC_File_Parser();
+    DBC_File_Parser(const DBC_File_Parser&) = delete;
+    DBC_File_Parser& operator=(const DBC_File_Parser&) = delete;
+
+    // Loads the file at path. True: dbc_signals holds the file's records (possibly none) and last_error
+    // is empty. False: dbc_signals is empty and last_error holds the error text; it stays empty only when
+    // no file exists at the path.
+    bool load_dbc_file(const QString& path);
+    // The part of load_dbc_file after the file was read: the same result for the same bytes.
+    bool load_dbc_text(const QByteArray& bytes);
+
+    // The records of the last load, in the order of their signal lines; owned by the reader.
+    QList<StreamingClass_DBC_Signal*> dbc_signals;
+    // The text of the error that ended the last load; empty after a successful load.
+    QString last_error;
+
+private:
+    bool parse_signal_lines(dbctext::LineReader& lines);
+    // The second pass: attaches the comments on signals; false after an error (last_error set).
+    bool parse_comment_lines(dbctext::LineReader& lines);
+    void release_signals();
+};

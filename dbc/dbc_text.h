@@ -1,0 +1,122 @@
+#pragma once
+// Text handling shared by the two passes of the DBC reader: decoding the file's bytes, walking its lines
+// and cutting a line into the blank-separated items the format is made of. Nothing here allocates per
+// line: views point into the decoded text or into one scratch buffer that is reused for every line.
+// The small helpers are inline on purpose: a 1 MB file has some 40,000 lines and 100,000 items.
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstring>
+#include <vector>
+
+namespace dbctext {
+
+// The file's text: a Unicode byte-order mark selects its encoding; otherwise the bytes are read as UTF-8
+// when they are valid UTF-8, else as Windows-1252 (which extends Latin-1).
+QString decode(const QByteArray& bytes);
+
+// The white space that simplifying a line folds into one blank (QChar::isSpace).
+inline bool isSpace(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u > ' ' && u < 0x80)
+        return false;
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    return c.isSpace();
+}
+
+inline bool equals(QStringView a, QStringView b)
+{
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+// a equals the ASCII text s.
+template <size_t N>
+bool equals(QStringView a, const char (&s)[N])
+{
+    if (a.size() != qsizetype(N - 1))
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (a[qsizetype(i)].unicode() != ushort(s[i]))
+            return false;
+    }
+    return true;
+}
+
+template <size_t N>
+bool startsWith(QStringView a, const char (&s)[N])
+{
+    return a.size() >= qsizetype(N - 1) && equals(a.left(qsizetype(N - 1)), s);
+}
+
+// Position of c in s at or after from, -1 when there is none. For the short items of a line.
+inline qsizetype find(QStringView s, char c, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < s.size(); ++i) {
+        if (s[i].unicode() == ushort(c))
+            return i;
+    }
+    return -1;
+}
+
+// The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
+// the line. A text that ends with a line feed has no empty line after it. The first walk notes where each
+// line ends, so that walks after rewind() need not search again.
+class LineReader {
+public:
+    explicit LineReader(QStringView text) : m_text(text) {}
+    // The next line and true, or false at the end of the text.
+    bool next(QStringView& line);
+    void rewind()
+    {
+        // Only a walk to the end has noted every line.
+        m_noted = m_noted || m_pos >= m_text.size();
+        if (!m_noted)
+            m_ends.clear();
+        m_pos = 0;
+        m_line = 0;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    size_t m_line = 0;
+    bool m_noted = false;        // m_ends holds every line of the text
+    std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
+};
+
+// The first run of characters that are not white space; empty for a blank line. Unlike Tokens, colons
+// stay in it.
+QStringView firstItem(QStringView line);
+
+// Whether simplifying would leave the line as it is: no white space but single blanks between items.
+bool isSimplified(QStringView line);
+
+// The items of one line as the format sees them: the line simplified (white space runs folded into one
+// blank, ends trimmed), every ":" removed, then split at the blanks with empty pieces dropped.
+class Tokens {
+public:
+    void split(QStringView line);
+    int size() const { return int(m_tokens.size()); }
+    // Item i, counted from 0.
+    QStringView at(int i) const { return m_tokens[size_t(i)]; }
+
+private:
+    std::vector<QStringView> m_tokens;
+    std::vector<QChar> m_scratch; // items that held a colon, without it
+};
+
+// The line simplified as QString::simplified does, appended to out.
+void appendSimplified(QStringView line, QString& out);
+
+// Strict decimal numbers of the format: an optional sign ("+" or "-"; unsigned ones take "+" only) and at
+// least one digit, nothing else, within the type's range.
+bool parseUInt32(QStringView s, quint32& value);
+bool parseInt32(QStringView s, qint32& value);
+// A decimal floating-point number with a point as separator (an exponent is allowed).
+bool parseDouble(QStringView s, double& value);
+
+} // namespace dbctext

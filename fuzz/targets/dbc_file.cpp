@@ -1,0 +1,16 @@
+// A DBC file as the CAN page's reader takes it: any bytes, in any encoding.
+#include "dbc_file_parser.h"
+#include "fuzz_target.h"
+
+#include <QByteArray>
+
+VKD_FUZZ_TARGET(dbc_file)
+{
+    vkdfuzz::quietMessages();
+    DBC_File_Parser parser;
+    const bool ok = parser.load_dbc_text(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    // A failed load holds no records and says why; a good one says nothing.
+    if (ok == parser.last_error.isEmpty() && (ok || parser.dbc_signals.isEmpty()))
+        return 0;
+    __builtin_trap();
+}
