@@ -10,7 +10,10 @@ class SimConfigStore;
 // the command table's rows, with the state the families keep between commands. Lives in the logger's thread.
 class SimCommandCatalogue {
 public:
-    explicit SimCommandCatalogue(SimConfigStore& config) : config(config) {}
+    explicit SimCommandCatalogue(SimConfigStore& config, const QString& files_dir = QString())
+        : config(config), files_dir(files_dir)
+    {
+    }
 
     // The reply to a command text; an empty array means the logger does not answer it.
     QByteArray reply(const QByteArray& text, const SimKnobs& knobs);
@@ -20,5 +23,6 @@ public:
 
 private:
     SimConfigStore& config;
+    QString files_dir;
     SimCommandState family_state;
 };

@@ -48,6 +48,7 @@ struct SimCommandContext {
     const SimKnobs& knobs;
     SimCommandState& state;
     SimConfigStore& config;
+    const QString& files_dir; // the folder the file service serves; empty: none
 };
 
 // A handler returns the reply text; an empty array means the logger does not answer.

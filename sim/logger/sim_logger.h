@@ -76,7 +76,7 @@ private:
     SimLiveService* live_service = nullptr;
     QHash<QTcpSocket*, Connection> connections;
     SimConfigStore config;
-    SimCommandCatalogue catalogue{config};
+    SimCommandCatalogue catalogue{config, files_dir};
 
     mutable QMutex mutex; // guards current_knobs, received_frames and connection_total
     SimKnobs current_knobs;

@@ -96,7 +96,8 @@ QByteArray setOrientation(SimCommandContext& c)
     for (int i = 0; i < 10; ++i) {
         bool ok = false;
         values[size_t(i)] = c.cmd.args.at(i).toInt(&ok, 10);
-        const bool inRange = i == 0 ? values[0] >= 1 && values[0] <= 24 : values[size_t(i)] == 0 || values[size_t(i)] == 1;
+        const int v = values[size_t(i)];
+        const bool inRange = i == 0 ? v >= 1 && v <= 24 : v == 0 || v == 1;
         if (!ok || !inRange)
             return SimCommandTable::badArguments();
     }

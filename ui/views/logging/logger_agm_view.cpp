@@ -19,6 +19,11 @@ constexpr int kAccelGyroDivisor = 1000000;
 constexpr int kMagDivisor = 1000;
 } // namespace
 
+LoggingCmdTimeouts Logger_AGM_View::cmd_timeouts() const
+{
+    return LoggingCmdTimeouts::of(facade->get_timeouts());
+}
+
 Logger_AGM_View::Logger_AGM_View(QWidget* parent, Logger_Data_Handler_Class* data_handler, AppController* controller,
                                  const QString& name)
     : QDialog(parent), AppComponentBaseClass(controller, name), ui(new Ui::Logger_AGM_View), facade(data_handler)
@@ -149,7 +154,7 @@ void Logger_AGM_View::read_orienattion_value()
 {
     ui->frame_orientation_data->setEnabled(false);
     const QByteArray reply =
-        facade->cmd_handler->send_cmd(QByteArrayLiteral("get_orientation()\r\n"), timeouts.orientation_ms);
+        facade->cmd_handler->send_cmd(QByteArrayLiteral("get_orientation()\r\n"), cmd_timeouts().orientation_ms);
     const QString text = cmd_response_text(reply);
     QString message;
     if (reply.isEmpty()) {
@@ -194,7 +199,7 @@ void Logger_AGM_View::on_pushButton_save_logger_orientation_clicked()
         flags[size_t(i)] = boxes.at(i)->isChecked();
     const QByteArray reply = facade->cmd_handler->send_cmd(
         logging_replies::set_orientation_command(ui->spinBox_logger_orientation->value(), flags),
-        timeouts.orientation_ms);
+        cmd_timeouts().orientation_ms);
     QString message;
     if (reply.isEmpty())
         message = QStringLiteral("No CMD-Response. (set_orientation)");

@@ -33,8 +33,6 @@ public:
     void appStateChanged(AppSta_t& state) override;
     void enable_disable_cfg(bool enable);
 
-    // Test seam: shorter time-outs for the orientation commands.
-    void set_cmd_timeouts(const LoggingCmdTimeouts& t) { timeouts = t; }
 
 signals:
     void signal_update_agm_cfg_window();
@@ -54,10 +52,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The time-outs of the page's own commands, in proportion to the facade's.
+    LoggingCmdTimeouts cmd_timeouts() const;
     // The nine invert boxes in the fixed order accelerometer x, y, z, gyroscope x, y, z, magnetometer x, y, z.
     QList<QCheckBox*> invert_boxes() const;
 
     Ui::Logger_AGM_View* ui;
     Logger_Data_Handler_Class* facade;
-    LoggingCmdTimeouts timeouts;
 };

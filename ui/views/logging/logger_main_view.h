@@ -11,8 +11,8 @@
 #include <cstdint>
 
 class AppController;
-class IniSettingsFile;
 class Logger_Data_Handler_Class;
+class IniSettingsFile;
 class QRegularExpressionValidator;
 class StreamingClass_DBC_Signal;
 namespace Ui {
@@ -43,8 +43,6 @@ public:
 
     void appStateChanged(AppSta_t& state) override;
 
-    // Test seam: shorter time-outs for the storage commands.
-    void set_cmd_timeouts(const LoggingCmdTimeouts& t) { timeouts = t; }
 
 signals:
     void signal_start_dialog_tcp_file_transfer(QStringList names, QList<qint64> sizes, QString event_folder,
@@ -87,6 +85,8 @@ public slots:
     void on_checkBox_generate_asc_zip_clicked();
 
 private:
+    // The time-outs of the page's own commands, in proportion to the facade's.
+    LoggingCmdTimeouts cmd_timeouts() const;
     void enable_disable_control_groups(bool enable);
     // Sends the working log-trigger record with the form's settings; a non-null signal replaces the
     // record's trigger or multiplexor signal in the copy.
@@ -103,5 +103,4 @@ private:
     QRegularExpressionValidator* name_validator = nullptr;
     // 0 nothing shown yet, 1 "recording", 2 "stopped".
     uint32_t last_logging_state = 0;
-    LoggingCmdTimeouts timeouts;
 };

@@ -133,7 +133,8 @@ void Logger_Main_View::on_pushButton_show_folder_clicked()
         return;
     }
     if (box->count() > 0)
-        prompt::information(this, QStringLiteral("Information"), QStringLiteral("Folder '%1' not existing.").arg(folder));
+        prompt::information(this, QStringLiteral("Information"),
+                            QStringLiteral("Folder '%1' not existing.").arg(folder));
 }
 
 void Logger_Main_View::set_auto_export_flag(uint8_t flag, bool on)

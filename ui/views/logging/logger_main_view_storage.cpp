@@ -29,13 +29,18 @@ QString unknownResponse(const QByteArray& reply)
 
 } // namespace
 
+LoggingCmdTimeouts Logger_Main_View::cmd_timeouts() const
+{
+    return LoggingCmdTimeouts::of(facade->get_timeouts());
+}
+
 void Logger_Main_View::request_logfile_infos()
 {
     QTableWidget* table = ui->tableWidget_log_files;
     table->setEnabled(false);
 
     const QByteArray reply =
-        facade->cmd_handler->send_cmd(QByteArrayLiteral("sys_get_logfiles()\r\n"), timeouts.logfiles_ms);
+        facade->cmd_handler->send_cmd(QByteArrayLiteral("sys_get_logfiles()\r\n"), cmd_timeouts().logfiles_ms);
     QString error;
     logging_replies::LogFiles files;
     if (reply.isEmpty())
@@ -82,7 +87,7 @@ void Logger_Main_View::show_logfiles(const QStringList& names, const QList<qint6
 void Logger_Main_View::gather_disc_space_info()
 {
     const QByteArray reply =
-        facade->cmd_handler->send_cmd(QByteArrayLiteral("sys_get_disc_space_info()\r\n"), timeouts.disc_space_ms);
+        facade->cmd_handler->send_cmd(QByteArrayLiteral("sys_get_disc_space_info()\r\n"), cmd_timeouts().disc_space_ms);
     QString error;
     if (reply.isEmpty()) {
         error = QStringLiteral("No CMD-Response. (disc_space_info)");
@@ -150,7 +155,7 @@ void Logger_Main_View::on_pushButton_delete_selected_logfile_clicked()
     QString error;
     for (const QString& name : names) {
         const QByteArray cmd = QStringLiteral("sys_delete_logfile(%1)\r\n").arg(name).toLatin1();
-        const QByteArray reply = facade->cmd_handler->send_cmd(cmd, timeouts.delete_ms);
+        const QByteArray reply = facade->cmd_handler->send_cmd(cmd, cmd_timeouts().delete_ms);
         if (reply.isEmpty())
             error = QStringLiteral("No CMD-Response. (sys_delete_logfile)");
         else if (is_cmd_response_ok(reply))

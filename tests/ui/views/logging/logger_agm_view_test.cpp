@@ -10,6 +10,8 @@
 #include "terminalstruct.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -25,7 +27,8 @@ namespace {
 
 class AgmPage {
 public:
-    explicit AgmPage(Env& env) : env(env), page(nullptr, env.facade.get(), &env.controller, QStringLiteral("Logger_Agm_View"))
+    explicit AgmPage(Env& env)
+        : env(env), page(nullptr, env.facade.get(), &env.controller, QStringLiteral("Logger_Agm_View"))
     {
         page.registerAtController();
         page.show();
@@ -41,17 +44,20 @@ public:
     QList<bool> invertFlags()
     {
         QList<bool> out;
-        for (const char* sensor : {"accel", "gyro", "mag"})
-            for (const char* axis : {"x", "y", "z"})
-                out << w<QCheckBox>(QStringLiteral("checkBox_%1_invert_%2").arg(QLatin1String(sensor), QLatin1String(axis)).toLatin1())->isChecked();
+        for (const char* sensor : {"accel", "gyro", "mag"}) {
+            for (const char* axis : {"x", "y", "z"}) {
+                const QByteArray name = QByteArray("checkBox_") + sensor + "_invert_" + axis;
+                out << w<QCheckBox>(name.constData())->isChecked();
+            }
+        }
         return out;
     }
     // Whether the mount picture is the one of `orientation`.
     bool showsPicture(int orientation)
     {
-        const QPixmap* shown = w<QLabel>("label_logger_mount_position")->pixmap();
+        const QPixmap shown = w<QLabel>("label_logger_mount_position")->pixmap(Qt::ReturnByValue);
         const QImage expected = QPixmap(logging_replies::orientation_picture(orientation)).toImage();
-        return shown && !expected.isNull() && shown->toImage() == expected;
+        return !expected.isNull() && shown.toImage() == expected;
     }
     QList<bool> selfTests()
     {
@@ -154,28 +160,34 @@ TEST(LoggerAgmView, OrientationReplies)
         int spin;
         QList<bool> flags;
     };
-    const QList<bool> none(9, false);
+    QList<bool> none;
+    for (int i = 0; i < 9; ++i)
+        none << false;
     QList<bool> accelX = none;
     accelX[0] = true;
     const QList<Case> cases = {
         {orientationReply("5,1,0,0,0,0,0,0,0,0"), nullptr, true, 5, accelX},
-        {orientationReply("0,1,1,1,1,1,1,1,1,1"), "Invalid orientation-value.\r\n Response: orientation=0,1,1,1,1,1,1,1,1,1.", true, 1, none},
-        {orientationReply("25,1,1,1,1,1,1,1,1,1"), "Invalid orientation-value.\r\n Response: orientation=25,1,1,1,1,1,1,1,1,1.", true, 1, none},
-        {orientationReply("5,1,0,0,0,0,0,0,0"), "Unknown CMD-Response.\r\n Response: orientation=5,1,0,0,0,0,0,0,0.", false, 1, none},
-        {"orient=5,1,0,0,0,0,0,0,0,0", "Invalid CMD-Response.\r\n Response: orient=5,1,0,0,0,0,0,0,0,0.", false, 1, none},
+        {orientationReply("0,1,1,1,1,1,1,1,1,1"),
+         "Invalid orientation-value.\r\n Response: orientation=0,1,1,1,1,1,1,1,1,1.", true, 1, none},
+        {orientationReply("25,1,1,1,1,1,1,1,1,1"),
+         "Invalid orientation-value.\r\n Response: orientation=25,1,1,1,1,1,1,1,1,1.", true, 1, none},
+        {orientationReply("5,1,0,0,0,0,0,0,0"), "Unknown CMD-Response.\r\n Response: orientation=5,1,0,0,0,0,0,0,0.",
+         false, 1, none},
+        {"orient=5,1,0,0,0,0,0,0,0,0", "Invalid CMD-Response.\r\n Response: orient=5,1,0,0,0,0,0,0,0,0.", false, 1,
+         none},
         {"ERROR=-1103", "ERROR_CODE_INAVLID_CMD", false, 1, none},
         {QByteArray(), "No CMD-Response. (AGM Orientation)", false, 1, none},
         // Flags of 1 or more count as set; the hidden magnetometer flags too.
-        {orientationReply("24,0,2,0,0,0,0,0,0,1,7"), nullptr, true, 24, {false, true, false, false, false, false, false, false, true}},
+        {orientationReply("24,0,2,0,0,0,0,0,0,1,7"), nullptr, true, 24,
+         {false, true, false, false, false, false, false, false, true}},
     };
     int n = 41;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
         Env env(n++, [&](SimKnobs& k) { k.reply_overrides.insert(QStringLiteral("get_orientation"), c.reply); });
         AgmPage p(env);
-        LoggingCmdTimeouts t;
-        t.orientation_ms = c.reply.isEmpty() ? 300 : 3000;
-        p.page.set_cmd_timeouts(t);
+        if (c.reply.isEmpty())
+            env.facade->set_timeouts(vkdtest::silentLoggerTimeouts());
         ASSERT_TRUE(env.connect()); // "Connected - Init" reads the orientation, before any firmware check
         EXPECT_EQ(env.commands("get_orientation"), 1);
         EXPECT_EQ(p.w<QFrame>("frame_orientation_data")->isEnabled(), c.frameEnabled);
@@ -238,9 +250,8 @@ TEST(LoggerAgmView, WriteFailuresAreShown)
     for (const Case& c : cases) {
         Env env(n++, [&](SimKnobs& k) { k.reply_overrides.insert(QStringLiteral("set_orientation"), c.reply); });
         AgmPage p(env);
-        LoggingCmdTimeouts t;
-        t.orientation_ms = c.reply.isEmpty() ? 300 : 3000;
-        p.page.set_cmd_timeouts(t);
+        if (c.reply.isEmpty())
+            env.facade->set_timeouts(vkdtest::silentLoggerTimeouts());
         ASSERT_TRUE(env.connect());
         p.w<QPushButton>("pushButton_save_logger_orientation")->click();
         ASSERT_EQ(env.prompts.seen.size(), 1) << c.message;

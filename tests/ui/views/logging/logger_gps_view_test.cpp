@@ -19,7 +19,8 @@ namespace {
 
 class GpsPage {
 public:
-    explicit GpsPage(Env& env) : env(env), page(nullptr, env.facade.get(), &env.controller, QStringLiteral("Logger_Gps_View"))
+    explicit GpsPage(Env& env)
+        : env(env), page(nullptr, env.facade.get(), &env.controller, QStringLiteral("Logger_Gps_View"))
     {
         page.registerAtController();
         page.show();

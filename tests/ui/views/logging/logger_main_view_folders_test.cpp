@@ -46,7 +46,7 @@ public:
     // The user picks `folder` in the folder chooser and adds it.
     void add(const QString& folder)
     {
-        env.files.answers = {folder};
+        env.files.answers = QStringList{folder};
         w<QPushButton>("pushButton_add_selected_frolder_from_list")->click();
     }
     void remove(bool yes)
@@ -77,10 +77,12 @@ TEST(LoggerMainViewFolders, AddingTakesTheLowestFreeSlotAndSaves)
     EXPECT_EQ(env.files.calls[0].caption, QStringLiteral("Choose Event-Folder"));
     EXPECT_EQ(p.stored(1), QStringLiteral("/data/b"));
     // In place, before the current item, until the next visit lists the slots in order.
-    EXPECT_EQ(p.listed(), (QStringList{QStringLiteral("/data/b"), QStringLiteral("/data/a"), QStringLiteral("/data/c")}));
+    EXPECT_EQ(p.listed(),
+              (QStringList{QStringLiteral("/data/b"), QStringLiteral("/data/a"), QStringLiteral("/data/c")}));
     EXPECT_EQ(p.box()->currentText(), QStringLiteral("/data/b"));
     p.page.show();
-    EXPECT_EQ(p.listed(), (QStringList{QStringLiteral("/data/a"), QStringLiteral("/data/b"), QStringLiteral("/data/c")}));
+    EXPECT_EQ(p.listed(),
+              (QStringList{QStringLiteral("/data/a"), QStringLiteral("/data/b"), QStringLiteral("/data/c")}));
 
     // A cancelled chooser stores nothing; the same folder twice takes two slots.
     p.add(QString());
@@ -101,6 +103,7 @@ TEST(LoggerMainViewFolders, TwentySlotsAtMost)
     Env env(0);
     for (int n = 0; n < 20; ++n)
         env.settings->Set(kSection, slot(n), QStringLiteral("/f/%1").arg(n));
+    env.settings->Save(env.settingsPath);
     FolderPage p(env);
     p.page.show();
     EXPECT_EQ(p.listed().size(), 20);

@@ -21,9 +21,6 @@ public:
         : env(env),
           page(nullptr, env.facade.get(), env.settings.get(), &env.controller, QStringLiteral("Logger_Main_View"))
     {
-        LoggingCmdTimeouts t;
-        t.logfiles_ms = t.disc_space_ms = t.delete_ms = 3000;
-        page.set_cmd_timeouts(t);
         page.registerAtController();
         page.show();
         QObject::connect(&page, &Logger_Main_View::signal_start_dialog_tcp_file_transfer, &page,
@@ -140,10 +137,8 @@ TEST(LoggerMainViewStorage, RepliesThatAreNoListOrNoStorage)
         SCOPED_TRACE(std::string(c.command) + " " + c.reply.toStdString());
         Env env(n++, [&](SimKnobs& k) { k.reply_overrides.insert(QString::fromLatin1(c.command), c.reply); });
         StoragePage p(env);
-        LoggingCmdTimeouts t;
         if (c.reply.isEmpty())
-            t.logfiles_ms = t.disc_space_ms = 300;
-        p.page.set_cmd_timeouts(t);
+            env.facade->set_timeouts(vkdtest::silentLoggerTimeouts());
         ASSERT_TRUE(env.connect());
         p.w<QLabel>("label_free_disc_space")->setText(QString());
         p.w<QPushButton>("pushButton_refresh_storage")->click();

@@ -333,7 +333,8 @@ TEST(LoggerMainViewTrigger, SignalChoiceOffersTheChannelsSignalsAndSetsTheMultip
     p.w<QSpinBox>("spinBox_trigger_signal_can_nr")->stepUp();
     ASSERT_EQ(triggersSent(env).size(), 1);
     EXPECT_EQ(triggersSent(env).first().trigger_signal.name, QStringLiteral("Speed"));
-    ASSERT_TRUE(vkdtest::wait_until([&] { return items(box) == QStringList{QStringLiteral("no dbc-signal selected")}; }));
+    const QStringList placeholder{QStringLiteral("no dbc-signal selected")};
+    ASSERT_TRUE(vkdtest::wait_until([&] { return items(box) == placeholder; }));
     QTest::mousePress(box, Qt::LeftButton);
     box->hidePopup();
     EXPECT_EQ(items(box), QStringList{QStringLiteral("no dbc-signal selected")});
@@ -359,6 +360,10 @@ TEST(LoggerMainViewTrigger, EventNameAndSupplyModeGoOutAsRecord41)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(logtest::decode<StreamingClass_Cfg_Event_Measurement>(sent.first()).event_measurement_name,
               QStringLiteral("abcdefghij0123456789"));
+    ASSERT_TRUE(vkdtest::wait_until([&] {
+        return env.facade->terminal_struct->cfg_event_measurement.event_measurement_name
+               == QLatin1String("abcdefghij0123456789");
+    }));
 
     env.clearReceived();
     auto* supply = p.w<QComboBox>("comboBox_aux_supply_control");

@@ -2,6 +2,7 @@
 // What the logging page tests share: a real facade, offline or with a simulated logger in its own thread on
 // an address of its own, the settings file the pages share, and the fake message boxes and file dialogs.
 #include "appcontroller.h"
+#include "data_handler_class.h"
 #include "fakes.h"
 #include "inisettingsfile.h"
 #include "logger_data_handler_class.h"
@@ -12,6 +13,7 @@
 #include "wait_until.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QList>
