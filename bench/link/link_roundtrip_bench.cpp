@@ -4,6 +4,7 @@
 #include "appcontroller.h"
 #include "cmd_handler_class.h"
 #include "logger_data_handler_class.h"
+#include "loopback.h"
 #include "sim_logger_thread.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
@@ -20,12 +21,13 @@
 namespace {
 
 struct Setup {
-    explicit Setup(const char* address)
+    explicit Setup(int n)
     {
-        sim = std::make_unique<SimLoggerThread>(QHostAddress(QString::fromLatin1(address)));
+        const QHostAddress address = vkdtest::loopback(vkdtest::LoopbackBlock::Bench, n);
+        sim = std::make_unique<SimLoggerThread>(address);
         ok = sim->start_and_listen();
         facade = std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller, "bench");
-        ok = ok && facade->connectLogger(QHostAddress(QString::fromLatin1(address)));
+        ok = ok && facade->connectLogger(address);
     }
     AppController controller;
     std::unique_ptr<SimLoggerThread> sim;
@@ -43,7 +45,7 @@ double median_us(std::vector<qint64>& ns)
 
 void BM_TextCommandRoundTrip(benchmark::State& state)
 {
-    Setup s("127.0.6.240");
+    Setup s(1);
     if (!s.ok) {
         state.SkipWithError("simulated logger not reachable");
         return;
@@ -62,7 +64,7 @@ BENCHMARK(BM_TextCommandRoundTrip)->Iterations(2000)->Unit(benchmark::kMicroseco
 
 void BM_FullConfigurationWrite(benchmark::State& state)
 {
-    Setup s("127.0.6.241");
+    Setup s(2);
     if (!s.ok) {
         state.SkipWithError("simulated logger not reachable");
         return;

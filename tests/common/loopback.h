@@ -24,6 +24,7 @@ enum class LoopbackBlock : int {
     Download = 16,     // download/
     A2lImport = 17,    // a2l/import
     Sim = 18,          // sim/
+    Bench = 19,        // bench/ (benchmarks that talk to the simulated logger)
 };
 
 // 127.<net>.<block>.<n>; n in 1..254.

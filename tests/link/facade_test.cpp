@@ -345,7 +345,7 @@ TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
     t.keep_alive_ms = 100;
     facade->set_timeouts(t);
     connect_logger();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->commandsReceived("sys_get_software_version") >= 3; }, 3000));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->commandsReceived("sys_get_software_version") >= 3; }));
     // A command restarts the idle time: right after one, no keep-alive is due.
     EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
     EXPECT_TRUE(facade->last_error.isEmpty());
@@ -483,7 +483,7 @@ TEST_F(FacadeTest, FirmwareImageIsSentOnlyWhenItPassesItsCheck)
 
     QByteArray image(300000, '\0');
     for (int i = 0; i < image.size(); ++i)
-        image[i] = char((i * 7919) >> 3);
+        image[i] = char((uint32_t(i) * 7919u) >> 3);
     const QString image_path = vkdtest::outputPath("update.enc");
     const QString manifest_path = vkdtest::outputPath("update.enc.manifest");
     QFile out(image_path);

@@ -16,14 +16,15 @@ struct Mdf4CheckResult {
     QJsonObject summary;     // with json: what the checker read from the file (groups, channels, data hashes)
 };
 
-inline Mdf4CheckResult runMdf4Check(const QString& path, bool json = true)
+// options: further checker options, such as "--vkd-conversion" (the layout rules of converted raw logs).
+inline Mdf4CheckResult runMdf4Check(const QString& path, bool json = true, const QStringList& options = {})
 {
     Mdf4CheckResult result;
     QProcess process;
     QStringList args{QStringLiteral(VKD_MDF4_CHECK_SCRIPT)};
     if (json)
         args << QStringLiteral("--json");
-    args << path;
+    args << options << path;
     process.start(QStringLiteral(VKD_PYTHON3), args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
         result.errors = QStringLiteral("checker did not finish: ") + process.errorString();

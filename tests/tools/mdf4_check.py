@@ -6,11 +6,18 @@ conversion, text and metadata chains, checks every block's header, length, links
 blocks overlap, follows the data section through HL, DL, DZ and DT blocks, inflates and un-transposes every DZ
 block, and checks the cycle counts of the channel groups against the data.
 
-    mdf4_check.py [--json] FILE...
+    mdf4_check.py [--json] [--vkd-conversion] FILE...
 
 Exit status 0 when every file passed, 1 when any check failed, 2 on bad usage. With --json a summary of each
 file is printed as one JSON document (a list, one object per file) on standard output; the errors go to
 standard error in any case.
+
+With --vkd-conversion the file must also follow the layout that this program's raw-log conversion writes: one
+channel group per data group without record ids; the master channel "Timestamp" (u64 microseconds at byte 0,
+unit "s", linear conversion 1e-6) first, then the data channels back to back; physical limits in cn_limit with
+the limit flag, never in the raw value range; value-to-text tables ending in the default text "TBD" and without
+a unit; data behind an HL with transposed DZ blocks of min(records x record size, 4 MiB) bytes; FH and HD comments
+with the elements the conversion writes, and both time stamps alike in UTC.
 """
 
 import hashlib
@@ -42,8 +49,9 @@ class Block:
 
 
 class Mdf4File:
-    def __init__(self, path):
+    def __init__(self, path, conversion=False):
         self.path = path
+        self.conversion = conversion
         with open(path, "rb") as f:
             self.buf = f.read()
         self.errors = []
@@ -130,6 +138,8 @@ class Mdf4File:
             self.check_id()
             self.check_hd()
             self.check_overlaps()
+            if self.conversion:
+                check_conversion_layout(self)
         except CheckError as e:
             self.error(str(e))
         return not self.errors
@@ -187,6 +197,8 @@ class Mdf4File:
             if cg["cycle_count"] != n:
                 self.error("CG at %d: cg_cycle_count %d, the data holds %d records"
                            % (cg["position"], cg["cycle_count"], n))
+        if rec_id_size == 0 and len(cgs) == 1:
+            describe_records(cgs[0], data)
         return {"position": dg.pos, "rec_id_size": rec_id_size, "channel_groups": cgs, "data_bytes": len(data),
                 "data_sha256": hashlib.sha256(data).hexdigest(), "data_blocks": blocks}
 
@@ -241,7 +253,7 @@ class Mdf4File:
         if cn.length != 24 + 8 * len(cn.links) + 72:
             self.error("CN at %d has length %d" % (cn.pos, cn.length))
         (cn_type, sync, dtype, bit_offset, byte_offset, bit_count, flags, _inval_pos, _prec, _att,
-         vmin, vmax) = struct.unpack_from("<BBBBIIIIBxHdd", cn.body, 0)
+         vmin, vmax, lmin, lmax, emin, emax) = struct.unpack_from("<BBBBIIIIBxHdddddd", cn.body, 0)
         if not cn.links[2]:
             self.error("CN at %d has no name" % cn.pos)
         name = self.text(cn.links[2], ("TX",), "CN name") if cn.links[2] else None
@@ -262,7 +274,7 @@ class Mdf4File:
         cc = self.check_cc(cn.links[4], where) if cn.links[4] else None
         return {"position": cn.pos, "name": name, "type": cn_type, "sync_type": sync, "data_type": dtype,
                 "bit_offset": bit_offset, "byte_offset": byte_offset, "bit_count": bit_count, "flags": flags,
-                "range": [vmin, vmax], "unit": self.optional_text(cn.links[6], where + " unit"),
+                "range": [vmin, vmax], "limit": [lmin, lmax], "limit_ext": [emin, emax], "unit": self.optional_text(cn.links[6], where + " unit"),
                 "comment": self.optional_text(cn.links[7], where + " comment"), "conversion": cc}
 
     def check_cc(self, pos, where):
@@ -390,6 +402,128 @@ class Mdf4File:
                 self.error("%s block at %d overlaps %s block at %d..%d" % (t1, p1, t0, p0, e0))
 
 
+def describe_records(cg, data):
+    """Adds the master channel's raw values (first, last, whether they rise strictly) and the first records."""
+    size = cg["record_size"]
+    if size == 0:
+        return
+    n = len(data) // size
+    cg["records_head"] = [data[i * size:(i + 1) * size].hex() for i in range(min(n, 4))]
+    masters = [c for c in cg["channels"] if c["type"] == 2]
+    if not masters:
+        return
+    m = masters[0]
+    if m["data_type"] != 0 or m["bit_offset"] or m["bit_count"] != 64 or m["byte_offset"] + 8 > size:
+        return
+    values = [struct.unpack_from("<Q", data, i * size + m["byte_offset"])[0] for i in range(n)]
+    cg["master"] = {"count": n, "first": values[0] if values else None, "last": values[-1] if values else None,
+                    "rising": all(b > a for a, b in zip(values, values[1:]))}
+
+
+def xml_fields(text):
+    """The element texts of an XML comment: tag -> text, and e elements by their name attribute."""
+    try:
+        root = ET.fromstring(text)
+    except ET.ParseError as e:
+        raise CheckError("comment is not well-formed XML (%s): %r" % (e, text))
+    fields = {"root": root.tag}
+    for el in root.iter():
+        if el is root:
+            continue
+        key = "e:" + el.get("name", "") if el.tag == "e" else el.tag
+        fields[key] = el.text or ""
+    return fields
+
+
+def check_conversion_layout(f):
+    """The layout rules of files that this program's raw-log conversion writes (see the module text)."""
+    s = f.summary
+    hd = s["hd"]
+    fhs = s["fh"]
+    if len(fhs) != 1:
+        f.error("conversion: %d FH blocks, expected 1" % len(fhs))
+    for fh in fhs:
+        if fh["time_ns"] != hd["start_time_ns"] or fh["time_flags"] != 2 or fh["tz_offset_min"] or fh["dst_offset_min"]:
+            f.error("conversion: FH time %r differs from the HD's UTC start %r" % (fh, hd))
+        if fh["comment"] is not None:
+            fields = xml_fields(fh["comment"])
+            s["fh_fields"] = fields
+            if fields.get("root") != "FHcomment" or fields.get("TX") != "created":
+                f.error("conversion: FH comment %r" % fh["comment"])
+            for key in ("tool_id", "tool_vendor", "tool_version"):
+                if key not in fields:
+                    f.error("conversion: FH comment has no %s" % key)
+    if hd["time_flags"] != 2 or hd["tz_offset_min"] or hd["dst_offset_min"]:
+        f.error("conversion: HD time is not UTC with valid offsets: %r" % hd)
+    if hd["comment"] is None:
+        f.error("conversion: HD has no comment")
+    else:
+        fields = xml_fields(hd["comment"])
+        s["hd_fields"] = fields
+        if fields.get("root") != "HDcomment" or fields.get("time_source") != "local PC reference timer":
+            f.error("conversion: HD comment %r" % hd["comment"])
+        for key in ("TX", "e:author", "e:department", "e:project", "e:subject"):
+            if key not in fields:
+                f.error("conversion: HD comment has no %s" % key)
+    for dg in s["groups"]:
+        where = "conversion: DG at %d" % dg["position"]
+        if dg["rec_id_size"] != 0 or len(dg["channel_groups"]) != 1:
+            f.error("%s: %d channel groups, record ids of %d bytes" % (where, len(dg["channel_groups"]),
+                                                                      dg["rec_id_size"]))
+            continue
+        cg = dg["channel_groups"][0]
+        check_conversion_cg(f, where, cg)
+        size = cg["record_size"]
+        expected = min(cg["cycle_count"] * size, 4194304)
+        for i, b in enumerate(dg["data_blocks"]):
+            if b["type"] != "DZ" or b["zip_type"] != 1 or b["zip_parameter"] != size:
+                f.error("%s: data block %r is not a DZ block transposed by the record size %d" % (where, b, size))
+            if b.get("equal_length") != expected:
+                f.error("%s: block size %r, expected %d" % (where, b.get("equal_length"), expected))
+            if i + 1 < len(dg["data_blocks"]) and b["org_length"] != expected:
+                f.error("%s: data block of %d bytes before the last" % (where, b["org_length"]))
+
+
+def check_conversion_cg(f, where, cg):
+    channels = cg["channels"]
+    if cg["record_id"] != 1 or cg["inval_bytes"] != 0 or not channels:
+        f.error("%s: record id %d, %d invalidation bytes, %d channels" % (where, cg["record_id"], cg["inval_bytes"],
+                                                                        len(channels)))
+        return
+    m = channels[0]
+    conv = m["conversion"] or {}
+    if (m["name"] != "Timestamp" or m["unit"] != "s" or m["type"] != 2 or m["sync_type"] != 1
+            or m["data_type"] != 0 or m["byte_offset"] != 0 or m["bit_offset"] != 0 or m["bit_count"] != 64
+            or conv.get("type") != 1 or conv.get("values") != [0.0, 0.000001]):
+        f.error("%s: master channel %r" % (where, m))
+    offset = 8
+    for c in channels[1:]:
+        w = "%s: channel %r" % (where, c["name"])
+        if c["type"] != 0 or c["sync_type"] != 0 or c["bit_offset"] != 0 or c["bit_count"] % 8:
+            f.error("%s: type %d, sync %d, bit offset %d, %d bits" % (w, c["type"], c["sync_type"],
+                                                                      c["bit_offset"], c["bit_count"]))
+        if c["byte_offset"] != offset:
+            f.error("%s: byte offset %d, the channels before it end at %d" % (w, c["byte_offset"], offset))
+        offset = c["byte_offset"] + c["bit_count"] // 8
+        if c["range"] != [0.0, 0.0] or c["flags"] & ~0x10:
+            f.error("%s: flags 0x%x with value range %r" % (w, c["flags"], c["range"]))
+        if not c["flags"] & 0x10 and c["limit"] != [0.0, 0.0]:
+            f.error("%s: limits %r without the limit flag" % (w, c["limit"]))
+        cc = c["conversion"]
+        if cc is not None:
+            if cc["type"] not in (0, 1, 2, 3, 4, 5, 7):
+                f.error("%s: conversion type %d" % (w, cc["type"]))
+            if cc["type"] in (4, 5, 7) and not cc["values"]:
+                f.error("%s: empty conversion table" % w)
+            if cc["type"] == 7:
+                if not cc["refs"] or cc["refs"][-1] != "TBD":
+                    f.error("%s: value-to-text table without the default text TBD" % w)
+                if c["unit"] is not None:
+                    f.error("%s: value-to-text channel with a unit" % w)
+    if offset != cg["data_bytes"]:
+        f.error("%s: channels end at byte %d, the record has %d data bytes" % (where, offset, cg["data_bytes"]))
+
+
 def untranspose(data, z):
     """Inverse of the DZ transposition: k = n // z rows were stored column by column; a cut record follows."""
     n = len(data)
@@ -402,10 +536,22 @@ def untranspose(data, z):
     return bytes(body) + data[k * z:]
 
 
+def finite(value):
+    """JSON has no NaN or infinity: such numbers become the strings "nan", "inf" and "-inf"."""
+    if isinstance(value, float) and (value != value or value in (float("inf"), float("-inf"))):
+        return "nan" if value != value else ("inf" if value > 0 else "-inf")
+    if isinstance(value, dict):
+        return {k: finite(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [finite(v) for v in value]
+    return value
+
+
 def main(argv):
     args = argv[1:]
     as_json = "--json" in args
-    paths = [a for a in args if a != "--json"]
+    conversion = "--vkd-conversion" in args
+    paths = [a for a in args if a not in ("--json", "--vkd-conversion")]
     if not paths:
         sys.stderr.write(__doc__)
         return 2
@@ -413,7 +559,7 @@ def main(argv):
     summaries = []
     for path in paths:
         try:
-            f = Mdf4File(path)
+            f = Mdf4File(path, conversion)
         except OSError as e:
             sys.stderr.write("%s: %s\n" % (path, e))
             ok = False
@@ -428,7 +574,7 @@ def main(argv):
         f.summary["errors"] = f.errors
         summaries.append(f.summary)
     if as_json:
-        json.dump(summaries, sys.stdout, indent=1)
+        sys.stdout.write(json.dumps(finite(summaries), indent=1, allow_nan=False))
         sys.stdout.write("\n")
     return 0 if ok else 1
 

@@ -1,0 +1,124 @@
+#include "logfileprocessing.h"
+
+#include "terminalstruct.h"
+
+#include <cstring>
+
+QByteArray readLogConfigHeader(const QString& path)
+{
+    return TerminalStruct::read_raw_log_block(path);
+}
+
+namespace {
+
+std::unique_ptr<TerminalStruct> configurationFromBlock(const QByteArray& block)
+{
+    if (block.isEmpty())
+        return nullptr;
+    auto cfg = std::make_unique<TerminalStruct>(QStringLiteral("Extracted From File"));
+    // A block whose byte array is cut short or empty holds no configuration; reading it would only give a
+    // configuration of defaults that converts nothing.
+    if (!TerminalStruct::read_from_raw_log_block(block, *cfg))
+        return nullptr;
+    return cfg;
+}
+
+} // namespace
+
+std::unique_ptr<TerminalStruct> extractTerminalStruct(const QString& path)
+{
+    return configurationFromBlock(readLogConfigHeader(path));
+}
+
+LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_file(path)
+{
+    // The head is read once; its length places the first entry.
+    const QByteArray block = readLogConfigHeader(path);
+    m_configuration = configurationFromBlock(block);
+    m_dataOffset = static_cast<uint32_t>(block.size()) + 4;
+    if (!m_configuration || m_dataOffset <= 4)
+        return;
+    m_valid = true;
+    // A file that does not open reads as an empty one.
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        m_fileAtEnd = true;
+        return;
+    }
+    m_fileOffset = m_dataOffset;
+    if (!m_file.seek(m_dataOffset))
+        m_fileAtEnd = true;
+    const qint64 size = m_file.size();
+    m_progressFactor = size > 0 ? 100.0 / static_cast<double>(size) : 0.0;
+    m_window.resize(static_cast<size_t>(kRefillThreshold) + kChunkSize);
+}
+
+LogFileProcessing::~LogFileProcessing() = default;
+
+void LogFileProcessing::close()
+{
+    m_file.close();
+    m_fileAtEnd = true;
+}
+
+void LogFileProcessing::refill()
+{
+    const size_t available = m_windowEnd - m_windowPos;
+    if (available > 0 && m_windowPos > 0)
+        std::memmove(m_window.data(), m_window.data() + m_windowPos, available);
+    m_windowPos = 0;
+    m_windowEnd = available;
+    size_t wanted = kChunkSize;
+    while (wanted > 0) {
+        const qint64 n = m_file.read(reinterpret_cast<char*>(m_window.data() + m_windowEnd),
+                                     static_cast<qint64>(wanted));
+        if (n < 0) {
+            m_readError = m_file.errorString();
+            m_fileAtEnd = true;
+            return;
+        }
+        if (n == 0) {
+            m_fileAtEnd = true;
+            return;
+        }
+        m_windowEnd += static_cast<size_t>(n);
+        m_fileOffset += n;
+        wanted -= static_cast<size_t>(n);
+    }
+}
+
+void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
+{
+    m_skippedBytes = 0;
+    m_skipStart = 0;
+    if (!m_file.isOpen())
+        m_fileAtEnd = true;
+    for (;;) {
+        size_t available = m_windowEnd - m_windowPos;
+        if (available < static_cast<size_t>(kRefillThreshold) && !m_fileAtEnd) {
+            refill();
+            available = m_windowEnd - m_windowPos;
+        }
+        if (available <= 4) {
+            endOfFile = true;
+            return;
+        }
+        const uint8_t* p = m_window.data() + m_windowPos;
+        if (p[0] == 0xAA && p[1] == 0x55) {
+            const size_t entrySize = static_cast<size_t>(p[2] | (p[3] << 8)) + 4;
+            // While the file goes on, the window holds more than the longest entry, so only the end of the file
+            // can cut an entry short.
+            if (entrySize <= available) {
+                entry.rebuild(p, entrySize);
+                m_windowPos += entrySize;
+                return;
+            }
+        }
+        // Not the start of a whole entry: skip to the next byte that could start one, within the window.
+        if (m_skippedBytes == 0)
+            m_skipStart = filePosition();
+        const void* next = std::memchr(p + 1, 0xAA, available - 1);
+        const size_t step = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - p) : available;
+        m_skippedBytes += step;
+        m_windowPos += step;
+    }
+}

@@ -1,0 +1,80 @@
+#include "mdf4_channelgroup.h"
+
+#include "mdf4_conversion_context.h"
+#include "stdlogentry.h"
+
+MDF4_ChannelGroup::MDF4_ChannelGroup(MDF4_Conversion_Context* context) : context(context)
+{
+    // Every group names itself after its base is built, so the file's copy of the name stays empty.
+    if (context)
+        tmpFile = std::make_unique<MDF4_TmpFile>(context, name);
+}
+
+MDF4_ChannelGroup::~MDF4_ChannelGroup() = default;
+
+uint64_t MDF4_ChannelGroup::getTimestamp() const
+{
+    return dataChannels.empty() ? 0 : dataChannels.front()->timestamp;
+}
+
+uint64_t MDF4_ChannelGroup::getSampleCount() const
+{
+    return dataChannels.empty() ? 0 : dataChannels.front()->sampleCount;
+}
+
+uint64_t MDF4_ChannelGroup::recordSize() const
+{
+    uint64_t size = 8;
+    for (const auto& channel : dataChannels)
+        size += channel->byteSize;
+    return size;
+}
+
+void MDF4_ChannelGroup::appendTimestamp(uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        recordBuffer.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool MDF4_ChannelGroup::writeRecordBuffer()
+{
+    if (!tmpFile)
+        return false;
+    // A record of another size would shift every record behind it in the file.
+    if (!MDF4_CONVERSION_INVARIANT(context, recordBuffer.size() == recordSize(),
+                                   "Extracted data-size have to match a channel-grp record-sample in size."))
+        return false;
+    return tmpFile->writeRecord(recordBuffer.data(), recordBuffer.size());
+}
+
+bool MDF4_ChannelGroup::processLogEntry(const StdLogEntry* entry)
+{
+    if (recordTypeFilter != 0 && recordTypeFilter != entry->type)
+        return false;
+    if (dataChannels.empty())
+        return false;
+    // The timestamp goes in front once the channels have run; its 8 bytes are kept free meanwhile.
+    recordBuffer.assign(8, 0);
+    bool taken = false;
+    for (const auto& channel : dataChannels) {
+        if (channel->extractData(entry, recordBuffer))
+            taken = true;
+    }
+    if (!taken)
+        return false;
+    const uint64_t ts = dataChannels.front()->timestamp;
+    for (int i = 0; i < 8; ++i)
+        recordBuffer[i] = static_cast<uint8_t>(ts >> (8 * i));
+    writeRecordBuffer();
+    return true;
+}
+
+QString MDF4_ChannelGroup::getChannelNames(const MDF4_ChannelGroup* group)
+{
+    QString names;
+    if (!group)
+        return names;
+    for (const auto& channel : group->dataChannels)
+        names += channel->name + QStringLiteral(";  ");
+    return names;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Cyclic CPU timestamps (entries of type 11): the logger writes them per interface index so that a channel that
+// took no entry for longer than a wrap of the 32-bit microsecond counter (about 71.6 minutes) can still be put
+// into the right wrap period. Interface_MDF4_CPU_Timestamps collects one stream (Interface_Data_CPU_Timestamps)
+// per interface index, in the order of their first entries; every channel's checkTimestamp compares its
+// timestamp with them.
+//
+// The group has no context of its own (no temporary file, no records, never written to the MDF4 file). The
+// worker gives it the conversion context after creating it; equal consecutive timestamps of a stream, which can
+// only come from the log itself, are reported there as a warning and the conversion goes on.
+//
+// Used in the conversion worker's thread only. The group owns its streams.
+#include "mdf4_channelgroup.h"
+#include "mdf4_extractdata.h"
+
+#include <memory>
+#include <vector>
+
+class Interface_Data_CPU_Timestamps : public virtual Interface_ExtractData {
+public:
+    static constexpr uint64_t kMaxGap = 0x20000000; // µs between two cyclic timestamps before one is missing
+
+    Interface_Data_CPU_Timestamps(uint8_t reqType, uint8_t reqNr);
+    ~Interface_Data_CPU_Timestamps() override;
+
+    // Takes a cyclic timestamp of its interface index: extends it past wraps of the 32-bit counter by the
+    // previous one and stores it. Appends nothing.
+    bool extractData(const StdLogEntry* entry, std::vector<uint8_t>& out) override;
+
+    // The first timestamp of the stream is then moved forward by 2^32; only while the stream is empty.
+    void enableOffsetCompensation();
+    // Two consecutive timestamps more than kMaxGap apart, or the later one smaller.
+    bool hasMissingTimestamps() const;
+    // Whether the last timestamp taken equalled the one before (the group warns).
+    bool lastWasEqual() const { return m_lastWasEqual; }
+
+    bool offsetCompensation = false;
+    std::vector<uint64_t> timestamps;
+
+private:
+    bool m_lastWasEqual = false;
+};
+
+class Interface_MDF4_CPU_Timestamps : public MDF4_ChannelGroup {
+public:
+    static constexpr uint8_t kEntryType = 11;
+
+    Interface_MDF4_CPU_Timestamps();
+    ~Interface_MDF4_CPU_Timestamps() override;
+
+    bool processLogEntry(const StdLogEntry* entry) override;
+
+    // Smallest and largest current timestamp over the streams; false when there is none.
+    bool getTimestampRange(uint64_t& minimum, uint64_t& maximum) const;
+    // Whether ts lies within the streams' range, widened by lowerMargin below and upperMargin above.
+    bool isTimestampPlausible(uint64_t ts) const;
+
+    void setConversionContext(MDF4_Conversion_Context* context) { conversionContext = context; }
+    MDF4_Conversion_Context* getConversionContext() const { return conversionContext; }
+
+    // The group timestamp of the first group that took an entry (at most one value; the worker fills it).
+    std::vector<uint64_t> firstTimestamps;
+    std::vector<std::unique_ptr<Interface_Data_CPU_Timestamps>> sources;
+    const uint64_t lowerMargin = 0x30000000;
+    const uint64_t upperMargin = 0x50000000;
+    MDF4_Conversion_Context* conversionContext = nullptr;
+};

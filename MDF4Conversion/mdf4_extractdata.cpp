@@ -1,0 +1,85 @@
+#include "mdf4_extractdata.h"
+
+#include "mdf4_conversion_context.h"
+#include "mdf4_cpu_timestamps.h"
+
+namespace {
+
+constexpr uint64_t kLow32 = 0xFFFFFFFFull;
+constexpr uint64_t kInitialAdjustmentLimit = 0x50000000;
+
+std::string number(uint64_t value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+Interface_ExtractData::~Interface_ExtractData() = default;
+
+void Interface_ExtractData::reportTimestampOverflow(const QString& name) const
+{
+    if (context)
+        context->reportStatus(toUtf8(QStringLiteral("TS-Overflow for %1 handled.").arg(name)));
+}
+
+bool Interface_ExtractData::checkTimestamp(uint32_t raw)
+{
+    if (!context)
+        conversionInvariantFailed(nullptr, "No handler for timestamp-checks set.", __FILE__, __LINE__);
+    const Interface_MDF4_CPU_Timestamps* sync = context ? context->cpuTimestamps : nullptr;
+    const bool haveSources = sync && !sync->sources.empty();
+
+    uint64_t ts = (timestamp & ~kLow32) | raw;
+    bool adjusted = false;
+    bool syncCheck = false;
+    if ((timestamp & kLow32) > raw) {
+        if (context) {
+            context->reportStatus("->(timestamp_now < timestamp_last), apply 32-Bit overflow-adjustment (now:"
+                                  + number(ts) + " last:" + number(timestamp) + "), adjusted:"
+                                  + number(ts + kWrapPeriod) + ". ReqType: " + number(reqType)
+                                  + ", ReqNr: " + number(reqNr));
+        }
+        ts += kWrapPeriod;
+        adjusted = true;
+        syncCheck = haveSources;
+    } else if (haveSources) {
+        syncCheck = true;
+    } else if (sync && !sync->firstTimestamps.empty()) {
+        const uint64_t first = sync->firstTimestamps.front();
+        const uint64_t d = ts > first ? ts - first : first - ts;
+        if (d > kInitialAdjustmentLimit) {
+            context->reportStatus("Initial timestamp adjustment applied, difference of " + number(d)
+                                  + " uSeconds at logstart between signal-timestamps. Signals were captured during "
+                                    "32-Bit timestamp-overflow, timestamp "
+                                  + number(ts) + " was adjusted to " + number(ts + kWrapPeriod) + ".)");
+            ts += kWrapPeriod;
+            adjusted = true;
+        }
+    }
+
+    if (syncCheck && !sync->isTimestampPlausible(ts)) {
+        uint64_t minimum = 0;
+        uint64_t maximum = 0;
+        sync->getTimestampRange(minimum, maximum);
+        const uint64_t old = ts;
+        if (ts < maximum)
+            ts += ((maximum - ts + kWrapPeriod - 1) / kWrapPeriod) * kWrapPeriod;
+        context->reportStatus("Timestamp adjustment applied, signal not captured for a long period, adjustment "
+                              "made based on sync-timestamps. Timestamp adjusted from "
+                              + number(old) + " to " + number(ts) + ".");
+        adjusted = true;
+    }
+
+    if (sampleCount > 0) {
+        const uint64_t step = ts - timestamp;
+        if (step < minInterval)
+            minInterval = step;
+        if (step > maxInterval)
+            maxInterval = step;
+        sumInterval += step;
+    }
+    ++sampleCount;
+    timestamp = ts;
+    return adjusted;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Interface_ExtractData: the virtual base of every data channel and of every cyclic CPU-timestamp source. It
+// carries what the timestamp check and the writer need of a channel: the entry type and interface index it
+// takes, its own 64-bit timestamp (the entries' 32-bit microsecond counter extended past its wraps), the number
+// of timestamps taken and the interval statistics, and slots for the value being extracted.
+//
+// extractData contract, for every implementation:
+//  1. an entry that is not the channel's (type, interface index, the channel's own selection) returns false
+//     and appends nothing;
+//  2. otherwise checkTimestamp runs with the entry's timestamp; when it adjusted the timestamp, the channel
+//     reports "TS-Overflow for %1 handled." with its name (reportTimestampOverflow);
+//  3. exactly the channel's byte size of value bytes are appended to out (numbers least significant byte
+//     first) and the result is true.
+//
+// Used in the conversion worker's thread only.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct StdLogEntry;
+class MDF4_Conversion_Context;
+
+class Interface_ExtractData {
+public:
+    static constexpr uint64_t kWrapPeriod = 1ull << 32;
+
+    virtual ~Interface_ExtractData();
+
+    virtual bool extractData(const StdLogEntry* entry, std::vector<uint8_t>& out) = 0;
+
+    // Extends raw into timestamp, counts it and updates the interval statistics; true when one of the
+    // adjustments (a wrap of the 32-bit counter, the initial adjustment, a move forward to the sync timestamps)
+    // applied. Each adjustment is reported as a status line through the context.
+    bool checkTimestamp(uint32_t raw);
+
+    uint8_t getReqNr() const { return reqNr; }
+    void resetSampleCount() { sampleCount = 0; }
+
+    uint8_t reqType = 0;      // entry type taken
+    uint8_t reqNr = 0;        // interface index taken, where the channel selects by interface
+    uint64_t timestamp = 0;   // microseconds; 0 before the first sample
+    uint64_t sampleCount = 0; // timestamps taken
+    uint64_t minInterval = UINT64_MAX;
+    uint64_t sumInterval = 0;
+    uint64_t maxInterval = 0;
+    uint64_t valueU64 = 0;
+    int64_t valueI64 = 0;
+    float valueF32 = 0.0f;
+    double valueF64 = 0.0;
+    MDF4_Conversion_Context* context = nullptr; // set on every channel by the group factory
+
+protected:
+    Interface_ExtractData() = default;
+    // Step 2 of the contract: "TS-Overflow for %1 handled." with name, through the context.
+    void reportTimestampOverflow(const QString& name) const;
+};

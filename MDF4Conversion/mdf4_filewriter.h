@@ -1,0 +1,70 @@
+#pragma once
+// MDF4_FileWriter: writes the MDF4 file of one conversion from its channel groups' temporary record files: the
+// identification and header blocks, one file history with its XML comment, the header's XML comment and start
+// time, and one data group per group with samples (its channels, Part of mdf4_channelblocks.h, and its records
+// as transposed and deflated DZ blocks behind an HL and equal-length DL blocks). Every record's timestamp is
+// reduced by the start offset, the smallest first timestamp of all written groups.
+//
+// Result and failures: true only when the whole file reached the disk. An empty path, a file that cannot be
+// created, a failed block or stream write, a temporary file that cannot be read back, a broken invariant, a
+// failed close or a set abort flag give false, and then no output file remains. Every failure but the abort is
+// reported as an error line with its reason.
+//
+// Filled by writeMDF4File (WorkerConvertMDF4) and used for one file; runs in the conversion worker's thread,
+// which polls the abort flag set by the GUI thread between groups and records.
+#include "mdf4_file.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MDF4_ChannelGroup;
+class MDF4_Conversion_Context;
+
+class MDF4_FileWriter {
+public:
+    static constexpr uint64_t kMaxBlockSize = 4194304; // bytes of records per DZ block
+    static constexpr uint32_t kDlSlots = 5;
+
+    explicit MDF4_FileWriter(MDF4_Conversion_Context* context);
+    ~MDF4_FileWriter();
+    MDF4_FileWriter(const MDF4_FileWriter&) = delete;
+    MDF4_FileWriter& operator=(const MDF4_FileWriter&) = delete;
+
+    bool writeChannelGroupsToMDF4(const QString& path, const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
+                                  const std::atomic<bool>& abortFlag);
+    // One group's data group, channels and records; false when the file or the group's temporary file failed,
+    // or the abort flag stopped it.
+    bool writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGroup& group, uint64_t& bytesWritten,
+                             uint64_t progressStep, const std::atomic<bool>& abortFlag);
+
+    // The XML comments as written (texts escaped).
+    QString fhComment() const;
+    QString hdComment() const;
+
+    // Whether a group goes into the file: it has channels and its first channel took samples.
+    static bool isWritten(const MDF4_ChannelGroup& group);
+    // Bytes of records per DZ block for a group.
+    static uint64_t blockSizeFor(uint64_t recordSize, uint64_t cycleCount);
+
+    std::unique_ptr<MDF4File> file;
+    QString toolId;
+    QString toolVendor;
+    QString toolVersion;
+    QString author;
+    QString department;
+    QString project;
+    QString subject;
+    QString hdText;
+    uint64_t startTimeUs = 0; // UTC, microseconds since 1970-01-01; 0 when the log carries none
+    MDF4_Conversion_Context* const context;
+
+private:
+    bool fail(const QString& path, const QString& reason);
+    void reportIntervals(const MDF4_ChannelGroup& group);
+
+    std::vector<uint8_t> m_readBuffer;
+};

@@ -1,0 +1,104 @@
+#include "stdlogentry.h"
+
+#include <QtGlobal>
+
+namespace {
+
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t le32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
+           | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+enum class Body { CanFrame, Timestamped, StartTime, Plain, Unknown };
+
+Body bodyOf(uint8_t type)
+{
+    switch (type) {
+    case 1:
+        return Body::CanFrame;
+    case 2: case 4: case 5: case 8: case 9: case 10: case 11: case 12:
+        return Body::Timestamped;
+    case 239:
+        return Body::StartTime;
+    case 13: case 14: case 240: case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255:
+        return Body::Plain;
+    default:
+        return Body::Unknown;
+    }
+}
+
+} // namespace
+
+StdLogEntry::StdLogEntry(const StdLogEntry& other)
+    : valid(other.valid), marker(other.marker), length(other.length), type(other.type),
+      interfaceIndex(other.interfaceIndex), headerByte1(other.headerByte1), headerByte2(other.headerByte2),
+      timestamp(other.timestamp), identifier(canIdentifierValue(other.identifier)), payload(other.payload)
+{
+}
+
+StdLogEntry& StdLogEntry::operator=(const StdLogEntry& other)
+{
+    if (this != &other) {
+        valid = other.valid;
+        marker = other.marker;
+        length = other.length;
+        type = other.type;
+        interfaceIndex = other.interfaceIndex;
+        headerByte1 = other.headerByte1;
+        headerByte2 = other.headerByte2;
+        timestamp = other.timestamp;
+        identifier = canIdentifierValue(other.identifier);
+        payload.assign(other.payload.begin(), other.payload.end());
+    }
+    return *this;
+}
+
+void StdLogEntry::rebuild(const uint8_t* data, size_t maxLen)
+{
+    valid = false;
+    if (maxLen < 8)
+        return;
+    marker = le16(data);
+    if (marker != kMarker)
+        return;
+    length = le16(data + 2);
+    const size_t entrySize = static_cast<size_t>(length) + 4;
+    if (entrySize > maxLen)
+        return;
+    type = data[4];
+    interfaceIndex = data[5];
+    headerByte1 = data[6];
+    headerByte2 = data[7];
+
+    size_t payloadStart = 8;
+    switch (bodyOf(type)) {
+    case Body::CanFrame:
+        timestamp = entrySize >= 12 ? le32(data + 8) : 0;
+        identifier = entrySize >= 16 ? le32(data + 12) : 0;
+        payloadStart = 16;
+        break;
+    case Body::Timestamped:
+        timestamp = entrySize >= 12 ? le32(data + 8) : 0;
+        payloadStart = 12;
+        break;
+    case Body::StartTime:
+        payloadStart = 12;
+        break;
+    case Body::Plain:
+        break;
+    case Body::Unknown:
+        qCritical("StdLogEntry::rebuild( uint8_t * data, size_t maxLen ) Landed in Default... (type %u)", type);
+        break;
+    }
+    if (entrySize > payloadStart)
+        payload.assign(data + payloadStart, data + entrySize);
+    else
+        payload.clear();
+    valid = true;
+}

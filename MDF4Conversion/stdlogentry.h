@@ -1,0 +1,49 @@
+#pragma once
+// One entry of a raw log file (.rld) as the conversion reads it.
+//
+// An entry in the file: AA 55, N (u16 little-endian: the bytes from offset 4 to the entry's end), type,
+// interface index, two header bytes, then a body laid out by type (timestamp, CAN identifier, payload).
+// rebuild() parses one entry from bytes that the caller has checked to be there; it never reads past maxLen.
+//
+// The conversion keeps one entry object for the whole log and rebuilds it for every entry, so that only the
+// payload's storage is ever (re)allocated, and only while it grows.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct StdLogEntry {
+    static constexpr uint16_t kMarker = 0x55AA;   // bytes AA 55 read as a little-endian u16
+    static constexpr uint32_t kExtendedIdFlag = 1u << 30;
+
+    StdLogEntry() = default;
+    // Copies every field, but keeps only the value of the CAN identifier: its low 29 bits when bit 30 marks an
+    // extended identifier, else its low 11 bits (the flag itself is not kept).
+    StdLogEntry(const StdLogEntry& other);
+    // The same as the copy constructor, reusing this entry's payload storage.
+    StdLogEntry& operator=(const StdLogEntry& other);
+
+    // Parses the entry that starts at data, reading at most maxLen bytes; valid tells whether a whole entry was
+    // there. Fields that the entry's type (or its short length) does not carry: the timestamp and identifier of
+    // a type that has none stay as they were; those of an entry too short to hold them become 0.
+    void rebuild(const uint8_t* data, size_t maxLen);
+
+    const uint8_t* payloadData() const { return payload.data(); }
+    int32_t payloadSize() const { return static_cast<int32_t>(payload.size()); }
+
+    bool valid = false;
+    uint16_t marker = 0;
+    uint16_t length = 0;       // N
+    uint8_t type = 0;
+    uint8_t interfaceIndex = 0;
+    uint8_t headerByte1 = 0;
+    uint8_t headerByte2 = 0;
+    uint32_t timestamp = 0;    // logger's 32-bit microsecond counter
+    uint32_t identifier = 0;   // type 1 only; bit 30 = extended identifier
+    std::vector<uint8_t> payload;
+};
+
+// The CAN identifier's value without its format flag: 29 bits for an extended identifier, else 11 bits.
+inline uint32_t canIdentifierValue(uint32_t identifier)
+{
+    return (identifier & StdLogEntry::kExtendedIdFlag) ? identifier & 0x1FFFFFFFu : identifier & 0x7FFu;
+}

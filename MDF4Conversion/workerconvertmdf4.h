@@ -1,0 +1,66 @@
+#pragma once
+// WorkerConvertMDF4: converts one raw log file into one MDF4 file in a thread of its own, and reports every line,
+// the progress and the statistics list through queued signals. It is the conversion's reporting interface: every
+// group, channel and the writer reach it through the conversion context, in the worker's thread.
+//
+// Lifecycle: created without parent by the converter widget, moved to its thread; the widget sets abortFlag
+// (directly or through requestCancelProcess) from the GUI thread to cancel.
+#include "mdf4_conversion_context.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+class Interface_MetaDataAndDebugInfos;
+class MDF4_ChannelGroup;
+class TerminalStruct;
+
+// Group name → channel name → sample count (decimal text), both sorted.
+using MDF4SignalList = std::map<QString, std::map<QString, QString>>;
+Q_DECLARE_METATYPE(MDF4SignalList)
+
+class WorkerConvertMDF4 : public QObject, public MDF4_Conversion_Msg_Interface {
+    Q_OBJECT
+
+public:
+    static constexpr int kVersionMajor = 2;
+    static constexpr int kVersionMinor = 19;
+
+    WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile, const QString& tmpDir);
+    ~WorkerConvertMDF4() override;
+
+    void reportStatus(const std::string& text) override;
+    void reportWarning(const std::string& text) override;
+    void reportError(const std::string& text) override;
+    void reportProgress(int parsePercentage, int writePercentage) override;
+
+    // Writes outputFile from the groups: the header comments name the tool, the user, the PC, the project and
+    // the A2L files the configuration had loaded; the start time is the log's UTC start when it has one.
+    bool writeMDF4File(MDF4_Conversion_Context* context, const QString& projectName,
+                       const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
+                       const Interface_MetaDataAndDebugInfos& metadata, const std::atomic<bool>& abortFlag,
+                       const TerminalStruct& configuration);
+
+    // The A2L files of the CAN channels and the Ethernet port, as the header comment lists them.
+    static QString a2lFileList(const TerminalStruct& configuration);
+
+    std::atomic<bool> abortFlag{false};
+    const QString inputFile;
+    const QString outputFile;
+    const QString tmpDir;
+
+signals:
+    void finished();
+    void sig_error(QString err);
+    void sig_warning(QString warning);
+    void sig_status(QString stat);
+    void sig_updateSignals(MDF4SignalList sigList, bool expandAll);
+    void sig_progress(int percentage);
+
+public slots:
+    void requestCancelProcess();
+};

@@ -1,0 +1,249 @@
+#include "conversion_test_util.h"
+
+using namespace convtest;
+
+namespace {
+
+constexpr uint64_t kWrap = 1ull << 32;
+
+QByteArray cpuEntry(uint8_t iface, uint32_t timestamp)
+{
+    return timedEntry(11, iface, timestamp, QByteArray());
+}
+
+void feedCpu(Conversion& c, uint8_t iface, std::initializer_list<uint32_t> stamps)
+{
+    for (uint32_t t : stamps) {
+        const StdLogEntry e = entryOf(cpuEntry(iface, t));
+        EXPECT_TRUE(c.cpu.processLogEntry(&e));
+    }
+}
+
+struct Channel : TestChannel {
+    Channel() : TestChannel(QStringLiteral("sig"), 2, 1) {}
+};
+
+// ---- checkTimestamp ---------------------------------------------------------------------------------------------
+
+TEST(CheckTimestamp, FirstEntryIsTakenAsItIs)
+{
+    Conversion c;
+    Channel ch;
+    ch.context = &c.context;
+    EXPECT_FALSE(ch.checkTimestamp(1000));
+    EXPECT_EQ(ch.timestamp, 1000u);
+    EXPECT_EQ(ch.sampleCount, 1u);
+    EXPECT_EQ(ch.minInterval, UINT64_MAX);
+    EXPECT_EQ(ch.sumInterval, 0u);
+    EXPECT_EQ(ch.maxInterval, 0u);
+    EXPECT_TRUE(c.messages.status.empty());
+}
+
+TEST(CheckTimestamp, FirstEntryAtZeroIsNoWrap)
+{
+    Conversion c;
+    Channel ch;
+    ch.context = &c.context;
+    EXPECT_FALSE(ch.checkTimestamp(0));
+    EXPECT_FALSE(ch.checkTimestamp(0));
+    EXPECT_EQ(ch.timestamp, 0u);
+    EXPECT_EQ(ch.sampleCount, 2u);
+    EXPECT_EQ(ch.minInterval, 0u);
+}
+
+TEST(CheckTimestamp, WrapWithoutSyncSources)
+{
+    Conversion c;
+    Channel ch;
+    ch.context = &c.context;
+    ch.checkTimestamp(4294967040u);
+    EXPECT_TRUE(ch.checkTimestamp(100));
+    EXPECT_EQ(ch.timestamp, 4294967396u);
+    ASSERT_EQ(c.messages.status.size(), 1u);
+    EXPECT_EQ(c.messages.status[0],
+              "->(timestamp_now < timestamp_last), apply 32-Bit overflow-adjustment (now:100 last:4294967040), "
+              "adjusted:4294967396. ReqType: 2, ReqNr: 0");
+    EXPECT_EQ(ch.minInterval, 356u);
+    EXPECT_EQ(ch.maxInterval, 356u);
+}
+
+TEST(CheckTimestamp, InitialAdjustmentAgainstTheFirstExtractedTimestamp)
+{
+    Conversion c;
+    c.cpu.firstTimestamps.push_back(4026531840u);
+    Channel far;
+    far.context = &c.context;
+    EXPECT_TRUE(far.checkTimestamp(16));
+    EXPECT_EQ(far.timestamp, 4294967312u);
+    ASSERT_EQ(c.messages.status.size(), 1u);
+    EXPECT_EQ(c.messages.status[0],
+              "Initial timestamp adjustment applied, difference of 4026531824 uSeconds at logstart between "
+              "signal-timestamps. Signals were captured during 32-Bit timestamp-overflow, timestamp 16 was adjusted "
+              "to 4294967312.)");
+
+    Channel near;
+    near.context = &c.context;
+    EXPECT_FALSE(near.checkTimestamp(4026531840u - 0x50000000u));
+    EXPECT_EQ(near.timestamp, 4026531840u - 0x50000000u);
+}
+
+TEST(CheckTimestamp, SyncSourcesMoveALateChannelForward)
+{
+    Conversion c;
+    feedCpu(c, 0, {705032704u}); // 5,000,000,000 - 2^32
+    c.cpu.sources[0]->timestamp = 5000000000ull;
+    Channel ch;
+    ch.context = &c.context;
+    ch.timestamp = 100;
+    ch.sampleCount = 1;
+    c.messages.status.clear();
+    EXPECT_TRUE(ch.checkTimestamp(100));
+    EXPECT_EQ(ch.timestamp, 8589934692ull);
+    ASSERT_EQ(c.messages.status.size(), 1u);
+    EXPECT_EQ(c.messages.status[0],
+              "Timestamp adjustment applied, signal not captured for a long period, adjustment made based on "
+              "sync-timestamps. Timestamp adjusted from 100 to 8589934692.");
+}
+
+TEST(CheckTimestamp, FarAheadOfTheSyncRangeIsReportedUnchanged)
+{
+    Conversion c;
+    feedCpu(c, 0, {1000});
+    Channel ch;
+    ch.context = &c.context;
+    const uint64_t first = c.cpu.sources[0]->timestamp;
+    const uint32_t raw = uint32_t(first + 0x50000001u);
+    EXPECT_TRUE(ch.checkTimestamp(raw));
+    EXPECT_EQ(ch.timestamp, uint64_t(raw));
+    EXPECT_TRUE(c.messages.hasStatus("Timestamp adjustment applied, signal not captured for a long period, "
+                                     "adjustment made based on sync-timestamps. Timestamp adjusted from "
+                                     + std::to_string(raw) + " to " + std::to_string(raw) + "."));
+}
+
+TEST(CheckTimestamp, PlausibleTimestampWithSourcesIsNotAdjusted)
+{
+    Conversion c;
+    feedCpu(c, 0, {1000, 2000000});
+    Channel ch;
+    ch.context = &c.context;
+    const uint64_t ts = c.cpu.sources[0]->timestamp - 500000;
+    EXPECT_FALSE(ch.checkTimestamp(uint32_t(ts)));
+    EXPECT_EQ(ch.timestamp, uint64_t(uint32_t(ts)));
+}
+
+TEST(CheckTimestamp, IntervalStatistics)
+{
+    Conversion c;
+    Channel ch;
+    ch.context = &c.context;
+    for (uint32_t t : {0u, 10u, 20u, 50u})
+        ch.checkTimestamp(t);
+    EXPECT_EQ(ch.sampleCount, 4u);
+    EXPECT_EQ(ch.minInterval, 10u);
+    EXPECT_EQ(ch.maxInterval, 30u);
+    EXPECT_EQ(ch.sumInterval, 50u);
+    ch.resetSampleCount();
+    ch.checkTimestamp(60);
+    EXPECT_EQ(ch.sumInterval, 50u); // the first timestamp after a reset adds no interval
+}
+
+TEST(CheckTimestamp, ChannelWithoutContextIsABrokenInvariant)
+{
+    Channel ch;
+    EXPECT_FALSE(ch.checkTimestamp(5));
+    EXPECT_EQ(ch.timestamp, 5u);
+}
+
+// ---- cyclic CPU timestamps --------------------------------------------------------------------------------------
+
+std::vector<uint64_t> streamOf(std::initializer_list<uint32_t> stamps)
+{
+    Conversion c;
+    feedCpu(c, 0, stamps);
+    return c.cpu.sources.empty() ? std::vector<uint64_t>() : c.cpu.sources[0]->timestamps;
+}
+
+TEST(CyclicCpuTimestamps, StreamsAreExtendedPastWraps)
+{
+    EXPECT_EQ(streamOf({0}), std::vector<uint64_t>({kWrap}));
+    EXPECT_EQ(streamOf({10, 20, 5}), std::vector<uint64_t>({10, 20, kWrap + 5}));
+    EXPECT_EQ(streamOf({0xE0000000u, 0, 0x20000000u}),
+              std::vector<uint64_t>({0xE0000000u, kWrap, kWrap + 0x20000000u}));
+}
+
+TEST(CyclicCpuTimestamps, OneSourcePerInterfaceIndexInOrderOfArrival)
+{
+    Conversion c;
+    feedCpu(c, 1, {100});
+    feedCpu(c, 0, {200});
+    feedCpu(c, 1, {300});
+    ASSERT_EQ(c.cpu.sources.size(), 2u);
+    EXPECT_EQ(c.cpu.sources[0]->reqNr, 1);
+    EXPECT_EQ(c.cpu.sources[0]->timestamps, std::vector<uint64_t>({100, 300}));
+    EXPECT_EQ(c.cpu.sources[1]->reqNr, 0);
+    uint64_t lo = 0, hi = 0;
+    ASSERT_TRUE(c.cpu.getTimestampRange(lo, hi));
+    EXPECT_EQ(lo, 200u);
+    EXPECT_EQ(hi, 300u);
+    const StdLogEntry other = entryOf(timedEntry(2, 0, 5, QByteArray()));
+    EXPECT_FALSE(c.cpu.processLogEntry(&other));
+}
+
+TEST(CyclicCpuTimestamps, EqualConsecutiveTimestampsWarnAndGoOn)
+{
+    Conversion c;
+    feedCpu(c, 0, {100, 100, 200});
+    EXPECT_EQ(c.cpu.sources[0]->timestamps, std::vector<uint64_t>({100, 100, 200}));
+    ASSERT_EQ(c.messages.warnings.size(), 1u);
+    EXPECT_EQ(c.messages.warnings[0].rfind("Equal-Timestamps detected for Cyclic-CPU-TS Type msg.", 0), 0u);
+    EXPECT_TRUE(c.messages.errors.empty());
+    EXPECT_FALSE(c.context.hasFailed());
+}
+
+TEST(CyclicCpuTimestamps, HasMissingTimestamps)
+{
+    auto missing = [](std::initializer_list<uint64_t> stamps) {
+        Interface_Data_CPU_Timestamps s(11, 0);
+        s.timestamps = stamps;
+        return s.hasMissingTimestamps();
+    };
+    EXPECT_FALSE(missing({}));
+    EXPECT_FALSE(missing({5}));
+    EXPECT_FALSE(missing({0, 0x20000000}));
+    EXPECT_TRUE(missing({0, 0x20000001}));
+    EXPECT_TRUE(missing({100, 50}));
+    EXPECT_FALSE(missing({100, 100}));
+}
+
+TEST(CyclicCpuTimestamps, OffsetCompensation)
+{
+    Conversion c;
+    Interface_Data_CPU_Timestamps s(11, 0);
+    s.context = &c.context;
+    s.enableOffsetCompensation();
+    const StdLogEntry e = entryOf(cpuEntry(0, 7));
+    std::vector<uint8_t> unused;
+    EXPECT_TRUE(s.extractData(&e, unused));
+    EXPECT_TRUE(unused.empty());
+    EXPECT_EQ(s.timestamps, std::vector<uint64_t>({kWrap + 7}));
+    s.enableOffsetCompensation(); // too late: a broken invariant that ends the conversion
+    EXPECT_TRUE(c.context.hasFailed());
+    ASSERT_EQ(c.messages.errors.size(), 1u);
+    EXPECT_NE(c.messages.errors[0].find("Offset-Compensation ist not allowed if there is already a valid timestamp."),
+              std::string::npos);
+}
+
+TEST(CyclicCpuTimestamps, PlausibilityMargins)
+{
+    Conversion c;
+    feedCpu(c, 0, {0x40000000u});
+    const uint64_t t = 0x40000000u;
+    EXPECT_TRUE(c.cpu.isTimestampPlausible(t - 0x30000000u));
+    EXPECT_FALSE(c.cpu.isTimestampPlausible(t - 0x30000000u - 1));
+    EXPECT_TRUE(c.cpu.isTimestampPlausible(t + 0x50000000u));
+    EXPECT_FALSE(c.cpu.isTimestampPlausible(t + 0x50000000u + 1));
+    Conversion empty;
+    EXPECT_FALSE(empty.cpu.isTimestampPlausible(0));
+}
+
+} // namespace
