@@ -9,6 +9,7 @@
 #include "logger_gps_view.h"
 #include "logger_main_view.h"
 #include "logging_replies.h"
+#include "loopback.h"
 #include "sim_logger_thread.h"
 #include "terminalstruct.h"
 
@@ -40,7 +41,7 @@ QByteArray fileListReply()
 // One simulated logger and a connected facade with the logging page, made once for all benchmarks.
 struct Bench {
     Bench()
-        : sim(QHostAddress(QStringLiteral("127.0.9.250"))),
+        : sim(vkdtest::loopback(vkdtest::LoopbackBlock::Bench, 22)),
           settings(QDir::tempPath() + QStringLiteral("/vkd_bench_logging_usr_settings.ini"))
     {
         QString error;
