@@ -1,0 +1,96 @@
+#include "a2l_items.h"
+
+// One row per class: the class name of its error headers, the grammar entry it reads, its naming rule with its
+// literal, and its token rule where it takes more than the exact kind.
+namespace {
+using E = A2lItemEntry;
+constexpr ItemNaming Literal = ItemNaming::Literal;
+constexpr ItemNaming First = ItemNaming::FirstParameter;
+constexpr ItemNaming Flag = ItemNaming::Flag;
+using namespace A2lToken;
+constexpr TokenRule IntegerForFloat = A2lRule::substitute(Integer, Float);
+constexpr TokenRule StringForFormat = A2lRule::substitute(String, StringFormat);
+} // namespace
+
+const ItemClass ADDRESS_TYPE::info{"ADDRESS_TYPE", E::kADDRESS_TYPE, Literal, "ADDRESS_TYPE"};
+const ItemClass PHYS_UNIT::info{"PHYS_UNIT", E::kPHYS_UNIT, Literal, "phys_unit"};
+
+const ItemClass ECU_ADDRESS::info{"ECU_ADDRESS", E::kECU_ADDRESS, Literal, "ecu_address"};
+const ItemClass ARRAY_SIZE::info{"ARRAY_SIZE", E::kARRAY_SIZE, Literal, "ARRAY_SIZE"};
+const ItemClass BIT_MASK::info{"BIT_MASK", E::kBIT_MASK, Literal, "BIT_MASK"};
+const ItemClass Byte_Order::info{"Byte_Order", E::kBYTE_ORDER, Literal, "BYTE_ORDER"};
+
+const ItemClass COEFFS::info{"COEFFS", E::kCOEFFS, Literal, "COEFFS", IntegerForFloat};
+const ItemClass COEFFS_LINEAR::info{"COEFFS_LINEAR", E::kCOEFFS_LINEAR, Literal, "COEFFS_LINEAR", IntegerForFloat};
+const ItemClass COMPU_TAB_REF::info{"COMPU_TAB_REF", E::kCOMPU_TAB_REF, Literal, "COMPU_TAB_REF"};
+const ItemClass DEFAULT_VALUE::info{"DEFAULT_VALUE", E::kDEFAULT_VALUE, First, "default_value"};
+const ItemClass DEFAULT_VALUE_NUMERIC::info{"DEFAULT_VALUE_NUMERIC", E::kDEFAULT_VALUE_NUMERIC, First,
+                                            "default_value"};
+
+const ItemClass ALIGNMENT_BYTE::info{"ALIGNMENT_BYTE", E::kALIGNMENT_BYTE, Literal, "alignment_byte"};
+const ItemClass ALIGNMENT_WORD::info{"ALIGNMENT_WORD", E::kALIGNMENT_WORD, Literal, "alignment_word"};
+const ItemClass ALIGNMENT_LONG::info{"ALIGNMENT_LONG", E::kALIGNMENT_LONG, Literal, "alignment_long"};
+const ItemClass ALIGNMENT_INT64::info{"ALIGNMENT_INT64", E::kALIGNMENT_INT64, Literal, "ALIGNMENT_INT64"};
+const ItemClass ALIGNMENT_FLOAT32_IEEE::info{"ALIGNMENT_FLOAT32_IEEE", E::kALIGNMENT_FLOAT32_IEEE, Literal,
+                                             "alignment_float32_ieee"};
+const ItemClass ALIGNMENT_FLOAT64_IEEE::info{"ALIGNMENT_FLOAT64_IEEE", E::kALIGNMENT_FLOAT64_IEEE, Literal,
+                                             "ALIGNMENT_FLOAT64_IEEE"};
+
+const ItemClass ADDR_EPK::info{"ADDR_EPK", E::kADDR_EPK, Literal, "addr_epk"};
+const ItemClass CPU_TYPE::info{"CPU_TYPE", E::kCPU_TYPE, First, "cpu_type"};
+const ItemClass CUSTOMER::info{"CUSTOMER", E::kCUSTOMER, First, "CUSTOMER"};
+const ItemClass CUSTOMER_NO::info{"CUSTOMER_NO", E::kCUSTOMER_NO, First, "customer_no"};
+const ItemClass DATA_SIZE::info{"DATA_SIZE", E::kDATA_SIZE, First, "DATA_SIZE"};
+const ItemClass ECU::info{"ECU", E::kECU, First, "ecu"};
+
+const ItemClass AXIS_PTS_REF::info{"AXIS_PTS_REF", E::kAXIS_PTS_REF, Literal, "AXIS_PTS_REF"};
+const ItemClass AXIS_PTS_X::info{"AXIS_PTS_X", E::kAXIS_PTS_X, Literal, "AXIS_PTS_X"};
+const ItemClass AXIS_PTS_Y::info{"AXIS_PTS_Y", E::kAXIS_PTS_Y, Literal, "AXIS_PTS_Y"};
+const ItemClass DEPOSIT::info{"DEPOSIT", E::kDEPOSIT, First, "deposit"};
+
+const ItemClass ANNOTATION_LABEL::info{"ANNOTATION_LABEL", E::kANNOTATION_LABEL, First, "annotation_label"};
+const ItemClass ANNOTATION_ORIGIN::info{"ANNOTATION_ORIGIN", E::kANNOTATION_ORIGIN, First, "annotation_origin"};
+const ItemClass CALIBRATION_HANDLE_TEXT::info{"CALIBRATION_HANDLE_TEXT", E::kCALIBRATION_HANDLE_TEXT, First,
+                                              "calibration_handle_text"};
+const ItemClass DISPLAY_IDENTIFIER::info{"DISPLAY_IDENTIFIER", E::kDISPLAY_IDENTIFIER, First, "DISPLAY_IDENTIFIER"};
+
+const ItemClass ECU_ADDRESS_EXTENSION::info{"ECU_ADDRESS_EXTENSION", E::kECU_ADDRESS_EXTENSION, Literal,
+                                            "ECU_ADDRESS_EXTENSION"};
+const ItemClass MATRIX_DIM::info{"MATRIX_DIM", E::kMATRIX_DIM, Literal, "MATRIX_DIM"};
+const ItemClass MAX_REFRESH::info{"MAX_REFRESH", E::kMAX_REFRESH, Literal, "MAX_REFRESH"};
+const ItemClass NUMBER::info{"NUMBER", E::kNUMBER, Literal, "NUMBER"};
+
+const ItemClass EXTENDED_LIMITS::info{"EXTENDED_LIMITS", E::kEXTENDED_LIMITS, Literal, "EXTENDED_LIMITS",
+                                      A2lRule::IntegerForAnyKind};
+const ItemClass FORMAT::info{"FORMAT", E::kFORMAT, Literal, "FORMAT", StringForFormat};
+const ItemClass READ_ONLY::info{"READ_ONLY", E::kREAD_ONLY, Flag, ""};
+
+const ItemClass FIX_AXIS_PAR::info{"FIX_AXIS_PAR", E::kFIX_AXIS_PAR, Literal, "FIX_AXIS_PAR"};
+const ItemClass FIX_AXIS_PAR_DIST::info{"FIX_AXIS_PAR_DIST", E::kFIX_AXIS_PAR_DIST, Literal, "FIX_AXIS_PAR_DIST"};
+const ItemClass NO_AXIS_PTS_X::info{"NO_AXIS_PTS_X", E::kNO_AXIS_PTS_X, Literal, "NO_AXIS_PTS_X"};
+const ItemClass NO_AXIS_PTS_Y::info{"NO_AXIS_PTS_Y", E::kNO_AXIS_PTS_Y, Literal, "NO_AXIS_PTS_Y"};
+
+const ItemClass FNC_VALUES::info{"FNC_VALUES", E::kFNC_VALUES, Literal, "FNC_VALUES"};
+const ItemClass SRC_ADDR_X::info{"SRC_ADDR_X", E::kSRC_ADDR_X, Literal, "SRC_ADDR_X"};
+// SRC_ADDR_Y reads the SRC_ADDR_X entry (the SRC_ADDR_Y entry holds the same two parameters).
+const ItemClass SRC_ADDR_Y::info{"SRC_ADDR_Y", E::kSRC_ADDR_X, Literal, "SRC_ADDR_Y"};
+const ItemClass STATIC_RECORD_LAYOUT::info{"STATIC_RECORD_LAYOUT", E::kSTATIC_RECORD_LAYOUT, Flag, ""};
+
+const ItemClass FORMULA_INV::info{"FORMULA_INV", E::kFORMULA_INV, First, "formula_inv"};
+const ItemClass REF_UNIT::info{"REF_UNIT", E::kREF_UNIT, First, "ref_unit"};
+const ItemClass SI_EXPONENTS::info{"SI_EXPONENTS", E::kSI_EXPONENTS, First, "SI_EXPONENTS"};
+const ItemClass STATUS_STRING_REF::info{"STATUS_STRING_REF", E::kSTATUS_STRING_REF, First, "status_string_ref"};
+const ItemClass UNIT_CONVERSION::info{"UNIT_CONVERSION", E::kUNIT_CONVERSION, Literal, "UNIT_CONVERSION"};
+
+const ItemClass EPK::info{"EPK", E::kEPK, Literal, "epk"};
+const ItemClass PHONE_NO::info{"PHONE_NO", E::kPHONE_NO, First, "phone_no"};
+const ItemClass SUPPLIER::info{"SUPPLIER", E::kSUPPLIER, First, "SUPPLIER"};
+const ItemClass USER::info{"USER", E::kUSER, First, "user"};
+
+const ItemClass PROJECT_NO::info{"PROJECT_NO", E::kPROJECT_NO, First, "project_no"};
+const ItemClass VERSION::info{"VERSION", E::kVERSION, First, "version"};
+const ItemClass SYSTEM_CONSTANT::info{"SYSTEM_CONSTANT", E::kSYSTEM_CONSTANT, First, "system_constant"};
+
+const ItemClass FUNCTION_VERSION::info{"FUNCTION_VERSION", E::kFUNCTION_VERSION, Literal, "FUNCTION_VERSION"};
+const ItemClass ROOT::info{"ROOT", E::kROOT, Flag, ""};
+const ItemClass S_REC_LAYOUT::info{"S_REC_LAYOUT", E::kS_REC_LAYOUT, First, "s_rec_layout"};

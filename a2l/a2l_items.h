@@ -1,0 +1,47 @@
+#pragma once
+#include "item.h"
+
+// The one-line keyword classes that follow the pattern of Item exactly. Each is thin: its ItemClass (in
+// a2l_items.cpp) names its grammar entry, naming rule and token rule, and Item does the reading. A class is
+// named after its keyword except Byte_Order (BYTE_ORDER).
+#define VKD_A2L_ITEM_CLASS(Class)                                                                               \
+    class Class final : public Item {                                                                           \
+    public:                                                                                                     \
+        explicit Class(Node* parent) : Item(parent, info) {}                                                    \
+        static const ItemClass info;                                                                            \
+    };
+
+#define VKD_A2L_ITEM_CLASSES(X)                                                                                 \
+    /* address types and units of a measurement */                                                             \
+    X(ADDRESS_TYPE) X(PHYS_UNIT)                                                                                \
+    /* measurement address and layout */                                                                       \
+    X(ECU_ADDRESS) X(ARRAY_SIZE) X(BIT_MASK) X(Byte_Order)                                                      \
+    /* conversion */                                                                                           \
+    X(COEFFS) X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(DEFAULT_VALUE) X(DEFAULT_VALUE_NUMERIC)                       \
+    /* alignment */                                                                                            \
+    X(ALIGNMENT_BYTE) X(ALIGNMENT_WORD) X(ALIGNMENT_LONG) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT32_IEEE)          \
+    X(ALIGNMENT_FLOAT64_IEEE)                                                                                   \
+    /* module identification and data size */                                                                  \
+    X(ADDR_EPK) X(CPU_TYPE) X(CUSTOMER) X(CUSTOMER_NO) X(DATA_SIZE) X(ECU)                                      \
+    /* axis and deposit */                                                                                     \
+    X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(DEPOSIT)                                                      \
+    /* annotation, handle text, display */                                                                     \
+    X(ANNOTATION_LABEL) X(ANNOTATION_ORIGIN) X(CALIBRATION_HANDLE_TEXT) X(DISPLAY_IDENTIFIER)                   \
+    /* address and dimension */                                                                                \
+    X(ECU_ADDRESS_EXTENSION) X(MATRIX_DIM) X(MAX_REFRESH) X(NUMBER)                                             \
+    /* limits, display format, write protection */                                                            \
+    X(EXTENDED_LIMITS) X(FORMAT) X(READ_ONLY)                                                                   \
+    /* axes */                                                                                                 \
+    X(FIX_AXIS_PAR) X(FIX_AXIS_PAR_DIST) X(NO_AXIS_PTS_X) X(NO_AXIS_PTS_Y)                                      \
+    /* record layout */                                                                                        \
+    X(FNC_VALUES) X(SRC_ADDR_X) X(SRC_ADDR_Y) X(STATIC_RECORD_LAYOUT)                                           \
+    /* conversion and unit */                                                                                  \
+    X(FORMULA_INV) X(REF_UNIT) X(SI_EXPONENTS) X(STATUS_STRING_REF) X(UNIT_CONVERSION)                          \
+    /* module parameter texts */                                                                               \
+    X(EPK) X(PHONE_NO) X(SUPPLIER) X(USER)                                                                      \
+    /* project header and system constants */                                                                  \
+    X(PROJECT_NO) X(VERSION) X(SYSTEM_CONSTANT)                                                                 \
+    /* function, group, standard layout */                                                                     \
+    X(FUNCTION_VERSION) X(ROOT) X(S_REC_LAYOUT)
+
+VKD_A2L_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)

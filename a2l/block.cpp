@@ -1,0 +1,176 @@
+#include "block.h"
+
+#include "a2l_lexer.h"
+
+using namespace A2lToken;
+
+namespace {
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+} // namespace
+
+Block::Block(Node* parent, const BlockClass& cls) : Block(parent, parent->lexer, cls) {}
+
+Block::Block(Node* parent, A2lLexer* lexer, const BlockClass& cls)
+    : Node(parent, lexer, parent ? parent->errorList : nullptr, cls.className), cls_(&cls),
+      syntax_(&lexer->grammar().block(cls.entry))
+{
+    icon = "";
+    line = lexer->getLine();
+}
+
+bool Block::parseBlock()
+{
+    parseFixPar();
+    setName();
+    return checkEnd(parseOptionalKeywords());
+}
+
+void Block::parseFixPar()
+{
+    parameters_.read(*this, *syntax_, cls_->rule, [this](const QString& message) { showError(message); });
+}
+
+void Block::setName()
+{
+    name = cls_->naming == BlockClass::Naming::FirstParameter && parameters_.count() > 0 ? parameters_.at(0)
+                                                                                          : cls_->literal;
+}
+
+QString Block::keywordRefused(std::string_view keyword) const
+{
+    return QLatin1String(" Keyword : ") + latin1(keyword)
+           + QLatin1String(cls_->repeat == BlockClass::Repeat::OnceDeclared ? " can only be once declared"
+                                                                             : " can only be declared once");
+}
+
+TokenKind Block::parseOptionalKeywords()
+{
+    const A2lOccurrenceTable& table = cls_->occurrences ? *cls_->occurrences : syntax_->occurrences;
+    A2lOccurrences occurrences(table);
+    if (occurrences.isEmpty())
+        return nextToken();
+    TokenKind t = nextToken();
+    while (t == BlockBegin || t == Keyword) {
+        const bool isBlock = t == BlockBegin;
+        if (isBlock) {
+            t = nextToken();
+            if (t != Keyword) {
+                showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
+                          + QLatin1String(A2lToken::name(t)));
+                return t;
+            }
+        }
+        const int id = lexer->wordId();
+        const A2lOptional<Node>* blockRow = nullptr;
+        const A2lOptional<Item>* itemRow = nullptr;
+        auto findFactory = [&] {
+            if (isBlock)
+                blockRow = syntax_->optionalBlockFactories.rowOf(id);
+            else
+                itemRow = syntax_->optionalItemFactories.rowOf(id);
+            return (blockRow && blockRow->factory) || (itemRow && itemRow->factory);
+        };
+        auto unknown = [&] {
+            showError(QLatin1String("unknown Keyword : ") + latin1(lexer->lexeme()));
+            return Keyword;
+        };
+        if (cls_->form == BlockClass::Form::FactoryFirst) {
+            if (!findFactory())
+                return unknown();
+            if (occurrences.take(id) != A2lOccurrences::Allowed) {
+                showError(keywordRefused(lexer->lexeme()));
+                return Keyword;
+            }
+        } else {
+            const A2lOccurrences::Answer answer = occurrences.take(id);
+            if (answer == A2lOccurrences::Absent)
+                return unknown();
+            if (answer == A2lOccurrences::Used) {
+                showError(keywordRefused(lexer->lexeme()));
+                return Keyword;
+            }
+            if (!findFactory())
+                return unknown();
+        }
+        if (blockRow)
+            addOptionalBlock(*blockRow);
+        else
+            addOptionalItem(itemRow->factory->createInstance(this));
+        t = nextToken();
+    }
+    return t;
+}
+
+bool Block::checkEnd(TokenKind t)
+{
+    if (t == BlockEnd) {
+        const TokenKind u = nextToken();
+        if (u == Keyword && lexer->lexeme() == cls_->keyword)
+            return true;
+        showError(QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
+                  + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u)));
+        return false;
+    }
+    showError(QLatin1String("expected end ") + QLatin1String(cls_->keyword) + QLatin1String("\nfind : ")
+              + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ') + latin1(lexer->lexeme()));
+    return false;
+}
+
+bool Block::skipTo(std::string_view name)
+{
+    // name may be the lexer's current lexeme, which the next token replaces.
+    const std::string wanted(name);
+    for (;;) {
+        const TokenKind t = nextToken();
+        if (t == Eof)
+            return false;
+        if (t == BlockEnd) {
+            const TokenKind u = nextToken();
+            if (u == Eof)
+                return false;
+            if (lexer->lexeme() == wanted)
+                return true;
+        }
+    }
+}
+
+void Block::addOptionalBlock(const A2lOptional<Node>& row)
+{
+    addChildNode(row.factory->createInstance(this));
+}
+
+void Block::addToGroup(const A2lOptional<Node>& row)
+{
+    Node* group = findChild(row.keyword, false);
+    if (!group) {
+        group = new Node(this, lexer, errorList);
+        group->name = row.keyword;
+        addChildNode(group);
+    }
+    group->addChildNode(row.factory->createInstance(group));
+}
+
+const char* Block::parameterByName(std::string_view name) const
+{
+    return parameters_.byName(name);
+}
+
+A2lParameterMap Block::parameterMap() const
+{
+    return cls_->mapsParameters ? parameters_.map() : A2lParameterMap();
+}
+
+const char* Block::parameterValue(std::string_view name) const
+{
+    return cls_->mapsParameters ? parameterByName(name) : nullptr;
+}
+
+std::string Block::iconPath() const
+{
+    return cls_->icon ? std::string(cls_->icon) : std::string();
+}

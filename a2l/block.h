@@ -1,0 +1,98 @@
+#pragma once
+#include "a2l_syntax_table.h"
+#include "node.h"
+
+// The block keyword protocol, written once. A block keyword class ("/begin" KEYWORD ... "/end" KEYWORD) is
+// created by its factory when the enclosing block's loop has read "/begin" and the keyword, and reads its whole
+// block in its constructor:
+//
+//   1. its fixed parameters, one token per mask of its grammar entry (comments skipped); a token its rule does
+//      not accept is reported ("expected token : <mask>\nfind token : <found>"), consumed, and stores nothing;
+//   2. its name, by its naming rule;
+//   3. its optional keywords: while the next token is "/begin" KEYWORD or a one-line KEYWORD that its factory
+//      maps and its occurrence table allow, the factory builds the object on this block (which reads its own
+//      text) and the block keeps it; anything else ends the loop, with a report when it was a keyword that the
+//      block refuses ("unknown Keyword : K", " Keyword : K can only be once declared");
+//   4. the end check: "/end" followed by its own keyword.
+// Every problem is reported through showError and the parse goes on; the block keeps what it read.
+//
+// Adding a block keyword class X:
+//   - describe it with a BlockClass: class name (error headers), closing keyword, grammar entry, naming rule
+//     and literal, and where it departs from the common form: its own occurrence table, the loop's form, the
+//     token rule of its fixed parameters, the wording of a repeated keyword, its icon, whether parameterMap
+//     holds its fixed parameters;
+//   - derive `class X final : public Block` with the constructor `explicit X(Node* parent)` that passes the
+//     BlockClass and calls parseBlock() (then, for a class that sorts, sortChildren()); a container that keeps
+//     a repeatable keyword under a grouping node overrides addOptionalBlock with addToGroup;
+//   - a class whose loop or end check departs further writes its constructor from the steps (parseFixPar,
+//     setName, parseOptionalKeywords, checkEnd, skipTo) and the base's nextToken and showError;
+//   - replace `pendingBlock` by `blockOf<X>()` in the maps of a2l_syntax_table_data.cpp where X may stand;
+//   - test it in tests/a2l/ on a Node with a lexer over a small text, as the tests of Block do.
+struct BlockClass {
+    enum class Naming : uint8_t { FirstParameter, Literal };
+    // TableFirst: the occurrence table decides before the factory map (a keyword it lacks is unknown);
+    // FactoryFirst: the factory map decides first (a keyword the table lacks counts as already declared).
+    enum class Form : uint8_t { FactoryFirst, TableFirst };
+    // " can only be once declared" or " can only be declared once".
+    enum class Repeat : uint8_t { OnceDeclared, DeclaredOnce };
+
+    const char* className;
+    const char* keyword; // after "/end"
+    A2lBlockEntry entry;
+    Naming naming;
+    const char* literal;
+    // Null: the marks of the grammar entry.
+    const A2lOccurrenceTable* occurrences = nullptr;
+    Form form = Form::FactoryFirst;
+    TokenRule rule = A2lRule::ExactKind;
+    Repeat repeat = Repeat::OnceDeclared;
+    const char* icon = "";
+    // False for a class whose parameterMap is Node's (empty) although it reads fixed parameters.
+    bool mapsParameters = true;
+};
+
+class Block : public Node {
+public:
+    // The stored text of the first fixed parameter of that name (exact); null when there is none.
+    const char* parameterByName(std::string_view name) const;
+    A2lParameterMap parameterMap() const override;
+    const char* parameterValue(std::string_view name) const override;
+    std::string iconPath() const override;
+
+    int parameterCount() const { return parameters_.count(); }
+    const char* parameter(int i) const { return parameters_.at(i); }
+    const A2lBlockSyntax& syntax() const { return *syntax_; }
+    const BlockClass& blockClass() const { return *cls_; }
+
+protected:
+    // Builds the node on parent's lexer and error list and binds the grammar entry; reads nothing.
+    Block(Node* parent, const BlockClass& cls);
+    // The same on a lexer of the caller's (the project block, which the root creates).
+    Block(Node* parent, A2lLexer* lexer, const BlockClass& cls);
+
+    // The whole protocol: fixed parameters, name, optional keywords, end check. True when the block ended
+    // with its own "/end" KEYWORD.
+    bool parseBlock();
+    void parseFixPar();
+    void setName();
+    // The optional-keyword loop; returns the token kind that ended it.
+    TokenKind parseOptionalKeywords();
+    // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
+    bool checkEnd(TokenKind t);
+    // Reads tokens up to a "/end" followed by a token whose text is name (that token included); false when
+    // the input ended first. name may be the current lexeme.
+    bool skipTo(std::string_view name);
+
+    // Creates the sub-block the loop accepted and keeps it; by default as a child of this block.
+    virtual void addOptionalBlock(const A2lOptional<Node>& row);
+    // For containers: creates the sub-block under the grouping node named after its keyword (made at the
+    // first such block) and keeps it there.
+    void addToGroup(const A2lOptional<Node>& row);
+
+private:
+    QString keywordRefused(std::string_view keyword) const;
+
+    const BlockClass* cls_;
+    const A2lBlockSyntax* syntax_;
+    FixedParameters parameters_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include "a2l_syntax_table.h"
+#include "token_kind.h"
+
+#include <QMap>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class Node;
+
+using A2lParameterMap = QMap<std::string, std::string>;
+
+// The fixed parameters a keyword object has read: its grammar entry and the texts of the tokens it accepted, in
+// reading order (a refused token leaves no place, so later texts move up). The texts and the array live in
+// the parse's arena.
+class FixedParameters {
+public:
+    // Reads one token per expected kind of syntax through reader's nextToken (comments skipped) and keeps the
+    // text of each token rule accepts; each other token is consumed and its message
+    // ("expected token : <mask>\nfind token : <found>") goes to refuse.
+    template <class Refuse>
+    void read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse);
+
+    const A2lItemSyntax* syntax() const { return syntax_; }
+    void setSyntax(const A2lItemSyntax& syntax) { syntax_ = &syntax; }
+    int count() const { return count_; }
+    const char* at(int i) const { return i >= 0 && i < count_ ? values_[i] : nullptr; }
+    // The text stored at the place of the first parameter of that name (exact); null when none is.
+    const char* byName(std::string_view name) const;
+    // Each name paired with the text at its place, for the places that both have.
+    A2lParameterMap map() const;
+
+private:
+    // The loop of read: hands each refused token's expected mask and found kind to refuse.
+    void readAll(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule,
+                 void (*refuse)(void* context, TokenKind expected, TokenKind found), void* context);
+
+    const A2lItemSyntax* syntax_ = nullptr;
+    const char** values_ = nullptr;
+    int count_ = 0;
+};
+
+QString refusalMessage(TokenKind expected, TokenKind found);
+
+template <class Refuse>
+void FixedParameters::read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse)
+{
+    readAll(reader, syntax, rule,
+            [](void* context, TokenKind expected, TokenKind found) {
+                (*static_cast<Refuse*>(context))(refusalMessage(expected, found));
+            },
+            &refuse);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+#include <string>
+#include <string_view>
+
+// A query argument as the Latin-1 bytes the tree's names are made of, without a heap block for the usual
+// short names. A text with a character beyond Latin-1 matches no name: valid() is then false.
+class Latin1Key {
+public:
+    explicit Latin1Key(QStringView text)
+    {
+        char* out = buffer_;
+        if (text.size() > qsizetype(sizeof buffer_)) {
+            heap_.resize(size_t(text.size()));
+            out = &heap_[0];
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const ushort c = text[i].unicode();
+            if (c > 0xFF)
+                valid_ = false;
+            out[i] = char(c);
+        }
+        view_ = std::string_view(out, size_t(text.size()));
+    }
+    Latin1Key(const Latin1Key&) = delete;
+    Latin1Key& operator=(const Latin1Key&) = delete;
+
+    bool valid() const { return valid_; }
+    std::string_view view() const { return view_; }
+
+private:
+    char buffer_[128];
+    std::string heap_;
+    std::string_view view_;
+    bool valid_ = true;
+};

@@ -1,0 +1,172 @@
+#include "node.h"
+
+#include "a2l_lexer.h"
+#include "latin1_key.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string_view nameOf(const Node* node)
+{
+    return node->name ? std::string_view(node->name) : std::string_view();
+}
+
+} // namespace
+
+bool nodeNameLessThan(const Node* a, const Node* b)
+{
+    return std::strcmp(a->name ? a->name : "", b->name ? b->name : "") < 0;
+}
+
+Node::Node(Node* parent, A2lLexer* lexer, QStringList* errorList, const char* className)
+    : lexer(lexer), errorList(errorList), parent(parent), className_(className)
+{
+}
+
+Node::Node(const char* name) : lexer(nullptr), name(name), errorList(nullptr), parent(nullptr), className_("Node")
+{
+}
+
+Node::~Node()
+{
+    for (Node* child : qAsConst(children_))
+        delete child;
+    children_.clear();
+    for (Item* item : qAsConst(optionalItems_))
+        delete item;
+    optionalItems_.clear();
+}
+
+QString Node::fileName() const
+{
+    return QString();
+}
+
+std::string Node::iconPath() const
+{
+    return icon ? std::string(icon) : std::string();
+}
+
+A2lParameterMap Node::parameterMap() const
+{
+    return A2lParameterMap();
+}
+
+QMap<QString, QString> Node::optionalItemsParameterMap() const
+{
+    return QMap<QString, QString>();
+}
+
+const char* Node::parameterValue(std::string_view) const
+{
+    return nullptr;
+}
+
+TokenKind Node::nextToken()
+{
+    if (!lexer)
+        return A2lToken::Eof;
+    TokenKind t;
+    do
+        t = lexer->getNextToken();
+    while (t == A2lToken::Comment);
+    return t;
+}
+
+void Node::showError(const QString& message)
+{
+    if (!errorList)
+        return;
+    const int line = lexer ? lexer->getLine() : 0;
+    errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
+                      + QLatin1String(" parser detected an error at line ") + QString::number(line));
+    errorList->append(message);
+}
+
+void Node::addChildNode(Node* child)
+{
+    if (childrenOrdered_ && !children_.isEmpty() && child && nodeNameLessThan(child, children_.last()))
+        childrenOrdered_ = false;
+    children_.append(child);
+}
+
+void Node::addOptionalItem(Item* item)
+{
+    optionalItems_.append(item);
+}
+
+void Node::sortChildren()
+{
+    std::stable_sort(children_.begin(), children_.end(), nodeNameLessThan);
+    childrenOrdered_ = true;
+}
+
+void Node::sortOptionalItems()
+{
+    std::stable_sort(optionalItems_.begin(), optionalItems_.end(), itemNameLessThan);
+}
+
+bool Node::isChild(std::string_view name) const
+{
+    return findChild(name, false) != nullptr;
+}
+
+Node* Node::findChild(std::string_view name, bool sorted) const
+{
+    if (sorted && childrenOrdered_) {
+        auto it = std::lower_bound(children_.begin(), children_.end(), name,
+                                   [](const Node* child, std::string_view key) { return nameOf(child) < key; });
+        return it != children_.end() && nameOf(*it) == name ? *it : nullptr;
+    }
+    for (Node* child : children_)
+        if (child && nameOf(child) == name)
+            return child;
+    return nullptr;
+}
+
+Node* Node::getChild(const QString& name, bool sorted) const
+{
+    const Latin1Key key(name);
+    return key.valid() ? findChild(key.view(), sorted) : nullptr;
+}
+
+Node* Node::getNode(const QString& path) const
+{
+    const QStringView all(path);
+    const Node* node = this;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype slash = all.indexOf(QLatin1Char('/'), start);
+        const Latin1Key key(all.mid(start, slash < 0 ? all.size() - start : slash - start));
+        node = key.valid() ? node->findChild(key.view(), true) : nullptr;
+        if (!node)
+            return nullptr;
+        if (slash < 0)
+            return const_cast<Node*>(node);
+        start = slash + 1;
+    }
+}
+
+Item* Node::getItem(const QString& name) const
+{
+    for (Item* item : optionalItems_)
+        if (item && QString::compare(name, QLatin1String(item->name ? item->name : ""), Qt::CaseInsensitive) == 0)
+            return item;
+    return nullptr;
+}
+
+bool Node::isSet(const QString& name) const
+{
+    const Latin1Key key(name);
+    const char* value = key.valid() ? parameterValue(key.view()) : nullptr;
+    return value && std::strcmp(value, "IS_SET") == 0;
+}
+
+std::string Node::getParameter(const QString& name) const
+{
+    const Latin1Key key(name);
+    const char* value = key.valid() ? parameterValue(key.view()) : nullptr;
+    return value ? std::string(value) : std::string();
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A generated A2L file shaped like a large ECU description, for the parser benchmarks: a project header, a
+// module with MOD_COMMON, MOD_PAR, module-wide XCP interface data (protocol layer, DAQ with events, XCP on CAN),
+// units, conversion methods and tables, record layouts, measurements with their one-line keywords and
+// measurement-level IF_DATA, characteristics with axis descriptions, groups and functions.
+//
+// The defaults (100,000 measurements, 50,000 characteristics) give about 30 MB. The text is deterministic and
+// plain ASCII; every keyword is written as the parser's grammar reads it.
+struct A2lFileShape {
+    int measurements = 100000;
+    int characteristics = 50000;
+    int compuMethods = 200;
+    int units = 20;
+};
+
+QByteArray generateA2lFile(const A2lFileShape& shape = A2lFileShape());
+
+// Writes generateA2lFile(shape) to path; false when the file cannot be written whole.
+bool writeA2lFile(const QString& path, const A2lFileShape& shape = A2lFileShape());

@@ -1,0 +1,45 @@
+#pragma once
+#include "a2l_lexer.h"
+#include "node.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace a2ltest {
+
+// A parse in miniature: a lexer over text, the error list and a plain root node on both, as a block keyword
+// constructor finds them through its parent.
+struct Parse {
+    explicit Parse(const QByteArray& text) : lexer(text), root(nullptr, &lexer, &errors, "Node")
+    {
+        lexer.resetLine();
+    }
+    QStringList errors;
+    A2lLexer lexer;
+    Node root;
+};
+
+struct Token {
+    TokenKind kind;
+    std::string lexeme;
+    int line;
+};
+
+// Every token up to and including the first Eof.
+inline std::vector<Token> lexAll(const QByteArray& text)
+{
+    A2lLexer lexer(text);
+    lexer.resetLine();
+    std::vector<Token> tokens;
+    for (;;) {
+        const TokenKind kind = lexer.getNextToken();
+        tokens.push_back({kind, lexer.currentLexeme(), lexer.getLine()});
+        if (kind == A2lToken::Eof || tokens.size() > 1000)
+            return tokens;
+    }
+}
+
+} // namespace a2ltest

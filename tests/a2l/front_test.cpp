@@ -1,0 +1,128 @@
+// The parser front and the work project.
+#include "node.h"
+#include "test_output.h"
+#include "work_project.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = vkdtest::outputPath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
+TEST(A2lFront, AnUnreadableFile)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("missing.a2l"));
+    A2l a2l(path);
+    QSignalSpy progress(&a2l, &A2l::incProgressBar);
+    a2l.parse();
+    EXPECT_FALSE(a2l.isOk());
+    EXPECT_EQ(a2l.outputText(), QStringList{QStringLiteral("Cannot read file ") + path});
+    EXPECT_EQ(a2l.root(), nullptr);
+    EXPECT_EQ(progress.count(), 0);
+}
+
+TEST(A2lFront, ACleanFile)
+{
+    const QString path = writeFile(QStringLiteral("clean.a2l"),
+                                   "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end PROJECT\n");
+    A2l a2l(path);
+    a2l.parse();
+    EXPECT_TRUE(a2l.isOk());
+    const QStringList out = a2l.outputText();
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0], "file parsed with success ...");
+    EXPECT_TRUE(out[1].startsWith(QLatin1String("parsing-time: "))) << out[1].toStdString();
+    EXPECT_TRUE(out[1].endsWith(QLatin1String(" s")));
+    ASSERT_NE(a2l.root(), nullptr);
+    EXPECT_STREQ(a2l.root()->name, "clean.a2l");
+    EXPECT_EQ(a2l.root()->fileName(), path);
+}
+
+// A file of 30000 bytes gets one report, at the end of the input; one of 100000 bytes a report after the first
+// 40000 and the last one at the maximum, and nothing after that.
+TEST(A2lFront, ProgressReports)
+{
+    const QString small = writeFile(QStringLiteral("small.a2l"), QByteArray(30000, ' '));
+    A2l a(small);
+    QSignalSpy spyA(&a, &A2l::incProgressBar);
+    a.parse();
+    ASSERT_EQ(spyA.count(), 1);
+    EXPECT_EQ(spyA[0][0].toInt(), 30000);
+    EXPECT_EQ(spyA[0][1].toInt(), 30000);
+
+    QByteArray text;
+    while (text.size() < 100000)
+        text += "abcdefgh ";
+    text.truncate(100000);
+    A2l b(writeFile(QStringLiteral("large.a2l"), text));
+    QSignalSpy spyB(&b, &A2l::incProgressBar);
+    b.parse();
+    ASSERT_EQ(spyB.count(), 2);
+    EXPECT_GT(spyB[0][0].toInt(), 80000);
+    EXPECT_LE(spyB[0][0].toInt(), 80020);
+    EXPECT_EQ(spyB[0][1].toInt(), 100000);
+    EXPECT_EQ(spyB[1][0].toInt(), 100000);
+    EXPECT_EQ(spyB[1][1].toInt(), 100000);
+}
+
+TEST(A2lFront, ProgressSlotStopsAtTheMaximum)
+{
+    A2l a2l(QStringLiteral("unused"));
+    QSignalSpy spy(&a2l, &A2l::incProgressBar);
+    a2l.checkProgressStream(100);
+    EXPECT_EQ(spy.count(), 0); // no maximum before a parse
+}
+
+TEST(WorkProject, NamedAfterTheFileOrTheGivenName)
+{
+    WorkProject byFile(QStringLiteral("C:/data/ecu.a2l"), QString());
+    EXPECT_STREQ(byFile.name, "ecu.a2l");
+    EXPECT_EQ(static_cast<const Node&>(byFile).fileName(), "C:/data/ecu.a2l");
+    EXPECT_EQ(byFile.toString(), "WorkProject* ( )");
+    EXPECT_EQ(byFile.childCount(), 0);
+    EXPECT_EQ(byFile.lexer, nullptr);
+    EXPECT_EQ(byFile.Node::parent, nullptr);
+    EXPECT_EQ(byFile.errorList, nullptr);
+    EXPECT_TRUE(QString::fromStdString(byFile.iconPath()).startsWith(QLatin1String(":/icones/")));
+
+    WorkProject named(QStringLiteral("C:/data/ecu.a2l"), QStringLiteral("ECU"));
+    EXPECT_STREQ(named.name, "ECU");
+    WorkProject latin(QStringLiteral("/tmp/m\u00f6tor.a2l"), QString());
+    EXPECT_STREQ(latin.name, "m\xF6tor.a2l");
+}
+
+TEST(WorkProject, RootNamedAfterTheFile)
+{
+    const QString path = writeFile(QStringLiteral("ecu.a2l"), "ASAP2_VERSION 1 61\n");
+    WorkProject wp(path, QString());
+    wp.parse();
+    ASSERT_NE(wp.root(), nullptr);
+    EXPECT_STREQ(wp.root()->name, "ecu.a2l");
+    EXPECT_EQ(wp.toString(), "WorkProject* (ecu.a2l )");
+}
+
+TEST(WorkProject, EndsItselfWithTheLastAttachedObject)
+{
+    auto* wp = new WorkProject(QStringLiteral("x.a2l"), QString());
+    QSignalSpy gone(wp, &QObject::destroyed);
+    auto* first = new QObject;
+    auto* second = new QObject;
+    wp->attach(first);
+    wp->attach(nullptr);
+    wp->attach(second);
+    delete first;
+    EXPECT_EQ(gone.count(), 0);
+    delete second;
+    EXPECT_EQ(gone.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+// The one-line keyword classes: each class's grammar entry, naming rule, token rule and error header in one
+// table, then the pattern's behaviour (refused tokens, the end of input, flags) over every class, and the
+// examples of the keyword descriptions.
+#include "a2l_items.h"
+#include "a2l_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+using namespace A2lToken;
+using a2ltest::Parse;
+
+namespace {
+
+struct ItemCase {
+    const char* keyword;
+    const FactoryPlant<Item>* factory;
+    const char* header; // class name with its length
+    const char* text;   // the parameters after the keyword
+    const char* name;   // the object name after reading text
+    std::vector<std::pair<std::string, std::string>> parameters;
+    const char* parents; // the blocks whose item maps hold the keyword with this factory
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os)
+{
+    *os << c.keyword;
+}
+
+template <class X>
+const FactoryPlant<Item>* f()
+{
+    return &Factory<Item, X>::instance;
+}
+
+// Values as the lexer gives them: strings with their quotes, hex numbers with 0x.
+const std::vector<ItemCase> kItems = {
+    {"ADDRESS_TYPE", f<ADDRESS_TYPE>(), "12ADDRESS_TYPE", "PLONG", "ADDRESS_TYPE", {{"address_type", "PLONG"}},
+     "MEASUREMENT"},
+    {"PHYS_UNIT", f<PHYS_UNIT>(), "9PHYS_UNIT", "\"km/h\"", "phys_unit", {{"phys_unit", "\"km/h\""}},
+     "MEASUREMENT"},
+    {"ECU_ADDRESS", f<ECU_ADDRESS>(), "11ECU_ADDRESS", "0x3F0", "ecu_address", {{"Address", "0x3F0"}},
+     "MEASUREMENT"},
+    {"ARRAY_SIZE", f<ARRAY_SIZE>(), "10ARRAY_SIZE", "16", "ARRAY_SIZE", {{"Number", "16"}}, "MEASUREMENT"},
+    {"BIT_MASK", f<BIT_MASK>(), "8BIT_MASK", "0xFF00", "BIT_MASK", {{"Mask", "0xFF00"}},
+     "CHARACTERISTIC MEASUREMENT"},
+    {"BYTE_ORDER", f<Byte_Order>(), "10Byte_Order", "MSB_LAST", "BYTE_ORDER", {{"ByteOrder", "MSB_LAST"}},
+     "AXIS_DESCR CHARACTERISTIC AXIS_PTS MEASUREMENT MOD_COMMON"},
+    {"COEFFS", f<COEFFS>(), "6COEFFS", "0 1 0 0 0 1", "COEFFS",
+     {{"float1", "0"}, {"float2", "1"}, {"float3", "0"}, {"float4", "0"}, {"float5", "0"}, {"float6", "1"}},
+     "COMPU_METHOD"},
+    {"COEFFS_LINEAR", f<COEFFS_LINEAR>(), "13COEFFS_LINEAR", "-2 1.5e3", "COEFFS_LINEAR",
+     {{"float1", "-2"}, {"float2", "1.5e3"}}, "COMPU_METHOD"},
+    {"COMPU_TAB_REF", f<COMPU_TAB_REF>(), "13COMPU_TAB_REF", "TAB_1", "COMPU_TAB_REF",
+     {{"ConversionTable", "TAB_1"}}, "COMPU_METHOD"},
+    {"DEFAULT_VALUE", f<DEFAULT_VALUE>(), "13DEFAULT_VALUE", "\"overflow\"", "\"overflow\"",
+     {{"display_string", "\"overflow\""}}, "COMPU_TAB COMPU_VTAB COMPU_VTAB_RANGE"},
+    {"DEFAULT_VALUE_NUMERIC", f<DEFAULT_VALUE_NUMERIC>(), "21DEFAULT_VALUE_NUMERIC", "0.5", "0.5",
+     {{"display_float", "0.5"}}, "COMPU_TAB"},
+    {"ALIGNMENT_BYTE", f<ALIGNMENT_BYTE>(), "14ALIGNMENT_BYTE", "1", "alignment_byte", {{"AlignmentBorder", "1"}},
+     "MOD_COMMON RECORD_LAYOUT"},
+    {"ALIGNMENT_WORD", f<ALIGNMENT_WORD>(), "14ALIGNMENT_WORD", "2", "alignment_word", {{"AlignmentBorder", "2"}},
+     "MOD_COMMON RECORD_LAYOUT"},
+    {"ALIGNMENT_LONG", f<ALIGNMENT_LONG>(), "14ALIGNMENT_LONG", "4", "alignment_long", {{"AlignmentBorder", "4"}},
+     "MOD_COMMON RECORD_LAYOUT"},
+    {"ALIGNMENT_INT64", f<ALIGNMENT_INT64>(), "15ALIGNMENT_INT64", "8", "ALIGNMENT_INT64",
+     {{"AlignmentBorder", "8"}}, "MOD_COMMON"},
+    {"ALIGNMENT_FLOAT32_IEEE", f<ALIGNMENT_FLOAT32_IEEE>(), "22ALIGNMENT_FLOAT32_IEEE", "4",
+     "alignment_float32_ieee", {{"AlignmentBorder", "4"}}, "MOD_COMMON RECORD_LAYOUT"},
+    {"ALIGNMENT_FLOAT64_IEEE", f<ALIGNMENT_FLOAT64_IEEE>(), "22ALIGNMENT_FLOAT64_IEEE", "8",
+     "ALIGNMENT_FLOAT64_IEEE", {{"AlignmentBorder", "8"}}, "MOD_COMMON RECORD_LAYOUT"},
+    {"ADDR_EPK", f<ADDR_EPK>(), "8ADDR_EPK", "0x8000", "addr_epk", {{"Address", "0x8000"}}, "MOD_PAR"},
+    {"CPU_TYPE", f<CPU_TYPE>(), "8CPU_TYPE", "\"TC1797\"", "\"TC1797\"", {{"CPU", "\"TC1797\""}}, "MOD_PAR"},
+    {"CUSTOMER", f<CUSTOMER>(), "8CUSTOMER", "\"ACME\"", "\"ACME\"", {{"Customer", "\"ACME\""}}, "MOD_PAR"},
+    {"CUSTOMER_NO", f<CUSTOMER_NO>(), "11CUSTOMER_NO", "\"4711\"", "\"4711\"", {{"Number", "\"4711\""}}, "MOD_PAR"},
+    {"DATA_SIZE", f<DATA_SIZE>(), "9DATA_SIZE", "16", "16", {{"Size", "16"}}, "MOD_COMMON"},
+    {"ECU", f<ECU>(), "3ECU", "\"Engine\"", "\"Engine\"", {{"ControlUnit", "\"Engine\""}}, "MOD_PAR"},
+    {"AXIS_PTS_REF", f<AXIS_PTS_REF>(), "12AXIS_PTS_REF", "AP_1", "AXIS_PTS_REF", {{"AxisPoints", "AP_1"}},
+     "AXIS_DESCR"},
+    {"AXIS_PTS_X", f<AXIS_PTS_X>(), "10AXIS_PTS_X", "1 UWORD INDEX_INCR DIRECT", "AXIS_PTS_X",
+     {{"Position", "1"}, {"Datatype", "UWORD"}, {"IndexIncr", "INDEX_INCR"}, {"Addessing", "DIRECT"}},
+     "RECORD_LAYOUT"},
+    {"AXIS_PTS_Y", f<AXIS_PTS_Y>(), "10AXIS_PTS_Y", "2 SBYTE INDEX_DECR PBYTE", "AXIS_PTS_Y",
+     {{"Position", "2"}, {"Datatype", "SBYTE"}, {"IndexIncr", "INDEX_DECR"}, {"Addessing", "PBYTE"}},
+     "RECORD_LAYOUT"},
+    {"DEPOSIT", f<DEPOSIT>(), "7DEPOSIT", "ABSOLUTE", "ABSOLUTE", {{"Mode", "ABSOLUTE"}},
+     "AXIS_DESCR AXIS_PTS MOD_COMMON"},
+    {"ANNOTATION_LABEL", f<ANNOTATION_LABEL>(), "16ANNOTATION_LABEL", "\"Idle\"", "\"Idle\"",
+     {{"Label", "\"Idle\""}}, "ANNOTATION"},
+    {"ANNOTATION_ORIGIN", f<ANNOTATION_ORIGIN>(), "17ANNOTATION_ORIGIN", "\"calibration\"", "\"calibration\"",
+     {{"Origin", "\"calibration\""}}, "ANNOTATION"},
+    {"CALIBRATION_HANDLE_TEXT", f<CALIBRATION_HANDLE_TEXT>(), "23CALIBRATION_HANDLE_TEXT", "\"page 1\"",
+     "\"page 1\"", {{"Text", "\"page 1\""}}, "CALIBRATION_HANDLE"},
+    {"DISPLAY_IDENTIFIER", f<DISPLAY_IDENTIFIER>(), "18DISPLAY_IDENTIFIER", "engine_speed", "engine_speed",
+     {{"display_name", "engine_speed"}}, "AXIS_PTS CHARACTERISTIC MEASUREMENT SOURCE"},
+    {"ECU_ADDRESS_EXTENSION", f<ECU_ADDRESS_EXTENSION>(), "21ECU_ADDRESS_EXTENSION", "0x1", "ECU_ADDRESS_EXTENSION",
+     {{"Extension", "0x1"}}, "AXIS_PTS CHARACTERISTIC MEASUREMENT"},
+    {"MATRIX_DIM", f<MATRIX_DIM>(), "10MATRIX_DIM", "2 3 1", "MATRIX_DIM",
+     {{"xDim", "2"}, {"yDim", "3"}, {"zDim", "1"}}, "CHARACTERISTIC MEASUREMENT"},
+    {"MAX_REFRESH", f<MAX_REFRESH>(), "11MAX_REFRESH", "3 15", "MAX_REFRESH", {{"Scaling_unit", "3"}, {"Rate", "15"}},
+     "CHARACTERISTIC"},
+    {"NUMBER", f<NUMBER>(), "6NUMBER", "8", "NUMBER", {{"Number", "8"}}, "CHARACTERISTIC"},
+    {"EXTENDED_LIMITS", f<EXTENDED_LIMITS>(), "15EXTENDED_LIMITS", "-100 100", "EXTENDED_LIMITS",
+     {{"LowerLimit", "-100"}, {"UpperLimit", "100"}}, "AXIS_DESCR AXIS_PTS CHARACTERISTIC"},
+    {"FORMAT", f<FORMAT>(), "6FORMAT", "\"%8.3f\"", "FORMAT", {{"FormatString", "\"%8.3f\""}},
+     "AXIS_DESCR AXIS_PTS CHARACTERISTIC MEASUREMENT"},
+    {"READ_ONLY", f<READ_ONLY>(), "9READ_ONLY", "", "", {}, "AXIS_DESCR AXIS_PTS CHARACTERISTIC"},
+    {"FIX_AXIS_PAR", f<FIX_AXIS_PAR>(), "12FIX_AXIS_PAR", "0 4 17", "FIX_AXIS_PAR",
+     {{"Offset", "0"}, {"Shift", "4"}, {"Numberapo", "17"}}, "AXIS_DESCR"},
+    {"FIX_AXIS_PAR_DIST", f<FIX_AXIS_PAR_DIST>(), "17FIX_AXIS_PAR_DIST", "-4 2 8", "FIX_AXIS_PAR_DIST",
+     {{"Offset", "-4"}, {"Distance", "2"}, {"Numberapo", "8"}}, "AXIS_DESCR"},
+    {"NO_AXIS_PTS_X", f<NO_AXIS_PTS_X>(), "13NO_AXIS_PTS_X", "2 UWORD", "NO_AXIS_PTS_X",
+     {{"Position", "2"}, {"Datatype", "UWORD"}}, "RECORD_LAYOUT"},
+    {"NO_AXIS_PTS_Y", f<NO_AXIS_PTS_Y>(), "13NO_AXIS_PTS_Y", "3 UBYTE", "NO_AXIS_PTS_Y",
+     {{"Position", "3"}, {"Datatype", "UBYTE"}}, "RECORD_LAYOUT"},
+    {"FNC_VALUES", f<FNC_VALUES>(), "10FNC_VALUES", "1 UBYTE COLUMN_DIR DIRECT", "FNC_VALUES",
+     {{"Position", "1"}, {"Datatype", "UBYTE"}, {"IndexMode", "COLUMN_DIR"}, {"Addesstype", "DIRECT"}},
+     "RECORD_LAYOUT"},
+    {"SRC_ADDR_X", f<SRC_ADDR_X>(), "10SRC_ADDR_X", "2 UWORD", "SRC_ADDR_X", {{"Position", "2"}, {"Datatype", "UWORD"}},
+     "RECORD_LAYOUT"},
+    {"SRC_ADDR_Y", f<SRC_ADDR_Y>(), "10SRC_ADDR_Y", "3 UWORD", "SRC_ADDR_Y", {{"Position", "3"}, {"Datatype", "UWORD"}},
+     "RECORD_LAYOUT"},
+    {"STATIC_RECORD_LAYOUT", f<STATIC_RECORD_LAYOUT>(), "20STATIC_RECORD_LAYOUT", "", "", {}, "RECORD_LAYOUT"},
+    {"FORMULA_INV", f<FORMULA_INV>(), "11FORMULA_INV", "\"X1*2\"", "\"X1*2\"", {{"goo", "\"X1*2\""}}, "FORMULA"},
+    {"REF_UNIT", f<REF_UNIT>(), "8REF_UNIT", "km", "km", {{"Unit", "km"}}, "COMPU_METHOD UNIT"},
+    {"SI_EXPONENTS", f<SI_EXPONENTS>(), "12SI_EXPONENTS", "-2 0 1 0 0 0 0", "-2",
+     {{"Length", "-2"}, {"Mass", "0"}, {"Time", "1"}, {"ElectricCurrent", "0"}, {"Temperature", "0"},
+      {"AmountOfSubstance", "0"}, {"LuminousIntensity", "0"}},
+     "UNIT"},
+    {"STATUS_STRING_REF", f<STATUS_STRING_REF>(), "17STATUS_STRING_REF", "VT_STATUS", "VT_STATUS",
+     {{"ConversionTable", "VT_STATUS"}}, "COMPU_METHOD"},
+    {"UNIT_CONVERSION", f<UNIT_CONVERSION>(), "15UNIT_CONVERSION", "1.0 0.0", "UNIT_CONVERSION",
+     {{"Gradient", "1.0"}, {"Offset", "0.0"}}, "UNIT"},
+    {"EPK", f<EPK>(), "3EPK", "\"EPK_1234\"", "epk", {{"Identifier", "\"EPK_1234\""}}, "MOD_PAR"},
+    {"PHONE_NO", f<PHONE_NO>(), "8PHONE_NO", "\"+49 89 1234\"", "\"+49 89 1234\"", {{"TelNum", "\"+49 89 1234\""}},
+     "MOD_PAR"},
+    {"SUPPLIER", f<SUPPLIER>(), "8SUPPLIER", "\"%8\"", "\"%8\"", {{"Supplier", "\"%8\""}}, "MOD_PAR"},
+    {"USER", f<USER>(), "4USER", "\"abc\"", "\"abc\"", {{"UserName", "\"abc\""}}, "MOD_PAR"},
+    {"PROJECT_NO", f<PROJECT_NO>(), "10PROJECT_NO", "M4711Z1", "M4711Z1", {{"ProjectNumber", "M4711Z1"}}, "HEADER"},
+    {"VERSION", f<VERSION>(), "7VERSION", "\"V1.0\"", "\"V1.0\"", {{"VersionIdentifier", "\"V1.0\""}},
+     "HEADER MOD_PAR"},
+    {"SYSTEM_CONSTANT", f<SYSTEM_CONSTANT>(), "15SYSTEM_CONSTANT", "\"A\" \"B\"", "\"A\"",
+     {{"Name", "\"A\""}, {"Value", "\"B\""}}, "MOD_PAR"},
+    {"FUNCTION_VERSION", f<FUNCTION_VERSION>(), "16FUNCTION_VERSION", "\"1.0\"", "FUNCTION_VERSION",
+     {{"VersionIdentifier", "\"1.0\""}}, "FUNCTION"},
+    {"ROOT", f<ROOT>(), "4ROOT", "", "", {}, "GROUP"},
+    {"S_REC_LAYOUT", f<S_REC_LAYOUT>(), "12S_REC_LAYOUT", "RL_STD", "RL_STD", {{"Name", "RL_STD"}}, "MOD_COMMON"},
+};
+
+// Reads the keyword as a block's loop does, then lets the factory build the item on the root.
+Item* readItem(Parse& p, const FactoryPlant<Item>* factory)
+{
+    EXPECT_EQ(p.root.nextToken(), Keyword);
+    Item* item = factory->createInstance(&p.root);
+    p.root.addOptionalItem(item);
+    return item;
+}
+
+class Items : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(Items, ReadsItsParametersAndNamesItself)
+{
+    const ItemCase& c = GetParam();
+    Parse p(QByteArray(c.keyword) + ' ' + c.text + " /end");
+    const Item* item = readItem(p, c.factory);
+    EXPECT_TRUE(p.errors.isEmpty()) << p.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_STREQ(item->name, c.name);
+    EXPECT_EQ(item->className(), std::string(c.header).substr(std::string(c.header).find_first_not_of("0123456789")));
+    A2lParameterMap expected;
+    for (const auto& pair : c.parameters) {
+        expected.insert(pair.first, pair.second);
+        ASSERT_NE(item->parameterByName(pair.first), nullptr) << pair.first;
+        EXPECT_STREQ(item->parameterByName(pair.first), pair.second.c_str());
+    }
+    EXPECT_EQ(item->parameterMap(), expected);
+    EXPECT_EQ(item->parameterCount(), int(c.parameters.size()));
+    EXPECT_EQ(item->parameterByName("no such name"), nullptr);
+    // The item read exactly its parameters: the block's end is the next token.
+    EXPECT_EQ(p.root.nextToken(), BlockEnd);
+}
+
+// The grammar's item maps hold the class's factory under its keyword in exactly the blocks that allow it.
+TEST_P(Items, StandsInTheItemMapsOfItsBlocks)
+{
+    const ItemCase& c = GetParam();
+    std::set<std::string> expected;
+    std::istringstream parents(c.parents);
+    for (std::string b; parents >> b;)
+        expected.insert(b);
+    std::set<std::string> found;
+    const A2lSyntaxTable& grammar = A2lSyntaxTable::instance();
+    for (int i = 0; i < A2lSyntaxTable::blockCount(); ++i) {
+        const A2lBlockSyntax& entry = grammar.block(A2lBlockEntry(i));
+        for (const auto& row : entry.optionalItemFactories.rows())
+            if (row.factory == c.factory) {
+                EXPECT_STREQ(row.keyword, c.keyword) << entry.keyword;
+                found.insert(entry.keyword);
+            }
+    }
+    EXPECT_EQ(found, expected);
+}
+
+// The first token is refused: one report under the class's header, and the later texts move up one place.
+TEST_P(Items, ARefusedTokenLeavesNoPlace)
+{
+    const ItemCase& c = GetParam();
+    if (c.parameters.empty())
+        return;
+    std::string rest;
+    for (size_t i = 1; i < c.parameters.size(); ++i)
+        rest += ' ' + c.parameters[i].second;
+    Parse p(QByteArray("\n\n") + c.keyword + " ;" + rest.c_str() + " /end");
+    const Item* item = readItem(p, c.factory);
+    ASSERT_EQ(p.errors.size(), 2);
+    EXPECT_EQ(p.errors[0], QString::fromLatin1(c.header) + " parser : wrong ASAP2 file format at line 3 :");
+    const TokenKind expectedKind = item->syntax()->fixedParameterKinds[0];
+    EXPECT_EQ(p.errors[1], QString::fromStdString("expected token : " + A2lLexer::kindName(expectedKind)
+                                                  + "\nfind token : Unknown"));
+    ASSERT_EQ(item->parameterCount(), int(c.parameters.size()) - 1);
+    for (size_t i = 0; i + 1 < c.parameters.size(); ++i)
+        EXPECT_STREQ(item->parameterByName(c.parameters[i].first), c.parameters[i + 1].second.c_str());
+    EXPECT_EQ(item->parameterByName(c.parameters.back().first), nullptr);
+    EXPECT_EQ(item->parameterMap().size(), int(c.parameters.size()) - 1);
+    // Named by the first stored text, or by the literal.
+    const bool namedByValue = std::string(c.name) == c.parameters[0].second;
+    if (namedByValue && c.parameters.size() > 1) {
+        EXPECT_STREQ(item->name, c.parameters[1].second.c_str());
+    } else if (!namedByValue) {
+        EXPECT_STREQ(item->name, c.name);
+    }
+    EXPECT_EQ(p.root.nextToken(), BlockEnd);
+}
+
+// At the end of the input each parameter still expected gives its own report, found kind Eof.
+TEST_P(Items, TheEndOfInputIsReportedPerParameter)
+{
+    const ItemCase& c = GetParam();
+    Parse p(QByteArray(c.keyword) + " // nothing follows");
+    const Item* item = readItem(p, c.factory);
+    ASSERT_EQ(p.errors.size(), int(2 * c.parameters.size()));
+    for (int i = 1; i < p.errors.size(); i += 2)
+        EXPECT_TRUE(p.errors[i].endsWith(QLatin1String("\nfind token : Eof"))) << p.errors[i].toStdString();
+    EXPECT_EQ(item->parameterCount(), 0);
+    EXPECT_TRUE(item->parameterMap().isEmpty());
+    if (c.parameters.empty()) {
+        EXPECT_STREQ(item->name, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllClasses, Items, ::testing::ValuesIn(kItems));
+
+TEST(Items, EveryClassIsInTheTable)
+{
+    EXPECT_EQ(kItems.size(), 61u);
+    std::set<const FactoryPlant<Item>*> factories;
+    for (const ItemCase& c : kItems)
+        factories.insert(c.factory);
+    EXPECT_EQ(factories.size(), kItems.size());
+}
+
+struct Example {
+    const char* name;
+    const char* text; // a keyword line, read from the first token on
+    const FactoryPlant<Item>* factory;
+    std::vector<std::string> errors;                          // message lines, without the headers
+    std::vector<std::pair<std::string, const char*>> lookups; // parameterByName; null: no value
+    const char* objectName;
+    TokenKind next; // the token after the item
+};
+
+void PrintTo(const Example& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Examples : public ::testing::TestWithParam<Example> {};
+
+TEST_P(Examples, Behave)
+{
+    const Example& c = GetParam();
+    Parse p(c.text);
+    const Item* item = readItem(p, c.factory);
+    ASSERT_EQ(p.errors.size(), int(2 * c.errors.size())) << p.errors.join(QLatin1Char('|')).toStdString();
+    for (size_t i = 0; i < c.errors.size(); ++i)
+        EXPECT_EQ(p.errors[int(2 * i + 1)].toStdString(), c.errors[i]);
+    for (const auto& lookup : c.lookups) {
+        if (lookup.second) {
+            EXPECT_STREQ(item->parameterByName(lookup.first), lookup.second) << lookup.first;
+        } else {
+            EXPECT_EQ(item->parameterByName(lookup.first), nullptr) << lookup.first;
+        }
+    }
+    EXPECT_STREQ(item->name, c.objectName);
+    EXPECT_EQ(A2lLexer::kindName(p.root.nextToken()), A2lLexer::kindName(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, Examples,
+    ::testing::Values(
+        Example{"ecu_address_in_decimal", "ECU_ADDRESS 1008", f<ECU_ADDRESS>(),
+                {"expected token : Hex\nfind token : Integer"}, {{"Address", nullptr}}, "ecu_address", Eof},
+        Example{"fix_axis_par_with_a_hex_offset", "FIX_AXIS_PAR 0x10 4 17", f<FIX_AXIS_PAR>(),
+                {"expected token : Integer\nfind token : Hex"},
+                {{"Offset", "4"}, {"Shift", "17"}, {"Numberapo", nullptr}}, "FIX_AXIS_PAR", Eof},
+        Example{"si_exponents_signed", "SI_EXPONENTS -2 0 0 0 0 0 0", f<SI_EXPONENTS>(), {}, {{"Length", "-2"}}, "-2",
+                Eof},
+        Example{"si_exponents_first_refused", "SI_EXPONENTS 1.0 3 0 0 0 0 0", f<SI_EXPONENTS>(),
+                {"expected token : Integer\nfind token : Float"},
+                {{"Length", "3"}, {"LuminousIntensity", nullptr}}, "3", Eof},
+        Example{"deposit_absolute", "DEPOSIT ABSOLUTE", f<DEPOSIT>(), {}, {{"Mode", "ABSOLUTE"}}, "ABSOLUTE", Eof},
+        Example{"deposit_lower_case", "DEPOSIT absolute", f<DEPOSIT>(),
+                {"expected token : Mode\nfind token : Identifier"}, {{"Mode", nullptr}}, "deposit", Eof},
+        Example{"deposit_takes_the_next_keyword", "DEPOSIT\nFORMAT \"%4.1\"", f<DEPOSIT>(),
+                {"expected token : Mode\nfind token : Keyword"}, {}, "deposit", StringFormat},
+        Example{"format_with_a_conversion_letter", "FORMAT \"%8.3f\"", f<FORMAT>(), {},
+                {{"FormatString", "\"%8.3f\""}}, "FORMAT", Eof},
+        Example{"format_string_format", "FORMAT \"%8.3\"", f<FORMAT>(), {}, {{"FormatString", "\"%8.3\""}}, "FORMAT",
+                Eof},
+        Example{"format_bare_word", "FORMAT x", f<FORMAT>(), {"expected token : StringFormat\nfind token : Identifier"},
+                {{"FormatString", nullptr}}, "FORMAT", Eof},
+        Example{"format_after_a_comment", "FORMAT /* f */ \"%d\"", f<FORMAT>(), {}, {{"FormatString", "\"%d\""}},
+                "FORMAT", Eof},
+        Example{"extension_of_two_kinds", "ECU_ADDRESS_EXTENSION \"x\"", f<ECU_ADDRESS_EXTENSION>(),
+                {"expected token : Unknown\nfind token : String"}, {}, "ECU_ADDRESS_EXTENSION", Eof},
+        Example{"extension_decimal", "ECU_ADDRESS_EXTENSION -1", f<ECU_ADDRESS_EXTENSION>(), {},
+                {{"Extension", "-1"}}, "ECU_ADDRESS_EXTENSION", Eof},
+        Example{"coeffs_linear_hex_then_integer", "COEFFS_LINEAR 0x10 5", f<COEFFS_LINEAR>(),
+                {"expected token : Float\nfind token : Hex"}, {{"float1", "5"}, {"float2", nullptr}}, "COEFFS_LINEAR",
+                Eof},
+        Example{"coeffs_with_five_numbers", "COEFFS 1 2 3 4 5 /end COMPU_METHOD", f<COEFFS>(),
+                {"expected token : Float\nfind token : BlockEnd"}, {{"float5", "5"}, {"float6", nullptr}}, "COEFFS",
+                Keyword},
+        Example{"default_value_numeric_integer", "DEFAULT_VALUE_NUMERIC 0", f<DEFAULT_VALUE_NUMERIC>(),
+                {"expected token : Float\nfind token : Integer"}, {}, "default_value", Eof},
+        Example{"default_value_identifier", "DEFAULT_VALUE none", f<DEFAULT_VALUE>(),
+                {"expected token : String\nfind token : Identifier"}, {}, "default_value", Eof},
+        Example{"extended_limits_hex", "EXTENDED_LIMITS 0x00 0xFF", f<EXTENDED_LIMITS>(),
+                {"expected token : Float\nfind token : Hex", "expected token : Float\nfind token : Hex"}, {},
+                "EXTENDED_LIMITS", Eof},
+        Example{"extended_limits_float_and_integer", "EXTENDED_LIMITS -1.5e2 250", f<EXTENDED_LIMITS>(), {},
+                {{"LowerLimit", "-1.5e2"}, {"UpperLimit", "250"}}, "EXTENDED_LIMITS", Eof},
+        Example{"unit_conversion_integers", "UNIT_CONVERSION 1 0", f<UNIT_CONVERSION>(),
+                {"expected token : Float\nfind token : Integer", "expected token : Float\nfind token : Integer"}, {},
+                "UNIT_CONVERSION", Eof},
+        Example{"display_identifier_table_word", "DISPLAY_IDENTIFIER UBYTE", f<DISPLAY_IDENTIFIER>(),
+                {"expected token : Identifier\nfind token : DataType"}, {}, "DISPLAY_IDENTIFIER", Eof},
+        Example{"phys_unit_format_text", "PHYS_UNIT \"%8.3\"", f<PHYS_UNIT>(),
+                {"expected token : String\nfind token : StringFormat"}, {{"phys_unit", nullptr}}, "phys_unit", Eof},
+        Example{"phys_unit_unclosed", "PHYS_UNIT \"rpm\n", f<PHYS_UNIT>(),
+                {"expected token : String\nfind token : Unknown"}, {}, "phys_unit", Eof},
+        Example{"address_type_lower_case", "ADDRESS_TYPE plong", f<ADDRESS_TYPE>(),
+                {"expected token : Addrtype\nfind token : Identifier"}, {{"address_type", nullptr}}, "ADDRESS_TYPE",
+                Eof},
+        Example{"no_axis_pts_y_datasize", "NO_AXIS_PTS_Y 2 BYTE", f<NO_AXIS_PTS_Y>(),
+                {"expected token : DataType\nfind token : Datasize"}, {{"Position", "2"}, {"Datatype", nullptr}},
+                "NO_AXIS_PTS_Y", Eof},
+        Example{"fnc_values_takes_the_block_end", "FNC_VALUES 1 UBYTE COLUMN_DIR /end RECORD_LAYOUT", f<FNC_VALUES>(),
+                {"expected token : Addrtype\nfind token : BlockEnd"}, {{"IndexMode", "COLUMN_DIR"}}, "FNC_VALUES",
+                Identifier},
+        Example{"matrix_dim_with_two_numbers", "MATRIX_DIM 2 3 /end MEASUREMENT", f<MATRIX_DIM>(),
+                {"expected token : Integer\nfind token : BlockEnd"}, {{"zDim", nullptr}}, "MATRIX_DIM", Keyword},
+        Example{"project_no_digits", "PROJECT_NO 4711", f<PROJECT_NO>(),
+                {"expected token : Identifier\nfind token : Integer"}, {}, "project_no", Eof},
+        Example{"version_format_text", "VERSION \"%1.0\"", f<VERSION>(),
+                {"expected token : String\nfind token : StringFormat"}, {}, "version", Eof},
+        Example{"system_constant_value_refused", "SYSTEM_CONSTANT \"A\" 5", f<SYSTEM_CONSTANT>(),
+                {"expected token : String\nfind token : Integer"}, {{"Name", "\"A\""}, {"Value", nullptr}}, "\"A\"",
+                Eof},
+        Example{"system_constant_name_refused", "SYSTEM_CONSTANT x \"1\"", f<SYSTEM_CONSTANT>(),
+                {"expected token : String\nfind token : Identifier"}, {{"Name", "\"1\""}, {"Value", nullptr}},
+                "\"1\"", Eof},
+        Example{"s_rec_layout_quoted", "S_REC_LAYOUT \"RL\"", f<S_REC_LAYOUT>(),
+                {"expected token : Identifier\nfind token : String"}, {}, "s_rec_layout", Eof},
+        Example{"empty_string_names", "ANNOTATION_LABEL \"\"", f<ANNOTATION_LABEL>(), {}, {{"Label", "\"\""}}, "\"\"",
+                Eof},
+        Example{"read_only_reads_nothing", "READ_ONLY FORMAT", f<READ_ONLY>(), {}, {{"", nullptr}}, "", Keyword},
+        Example{"root_reads_nothing", "ROOT /begin SUB_GROUP", f<ROOT>(), {}, {}, "", BlockBegin},
+        Example{"names_are_exact", "ECU_ADDRESS 0x10", f<ECU_ADDRESS>(), {},
+                {{"Address", "0x10"}, {"address", nullptr}, {"ADDRESS", nullptr}}, "ecu_address", Eof},
+        Example{"upper_case_X_is_an_integer", "ADDR_EPK 0X10", f<ADDR_EPK>(),
+                {"expected token : Hex\nfind token : Integer"}, {}, "addr_epk", Identifier}));
+
+TEST(Items, HeaderNamesTheLineOfTheRefusedToken)
+{
+    Parse p("BIT_MASK\n\n  12");
+    readItem(p, f<BIT_MASK>());
+    ASSERT_EQ(p.errors.size(), 2);
+    EXPECT_EQ(p.errors[0], "8BIT_MASK parser : wrong ASAP2 file format at line 3 :");
+}
+
+// An item found by its name answers for its own parameters only: a display identifier that happens to be named
+// ecu_address answers null for "Address".
+TEST(Items, LookupByNameMeetsTheFirstItemOfThatName)
+{
+    Parse p("DISPLAY_IDENTIFIER ecu_address ECU_ADDRESS 0x100");
+    readItem(p, f<DISPLAY_IDENTIFIER>());
+    readItem(p, f<ECU_ADDRESS>());
+    ASSERT_TRUE(p.errors.isEmpty());
+    Item* found = p.root.getItem(QStringLiteral("ECU_ADDRESS"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->className(), "DISPLAY_IDENTIFIER");
+    EXPECT_EQ(found->parameterByName("Address"), nullptr);
+    EXPECT_STREQ(p.root.optionalItems()[1]->parameterByName("Address"), "0x100");
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+#include "a2l_test_util.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace A2lToken;
+using a2ltest::lexAll;
+using a2ltest::Token;
+
+namespace {
+
+struct Expected {
+    TokenKind kind;
+    const char* lexeme;
+    int line;
+};
+
+struct LexCase {
+    const char* name;
+    QByteArray input;
+    std::vector<Expected> tokens; // up to, not including, the closing Eof
+};
+
+void PrintTo(const LexCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LexerTable : public ::testing::TestWithParam<LexCase> {};
+
+TEST_P(LexerTable, TokensLexemesAndLines)
+{
+    const LexCase& c = GetParam();
+    const std::vector<Token> got = lexAll(c.input);
+    ASSERT_EQ(got.size(), c.tokens.size() + 1) << c.name;
+    for (size_t i = 0; i < c.tokens.size(); ++i) {
+        EXPECT_EQ(A2lLexer::kindName(got[i].kind), A2lLexer::kindName(c.tokens[i].kind)) << c.name << " #" << i;
+        EXPECT_EQ(got[i].kind, c.tokens[i].kind) << c.name << " #" << i;
+        EXPECT_EQ(got[i].lexeme, std::string(c.tokens[i].lexeme)) << c.name << " #" << i;
+        EXPECT_EQ(got[i].line, c.tokens[i].line) << c.name << " #" << i;
+    }
+    EXPECT_EQ(got.back().kind, Eof);
+    EXPECT_EQ(got.back().lexeme, "");
+}
+
+const QByteArray nul("\0", 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, LexerTable,
+    ::testing::Values(
+        LexCase{"keyword_case", "MEASUREMENT measurement Measurement",
+                {{Keyword, "MEASUREMENT", 1}, {Identifier, "measurement", 1}, {Identifier, "Measurement", 1}}},
+        LexCase{"user_name_equal_to_table_word", "LENGTH ECU VALUE DATA",
+                {{Keyword, "LENGTH", 1}, {Keyword, "ECU", 1}, {Type, "VALUE", 1}, {PrgType, "DATA", 1}}},
+        LexCase{"groups", "UBYTE BYTE PBYTE MSB_LAST INDEX_INCR COLUMN_DIR RAT_FUNC STD_AXIS ABSOLUTE REFERENCE "
+                          "CODE RAM INTERN DERIVED EXTENDED_SI",
+                {{DataType, "UBYTE", 1}, {Datasize, "BYTE", 1}, {Addrtype, "PBYTE", 1}, {Byteorder, "MSB_LAST", 1},
+                 {Indexorder, "INDEX_INCR", 1}, {Indexmode, "COLUMN_DIR", 1}, {ConversionType, "RAT_FUNC", 1},
+                 {Attribute, "STD_AXIS", 1}, {Mode, "ABSOLUTE", 1}, {Mode, "REFERENCE", 1}, {PrgType, "CODE", 1},
+                 {MemoryType, "RAM", 1}, {MemAttribute, "INTERN", 1}, {UnitType, "DERIVED", 1},
+                 {UnitType, "EXTENDED_SI", 1}}},
+        LexCase{"blocks_outside_the_table", "CHARACTERISTIC GROUP MOD_PAR",
+                {{Identifier, "CHARACTERISTIC", 1}, {Identifier, "GROUP", 1}, {Identifier, "MOD_PAR", 1}}},
+        LexCase{"dotted_and_bracketed", "a[3].b x.[2] ECU.x VALUE[2] _u",
+                {{Identifier, "a[3].b", 1}, {Identifier, "x.[2]", 1}, {Identifier, "ECU.x", 1},
+                 {Identifier, "VALUE[2]", 1}, {Identifier, "_u", 1}}},
+        LexCase{"second_bracket", "a[1][2] z", {{BadInput, "a[1][", 1}, {Integer, "2", 1}, {BadInput, "]", 1},
+                                                {Identifier, "z", 1}}},
+        LexCase{"unclosed_bracket", "a[1 z", {{BadInput, "a[1", 1}, {Identifier, "z", 1}}},
+        LexCase{"name_then_comma_quote_slash", "name,x b\"s\" c/d",
+                {{BadInput, "name,", 1}, {Identifier, "x", 1}, {BadInput, "b\"", 1}, {BadInput, "s\"", 1},
+                 {BadInput, "c/", 1}, {Identifier, "d", 1}}},
+        LexCase{"latin1_letters", "\xC4\xB5\xB0x \xE4\xF6\xFC\xDC\xD6\xDF",
+                {{Identifier, "\xC4\xB5\xB0x", 1}, {Identifier, "\xE4\xF6\xFC\xDC\xD6\xDF", 1}}},
+        LexCase{"other_high_byte_reads_as_question_mark", "ab\xE9" "c \xE9",
+                {{BadInput, "ab?", 1}, {Identifier, "c", 1}, {BadInput, "?", 1}}},
+        LexCase{"nul_ends_a_name", QByteArray("a") + nul + "b", {{Identifier, "a", 1}, {Identifier, "b", 1}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, LexerTable,
+    ::testing::Values(
+        LexCase{"hex", "0x1F 12x1F -0x10 0xabc", {{Hex, "0x1F", 1}, {Hex, "0x1F", 1}, {Hex, "0x10", 1},
+                                                  {Hex, "0xabc", 1}}},
+        LexCase{"upper_case_X_is_no_hex", "0X1F", {{Integer, "0", 1}, {Identifier, "X1F", 1}}},
+        LexCase{"floats", "1.5 1. 1E5 1e+5 -.5 +2.5e-3",
+                {{Float, "1.5", 1}, {Float, "1.", 1}, {Float, "1E5", 1}, {Float, "1e+5", 1}, {Float, "-.5", 1},
+                 {Float, "+2.5e-3", 1}}},
+        LexCase{"exponent_without_digits", "1E x", {{BadInput, "1E", 1}, {Identifier, "x", 1}}},
+        LexCase{"number_then_letters", "1.5x 123abc", {{Float, "1.5", 1}, {Identifier, "x", 1}, {Integer, "123", 1},
+                                                      {Identifier, "abc", 1}}},
+        LexCase{"lone_signs", "- +", {{Integer, "-", 1}, {Integer, "+", 1}}},
+        LexCase{"number_then_comma", "12,3 \"s\",", {{Integer, "12", 1}, {BadInput, ",", 1}, {Integer, "3", 1},
+                                                   {String, "\"s\"", 1}, {BadInput, ",", 1}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, LexerTable,
+    ::testing::Values(
+        LexCase{"formats", "\"%8.3\" \"%.2\" \"%8.\" \"%.\"",
+                {{StringFormat, "\"%8.3\"", 1}, {StringFormat, "\"%.2\"", 1}, {StringFormat, "\"%8.\"", 1},
+                 {StringFormat, "\"%.\"", 1}}},
+        LexCase{"formats_that_are_strings", "\"%8\" \"%d\" \"%8.3x\" \"%8.3f\" \"x%8.3\" \"% 8.3\"",
+                {{String, "\"%8\"", 1}, {String, "\"%d\"", 1}, {String, "\"%8.3x\"", 1}, {String, "\"%8.3f\"", 1},
+                 {String, "\"x%8.3\"", 1}, {String, "\"% 8.3\"", 1}}},
+        LexCase{"format_ends_at_its_quote", "\"%8.3\"\"\"", {{StringFormat, "\"%8.3\"", 1}, {String, "\"\"", 1}}},
+        LexCase{"doubled_quote_and_backslash", "\"a\"\"b\" \"c\\\"d\" \"\"",
+                {{String, "\"a\"\"b\"", 1}, {String, "\"c\\\"d\"", 1}, {String, "\"\"", 1}}},
+        LexCase{"line_feed_before_the_closing_quote", "\"abc\nx", {{BadInput, "\"abc", 1}, {Identifier, "x", 2}}},
+        LexCase{"carriage_return_inside", "\"a\rb\"", {{String, "\"a\rb\"", 1}}},
+        LexCase{"escaped_line_feed_counts", "\"a\\\nb\" x", {{String, "\"a\\\nb\"", 2}, {Identifier, "x", 2}}},
+        LexCase{"backslash_at_the_end", "\"abc\\", {{BadInput, "\"abc\\", 1}}},
+        LexCase{"end_inside", "\"abc", {{BadInput, "\"abc", 1}}},
+        LexCase{"nul_inside", QByteArray("\"ab") + nul + "c\"", {{BadInput, "\"ab", 1}, {BadInput, "c\"", 1}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    CommentsMarksAndLines, LexerTable,
+    ::testing::Values(
+        LexCase{"line_comment_crlf", "// note\r\nX", {{Comment, "// note", 1}, {Identifier, "X", 2}}},
+        LexCase{"block_comment", "/* a\n b */ X /**/ /* ** */",
+                {{Comment, "/* a\n b */", 2}, {Identifier, "X", 2}, {Comment, "/**/", 2}, {Comment, "/* ** */", 2}}},
+        LexCase{"unclosed_block_comment", "/* a\nb", {{Comment, "/* a\nb", 2}}},
+        LexCase{"block_marks", "/begin /end /BEGIN /beginx /x",
+                {{BlockBegin, "/begin", 1}, {BlockEnd, "/end", 1}, {BadInput, "/BEGIN", 1}, {BadInput, "/beginx", 1},
+                 {BadInput, "/x", 1}}},
+        LexCase{"slash_then_other", "/1 /\nx /", {{BadInput, "/1", 1}, {BadInput, "/\n", 2}, {Identifier, "x", 2},
+                                                 {BadInput, "/", 2}}},
+        LexCase{"lines", "a\n\nb\r\nc\td", {{Identifier, "a", 1}, {Identifier, "b", 3}, {Identifier, "c", 4},
+                                           {Identifier, "d", 4}}},
+        LexCase{"bad_characters", "; ? %", {{BadInput, ";", 1}, {BadInput, "?", 1}, {BadInput, "%", 1}}}));
+
+TEST(Lexer, NulWhereATokenStartsIsOneEof)
+{
+    A2lLexer lexer(QByteArray(" ") + nul + "x");
+    EXPECT_EQ(lexer.getNextToken(), Eof);
+    EXPECT_EQ(lexer.getNextToken(), Identifier);
+    EXPECT_EQ(lexer.currentLexeme(), "x");
+    EXPECT_EQ(lexer.getNextToken(), Eof);
+    EXPECT_TRUE(lexer.atEnd());
+}
+
+TEST(Lexer, EndOfInputIsSticky)
+{
+    A2lLexer lexer("a");
+    EXPECT_EQ(lexer.getNextToken(), Identifier);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lexer.getNextToken(), Eof);
+        EXPECT_EQ(lexer.currentLexeme(), "");
+        EXPECT_EQ(lexer.wordId(), -1);
+    }
+}
+
+TEST(Lexer, KindNames)
+{
+    EXPECT_EQ(A2lLexer::kindName(Integer | Hex), "Unknown");
+    EXPECT_EQ(A2lLexer::kindName(UnitType), "UnitType");
+    EXPECT_EQ(A2lLexer::kindName(BadInput), "Unknown");
+    EXPECT_EQ(A2lLexer::kindName(0), "Unknown");
+    EXPECT_EQ(A2lLexer::kindName(0x400), "Unknown");
+    EXPECT_EQ(A2lLexer::kindName(Plus), "+");
+    EXPECT_EQ(A2lLexer::kindName(Minus), "-");
+    EXPECT_EQ(A2lLexer::kindName(Identifier | Keyword), "Unknown");
+}
+
+TEST(Lexer, WordIdNamesTheTableWord)
+{
+    A2lLexer lexer("ECU_ADDRESS foo");
+    ASSERT_EQ(lexer.getNextToken(), Keyword);
+    EXPECT_STREQ(lexer.keywords().word(lexer.wordId()), "ECU_ADDRESS");
+    ASSERT_EQ(lexer.getNextToken(), Identifier);
+    EXPECT_EQ(lexer.wordId(), -1);
+}
+
+struct StepBackCase {
+    const char* name;
+    QByteArray input;
+    TokenKind kind;
+    const char* lexeme;
+    int lineAfter; // of the token read after the stepped-back one
+};
+
+void PrintTo(const StepBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StepBack : public ::testing::TestWithParam<StepBackCase> {};
+
+// The token comes back whole, with its own line, and the lines after it count once.
+TEST_P(StepBack, ReturnsTheSameTokenAndCountsLinesOnce)
+{
+    const StepBackCase& c = GetParam();
+    A2lLexer lexer("\n" + c.input + "\nnext");
+    lexer.resetLine();
+    ASSERT_EQ(lexer.getNextToken(), c.kind);
+    EXPECT_EQ(lexer.currentLexeme(), c.lexeme);
+    const int line = lexer.getLine();
+    lexer.stepBack(int(lexer.currentLexeme().size()));
+    ASSERT_EQ(lexer.getNextToken(), c.kind);
+    EXPECT_EQ(lexer.currentLexeme(), c.lexeme);
+    EXPECT_EQ(lexer.getLine(), line);
+    ASSERT_EQ(lexer.getNextToken(), Identifier);
+    EXPECT_EQ(lexer.currentLexeme(), "next");
+    EXPECT_EQ(lexer.getLine(), c.lineAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, StepBack,
+    ::testing::Values(StepBackCase{"hex_with_digits_before_x", "12x1F", Hex, "0x1F", 3},
+                      StepBackCase{"name_at_line_end", "abc", Identifier, "abc", 3},
+                      StepBackCase{"keyword", "FORMAT", Keyword, "FORMAT", 3},
+                      StepBackCase{"block_comment_with_line_feeds", "/* a\n\n b */", Comment, "/* a\n\n b */", 5},
+                      StepBackCase{"string_format", "\"%8.3\"", StringFormat, "\"%8.3\"", 3},
+                      StepBackCase{"line_comment", "// x", Comment, "// x", 3},
+                      StepBackCase{"block_begin", "/begin", BlockBegin, "/begin", 3}));
+
+// Progress over a file of 100000 bytes: an emission with the first token that ends more than 40000 bytes past
+// the previous one, then one with every call once the input is used up; the deltas add up to the file size.
+TEST(Lexer, ProgressEveryFortyThousandBytesAndAtTheEnd)
+{
+    QByteArray text;
+    while (text.size() < 100000)
+        text += "abcdefgh ";
+    text.truncate(100000);
+    A2lLexer lexer(text);
+    QList<int> emitted;
+    QObject::connect(&lexer, &A2lLexer::returnedToken, [&](int d) { emitted.append(d); });
+    int before = 0;
+    int last = 0;
+    int tokens = 0;
+    while (lexer.getNextToken() != Eof) {
+        ++tokens;
+        const int after = lexer.position();
+        if (after - last > 40000 && after < text.size()) {
+            ASSERT_LE(before - last, 40000);
+            ASSERT_FALSE(emitted.isEmpty());
+            EXPECT_EQ(emitted.last(), after - last);
+            last = after;
+        }
+        before = after;
+    }
+    ASSERT_GE(emitted.size(), 3);
+    EXPECT_GT(emitted[0], 40000);
+    EXPECT_GT(emitted[1], 40000);
+    int sum = 0;
+    for (int d : emitted)
+        sum += d;
+    EXPECT_EQ(sum, 100000);
+    const int count = emitted.size();
+    EXPECT_EQ(lexer.getNextToken(), Eof);
+    ASSERT_EQ(emitted.size(), count + 1);
+    EXPECT_EQ(emitted.last(), 0);
+}
+
+TEST(Lexer, ReleasedInputReadsAsEnd)
+{
+    A2lLexer lexer("a b c");
+    EXPECT_EQ(lexer.getNextToken(), Identifier);
+    lexer.releaseInput();
+    EXPECT_EQ(lexer.getNextToken(), Eof);
+    EXPECT_TRUE(lexer.atEnd());
+}
+
+TEST(Lexer, StoredLexemesOutliveLaterTokens)
+{
+    A2lLexer lexer("\"first\" second");
+    lexer.getNextToken();
+    const char* first = lexer.storeLexeme();
+    lexer.getNextToken();
+    const char* second = lexer.storeLexeme();
+    EXPECT_STREQ(first, "\"first\"");
+    EXPECT_STREQ(second, "second");
+}
+
+} // namespace
