@@ -1,7 +1,7 @@
 #include "dialog_dbc_signal_selector.h"
 
 #include "can_acceptance_filters.h"
-#include "dbc_info_box.h"
+#include "prompter.h"
 #include "filtermodell_dbc_signals.h"
 #include "model_dbc_signals.h"
 #include "streamingclass_cfg_can.h"
@@ -149,17 +149,17 @@ void Dialog_DBC_Signal_Selector::load_selected()
     int count = 0;
     const QString error = calc_signals_to_load(&toLoad, &count);
     if (count == 0) {
-        dbcui::information(this, QStringLiteral("No Signal selected"),
+        prompt::information(this, QStringLiteral("No Signal selected"),
                            QStringLiteral("Please select signals for recording."));
         return;
     }
     if (calculate_total_needed_filter_cnt() > kFilterLimit) {
-        dbcui::information(this, QStringLiteral("Filter-Limit"),
+        prompt::information(this, QStringLiteral("Filter-Limit"),
                            QStringLiteral("Filter-Limit exceeded, please deselect DBC-Signals."));
         return;
     }
     if (!error.isEmpty()) {
-        dbcui::information(this, QStringLiteral("DBC-Error"), error);
+        prompt::information(this, QStringLiteral("DBC-Error"), error);
         return;
     }
 

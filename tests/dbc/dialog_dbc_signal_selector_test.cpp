@@ -1,7 +1,7 @@
 #include "dbc_file_parser.h"
-#include "dbc_info_box.h"
 #include "dbc_test_util.h"
 #include "dialog_dbc_signal_selector.h"
+#include "fakes.h"
 #include "streamingclass_cfg_can.h"
 #include "test_output.h"
 
@@ -23,14 +23,14 @@ namespace {
 using dbctest::makeSignal;
 using dbctest::SignalList;
 
-// Records every information box instead of showing it.
+// Records every information box instead of showing it, as "title|text".
 struct InfoBoxes {
+    FakePrompter prompter;
     QStringList seen;
     InfoBoxes()
     {
-        dbcui::setInfoBox([this](QWidget*, const QString& title, const QString& text) { seen << title + "|" + text; });
+        prompter.onPrompt = [this](const PromptRequest& r) { seen << r.title + "|" + r.text; };
     }
-    ~InfoBoxes() { dbcui::setInfoBox({}); }
 };
 
 // Receives the loaded list as the CAN page does, and owns it.
