@@ -173,8 +173,10 @@ int main(int argc, char** argv)
     lk.all_record_types = !parser.isSet(live_can_only);
     lk.split_bytes = parser.value(live_split).toInt();
     lk.stray_bytes = QByteArray::fromHex(parser.value(live_stray).toLatin1());
-    if (parser.isSet(live_status))
-        lk.status_bits = parser.value(live_status).toUInt(nullptr, 16);
+    if (parser.isSet(live_status)) {
+        const uint32_t bits = parser.value(live_status).toUInt(nullptr, 16);
+        sim.system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });
+    }
     sim.live()->set_knobs(lk);
     QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;

@@ -2,7 +2,10 @@
 #include "sim_command_table.h"
 #include "sim_knobs.h"
 
+#include "sim_system_state.h"
+
 #include <QByteArray>
+#include <memory>
 
 class SimConfigStore;
 
@@ -10,8 +13,14 @@ class SimConfigStore;
 // the command table's rows, with the state the families keep between commands. Lives in the logger's thread.
 class SimCommandCatalogue {
 public:
-    explicit SimCommandCatalogue(SimConfigStore& config, const QString& files_dir = QString())
-        : config(config), files_dir(files_dir)
+    // `system` null: the catalogue keeps settings of its own. `files_dir`: the folder the file service
+    // serves, whose files are the logger's log files; empty: none.
+    explicit SimCommandCatalogue(SimConfigStore& config, SimSystemState* system = nullptr,
+                                 const QString& files_dir = QString())
+        : config(config),
+          own_system(system ? nullptr : new SimSystemState),
+          system(system ? *system : *own_system),
+          files_dir(files_dir)
     {
     }
 
@@ -23,6 +32,8 @@ public:
 
 private:
     SimConfigStore& config;
+    std::unique_ptr<SimSystemState> own_system;
+    SimSystemState& system;
     QString files_dir;
     SimCommandState family_state;
 };

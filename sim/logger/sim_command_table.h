@@ -12,6 +12,7 @@
 #include <vector>
 
 class SimConfigStore;
+class SimSystemState;
 
 // One text command as the program sends it: "<name>(<args>)" with an optional line end; the arguments are
 // split at ",". `number` is the decimal number a row's "#" stood for (a channel or port), -1 for none.
@@ -48,6 +49,7 @@ struct SimCommandContext {
     const SimKnobs& knobs;
     SimCommandState& state;
     SimConfigStore& config;
+    SimSystemState& system; // the logger's own settings and status, shared with its live-data service
     const QString& files_dir; // the folder the file service serves; empty: none
 };
 

@@ -2,6 +2,7 @@
 
 #include "live_record_builder.h"
 #include "pcapnfocontainer.h"
+#include "sim_system_state.h"
 #include "tunnelinnfocontainer.h"
 
 #include <QMutexLocker>
@@ -28,7 +29,7 @@ QByteArray pattern(int n, uint32_t seed)
 
 } // namespace
 
-SimLiveService::SimLiveService(QObject* parent) : QObject(parent) {}
+SimLiveService::SimLiveService(QObject* parent, SimSystemState* system) : QObject(parent), system(system) {}
 
 SimLiveService::~SimLiveService()
 {
@@ -186,7 +187,7 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
     case 0xFE:
         return LB::lteFrame(1, 1, 20, 2, 0x80, "10.64.0.2", "simulated modem");
     case 0xFF:
-        return LB::systemStatusFrame(1380, 1250, k.status_bits, n);
+        return LB::systemStatusFrame(1380, 1250, 0x1A01, n);
     default:
         return LB::frame(type, 0, subtype, 0, QByteArray());
     }
@@ -203,8 +204,14 @@ void SimLiveService::send_burst()
     for (int i = 0; i < k.can_per_burst; ++i)
         burst += generate(0x01, 0, counter++);
     if (k.all_record_types) {
-        for (const auto& t : recordTypes())
-            burst += generate(t.first, t.second, counter, k);
+        for (const auto& t : recordTypes()) {
+            if (t.first == 0xFF && system) {
+                const SimSystemSettings st = system->settings();
+                burst += LB::systemStatusFrame(st.ignition_centivolt, st.battery_centivolt, st.status_bits, counter);
+            } else {
+                burst += generate(t.first, t.second, counter, k);
+            }
+        }
         ++counter;
     }
     for (QTcpSocket* s : clients) {

@@ -11,6 +11,7 @@
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class SimSystemState;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
 struct SimLiveKnobs {
@@ -20,8 +21,6 @@ struct SimLiveKnobs {
     bool all_record_types = true; // every burst also carries one record of every other type
     int split_bytes = 0;        // >0: each burst is written in pieces of this many bytes
     QByteArray stray_bytes;     // written before every burst (bytes outside any frame)
-    uint32_t status_bits = 0x1A01; // status word of the system-status record (bit 8 supply fault, 9 and 10
-                                   // self-tests passed, 11 recording, 12 supply on)
     QByteArray gps_frame;       // non-empty: this whole frame in place of the generated GPS record
     QByteArray agm_frame;       // likewise for the accelerometer / gyroscope / magnetometer record
 };
@@ -35,7 +34,8 @@ class SimLiveService : public QObject {
 public:
     static constexpr quint16 LIVE_PORT = 19860;
 
-    explicit SimLiveService(QObject* parent = nullptr);
+    // `system`, when given, supplies the voltages and status word of the system status records.
+    explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr);
     ~SimLiveService() override;
 
     bool listen(const QHostAddress& address, QString* error, quint16 port = LIVE_PORT);
@@ -44,7 +44,8 @@ public:
     int client_count() const;
 
     // One frame of the record type (and subtype, where the type has several), built from the counter; the
-    // knobs' frames and status word where they give one.
+    // knobs' frames where they give one. The system status made here has the default status word; the
+    // logger's bursts take theirs from its state.
     static QByteArray generate(uint8_t type, uint8_t subtype, uint32_t counter,
                                const SimLiveKnobs& knobs = SimLiveKnobs());
     // The record types (with subtypes) that every burst carries besides its CAN frames.
@@ -61,6 +62,7 @@ private:
     QTimer* timer = nullptr;
     QList<QTcpSocket*> clients;
     uint32_t counter = 0;
+    SimSystemState* system = nullptr;
     mutable QMutex mutex; // guards current_knobs and client total
     SimLiveKnobs current_knobs;
     int clients_now = 0;

@@ -3,6 +3,7 @@
 #include "sim_command_catalogue.h"
 #include "sim_config_store.h"
 #include "sim_knobs.h"
+#include "sim_system_state.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -49,6 +50,9 @@ public:
     QHostAddress address() const { return host; }
     // The live-data service (TCP 19860); its knobs may be set from any thread.
     SimLiveService* live() const { return live_service; }
+    // The logger's own settings and status (clock, addresses, SSIDs, debug levels, status word, processes),
+    // which its settings commands read and change and its status records report; usable from any thread.
+    SimSystemState* system() { return &system_state; }
 
 public slots:
     // Closes every command connection at once (a logger that goes away).
@@ -76,7 +80,8 @@ private:
     SimLiveService* live_service = nullptr;
     QHash<QTcpSocket*, Connection> connections;
     SimConfigStore config;
-    SimCommandCatalogue catalogue{config, files_dir};
+    SimSystemState system_state;
+    SimCommandCatalogue catalogue{config, &system_state, files_dir};
 
     mutable QMutex mutex; // guards current_knobs, received_frames and connection_total
     SimKnobs current_knobs;

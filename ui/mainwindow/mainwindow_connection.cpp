@@ -4,6 +4,7 @@
 #include "data_handler_class.h"
 #include "dialogdelaydialog.h"
 #include "logger_data_handler_class.h"
+#include "loggersettingsview.h"
 #include "mainwindow.h"
 #include "prompter.h"
 #include "ui_mainwindow.h"
@@ -126,7 +127,7 @@ int MainWindow::check_logger_sw_version()
                         QStringLiteral("Software-Version No. not received. \r\n%1").arg(f->last_error));
         return GATE_NO_VERSION;
     }
-    // TODO(settings page): LoggerSettingsView::set_logger_sw_version(major, minor) once the page exists.
+    logger_settings_view->set_logger_sw_version(major, minor);
 
     if (compareVersion(major, minor, kGateMajor, kGateMinor) != 0)
         return run_update_flow(major, minor);

@@ -17,7 +17,7 @@ TEST(SimCommandsLogging, LogFilesAreTheServedFilesAndDeletedOnesLeaveTheList)
         f.write("12345");
     }
     SimConfigStore config;
-    SimCommandCatalogue catalogue(config, dir);
+    SimCommandCatalogue catalogue(config, nullptr, dir);
     SimKnobs k;
     EXPECT_EQ(catalogue.reply("sys_get_logfiles()\r\n", k), QByteArray("logfiles=a.rld,5\r\nb.rld,5\r\n"));
 

@@ -27,6 +27,7 @@ TEST(FirmwareGate, Firmware161WithLoggingKept)
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("...logging enabled..."));
     EXPECT_EQ(w.prompts.seen[0].kind, PromptRequest::Question);
     EXPECT_TRUE(logger.receivedTypes().contains(2)); // the configuration was requested
+    EXPECT_EQ(w.child<QLabel>(QStringLiteral("label_software_version"))->text(), QStringLiteral("1.61"));
     EXPECT_FALSE(w.address()->isEnabled());
     EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Connected - Logging Enabled"));
     // The address was remembered at once.
@@ -98,6 +99,9 @@ TEST(FirmwareGate, OtherVersionsOfferUpdateOrDowngrade)
         // Declined: disconnected at once, with no other message.
         EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_CONN_UPDATE, APP_STA_DISCONN}));
         EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_DECLINED);
+        // The settings page shows the version before the update is offered.
+        EXPECT_EQ(w.child<QLabel>(QStringLiteral("label_software_version"))->text(),
+                  QStringLiteral("%1.%2").arg(c.major).arg(c.minor));
         ASSERT_EQ(w.prompts.seen.size(), 1);
         EXPECT_EQ(w.prompts.seen[0].title, QString::fromLatin1(c.title));
         EXPECT_EQ(w.prompts.seen[0].text, QString::fromLatin1(c.text));

@@ -139,10 +139,8 @@ TEST(LoggerAgmView, SamplesAndSelfTestsFromTheLogger)
     env.facade->terminal_struct->cfg_agm.enabled = 1;
     AgmPage p(env);
     const uint32_t words[10] = {0, 1000000, 0, 0, uint32_t(-250000), 0, 0, 1500, 0, 0};
-    env.sim->setLiveKnobs([&](SimLiveKnobs& k) {
-        k.agm_frame = LiveRecordBuilder::agmFrame(words);
-        k.status_bits = SystemInfo_DataContainer::GyroSelfTestPassed;
-    });
+    env.sim->setLiveKnobs([&](SimLiveKnobs& k) { k.agm_frame = LiveRecordBuilder::agmFrame(words); });
+    env.statusBits(SystemInfo_DataContainer::GyroSelfTestPassed);
     ASSERT_TRUE(env.connect());
     env.enableLiveData();
     ASSERT_TRUE(vkdtest::wait_until([&] { return p.value("label_fis1100_accel_x") == QLatin1String("+1.000"); }));

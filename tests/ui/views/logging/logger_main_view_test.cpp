@@ -146,7 +146,7 @@ TEST(LoggerMainView, StatusRecordsFromTheLoggerReachTheIndicators)
 {
     Env env(1, {});
     MainPage p(env);
-    env.sim->setLiveKnobs([](SimLiveKnobs& k) { k.status_bits = SystemInfo_DataContainer::AuxSupplyError; });
+    env.statusBits(SystemInfo_DataContainer::AuxSupplyError);
     ASSERT_TRUE(env.connect());
     env.enableLiveData();
     QLabel* log = p.w<QLabel>("label_logging_status");
@@ -154,7 +154,7 @@ TEST(LoggerMainView, StatusRecordsFromTheLoggerReachTheIndicators)
     ASSERT_TRUE(vkdtest::wait_until([&] { return aux->text() == QLatin1String("off/fault occured"); }));
     EXPECT_EQ(log->text(), QStringLiteral("stopped"));
 
-    env.sim->setLiveKnobs([](SimLiveKnobs& k) { k.status_bits = 0x800 | 0x1000; });
+    env.statusBits(0x800 | 0x1000);
     ASSERT_TRUE(vkdtest::wait_until([&] { return aux->text() == QLatin1String("on"); }));
     ASSERT_TRUE(vkdtest::wait_until([&] { return log->text() == QLatin1String("recording"); }));
 }

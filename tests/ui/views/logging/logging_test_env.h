@@ -7,6 +7,7 @@
 #include "inisettingsfile.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"
+#include "sim_logger.h"
 #include "sim_logger_harness.h"
 #include "streaming_frame.h"
 #include "test_output.h"
@@ -68,6 +69,11 @@ public:
     // Frames complete from now on reach the pages (the main window does this after the configuration).
     void enableLiveData() { facade->data_handler->live_data_enabled = 1; }
     void setState(AppSta_t s) { controller.slotSetAppState(s); }
+    // The status word of the system-status records the logger streams from now on.
+    void statusBits(uint32_t bits)
+    {
+        sim->logger()->system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });
+    }
 
     // The text commands the logger received, in order, and the payloads of its typed records of `type`.
     QList<QByteArray> texts() const
