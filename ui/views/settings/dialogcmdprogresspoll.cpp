@@ -1,8 +1,6 @@
 #include "dialogcmdprogresspoll.h"
 
-#include "cmd_handler_class.h"
-#include "cmd_response.h"
-#include "logger_data_handler_class.h"
+#include "settings_command.h"
 #include "ui_dialogcmdprogresspoll.h"
 
 #include <QDebug>
@@ -50,9 +48,7 @@ void DialogCmdProgressPoll::setPollInterval(int ms)
 
 QByteArray DialogCmdProgressPoll::send(const QString& cmd, int timeout_ms)
 {
-    if (!data_handler || !data_handler->cmd_handler)
-        return make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED);
-    return data_handler->cmd_handler->send_cmd(cmd.toLatin1(), timeout_ms);
+    return settings::sendCommand(data_handler.data(), cmd, timeout_ms);
 }
 
 void DialogCmdProgressPoll::setStatusText(const QString& text)

@@ -2,14 +2,13 @@
 // the process dialogs. The text commands are in loggersettingsview_cmds.cpp.
 #include "loggersettingsview.h"
 
-#include "cmd_handler_class.h"
-#include "cmd_response.h"
 #include "debuglog.h"
 #include "dialogorphanedinodes.h"
 #include "dialogping.h"
 #include "live_data_containers.h"
 #include "logger_data_handler_class.h"
 #include "prompter.h"
+#include "settings_command.h"
 #include "ui_loggersettingsview.h"
 
 #include <QRegularExpression>
@@ -128,9 +127,7 @@ void LoggerSettingsView::setClockLabelsVisible(bool visible)
 
 QByteArray LoggerSettingsView::send(const QString& cmd, int timeout_ms)
 {
-    if (!data_handler || !data_handler->cmd_handler)
-        return make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED);
-    return data_handler->cmd_handler->send_cmd(cmd.toLatin1(), timeout_ms);
+    return settings::sendCommand(data_handler, cmd, timeout_ms);
 }
 
 void LoggerSettingsView::warn(const QString& text)
