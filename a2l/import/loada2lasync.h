@@ -1,0 +1,47 @@
+#pragma once
+// The progress window of an A2L import: a small modal window whose label shows what the import worker
+// reports while it reads the file, and which keeps the error and warning texts of the last import for the
+// page that runs it. It owns the module the import fills.
+//
+// This holds the window and the slots that the worker's reports arrive at (queued, on the GUI thread, in the
+// order emitted); starting an import (the worker and its thread) is added with the import itself.
+// GUI thread only.
+#include "streamingclass_a2l_module.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class Ui_DialogYAP;
+
+class LoadA2lAsync : public QDialog {
+    Q_OBJECT
+public:
+    explicit LoadA2lAsync(QWidget* parent = nullptr);
+    ~LoadA2lAsync() override;
+
+    QString error_text() const { return m_errorText; }
+    QString warning_text() const { return m_warningText; }
+    StreamingClass_A2L_Module& module() { return m_module; }
+    // The label's text, for the page's tests.
+    QString status_text() const;
+
+signals:
+    void loadFinished(bool success);
+
+public slots:
+    // Keeps the texts of the worker's last report; shows nothing.
+    void onErrWarnStatus(const QString& errors, const QString& warnings);
+    // "Reading Measurements <count>/<done>" and the name read last, a long name cut to 64 characters.
+    void onMeasurementReadoutStatus(qulonglong count, qulonglong done, const QString& name);
+    void onSomeStatusText(const QString& text);
+    // Closes (hides) the window, whatever the result.
+    void onLoadFinished(bool success);
+
+private:
+    QString m_errorText;
+    QString m_warningText;
+    StreamingClass_A2L_Module m_module;
+    std::unique_ptr<Ui_DialogYAP> m_ui;
+};
