@@ -195,7 +195,9 @@ bool createCN_Val2Txt(M4CGBlock* cg, const QString& name, const QString&, const 
         cc.claimFinalSize(M4_CC_LINKS + n + 1, n);
         for (const auto& entry : table) {
             M4TXBlock text(entry.second);
-            cc.addEntry(static_cast<double>(entry.first), text);
+            // The keys are kept bit for bit; a signed channel's raw values are signed, so are its keys.
+            const double key = dataType == 2 ? double(int32_t(entry.first)) : double(entry.first);
+            cc.addEntry(key, text);
         }
         M4TXBlock fallback("TBD");
         cc.setDefault(fallback);

@@ -3,6 +3,8 @@
 #include "mdf4_conversion_context.h"
 #include "stdlogentry.h"
 
+#include <algorithm>
+
 MDF4_ChannelGroup::MDF4_ChannelGroup(MDF4_Conversion_Context* context) : context(context)
 {
     // Every group names itself after its base is built, so the file's copy of the name stays empty.
@@ -47,12 +49,65 @@ bool MDF4_ChannelGroup::writeRecordBuffer()
     return tmpFile->writeRecord(recordBuffer.data(), recordBuffer.size());
 }
 
+void MDF4_ChannelGroup::addRoutes(std::vector<MDF4_Route>& routes) const
+{
+    MDF4_Route route;
+    route.type = recordTypeFilter;
+    routes.push_back(route);
+}
+
+void MDF4_ChannelGroup::addCanValueRoutes(std::vector<MDF4_Route>& routes, uint8_t interfaceIndex, uint32_t value)
+{
+    MDF4_Route route;
+    route.type = 1;
+    route.interfaceIndex = interfaceIndex;
+    if (value <= 0x7FFu) {
+        route.canKey = canRouteKey(value);
+        routes.push_back(route);
+    }
+    if (value <= 0x1FFFFFFFu) {
+        route.canKey = canRouteKey(value | StdLogEntry::kExtendedIdFlag);
+        routes.push_back(route);
+    }
+}
+
+void MDF4_ChannelGroup::warnShortPayload(uint64_t need)
+{
+    if (m_shortPayloadWarned || !context)
+        return;
+    m_shortPayloadWarned = true;
+    context->reportWarning(toUtf8(QStringLiteral("Channel-group %1: entries with less than %2 payload bytes are "
+                                                 "skipped.")
+                                      .arg(name)
+                                      .arg(need)));
+}
+
 bool MDF4_ChannelGroup::processLogEntry(const StdLogEntry* entry)
 {
     if (recordTypeFilter != 0 && recordTypeFilter != entry->type)
         return false;
     if (dataChannels.empty())
         return false;
+    if (m_needChannels != dataChannels.size()) {
+        m_payloadNeed = 0;
+        for (const auto& channel : dataChannels)
+            m_payloadNeed = std::max<uint64_t>(m_payloadNeed, channel->payloadNeed);
+        m_needChannels = dataChannels.size();
+    }
+    const bool shortEntry = skipShortPayload(entry, m_payloadNeed, [&] {
+        for (const auto& channel : dataChannels) {
+            if (channel->matchesEntry(entry))
+                return true;
+        }
+        return false;
+    });
+    if (shortEntry)
+        return false;
+    return extractRecord(entry);
+}
+
+bool MDF4_ChannelGroup::extractRecord(const StdLogEntry* entry)
+{
     // The timestamp goes in front once the channels have run; its 8 bytes are kept free meanwhile.
     recordBuffer.assign(8, 0);
     bool taken = false;

@@ -12,6 +12,7 @@
 // write no records. Used in the conversion worker's thread only.
 #include "mdf4_datachannel.h"
 #include "mdf4_tmpfile.h"
+#include "stdlogentry.h"
 
 #include <QString>
 
@@ -21,6 +22,23 @@
 
 struct StdLogEntry;
 class MDF4_Conversion_Context;
+
+// Which entries a group can take, for the group list's routing index: an entry type (0 every type), an
+// interface index (-1 every index) and, for CAN entries, one identifier (-1 every identifier; else
+// canRouteKey's value of the identifier). An entry is offered to a group only when one of its routes covers
+// it; the group still checks every entry itself.
+struct MDF4_Route {
+    uint8_t type = 0;
+    int16_t interfaceIndex = -1;
+    int64_t canKey = -1;
+};
+
+// The routing key of a CAN identifier as an entry carries it: the format flag (bit 30) and the value.
+inline int64_t canRouteKey(uint32_t identifier)
+{
+    const uint32_t extended = identifier & (1u << 30);
+    return int64_t(extended | (extended ? identifier & 0x1FFFFFFFu : identifier & 0x7FFu));
+}
 
 class MDF4_ChannelGroup {
 public:
@@ -34,6 +52,10 @@ public:
     // whether a channel took the entry.
     virtual bool processLogEntry(const StdLogEntry* entry);
 
+    // Offers the entry to every channel and writes the record when any took it (the standard processing after
+    // the group's own checks). Returns whether a channel took the entry.
+    bool extractRecord(const StdLogEntry* entry);
+
     // Timestamp and sample count of the first channel; 0 without channels. The sample count is the number of
     // records the group wrote.
     uint64_t getTimestamp() const;
@@ -46,6 +68,19 @@ public:
     // conversion. False when nothing was written.
     bool writeRecordBuffer();
 
+    // The entries the group can take (see MDF4_Route). By default: the filtered type (or every type) from
+    // every interface.
+    virtual void addRoutes(std::vector<MDF4_Route>& routes) const;
+
+    // Routes for CAN frames of one identifier value on one interface, standard and extended alike (where the value
+    // fits the format): for groups that compare the identifier's value only.
+    static void addCanValueRoutes(std::vector<MDF4_Route>& routes, uint8_t interfaceIndex, uint32_t value);
+
+    // A group skips an entry that is its own but whose payload is shorter than need bytes: no record, and one
+    // warning per group. Returns true when the entry is to be skipped. isOwn is asked only for short entries.
+    template <class IsOwn>
+    bool skipShortPayload(const StdLogEntry* entry, uint64_t need, IsOwn isOwn);
+
     // The channel names of group, each followed by ";  ".
     static QString getChannelNames(const MDF4_ChannelGroup* group);
 
@@ -55,4 +90,19 @@ public:
     std::vector<std::unique_ptr<MDF4_DataChannel>> dataChannels;
     std::vector<uint8_t> recordBuffer;
     MDF4_Conversion_Context* const context;
+
+private:
+    void warnShortPayload(uint64_t need);
+    bool m_shortPayloadWarned = false;
+    uint64_t m_payloadNeed = 0;  // of the channels, counted when their number changes
+    size_t m_needChannels = 0;
 };
+
+template <class IsOwn>
+bool MDF4_ChannelGroup::skipShortPayload(const StdLogEntry* entry, uint64_t need, IsOwn isOwn)
+{
+    if (entry->payload.size() >= need || !isOwn())
+        return false;
+    warnShortPayload(need);
+    return true;
+}

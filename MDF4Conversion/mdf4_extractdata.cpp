@@ -2,6 +2,7 @@
 
 #include "mdf4_conversion_context.h"
 #include "mdf4_cpu_timestamps.h"
+#include "stdlogentry.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ std::string number(uint64_t value)
 } // namespace
 
 Interface_ExtractData::~Interface_ExtractData() = default;
+
+bool Interface_ExtractData::matchesEntry(const StdLogEntry* entry) const
+{
+    return entry->type == reqType;
+}
 
 void Interface_ExtractData::reportTimestampOverflow(const QString& name) const
 {

@@ -29,6 +29,11 @@ public:
 
     virtual bool extractData(const StdLogEntry* entry, std::vector<uint8_t>& out) = 0;
 
+    // Whether the entry is the channel's (its type, interface and own selection), without taking anything
+    // from it and without touching any state. Asked only for entries whose payload is shorter than
+    // payloadNeed, so that a group can skip them whole instead of writing a record with a value missing.
+    virtual bool matchesEntry(const StdLogEntry* entry) const;
+
     // Extends raw into timestamp, counts it and updates the interval statistics; true when one of the
     // adjustments (a wrap of the 32-bit counter, the initial adjustment, a move forward to the sync timestamps)
     // applied. Each adjustment is reported as a status line through the context.
@@ -49,6 +54,8 @@ public:
     float valueF32 = 0.0f;
     double valueF64 = 0.0;
     MDF4_Conversion_Context* context = nullptr; // set on every channel by the group factory
+    // Payload bytes the channel reads at most from an entry it takes; shorter entries are not its values.
+    uint32_t payloadNeed = 0;
 
 protected:
     Interface_ExtractData() = default;

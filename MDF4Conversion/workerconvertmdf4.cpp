@@ -1,7 +1,10 @@
 #include "workerconvertmdf4.h"
 
 #include "interface_metadata_debuginfos.h"
+#include "logfileprocessing.h"
 #include "mdf4_channelgroup.h"
+#include "mdf4_channelgroup_list.h"
+#include "mdf4_cpu_timestamps.h"
 #include "mdf4_filewriter.h"
 #include "terminalstruct.h"
 
@@ -10,7 +13,11 @@
 
 WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile,
                                      const QString& tmpDir)
-    : QObject(parent), inputFile(inputFile), outputFile(outputFile), tmpDir(tmpDir)
+    : QObject(parent),
+      abortFlag(std::make_shared<std::atomic<bool>>(false)),
+      inputFile(inputFile),
+      outputFile(outputFile),
+      tmpDir(tmpDir)
 {
 }
 
@@ -41,7 +48,7 @@ void WorkerConvertMDF4::reportProgress(int parsePercentage, int writePercentage)
 
 void WorkerConvertMDF4::requestCancelProcess()
 {
-    abortFlag = true;
+    *abortFlag = true;
 }
 
 QString WorkerConvertMDF4::a2lFileList(const TerminalStruct& configuration)
@@ -92,4 +99,157 @@ bool WorkerConvertMDF4::writeMDF4File(MDF4_Conversion_Context* context, const QS
         writer.startTimeUs = metadata.startTimeUs();
 
     return writer.writeChannelGroupsToMDF4(outputFile, groups, abort);
+}
+
+void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
+                                         MDF4SignalList& list)
+{
+    list.clear();
+    for (const auto& group : groups) {
+        auto& channels = list[group->name];
+        for (const auto& channel : group->dataChannels)
+            channels.emplace(channel->name, QString::number(channel->sampleCount));
+    }
+}
+
+void WorkerConvertMDF4::process()
+{
+    qDebug() << "MDF4 conversion starts..";
+    emit sig_status(QStringLiteral("logfile-conversion started..."));
+
+    auto cpuTimestamps = std::make_unique<Interface_MDF4_CPU_Timestamps>();
+    auto context = std::make_unique<MDF4_Conversion_Context>(inputFile, outputFile, tmpDir, this,
+                                                             cpuTimestamps.get());
+    cpuTimestamps->setConversionContext(context.get());
+    auto reader = std::make_unique<LogFileProcessing>(inputFile);
+    reportProgress(0, 0);
+
+    if (!reader->isValid()) {
+        *abortFlag = true;
+        reportError("File-error, unable to load log-configuration.");
+    } else {
+        const TerminalStruct& cfg = *reader->configuration();
+        reportStatus(toUtf8(QStringLiteral("Converter Software-Version:%1.%2%3")
+                                .arg(kVersionMajor)
+                                .arg(kVersionMinor)
+                                .arg(QLatin1Char(' '))));
+        reportStatus(toUtf8(QStringLiteral("Main-Version of Log-Configuration:%1").arg(cfg.version)));
+        if (cfg.version > kMaxLogVersion) {
+            *abortFlag = true;
+            reportError(toUtf8(QStringLiteral("Incompatible logfile, logfile-Version:%1 converter supporting up to %2.")
+                                   .arg(cfg.version)
+                                   .arg(kMaxLogVersion)));
+        } else {
+            if (cfg.version < kMaxLogVersion) {
+                reportStatus(toUtf8(QStringLiteral("Logfile, written by software with Log-Cfg.Vers. &lt; %1 using "
+                                                   "deprecated timestamp-handling.")
+                                        .arg(kMaxLogVersion)));
+            }
+            convertEntries(*reader, *context, cfg);
+        }
+    }
+
+    if (!*abortFlag)
+        reportStatus("Logfile-conversion completed.");
+    else
+        reportError("Logfile-conversion aborted.");
+    qDebug() << "MDF4 Converter Deleting LOG..";
+    qDebug() << "Destroying LogFileProcessing";
+    reader.reset();
+    context.reset();
+    cpuTimestamps.reset();
+    emit finished();
+}
+
+void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context,
+                                       const TerminalStruct& cfg)
+{
+    MDF4_ChannelGroupList list(&context);
+    reportStatus("grouping signal-channels...");
+    list.addChannelGroups(cfg);
+    MDF4SignalList signalList;
+    updateSignalList(list.groups(), signalList);
+    emit sig_updateSignals(signalList, false);
+
+    reportStatus("parsing logfile data...");
+    int lastProgress = 0;
+    StdLogEntry entry;
+    while (true) {
+        bool endOfFile = false;
+        reader.readNextLogEntry(entry, endOfFile);
+        if (!endOfFile && reader.skippedBytes() > 0) {
+            reportError(toUtf8(QStringLiteral("%1 bytes have been skipped between two log entries, starting at "
+                                              "fileposition %2.")
+                                   .arg(reader.skippedBytes())
+                                   .arg(reader.skipStart())));
+        }
+        if (endOfFile && !*abortFlag)
+            break;
+        if (!endOfFile) {
+            const int progress = int(double(reader.filePosition()) * reader.progressFactor());
+            if (progress > lastProgress) {
+                lastProgress = progress;
+                reportProgress(progress, 0);
+            }
+            if (entry.valid)
+                list.dispatchLogEntry(entry);
+        }
+        if (*abortFlag) {
+            reportError("cancel conversion requested by user");
+            return;
+        }
+        if (context.hasFailed()) {
+            *abortFlag = true;
+            return;
+        }
+    }
+    if (reader.hasReadError()) {
+        // A log read only in part must not give a file that looks complete.
+        *abortFlag = true;
+        reportError(toUtf8(QStringLiteral("File-error, reading the logfile failed: %1").arg(reader.errorString())));
+        return;
+    }
+
+    Interface_MDF4_CPU_Timestamps* cpu = context.cpuTimestamps;
+    for (const auto& source : cpu->sources) {
+        if (source->hasMissingTimestamps()) {
+            reportWarning("One or more cyclic sync-timestamps are missing.");
+            break;
+        }
+    }
+    for (const auto& info : list.metadata().debugInfos()) {
+        const Interface_MetaDataAndDebugInfos::DebugInfo& d = info.second;
+        if (d.lowestTemperature && d.highestTemperature) {
+            reportStatus(toUtf8(QStringLiteral("Dbg-Infos[%1]: Internal-Temperature min:%2 max:%3 [°C]")
+                                    .arg(info.first)
+                                    .arg(int(*d.lowestTemperature))
+                                    .arg(int(*d.highestTemperature))));
+        }
+        if (d.restartCounter >= 2) {
+            reportWarning(toUtf8(QStringLiteral("Dbg-Infos[%1]: Timestamp-Sync-Counter/LogController-Restart-Counter:%2")
+                                     .arg(info.first)
+                                     .arg(d.restartCounter)));
+        }
+        if (d.overflowProtectionCounter != 0) {
+            reportError(toUtf8(QStringLiteral("Dbg-Infos[%1]: Ringbuffer overflow protection counter:%2")
+                                   .arg(info.first)
+                                   .arg(d.overflowProtectionCounter)));
+        }
+    }
+
+    reportStatus("updating signallist...");
+    updateSignalList(list.groups(), signalList);
+    emit sig_updateSignals(signalList, true);
+
+    reportStatus("creating/writing MDF4...");
+    const bool written = writeMDF4File(&context, cfg.cfg_event_measurement.event_measurement_name, list.groups(),
+                                       list.metadata(), *abortFlag, cfg);
+    if (!written) {
+        if (!*abortFlag)
+            reportError("Error writing MDF4");
+        *abortFlag = true;
+    } else {
+        reportStatus("Writing MDF4 done.");
+        reportProgress(100, 100);
+    }
 }

@@ -4,7 +4,8 @@
 // group, channel and the writer reach it through the conversion context, in the worker's thread.
 //
 // Lifecycle: created without parent by the converter widget, moved to its thread; the widget sets abortFlag
-// (directly or through requestCancelProcess) from the GUI thread to cancel.
+// (directly or through requestCancelProcess) from the GUI thread to cancel. abortFlag is an atomic flag that the
+// widget may hold a share of, so a cancel that comes after the worker was released sets only the widget's share.
 #include "mdf4_conversion_context.h"
 
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class Interface_MetaDataAndDebugInfos;
+class LogFileProcessing;
 class MDF4_ChannelGroup;
 class TerminalStruct;
 
@@ -48,10 +50,22 @@ public:
     // The A2L files of the CAN channels and the Ethernet port, as the header comment lists them.
     static QString a2lFileList(const TerminalStruct& configuration);
 
-    std::atomic<bool> abortFlag{false};
+    // Group name -> channel name -> sample count of the groups; a second group of one name adds its channels,
+    // a second channel of one name keeps the first one's count.
+    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
+                                 MDF4SignalList& list);
+
+    // The highest configuration version this converter reads.
+    static constexpr quint32 kMaxLogVersion = 6;
+
+    const std::shared_ptr<std::atomic<bool>> abortFlag; // false until a cancel or a fatal error
     const QString inputFile;
     const QString outputFile;
     const QString tmpDir;
+
+private:
+    // Steps from the grouping to the written file; sets abortFlag when the conversion does not complete.
+    void convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context, const TerminalStruct& cfg);
 
 signals:
     void finished();
@@ -63,4 +77,7 @@ signals:
 
 public slots:
     void requestCancelProcess();
+    // The whole conversion, once, in the worker's thread; ends with finished(). The output file exists
+    // afterwards only when the conversion completed; temporary record files never remain.
+    void process();
 };

@@ -466,7 +466,7 @@ TEST(WriteMDF4File, HeaderCommentsNameToolUserProjectAndA2lFiles)
     const QString path = pathFor("header.mf4");
     WorkerConvertMDF4 worker(nullptr, QString(), path, vkdtest::outputDir());
     const QString project = QStringLiteral("Drive <1> & \"fast\" ü");
-    ASSERT_TRUE(worker.writeMDF4File(&c.context, project, groups, meta, worker.abortFlag, cfg));
+    ASSERT_TRUE(worker.writeMDF4File(&c.context, project, groups, meta, *worker.abortFlag, cfg));
 
     const QJsonObject s = checkConversionFile(path);
     const QJsonObject hd = s.value(QStringLiteral("hd")).toObject();
@@ -506,7 +506,7 @@ TEST(WriteMDF4File, WithoutA2lFilesOrStartTime)
     GroupList groups;
     const QString path = pathFor("plain.mf4");
     WorkerConvertMDF4 worker(nullptr, QString(), path, vkdtest::outputDir());
-    ASSERT_TRUE(worker.writeMDF4File(&c.context, QStringLiteral("p"), groups, meta, worker.abortFlag, cfg));
+    ASSERT_TRUE(worker.writeMDF4File(&c.context, QStringLiteral("p"), groups, meta, *worker.abortFlag, cfg));
     const QJsonObject s = checkConversionFile(path);
     EXPECT_EQ(s.value(QStringLiteral("hd")).toObject().value(QStringLiteral("start_time_ns")).toInt(), 0);
     const QJsonObject fields = s.value(QStringLiteral("hd_fields")).toObject();
@@ -524,7 +524,7 @@ TEST(WriteMDF4File, XmlCannotHoldControlCharacters)
     GroupList groups;
     const QString path = pathFor("control.mf4");
     WorkerConvertMDF4 worker(nullptr, QString(), path, vkdtest::outputDir());
-    ASSERT_TRUE(worker.writeMDF4File(&c.context, QStringLiteral("x\x02y"), groups, meta, worker.abortFlag, cfg));
+    ASSERT_TRUE(worker.writeMDF4File(&c.context, QStringLiteral("x\x02y"), groups, meta, *worker.abortFlag, cfg));
     const QJsonObject fields = checkConversionFile(path).value(QStringLiteral("hd_fields")).toObject();
     EXPECT_EQ(fields.value(QStringLiteral("e:author")).toString(), QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(fields.value(QStringLiteral("e:project")).toString(), QStringLiteral("x\uFFFDy"));

@@ -6,7 +6,7 @@ conversion, text and metadata chains, checks every block's header, length, links
 blocks overlap, follows the data section through HL, DL, DZ and DT blocks, inflates and un-transposes every DZ
 block, and checks the cycle counts of the channel groups against the data.
 
-    mdf4_check.py [--json] [--vkd-conversion] FILE...
+    mdf4_check.py [--json] [--vkd-conversion] [--values] FILE...
 
 Exit status 0 when every file passed, 1 when any check failed, 2 on bad usage. With --json a summary of each
 file is printed as one JSON document (a list, one object per file) on standard output; the errors go to
@@ -18,6 +18,12 @@ unit "s", linear conversion 1e-6) first, then the data channels back to back; ph
 the limit flag, never in the raw value range; value-to-text tables ending in the default text "TBD" and without
 a unit; data behind an HL with transposed DZ blocks of min(records x record size, 4 MiB) bytes; FH and HD comments
 with the elements the conversion writes, and both time stamps alike in UTC.
+
+With --values every channel group of a data group without record ids also gets "samples": per channel (master
+included) its name and the physical value of every record, the channel's conversion applied by this checker's own
+reading of the conversion block (identity, linear, rational, value-to-value with and without interpolation,
+value-to-text gives the text); a formula or an unknown data type gives the raw value, CANopen time its six bytes as
+[milliseconds, days].
 """
 
 import hashlib
@@ -52,6 +58,7 @@ class Mdf4File:
     def __init__(self, path, conversion=False):
         self.path = path
         self.conversion = conversion
+        self.values = False
         with open(path, "rb") as f:
             self.buf = f.read()
         self.errors = []
@@ -199,6 +206,8 @@ class Mdf4File:
                            % (cg["position"], cg["cycle_count"], n))
         if rec_id_size == 0 and len(cgs) == 1:
             describe_records(cgs[0], data)
+            if self.values:
+                cgs[0]["samples"] = physical_samples(cgs[0], data)
         return {"position": dg.pos, "rec_id_size": rec_id_size, "channel_groups": cgs, "data_bytes": len(data),
                 "data_sha256": hashlib.sha256(data).hexdigest(), "data_blocks": blocks}
 
@@ -420,6 +429,64 @@ def describe_records(cg, data):
                     "rising": all(b > a for a, b in zip(values, values[1:]))}
 
 
+def raw_value(c, record):
+    """The raw value of channel c in one record (integers and floats little-endian, CANopen time as two fields)."""
+    nbytes = c["bit_count"] // 8
+    chunk = record[c["byte_offset"]:c["byte_offset"] + nbytes]
+    dt = c["data_type"]
+    if dt == 0:
+        return int.from_bytes(chunk, "little")
+    if dt == 2:
+        return int.from_bytes(chunk, "little", signed=True)
+    if dt == 4 and nbytes in (4, 8):
+        return struct.unpack("<f" if nbytes == 4 else "<d", chunk)[0]
+    if dt == 14 and nbytes == 6:
+        return [int.from_bytes(chunk[0:4], "little") & 0x0FFFFFFF, int.from_bytes(chunk[4:6], "little")]
+    return chunk.hex()
+
+
+def convert(cc, x):
+    """The physical value of raw value x under conversion block cc (None: identity)."""
+    if cc is None or not isinstance(x, (int, float)):
+        return x
+    t, v = cc["type"], cc["values"]
+    if t == 1:
+        return v[0] + v[1] * x
+    if t == 2:
+        den = v[3] * x * x + v[4] * x + v[5]
+        return (v[0] * x * x + v[1] * x + v[2]) / den if den else float("nan")
+    if t in (4, 5):
+        keys, vals = v[0::2], v[1::2]
+        if not keys:
+            return x
+        if x <= keys[0]:
+            return vals[0]
+        if x >= keys[-1]:
+            return vals[-1]
+        for i in range(1, len(keys)):
+            if x < keys[i]:
+                if t == 4:
+                    return vals[i - 1] + (vals[i] - vals[i - 1]) * (x - keys[i - 1]) / (keys[i] - keys[i - 1])
+                return vals[i - 1] if x - keys[i - 1] < keys[i] - x else vals[i]
+        return vals[-1]
+    if t == 7:
+        for key, ref in zip(v, cc["refs"]):
+            if x == key:
+                return ref
+        return cc["refs"][-1]
+    return x
+
+
+def physical_samples(cg, data):
+    size = cg["record_size"]
+    n = len(data) // size if size else 0
+    out = []
+    for c in cg["channels"]:
+        values = [convert(c["conversion"], raw_value(c, data[i * size:(i + 1) * size])) for i in range(n)]
+        out.append({"name": c["name"], "values": values})
+    return out
+
+
 def xml_fields(text):
     """The element texts of an XML comment: tag -> text, and e elements by their name attribute."""
     try:
@@ -551,7 +618,8 @@ def main(argv):
     args = argv[1:]
     as_json = "--json" in args
     conversion = "--vkd-conversion" in args
-    paths = [a for a in args if a not in ("--json", "--vkd-conversion")]
+    values = "--values" in args
+    paths = [a for a in args if a not in ("--json", "--vkd-conversion", "--values")]
     if not paths:
         sys.stderr.write(__doc__)
         return 2
@@ -560,6 +628,7 @@ def main(argv):
     for path in paths:
         try:
             f = Mdf4File(path, conversion)
+            f.values = values
         except OSError as e:
             sys.stderr.write("%s: %s\n" % (path, e))
             ok = False

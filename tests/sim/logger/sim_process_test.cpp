@@ -79,7 +79,8 @@ TEST(SimProcess, GeneratedFolderGoesOnSigtermAndSigint)
         const QStringList made = sim.folders();
         ASSERT_EQ(made.size(), 1);
         EXPECT_TRUE(made.first().startsWith(QStringLiteral("vkd-logger-sim-"))) << made.first().toStdString();
-        EXPECT_EQ(QDir(sim.tmp + QLatin1Char('/') + made.first()).entryList(QDir::Files).size(), 2);
+        // The conversion's four synthetic raw logs.
+        EXPECT_EQ(QDir(sim.tmp + QLatin1Char('/') + made.first()).entryList(QDir::Files).size(), 4);
         ASSERT_TRUE(sim.endWith(signals_[i]));
         EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(sim.process.exitCode(), 0);

@@ -1,0 +1,167 @@
+#include "interface_mdf4_can_dbc.h"
+
+#include "bitextract.h"
+#include "mdf4_conversion_context.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kTypeCan = 1;
+
+uint32_t sizeForLength(int32_t bits)
+{
+    if (bits <= 8)
+        return 1;
+    if (bits <= 16)
+        return 2;
+    if (bits <= 32)
+        return 4;
+    return 8;
+}
+
+uint32_t byteSizeOf(const StreamingClass_DBC_Signal& s)
+{
+    if (s.valueType == 2)
+        return 4;
+    if (s.valueType == 3)
+        return 8;
+    return sizeForLength(s.bitLength);
+}
+
+uint8_t dataTypeOf(const StreamingClass_DBC_Signal& s)
+{
+    switch (s.valueType) {
+    case 1:
+        return 2;
+    case 2:
+    case 3:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+uint32_t dbcSignalBytes(int32_t startBit, int32_t bitLength, int32_t byteOrder, uint32_t messageLength)
+{
+    static const uint8_t zeros[256] = {};
+    if ((byteOrder != 0 && byteOrder != 1) || messageLength > sizeof(zeros))
+        return 0;
+    // The readers know where a layout's bits lie; the shortest payload they accept is what it needs.
+    for (uint32_t n = 1; n <= messageLength; ++n) {
+        if (extractRawU64(zeros, int32_t(n), startBit, bitLength, byteOrder).ok())
+            return n;
+    }
+    return 0;
+}
+
+MDF4_DataChannel_Linear_CAN_DBC::MDF4_DataChannel_Linear_CAN_DBC(uint8_t canNr,
+                                                                 const StreamingClass_DBC_Signal& signal,
+                                                                 const QString& name,
+                                                                 const StreamingClass_DBC_Signal* multiplexor)
+    : MDF4_DataChannel_Linear(name, dataTypeOf(signal), byteSizeOf(signal), signal.unit, signal.factor,
+                              signal.offset, signal.minimum, signal.maximum),
+      signal(signal)
+{
+    reqType = kTypeCan;
+    reqNr = canNr;
+    m_messageId = signal.msgId;
+    m_extended = signal.isExtended != 0;
+    payloadNeed = dbcSignalBytes(signal.startBit, signal.bitLength, signal.byteOrder, signal.dlc);
+    if (signal.muxType == DBC_MUX_MULTIPLEXED) {
+        if (!MDF4_CONVERSION_INVARIANT(nullptr, multiplexor != nullptr,
+                                       "Multiplexed DBC-Signal added without Multiplexor information."))
+            return;
+        m_multiplexed = true;
+        m_muxStartBit = multiplexor->startBit;
+        m_muxLength = multiplexor->bitLength;
+        m_muxByteOrder = multiplexor->byteOrder;
+        payloadNeed = std::max(payloadNeed, dbcSignalBytes(m_muxStartBit, m_muxLength, m_muxByteOrder, signal.dlc));
+    }
+}
+
+bool MDF4_DataChannel_Linear_CAN_DBC::isOwnFrame(const StdLogEntry* entry) const
+{
+    if (entry->type != reqType || entry->interfaceIndex != reqNr || entry->headerByte2 != signal.dlc)
+        return false;
+    const bool extended = (entry->identifier & StdLogEntry::kExtendedIdFlag) != 0;
+    return extended == m_extended && canIdentifierValue(entry->identifier) == m_messageId;
+}
+
+bool MDF4_DataChannel_Linear_CAN_DBC::matchesEntry(const StdLogEntry* entry) const
+{
+    return isOwnFrame(entry);
+}
+
+bool MDF4_DataChannel_Linear_CAN_DBC::extractData(const StdLogEntry* entry, std::vector<uint8_t>& out)
+{
+    if (!isOwnFrame(entry))
+        return false;
+    if (!context)
+        conversionInvariantFailed(nullptr, "no msg-handler set", __FILE__, __LINE__);
+    const uint8_t* data = entry->payloadData();
+    const int32_t size = entry->payloadSize();
+    if (uint32_t(size) < payloadNeed)
+        return false;
+    if (m_multiplexed) {
+        const Extracted<uint64_t> mux = extractRawU64(data, size, m_muxStartBit, m_muxLength, m_muxByteOrder);
+        if (!mux || uint32_t(mux.value) != uint32_t(signal.muxValue))
+            return false;
+    }
+    if (checkTimestamp(entry->timestamp))
+        reportTimestampOverflow(name);
+
+    uint8_t bytes[8] = {};
+    switch (signal.valueType) {
+    case 1:
+        valueI64 = extractRawI64(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
+        std::memcpy(bytes, &valueI64, 8);
+        break;
+    case 2:
+        valueF32 = extractRawFloat(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
+        std::memcpy(bytes, &valueF32, 4);
+        break;
+    case 3:
+        valueF64 = extractRawDouble(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
+        std::memcpy(bytes, &valueF64, 8);
+        break;
+    default:
+        valueU64 = extractRawU64(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
+        std::memcpy(bytes, &valueU64, 8);
+        break;
+    }
+    // The slots hold the value in the machine's order; the record wants little-endian bytes.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "records are written from little-endian value slots");
+    out.insert(out.end(), bytes, bytes + byteSize);
+    return true;
+}
+
+Interface_MDF4_CAN_DBC::Interface_MDF4_CAN_DBC(const QString& groupName,
+                                               std::vector<std::unique_ptr<MDF4_DataChannel>> channels,
+                                               MDF4_Conversion_Context* context)
+    : MDF4_ChannelGroup(context)
+{
+    recordTypeFilter = kTypeCan;
+    name = groupName;
+    dataChannels = std::move(channels);
+    if (!dataChannels.empty()) {
+        const auto* first = dynamic_cast<const MDF4_DataChannel_Linear_CAN_DBC*>(dataChannels.front().get());
+        if (first) {
+            m_canNr = first->reqNr;
+            m_canKey = canRouteKey(first->signal.msgId | (first->signal.isExtended ? StdLogEntry::kExtendedIdFlag : 0));
+        }
+    }
+}
+
+void Interface_MDF4_CAN_DBC::addRoutes(std::vector<MDF4_Route>& routes) const
+{
+    if (dataChannels.empty())
+        return;
+    MDF4_Route route;
+    route.type = kTypeCan;
+    route.interfaceIndex = m_canNr;
+    route.canKey = m_canKey;
+    routes.push_back(route);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// CAN DBC signals chosen for recording: one data channel per signal, one group per DBC message (and per
+// multiplexor value of a multiplexed message) of a CAN channel.
+//
+// A channel takes the CAN entries of its message (channel, identifier and its format, data length and, for a
+// multiplexed signal, the multiplexor value); it extracts the signal with the DBC readers and appends the
+// value as 1, 2, 4 or 8 little-endian bytes. All channels of one group share the message, so for each entry
+// either every channel of the group appends or none does.
+//
+// The signal's layout is checked by the factory before the channel is made (dbcSignalBytes): a channel reads
+// only whole layouts that lie within the message. Used in the conversion worker's thread only.
+#include "mdf4_channelgroup.h"
+#include "streamingclass_dbc_signal.h"
+
+class MDF4_DataChannel_Linear_CAN_DBC : public MDF4_DataChannel_Linear {
+public:
+    // multiplexor: the message's multiplexor switch for a multiplexed signal, null for a plain one.
+    MDF4_DataChannel_Linear_CAN_DBC(uint8_t canNr, const StreamingClass_DBC_Signal& signal, const QString& name,
+                                    const StreamingClass_DBC_Signal* multiplexor);
+
+    bool extractData(const StdLogEntry* entry, std::vector<uint8_t>& out) override;
+    bool matchesEntry(const StdLogEntry* entry) const override;
+
+    const StreamingClass_DBC_Signal signal;
+
+private:
+    bool isOwnFrame(const StdLogEntry* entry) const;
+
+    bool m_multiplexed = false;
+    int32_t m_muxStartBit = 0;
+    int32_t m_muxLength = 0;
+    int32_t m_muxByteOrder = 1;
+    uint32_t m_messageId = 0;
+    bool m_extended = false;
+};
+
+class Interface_MDF4_CAN_DBC : public MDF4_ChannelGroup {
+public:
+    Interface_MDF4_CAN_DBC(const QString& name, std::vector<std::unique_ptr<MDF4_DataChannel>> channels,
+                           MDF4_Conversion_Context* context);
+
+    // CAN entries of the group's channel and message identifier only.
+    void addRoutes(std::vector<MDF4_Route>& routes) const override;
+
+private:
+    uint8_t m_canNr = 0;
+    int64_t m_canKey = -1;
+};
+
+// Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
+// does not lie within the message or its byte order is neither 0 nor 1.
+uint32_t dbcSignalBytes(int32_t startBit, int32_t bitLength, int32_t byteOrder, uint32_t messageLength);

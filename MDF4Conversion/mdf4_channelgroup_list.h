@@ -1,0 +1,56 @@
+#pragma once
+// MDF4_ChannelGroupList: the channel groups of one conversion and the routing of every raw-log entry to them.
+//
+// dispatchLogEntry offers an entry to the cyclic CPU-timestamp group, then to the groups that can take it, in
+// list order, then to the metadata group. Which groups can take an entry comes from their routes
+// (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN identifier, so that a
+// CAN frame meets only the groups of its message instead of every group of the log; the result is the same as
+// offering every entry to every group.
+//
+// Owns the groups and the metadata group; destroying the list removes their temporary files. Used in the
+// conversion worker's thread only.
+#include "interface_metadata_debuginfos.h"
+#include "mdf4_channelgroup.h"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TerminalStruct;
+
+class MDF4_ChannelGroupList {
+public:
+    explicit MDF4_ChannelGroupList(MDF4_Conversion_Context* context);
+    ~MDF4_ChannelGroupList();
+    MDF4_ChannelGroupList(const MDF4_ChannelGroupList&) = delete;
+    MDF4_ChannelGroupList& operator=(const MDF4_ChannelGroupList&) = delete;
+
+    // The factory's groups for the configuration, appended in its order; the routing index is rebuilt.
+    void addChannelGroups(const TerminalStruct& cfg);
+    // Takes groups made elsewhere (tests), appended in order.
+    void addGroups(std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups);
+
+    void dispatchLogEntry(const StdLogEntry& entry);
+
+    const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups() const { return m_groups; }
+    Interface_MetaDataAndDebugInfos& metadata() { return *m_metadata; }
+
+private:
+    void buildIndex();
+    const std::vector<uint32_t>& groupsFor(const StdLogEntry& entry) const;
+
+    MDF4_Conversion_Context* m_context;
+    std::unique_ptr<Interface_MetaDataAndDebugInfos> m_metadata;
+    std::vector<std::unique_ptr<MDF4_ChannelGroup>> m_groups;
+
+    // Per entry type: the groups for each interface index (empty when the type has no route of its own: then
+    // the groups that take every type), and for CAN the groups of each (interface, identifier).
+    struct TypeRoutes {
+        bool used = false;
+        std::vector<std::vector<uint32_t>> byInterface; // 256 lists when used
+    };
+    std::array<TypeRoutes, 256> m_byType;
+    std::vector<uint32_t> m_everyType;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_canRoutes; // key: interface << 32 | canRouteKey
+};

@@ -1,0 +1,152 @@
+// End-to-end conversion of a raw log into an MDF4 file on one worker thread (WorkerConvertMDF4::process), in MB/s
+// of raw log, with the process's peak resident memory (peak_rss_MB; run one benchmark per process, for instance
+// with --benchmark_filter, to read it for that benchmark alone).
+//
+//   BM_ConvertDbc/<messages>/<MB>   a log of <MB> MB of CAN frames of <messages> DBC messages (four recorded 16-bit
+//                                   signals each, frames in turn over the messages) with an AGM sample every 50th
+//                                   entry and cyclic CPU timestamps
+//
+// The log is generated once per size and message count in the system's temporary folder, and removed at the end.
+#include "stdlogentry.h"
+#include "terminalstruct.h"
+#include "workerconvertmdf4.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("vkd_bench_e2e_XXXXXX")));
+    return dir;
+}
+
+void putLe(QByteArray& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i)));
+}
+
+QString makeLog(int messages, int64_t megabytes)
+{
+    const QString path = scratch().filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
+    if (QFile::exists(path))
+        return path;
+    TerminalStruct cfg(QStringLiteral("bench"));
+    cfg.cfg_agm.enabled = 1;
+    for (int m = 0; m < messages; ++m) {
+        for (int s = 0; s < 4; ++s) {
+            auto* sig = new StreamingClass_DBC_Signal;
+            sig->name = QStringLiteral("M%1_S%2").arg(m).arg(s);
+            sig->msgId = uint32_t(0x100 + m);
+            sig->startBit = qint16(16 * s);
+            sig->bitLength = 16;
+            sig->byteOrder = 1;
+            sig->valueType = s % 2;
+            sig->dlc = 8;
+            sig->factor = 0.1;
+            sig->flags = StreamingClass_DBC_Signal::kFlagRecord;
+            cfg.cfg_can[size_t(m % 4)].dbc_signals << sig;
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray bytes = TerminalStruct::raw_log_head(cfg);
+    const int64_t total = megabytes << 20;
+    int64_t written = 0;
+    std::mt19937 rng(7);
+    uint32_t t = 0;
+    uint64_t n = 0;
+    bytes.reserve(1 << 21);
+    while (written + bytes.size() < total) {
+        if (bytes.size() > (1 << 20)) {
+            written += f.write(bytes);
+            bytes.clear();
+        }
+        t += 20;
+        const QByteArray marker("\xAA\x55", 2);
+        if (n % 100000 == 0) {
+            bytes += marker;
+            putLe(bytes, 8, 2);
+            bytes.append(char(11)).append(char(0)).append(char(0)).append(char(0));
+            putLe(bytes, t, 4);
+        }
+        if (n % 50 == 49) {
+            bytes += marker;
+            putLe(bytes, 32, 2);
+            bytes.append(char(2)).append(char(0)).append(char(0)).append(char(25));
+            putLe(bytes, t, 4);
+            for (int i = 0; i < 6; ++i)
+                putLe(bytes, rng(), 4);
+        } else {
+            const int m = int(n % uint64_t(messages));
+            bytes += marker;
+            putLe(bytes, 20, 2);
+            bytes.append(char(1)).append(char(m % 4)).append(char(0)).append(char(8));
+            putLe(bytes, t, 4);
+            putLe(bytes, uint32_t(0x100 + m), 4);
+            putLe(bytes, (uint64_t(rng()) << 32) | rng(), 8);
+        }
+        ++n;
+    }
+    f.write(bytes);
+    return path;
+}
+
+void BM_ConvertDbc(benchmark::State& state)
+{
+    const QString input = makeLog(int(state.range(0)), state.range(1));
+    if (input.isEmpty()) {
+        state.SkipWithError("cannot write the log");
+        return;
+    }
+    const QString out = scratch().filePath(QStringLiteral("out.mf4"));
+    const QString tmp = scratch().filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    const int64_t size = QFileInfo(input).size();
+    int64_t outSize = 0;
+    for (auto _ : state) {
+        WorkerConvertMDF4 worker(nullptr, input, out, tmp);
+        bool completed = false;
+        QObject::connect(&worker, &WorkerConvertMDF4::sig_status, [&](const QString& s) {
+            completed = completed || s == QStringLiteral("Logfile-conversion completed.");
+        });
+        worker.process();
+        if (!completed)
+            state.SkipWithError("conversion failed");
+        outSize = QFileInfo(out).size();
+        QFile::remove(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    state.counters["log_MB"] = double(size) / 1048576.0;
+    state.counters["file_MB"] = double(outSize) / 1048576.0;
+    state.counters["peak_rss_MB"] = peakRssMb();
+    QFile::remove(input);
+}
+BENCHMARK(BM_ConvertDbc)
+    ->Args({1, 256})
+    ->Args({100, 256})
+    ->Args({1000, 256})
+    ->Args({1, 2048})
+    ->Args({100, 2048})
+    ->Args({1000, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace

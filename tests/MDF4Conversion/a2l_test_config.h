@@ -1,0 +1,78 @@
+#pragma once
+// A2L modules for the CCP/XCP conversion tests: measurements, computation methods and DAQ lists with ODTs and
+// elements, put into a CAN channel or the Ethernet record of a configuration.
+#include "terminalstruct.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace convtest {
+
+inline StreamingClass_A2L_MEASUREMENT* a2lMeasurement(const QString& name, quint8 dataType, const QString& method,
+                                                      quint8 byteOrder = A2L_MSB_LAST)
+{
+    auto* m = new StreamingClass_A2L_MEASUREMENT;
+    m->name = name;
+    m->data_type = dataType;
+    m->conversion = method;
+    m->byte_order = byteOrder;
+    return m;
+}
+
+inline StreamingClass_A2L_COMPU_METHOD* a2lMethod(const QString& name, quint8 type, const QString& unit = QString())
+{
+    auto* m = new StreamingClass_A2L_COMPU_METHOD;
+    m->name = name;
+    m->conversion_type = type;
+    m->unit = unit;
+    return m;
+}
+
+struct ElementSpec {
+    quint8 size;
+    QStringList names;
+    quint8 split = 0;
+    quint8 splitOffset = 0;
+};
+
+inline StreamingClass_A2L_ODT* a2lOdt(quint8 pid, std::initializer_list<ElementSpec> elements)
+{
+    auto* odt = new StreamingClass_A2L_ODT;
+    odt->pid = pid;
+    QList<StreamingClass_A2L_ODT_ELEMENT*> list;
+    quint8 number = 0;
+    for (const ElementSpec& spec : elements) {
+        auto* e = new StreamingClass_A2L_ODT_ELEMENT;
+        e->element_number = number++;
+        e->size = spec.size;
+        e->names = spec.names;
+        e->split = spec.split;
+        e->split_offset = spec.splitOffset;
+        list << e;
+    }
+    odt->set_elements(list);
+    return odt;
+}
+
+inline StreamingClass_A2L_DAQ* a2lDaq(qint32 canId, std::initializer_list<StreamingClass_A2L_ODT*> odts)
+{
+    auto* daq = new StreamingClass_A2L_DAQ;
+    daq->can_id = canId;
+    daq->set_odts(QList<StreamingClass_A2L_ODT*>(odts));
+    return daq;
+}
+
+inline void setModule(StreamingClass_A2L_Module& module, quint8 transport,
+                      const QList<StreamingClass_A2L_MEASUREMENT*>& measurements,
+                      const QList<StreamingClass_A2L_COMPU_METHOD*>& methods,
+                      const QList<StreamingClass_A2L_DAQ*>& daqs)
+{
+    module.set_measurements(measurements);
+    module.set_compu_methods(methods);
+    module.get_a2l_cfg().set_transport(transport);
+    module.get_a2l_cfg().set_daqs(daqs);
+}
+
+} // namespace convtest

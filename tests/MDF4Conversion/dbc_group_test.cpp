@@ -1,0 +1,215 @@
+#include "channelgroup_names.h"
+#include "interface_mdf4_can_dbc.h"
+#include "interface_mdf4_factory.h"
+#include "worker_test_util.h"
+
+using namespace convtest;
+
+namespace {
+
+struct DbcCase {
+    const char* what;
+    int16_t startBit;
+    int16_t length;
+    uint8_t byteOrder;
+    uint8_t valueType;
+    QByteArray payload;
+    uint32_t byteSize;
+    uint8_t dataType;
+    QByteArray expected; // the channel's record bytes
+};
+
+void PrintTo(const DbcCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class DbcExtraction : public ::testing::TestWithParam<DbcCase> {};
+
+TEST_P(DbcExtraction, ValueBytesTypeAndSize)
+{
+    const DbcCase& k = GetParam();
+    Conversion c;
+    std::unique_ptr<StreamingClass_DBC_Signal> s(dbcSignal(QStringLiteral("S"), 0x100, k.startBit, k.length,
+                                                           k.byteOrder, k.valueType));
+    MDF4_DataChannel_Linear_CAN_DBC ch(2, *s, QStringLiteral("S"), nullptr);
+    ch.context = &c.context;
+    EXPECT_EQ(ch.byteSize, k.byteSize);
+    EXPECT_EQ(ch.dataType, k.dataType);
+    std::vector<uint8_t> out;
+    const StdLogEntry e = entryOf(canEntry(2, 77, 0x100, k.payload));
+    ASSERT_TRUE(ch.extractData(&e, out));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), int(out.size())).toHex(), k.expected.toHex());
+    EXPECT_EQ(ch.timestamp, 77u);
+}
+
+// 1.5f, then four zero bytes.
+const QByteArray kFloat = bytesOf({0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DbcExtraction,
+    ::testing::Values(
+        DbcCase{"unsigned 12 bits", 0, 12, 1, 0, bytesOf({0xBC, 0x0A, 0, 0, 0, 0, 0, 0}), 2, 0, bytesOf({0xBC, 0x0A})},
+        DbcCase{"signed 12 bits negative", 0, 12, 1, 1, bytesOf({0x00, 0x08, 0, 0, 0, 0, 0, 0}), 2, 2,
+                bytesOf({0x00, 0xF8})},
+        DbcCase{"float 32 bits", 0, 32, 1, 2, kFloat, 4, 4, kFloat.left(4)},
+        DbcCase{"motorola 16 bits", 7, 16, 0, 0, bytesOf({0x12, 0x34, 0, 0, 0, 0, 0, 0}), 2, 0,
+                bytesOf({0x34, 0x12})},
+        DbcCase{"one bit", 9, 1, 1, 0, bytesOf({0, 2, 0, 0, 0, 0, 0, 0}), 1, 0, bytesOf({1})},
+        DbcCase{"40 bits", 0, 40, 1, 0, bytesOf({1, 2, 3, 4, 5, 6, 7, 8}), 8, 0, bytesOf({1, 2, 3, 4, 5, 0, 0, 0})}),
+    caseName<DbcCase>);
+
+TEST(DbcChannel, FramesOfOtherMessagesAreNotTaken)
+{
+    Conversion c;
+    std::unique_ptr<StreamingClass_DBC_Signal> s(dbcSignal(QStringLiteral("S"), 0x100, 0, 8));
+    s->isExtended = 1;
+    MDF4_DataChannel_Linear_CAN_DBC ch(0, *s, QStringLiteral("S"), nullptr);
+    ch.context = &c.context;
+    std::vector<uint8_t> out;
+    const QByteArray data(8, '\x01');
+    const StdLogEntry standard = entryOf(canEntry(0, 1, 0x100, data));
+    const StdLogEntry otherChannel = entryOf(canEntry(1, 1, 0x100 | (1u << 30), data));
+    const StdLogEntry otherLength = entryOf(canEntry(0, 1, 0x100 | (1u << 30), data.left(6)));
+    const StdLogEntry own = entryOf(canEntry(0, 1, 0x100 | (1u << 30), data));
+    EXPECT_FALSE(ch.extractData(&standard, out));
+    EXPECT_FALSE(ch.extractData(&otherChannel, out));
+    EXPECT_FALSE(ch.extractData(&otherLength, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(ch.sampleCount, 0u);
+    EXPECT_TRUE(ch.extractData(&own, out));
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(DbcGroup, ShortPayloadIsSkippedWithOneWarning)
+{
+    Conversion c;
+    std::vector<std::unique_ptr<MDF4_DataChannel>> channels;
+    std::unique_ptr<StreamingClass_DBC_Signal> s(dbcSignal(QStringLiteral("S"), 0x100, 56, 8));
+    channels.push_back(std::make_unique<MDF4_DataChannel_Linear_CAN_DBC>(0, *s, QStringLiteral("S"), nullptr));
+    channels.front()->context = &c.context;
+    Interface_MDF4_CAN_DBC group(QStringLiteral("CAN_0_DBC"), std::move(channels), &c.context);
+    // The frame says 8 data bytes, the entry holds 4.
+    QByteArray cut = canEntry(0, 1, 0x100, QByteArray(8, '\0'));
+    cut[2] = char(16);
+    cut.chop(4);
+    const StdLogEntry shortEntry = entryOf(cut);
+    ASSERT_TRUE(shortEntry.valid);
+    EXPECT_FALSE(group.processLogEntry(&shortEntry));
+    EXPECT_FALSE(group.processLogEntry(&shortEntry));
+    EXPECT_EQ(c.messages.warnings.size(), 1u);
+    const StdLogEntry whole = entryOf(canEntry(0, 2, 0x100, QByteArray(8, '\0')));
+    EXPECT_TRUE(group.processLogEntry(&whole));
+    EXPECT_EQ(group.getSampleCount(), 1u);
+}
+
+struct NameCase {
+    const char* what;
+    uint32_t flags;
+    const char* custom;
+    const char* suffix;
+    const char* expected;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class GroupNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(GroupNames, ByExportOptions)
+{
+    const NameCase& k = GetParam();
+    EXPECT_EQ(buildChannelGroupName(k.flags, QStringLiteral("CAN"), 0, QString::fromUtf8(k.custom),
+                                    QString::fromUtf8(k.suffix)),
+              QString::fromUtf8(k.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupNames,
+                         ::testing::Values(NameCase{"scheme", 0, "Engine", "DBC", "CAN_0_DBC"},
+                                           NameCase{"merged", 1, "Engine", "DBC", "CAN_0_DBC_Engine"},
+                                           NameCase{"custom", 2, "Engine", "DBC", "Engine"},
+                                           NameCase{"custom wins", 3, "Engine", "DBC", "Engine"},
+                                           NameCase{"bit 2 alone", 4, "Engine", "DBC", "CAN_0_DBC"},
+                                           NameCase{"high bits", 0xF8, "Engine", "DBC", "CAN_0_DBC"},
+                                           NameCase{"custom empty", 2, "", "DBC", ""},
+                                           NameCase{"merged empty", 1, "", "DBC", "CAN_0_DBC_"},
+                                           NameCase{"no suffix", 0, "", "", "CAN_0"}),
+                         caseName<NameCase>);
+
+TEST(DbcFactory, MessagesInKeyOrderMuxGroupsByValueAndErrors)
+{
+    Conversion c;
+    TerminalStruct cfg(QStringLiteral("t"));
+    auto& list = cfg.cfg_can[2].dbc_signals;
+    list << dbcSignal(QStringLiteral("Ext"), 0x50, 0, 8);
+    list.back()->isExtended = 1;
+    list << dbcSignal(QStringLiteral("Long"), 0x10, 0, 8, 1, 0, 8);
+    list << dbcSignal(QStringLiteral("Short"), 0x20, 0, 8, 1, 0, 4);
+    list << dbcSignal(QStringLiteral("Unrecorded"), 0x30, 0, 8);
+    list.back()->flags = 0;
+    // Message 0x1A0: a plain signal, multiplexed ones of values 3 and 1, two switches.
+    list << dbcSignal(QStringLiteral("Plain"), 0x1A0, 0, 8);
+    list << dbcSignal(QStringLiteral("M3"), 0x1A0, 16, 8);
+    list.back()->muxType = DBC_MUX_MULTIPLEXED;
+    list.back()->muxValue = 3;
+    list << dbcSignal(QStringLiteral("Switch1"), 0x1A0, 8, 4);
+    list.back()->muxType = DBC_MUX_SWITCH;
+    list << dbcSignal(QStringLiteral("M1"), 0x1A0, 16, 8);
+    list.back()->muxType = DBC_MUX_MULTIPLEXED;
+    list.back()->muxValue = 1;
+    list << dbcSignal(QStringLiteral("M1off"), 0x1A0, 24, 8);
+    list.back()->muxType = DBC_MUX_MULTIPLEXED;
+    list.back()->muxValue = 1;
+    list.back()->flags = 0;
+    list << dbcSignal(QStringLiteral("Switch2"), 0x1A0, 8, 8);
+    list.back()->muxType = DBC_MUX_SWITCH;
+    // Multiplexed without switch, and a signal outside its message.
+    list << dbcSignal(QStringLiteral("Orphan"), 0x2B0, 8, 8);
+    list.back()->muxType = DBC_MUX_MULTIPLEXED;
+    list << dbcSignal(QStringLiteral("Outside"), 0x2C0, 60, 8);
+    list << dbcSignal(QStringLiteral("BadOrder"), 0x2C0, 0, 8, 7);
+
+    const MDF4_ChannelGroupVector groups = createChannelGroups(&c.context, cfg);
+    EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_2_DBC:Short"), QStringLiteral("CAN_2_DBC:Long"),
+                                            QStringLiteral("CAN_2_DBC:Plain"), QStringLiteral("CAN_2_DBCMUX:M1"),
+                                            QStringLiteral("CAN_2_DBCMUX:M3"), QStringLiteral("CAN_2_DBC:Ext")}));
+    EXPECT_EQ(c.messages.errors,
+              std::vector<std::string>({"CAN-DBC More than 1 Multiplexor available: CAN-2 msgID:1a0",
+                                        "CAN-DBC Multiplexed channels without Multiplexor: CAN-2 msgID:2b0",
+                                        "CAN-DBC Signal Outside does not fit into its message (start bit 60, length "
+                                        "8, byte order 1): CAN-2 msgID:2c0",
+                                        "CAN-DBC Signal BadOrder does not fit into its message (start bit 0, length "
+                                        "8, byte order 7): CAN-2 msgID:2c0"}));
+    for (const auto& g : groups) {
+        for (const auto& ch : g->dataChannels)
+            EXPECT_EQ(ch->context, &c.context);
+    }
+
+    // The later switch (8 bits at bit 8) decides: value 1 reaches only the group of value 1.
+    MDF4_ChannelGroup& m1 = *groups[3];
+    MDF4_ChannelGroup& m3 = *groups[4];
+    const StdLogEntry frame = entryOf(canEntry(2, 10, 0x1A0, bytesOf({0, 0x11, 7, 0, 0, 0, 0, 0})));
+    EXPECT_FALSE(m1.processLogEntry(&frame));
+    const StdLogEntry one = entryOf(canEntry(2, 10, 0x1A0, bytesOf({0, 0x01, 7, 0, 0, 0, 0, 0})));
+    EXPECT_TRUE(m1.processLogEntry(&one));
+    EXPECT_FALSE(m3.processLogEntry(&one));
+}
+
+TEST(DbcFactory, ExportOptionBit2NamesChannelsAfterTheDbcGroup)
+{
+    Conversion c;
+    TerminalStruct cfg(QStringLiteral("t"));
+    cfg.cfg_can[0].export_options = 4;
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x10, 0, 8);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Mux"), 0x10, 8, 8);
+    cfg.cfg_can[0].dbc_signals.back()->muxType = DBC_MUX_SWITCH;
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Gear"), 0x10, 16, 8);
+    cfg.cfg_can[0].dbc_signals.back()->muxType = DBC_MUX_MULTIPLEXED;
+    EXPECT_EQ(groupLayout(createChannelGroups(&c.context, cfg)),
+              QStringList({QStringLiteral("CAN_0_DBC:CAN_0_DBC_Speed"),
+                           QStringLiteral("CAN_0_DBCMUX:CAN_0_DBC_Gear")}));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// Whole conversions of raw logs that hold every interface kind, compared value by value with what was written.
+#include "a2l_test_config.h"
+#include "synthetic_logs.h"
+#include "worker_test_util.h"
+
+#include <QDir>
+
+#include <map>
+
+using namespace convtest;
+
+namespace {
+
+constexpr uint32_t kBase = 0xFFFF0000u; // the 32-bit clock wraps during the log
+constexpr int kSteps = 100;
+
+// Microseconds from the log's first record (the DBC frame of step 0) to step k plus delta.
+int64_t rel(int k, int delta = 0)
+{
+    return int64_t(k) * 1000 + delta;
+}
+
+uint32_t at(int k, int delta = 0)
+{
+    return uint32_t(uint64_t(kBase) + uint64_t(rel(k, delta)));
+}
+
+QByteArray le(int64_t value, int bytes)
+{
+    QByteArray b;
+    putLe(b, uint64_t(value), bytes);
+    return b;
+}
+
+TerminalStruct* everyKindConfig()
+{
+    auto* cfg = new TerminalStruct(QStringLiteral("e2e"));
+    // CAN 0: DBC message 0x100 with a plain counter and a multiplexor in byte 1.
+    auto& dbc = cfg->cfg_can[0].dbc_signals;
+    dbc << dbcSignal(QStringLiteral("Cnt"), 0x100, 0, 8);
+    dbc << dbcSignal(QStringLiteral("Sel"), 0x100, 8, 8);
+    dbc.back()->muxType = DBC_MUX_SWITCH;
+    dbc << dbcSignal(QStringLiteral("Even"), 0x100, 16, 8, 1, 0, 8, 1.0, 0.0);
+    dbc.back()->muxType = DBC_MUX_MULTIPLEXED;
+    dbc << dbcSignal(QStringLiteral("Odd"), 0x100, 16, 8, 1, 0, 8, 0.5, 0.0);
+    dbc.back()->muxType = DBC_MUX_MULTIPLEXED;
+    dbc.back()->muxValue = 1;
+    // CAN 1: CCP with A (linear) in ODT 1 and L split over ODTs 1 and 2.
+    StreamingClass_Cfg_CAN& can1 = cfg->cfg_can[1];
+    can1.can_enabled = 1;
+    auto* lin = a2lMethod(QStringLiteral("lin"), A2L_CONV_LINEAR, QStringLiteral("km/h"));
+    lin->coeffs_linear[0] = 0.5;
+    lin->coeffs_linear[1] = -10;
+    setModule(can1.a2l_module, ACTIVE_A2L_IF_CCP_XCP_O_CAN,
+              {a2lMeasurement(QStringLiteral("A"), A2L_UWORD, QStringLiteral("lin")),
+               a2lMeasurement(QStringLiteral("L"), A2L_ULONG, QStringLiteral("id"))},
+              {lin, a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
+              {a2lDaq(0x200, {a2lOdt(1, {{2, {QStringLiteral("A")}}, {2, {QStringLiteral("L")}, 1, 0}}),
+                              a2lOdt(2, {{2, {QStringLiteral("L")}, 1, 2}})})});
+    // Ethernet: XCP on UDP, E (SWORD) in ODT 5.
+    cfg->cfg_ethernet.set_module_selection(1);
+    setModule(cfg->cfg_ethernet.get_a2l_module(), ACTIVE_A2L_IF_XCP_O_UDP,
+              {a2lMeasurement(QStringLiteral("E"), A2L_SWORD, QStringLiteral("id"))},
+              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)}, {a2lDaq(0, {a2lOdt(5, {{2, {QStringLiteral("E")}}})})});
+    // N5TAP on port 2, AGM, GPS.
+    cfg->cfg_rs485[2].n5tap_cfg.enabled = 1;
+    cfg->cfg_rs485[2].supply_out_enabled = 1;
+    cfg->cfg_agm.enabled = 1;
+    cfg->cfg_gps.enabled = 1;
+    // EtherCAT record 0: one INTEGER16 signal at process-data byte 1.
+    cfg->cfg_ethercat[0].enabled = 1;
+    auto* slave = new StreamingClass_EtherCAT_Slave;
+    auto* sig = new StreamingClass_EtherCAT_Signal;
+    sig->name = QStringLiteral("Force");
+    sig->data_type = 3;
+    sig->start_bit = 8;
+    sig->multiplier = 0.25;
+    sig->mdf4_flag = 1;
+    slave->signal_list << sig;
+    cfg->cfg_ethercat[0].slave_list << slave;
+    // CAN 2: an AIM module of one channel with two 2-byte samples per message.
+    AimMsgMeta aim;
+    aim.MsgId = 0x300;
+    aim.msgLength = 8;
+    aim.channelsInMsg = 1;
+    aim.samplesInMsg = 2;
+    aim.sampleSizeInBytes = 2;
+    cfg->cfg_can[2].set_aim_modules({aim});
+    return cfg;
+}
+
+QByteArray everyKindLog(const TerminalStruct& cfg)
+{
+    LogBuilder log(cfg);
+    log.add(timedEntry(239, 0, 0, le(1700000000000000, 8)));
+    for (int k = 0; k < kSteps; ++k) {
+        if (k % 10 == 0)
+            log.add(buildLogEntry(at(k, -1), 11, 0, 0, 0, QByteArray()));
+        log.add(canEntry(0, at(k), 0x100, bytesOf({k, k % 2, 2 * k, 0, 0, 0, 0, 0})));
+        log.add(canEntry(1, at(k, 100), 0x200, bytesOf({1}) + le(10 * k, 2) + le(k, 2) + QByteArray(3, '\0')));
+        log.add(canEntry(1, at(k, 300), 0x200, bytesOf({2}) + le(k, 2) + QByteArray(5, '\0')));
+        log.add(timedEntry(12, 0, at(k, 400), bytesOf({5}) + le(-k, 2), 1));
+        log.add(timedEntry(12, 0, at(k, 401), bytesOf({5}) + le(99, 2), 2)); // tunnelled: no DTO
+        log.add(timedEntry(5, 2, at(k, 500), le(k, 2) + le(-k, 2), 0, 2));
+        if (k == 1)
+            log.add(rawEntry(251, 2, 0, 0, QByteArray("LOCAT=Pressure$PHYSU=bar$SENEQ=0$SENSA=1$SENSB=0.5$\0", 52)));
+        QByteArray agm;
+        for (int i = 0; i < 6; ++i)
+            agm += le(int64_t(k) * 1000 * (i + 1), 4);
+        log.add(timedEntry(2, 0, at(k, 600), agm, 0, uint8_t(20 + k % 7)));
+        QByteArray gps = bytesOf({1, 12, 0, 0}) + le(2024, 2) + bytesOf({5, 6}) + le(k, 2) + le(100 * k, 2)
+                         + le(100000 * k, 4) + le(0x80000000u | uint32_t(100000 * k), 4) + le(-k, 2);
+        log.add(timedEntry(9, 0, at(k, 700), gps));
+        log.add(timedEntry(10, 0, at(k, 800), QByteArray(12, '\0') + bytesOf({0}) + le(3 * k, 2)));
+        log.add(canEntry(2, at(k, 900), 0x300, le(k, 2) + le(k + 1000, 2) + QByteArray(4, '\0')));
+        if (k == 50) {
+            log.add(QByteArray("\x01\x02garbage", 9));
+            log.add(timedEntry(2, 0, at(k, 650), QByteArray(20, '\0'), 0, 22)); // short AGM sample
+            QByteArray cut = canEntry(0, at(k, 50), 0x100, QByteArray(8, '\0'));
+            cut[2] = char(12); // a frame of 8 data bytes of which the entry holds none
+            cut.chop(8);
+            log.add(cut);
+        }
+    }
+    log.add(rawEntry(248, 1, 0, 0, le(0, 4) + le(1, 2)));
+    return log.bytes;
+}
+
+void expectSeries(const Converted& file, const QString& channel, int nth, const std::vector<int64_t>& times,
+                  const std::vector<double>& values)
+{
+    const int dg = file.group(channel, nth);
+    ASSERT_GE(dg, 0) << channel.toStdString();
+    EXPECT_EQ(file.timesUs(dg), times) << channel.toStdString();
+    const std::vector<double> got = file.numbers(dg, channel);
+    ASSERT_EQ(got.size(), values.size()) << channel.toStdString();
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], values[i], 1e-9) << channel.toStdString() << " record " << i;
+}
+
+TEST(EndToEnd, EveryInterfaceKindConvertsToTheValuesWritten)
+{
+    std::unique_ptr<TerminalStruct> cfg(everyKindConfig());
+    const QString input = writeFile(QStringLiteral("every.rld"), everyKindLog(*cfg));
+    const WorkerRun run = runWorker(input, QStringLiteral("every"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_EQ(run.errors.filter(QStringLiteral("bytes have been skipped")).size(), 1) << run.all().toStdString();
+    // The AGM group, and the DBC message's plain group and its two multiplexor groups.
+    EXPECT_EQ(run.warnings.filter(QStringLiteral("payload bytes are skipped")).size(), 4) << run.all().toStdString();
+    EXPECT_TRUE(run.status.contains(QStringLiteral("Dbg-Infos[0]: Internal-Temperature min:20 max:26 [°C]")));
+    EXPECT_TRUE(QDir(run.tmpDir).entryList(QDir::Files).isEmpty());
+
+    const Converted file = readConverted(run.output);
+    EXPECT_EQ(file.summary.value(QStringLiteral("hd")).toObject().value(QStringLiteral("start_time_ns")).toDouble(),
+              1.7e18);
+    std::vector<int64_t> t, tEven, tOdd, tCcpA, tL, tE, tN5, tAgm, tGps, tEcat, tAim;
+    std::vector<double> cnt, even, odd, a, l, e, n0, n1, agmZ, lat, lon, alt, force, aim;
+    for (int k = 0; k < kSteps; ++k) {
+        t.push_back(rel(k));
+        cnt.push_back(k);
+        (k % 2 ? tOdd : tEven).push_back(rel(k));
+        (k % 2 ? odd : even).push_back(k % 2 ? k : 2 * k);
+        tCcpA.push_back(rel(k, 100));
+        a.push_back(0.5 * 10 * k - 10);
+        tL.push_back(rel(k, 300));
+        l.push_back(double(uint32_t(k) | uint32_t(k) << 16));
+        tE.push_back(rel(k, 400));
+        e.push_back(-k);
+        tN5.push_back(rel(k, 500));
+        n0.push_back(1 + 0.5 * k);
+        n1.push_back(-k);
+        tAgm.push_back(rel(k, 600));
+        agmZ.push_back(k * 3.0e-3);
+        tGps.push_back(rel(k, 700));
+        lat.push_back(k * 0.01);
+        lon.push_back(-k * 0.01);
+        alt.push_back(-k * 0.1);
+        tEcat.push_back(rel(k, 800));
+        force.push_back(0.75 * k);
+        if (k + 1 < kSteps) {
+            for (int s = 0; s < 2; ++s) {
+                tAim.push_back(rel(k, 900 + 500 * s));
+                aim.push_back(s ? k + 1000 : k);
+            }
+        }
+    }
+    expectSeries(file, QStringLiteral("Cnt"), 0, t, cnt);
+    expectSeries(file, QStringLiteral("Even"), 0, tEven, even);
+    // Odd: factor 0.5 of 2k.
+    expectSeries(file, QStringLiteral("Odd"), 0, tOdd, odd);
+    expectSeries(file, QStringLiteral("A"), 0, tCcpA, a);
+    expectSeries(file, QStringLiteral("L"), 0, tL, l);
+    expectSeries(file, QStringLiteral("E"), 0, tE, e);
+    expectSeries(file, QStringLiteral("Pressure"), 0, tN5, n0);
+    expectSeries(file, QStringLiteral("Channel-Nr-1"), 0, tN5, n1);
+    expectSeries(file, QStringLiteral("ACCEL_Z"), 0, tAgm, agmZ);
+    expectSeries(file, QStringLiteral("GPS_LATITUDE"), 0, tGps, lat);
+    expectSeries(file, QStringLiteral("GPS_LONGITUDE"), 0, tGps, lon);
+    expectSeries(file, QStringLiteral("GPS_ALTITUDE"), 0, tGps, alt);
+    expectSeries(file, QStringLiteral("Force"), 0, tEcat, force);
+    expectSeries(file, QStringLiteral("CAN_2_AIM_CH_0"), 0, tAim, aim);
+}
+
+TEST(SyntheticLogs, EntriesAndScenariosConvertToRisingTestSignals)
+{
+    EXPECT_EQ(buildLogEntry(7, 4, 1, 2, 3, QByteArray(5, '\x09')).toHex(),
+              QByteArray("aa55100004010203070000000909090909000000"));
+    EXPECT_EQ(buildCanLogEntry(1, 3, 0x123, QByteArray(8, '\0')).size(), 24);
+    const QString folder = vkdtest::outputPath(QStringLiteral("synthetic"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(generateSyntheticLogs(folder), 4);
+    for (int n = 1; n <= 4; ++n) {
+        const QString input = QDir(folder).filePath(QStringLiteral("SyntheticLog_Simulation_%1.rld").arg(n));
+        const WorkerRun run = runWorker(input, QStringLiteral("synthetic%1").arg(n));
+        ASSERT_TRUE(run.completed()) << n << run.all().toStdString();
+        ASSERT_FALSE(run.signalLists.isEmpty());
+        const MDF4SignalList& list = run.signalLists.last();
+        EXPECT_EQ(list.size(), 2u);
+        EXPECT_EQ(list.at(QStringLiteral("CAN_0_DBC")).count(QStringLiteral("Test-Signal")), 1u);
+        EXPECT_EQ(list.at(QStringLiteral("CAN_3_DBC")).count(QStringLiteral("Test-Signal")), 1u);
+        const Converted file = readConverted(run.output);
+        std::vector<double> all;
+        for (int g = 0; g < 2; ++g) {
+            const int dg = file.group(QStringLiteral("Test-Signal"), g);
+            ASSERT_GE(dg, 0);
+            const std::vector<int64_t> times = file.timesUs(dg);
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_LT(times[i - 1], times[i]) << "scenario " << n;
+            for (double v : file.numbers(dg, QStringLiteral("Test-Signal")))
+                all.push_back(v);
+        }
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, std::vector<double>({20, 40, 60, 80, 100, 120, 140})) << "scenario " << n;
+    }
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "worker_test_util.h"
+
+#include <QDir>
+
+using namespace convtest;
+
+namespace {
+
+// The raw log head with its configuration's version replaced (the root blob's first u32, big-endian, after the
+// head's length and the lengths of the two byte arrays around the blob).
+QByteArray headWithVersion(quint32 version)
+{
+    TerminalStruct cfg(QStringLiteral("t"));
+    QByteArray head = logHead(&cfg);
+    for (int i = 0; i < 4; ++i)
+        head[12 + i] = char(version >> (8 * (3 - i)));
+    return head;
+}
+
+QStringList tmpFilesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files);
+}
+
+TEST(Worker, NoHeadAbortsWithoutGrouping)
+{
+    const QString input = writeFile(QStringLiteral("nohead.rld"), QByteArray("\x05\x00", 2));
+    const WorkerRun run = runWorker(input, QStringLiteral("nohead"));
+    EXPECT_EQ(run.errors, QStringList({QStringLiteral("File-error, unable to load log-configuration."),
+                                       QStringLiteral("Logfile-conversion aborted.")}));
+    EXPECT_TRUE(run.finished);
+    EXPECT_TRUE(run.signalLists.isEmpty());
+    EXPECT_FALSE(QFile::exists(run.output));
+}
+
+TEST(Worker, NewerVersionIsRefused)
+{
+    const QString input = writeFile(QStringLiteral("v7.rld"), headWithVersion(7));
+    const WorkerRun run = runWorker(input, QStringLiteral("v7"));
+    EXPECT_EQ(run.status, QStringList({QStringLiteral("logfile-conversion started..."),
+                                       QStringLiteral("Converter Software-Version:2.19 "),
+                                       QStringLiteral("Main-Version of Log-Configuration:7")}));
+    EXPECT_EQ(run.errors,
+              QStringList({QStringLiteral("Incompatible logfile, logfile-Version:7 converter supporting up to 6."),
+                           QStringLiteral("Logfile-conversion aborted.")}));
+    EXPECT_FALSE(QFile::exists(run.output));
+}
+
+TEST(Worker, OlderVersionConvertsWithTheDeprecatedTimestampLine)
+{
+    QByteArray log = headWithVersion(5);
+    const QString input = writeFile(QStringLiteral("v5.rld"), log);
+    const WorkerRun run = runWorker(input, QStringLiteral("v5"));
+    EXPECT_TRUE(run.status.contains(
+        QStringLiteral("Logfile, written by software with Log-Cfg.Vers. &lt; 6 using deprecated timestamp-handling.")))
+        << run.all().toStdString();
+    EXPECT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_TRUE(QFile::exists(run.output));
+}
+
+// A log with DBC frames on CAN 0, a start time, debug counters and AGM temperatures; some garbage between.
+struct DbcLog {
+    DbcLog() : cfg(QStringLiteral("t"))
+    {
+        cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("Drive");
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16, 1, 0, 8, 0.5, -10.0);
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Temp"), 0x123, 16, 8, 1, 1);
+        LogBuilder log(cfg);
+        QByteArray start;
+        putLe(start, 1700000000123456ull, 8);
+        log.add(timedEntry(239, 0, 0, start));
+        for (int i = 0; i < 5; ++i) {
+            const uint32_t t = 1000 + 100 * uint32_t(i);
+            log.add(canEntry(0, t, 0x123, bytesOf({i * 10, 0, -i & 0xFF, 0, 0, 0, 0, 0})));
+            log.add(canEntry(0, t + 1, 0x124, QByteArray(8, '\0'))); // another message
+            if (i == 2)
+                log.add(QByteArray("garbage!", 8));
+        }
+        QByteArray counters;
+        putLe(counters, 3, 4);
+        putLe(counters, 2, 2);
+        log.add(rawEntry(248, 0, 0, 0, counters));
+        log.add(timedEntry(2, 0, 5000, QByteArray(24, '\0'), 0, 0x19));
+        log.add(timedEntry(2, 0, 5001, QByteArray(24, '\0'), 0, 0xF6));
+        bytes = log.bytes;
+    }
+    TerminalStruct cfg;
+    QByteArray bytes;
+};
+
+TEST(Worker, DbcLogConvertsToACheckedFileWithTheValuesSent)
+{
+    const DbcLog log;
+    const QString input = writeFile(QStringLiteral("dbc.rld"), log.bytes);
+    const WorkerRun run = runWorker(input, QStringLiteral("dbc"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_TRUE(run.status.contains(QStringLiteral("First Extracted Timestamp from Signal: CAN_0_DBC-Speed - 1000 usec")));
+    EXPECT_TRUE(run.status.contains(QStringLiteral("Dbg-Infos[0]: Internal-Temperature min:-10 max:25 [°C]")));
+    EXPECT_TRUE(run.warnings.contains(
+        QStringLiteral("Dbg-Infos[0]: Timestamp-Sync-Counter/LogController-Restart-Counter:2")));
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Dbg-Infos[0]: Ringbuffer overflow protection counter:3")));
+    EXPECT_EQ(run.errors.filter(QStringLiteral("bytes have been skipped")).size(), 1);
+    EXPECT_EQ(run.progress.last(), 100);
+    ASSERT_EQ(run.signalLists.size(), 2);
+    EXPECT_EQ(run.signalLists[0].at(QStringLiteral("CAN_0_DBC")).at(QStringLiteral("Speed")), QStringLiteral("0"));
+    EXPECT_EQ(run.signalLists[1].at(QStringLiteral("CAN_0_DBC")).at(QStringLiteral("Speed")), QStringLiteral("5"));
+    EXPECT_TRUE(tmpFilesIn(run.tmpDir).isEmpty());
+
+    const Converted file = readConverted(run.output);
+    EXPECT_EQ(file.summary.value(QStringLiteral("hd")).toObject().value(QStringLiteral("start_time_ns")).toDouble(),
+              1700000000123456000.0);
+    const int dg = file.group(QStringLiteral("Speed"));
+    ASSERT_GE(dg, 0);
+    EXPECT_EQ(file.timesUs(dg), std::vector<int64_t>({0, 100, 200, 300, 400}));
+    EXPECT_EQ(file.numbers(dg, QStringLiteral("Speed")), std::vector<double>({-10, -5, 0, 5, 10}));
+    EXPECT_EQ(file.numbers(dg, QStringLiteral("Temp")), std::vector<double>({0, -1, -2, -3, -4}));
+}
+
+TEST(Worker, CancelLeavesNoFileAndNoTemporaryFiles)
+{
+    const DbcLog log;
+    const QString input = writeFile(QStringLiteral("cancel.rld"), log.bytes);
+    const WorkerRun run = runWorker(input, QStringLiteral("cancel"), [](WorkerConvertMDF4& w) {
+        // Cancelled as the first record is parsed.
+        QObject::connect(&w, &WorkerConvertMDF4::sig_status, &w, [&w](const QString& s) {
+            if (s.startsWith(QStringLiteral("First Extracted")))
+                w.requestCancelProcess();
+        });
+    });
+    EXPECT_EQ(run.errors.mid(run.errors.size() - 2),
+              QStringList({QStringLiteral("cancel conversion requested by user"),
+                           QStringLiteral("Logfile-conversion aborted.")}));
+    EXPECT_FALSE(QFile::exists(run.output));
+    EXPECT_TRUE(tmpFilesIn(run.tmpDir).isEmpty());
+    EXPECT_TRUE(run.finished);
+}
+
+TEST(Worker, LogThatNoGroupTakesStillWritesAFile)
+{
+    TerminalStruct cfg(QStringLiteral("t"));
+    LogBuilder log(cfg);
+    log.add(canEntry(3, 10, 0x55, QByteArray(8, '\0')));
+    const WorkerRun run = runWorker(log.write(QStringLiteral("none.rld")), QStringLiteral("none"));
+    EXPECT_TRUE(run.status.contains(QStringLiteral("Writing MDF4 done.")));
+    EXPECT_TRUE(run.status.filter(QStringLiteral("First Extracted")).isEmpty());
+    EXPECT_TRUE(run.completed());
+    for (int p : run.progress)
+        EXPECT_LE(p, run.progress.last());
+}
+
+} // namespace
