@@ -3,7 +3,10 @@
 #   ./vkd.sh build   install what is missing, configure and build
 #   ./vkd.sh test    build, then run every test (offscreen)
 #   ./vkd.sh run     build the program and the simulated logger, start the logger on 127.0.0.1 and the program
+#   ./vkd.sh sanitize  build the tests of code that reads outside input with AddressSanitizer and
+#                      UndefinedBehaviorSanitizer (build-sanitize/) and run them with the fuzz corpus replay
 #   ./vkd.sh fuzz [seconds]  build the libFuzzer targets with clang and run each (default 60 s)
+# VKD_WERROR=ON makes compiler warnings errors (CI sets it).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,17 +30,40 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
-  install_missing
+ccache_env() {
   export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   # Paths below the checkout are hashed relative to it, so several checkouts share one cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
-  if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+# configure <build dir> <cmake options>...: configures a new build tree; an existing one only takes a changed
+# VKD_WERROR.
+configure() {
+  local dir="$1"; shift
+  local werror=()
+  [ -n "${VKD_WERROR:-}" ] && werror=(-DVKD_WERROR="$VKD_WERROR")
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${werror[@]}"
+  elif [ ${#werror[@]} -gt 0 ]; then
+    cmake -B "$dir" "${werror[@]}" > /dev/null
   fi
+}
+
+build() {
+  install_missing
+  ccache_env
+  configure "$build_dir"
   # Targets given: only those (and what they need); none: everything.
   cmake --build "$build_dir" --parallel "$(nproc)" ${1:+--target "$@"}
+}
+
+# Sanitizer reports fail the test that causes them. Leaks are reported too, except the known ones of Qt's
+# own plugins (tests/lsan.supp).
+sanitizer_env() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 }
 
 cmd="${1:-}"
@@ -49,6 +75,16 @@ case "$cmd" in
     build
     cd "$build_dir"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  sanitize)
+    install_missing
+    ccache_env
+    san_dir="${VKD_SANITIZE_BUILD_DIR:-$here/build-sanitize}"
+    configure "$san_dir" -DVKD_SANITIZE=ON -DVKD_BUILD_BENCH=OFF
+    cmake --build "$san_dir" --target vkd_sanitize_tests --parallel "$(nproc)"
+    sanitizer_env
+    cd "$san_dir"
+    QT_QPA_PLATFORM=offscreen ctest -L sanitize --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;
   run)
     build vkd vkd-logger-sim
@@ -73,10 +109,9 @@ case "$cmd" in
     packages+=(clang libclang-rt-14-dev)
     install_missing
     fuzz_dir="${VKD_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-    if [ ! -f "$fuzz_dir/build.ninja" ]; then
-      CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVKD_FUZZ=ON -DVKD_SANITIZE=ON -DVKD_BUILD_BENCH=OFF
-    fi
+    ccache_env
+    CC=clang CXX=clang++ configure "$fuzz_dir" -DVKD_FUZZ=ON -DVKD_SANITIZE=ON -DVKD_BUILD_BENCH=OFF
+    sanitizer_env
     cmake --build "$fuzz_dir" --target vkd_fuzz_all --parallel "$(nproc)"
     mkdir -p "$fuzz_dir/artifacts"
     status=0
@@ -103,7 +138,7 @@ case "$cmd" in
     exit $status
     ;;
   *)
-    echo "usage: ./vkd.sh build|test|run|fuzz [seconds]" >&2
+    echo "usage: ./vkd.sh build|test|run|sanitize|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

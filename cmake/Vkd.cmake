@@ -5,10 +5,18 @@ target_compile_options(vkd_flags INTERFACE
   -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
 target_compile_definitions(vkd_flags INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
+if(VKD_WERROR)
+  target_compile_options(vkd_flags INTERFACE -Werror)
+endif()
 if(VKD_SANITIZE)
   target_compile_options(vkd_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(vkd_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The sanitizer job (./vkd.sh sanitize) builds this target and runs the tests labelled `sanitize`: the tests
+# of code that reads outside input and the fuzz corpus replay. A test folder joins with vkd_add_test(... SANITIZE).
+add_custom_target(vkd_sanitize_tests)
+set(VKD_SANITIZE_LABEL sanitize)
 
 if(VKD_FUZZ)
   # Coverage for libFuzzer in our own code; the fuzz executables add the fuzzer's main.
@@ -35,17 +43,23 @@ function(vkd_add_library name)
   endif()
 endfunction()
 
-# vkd_add_test(<name> SOURCES ... [LIBS ...])
+# vkd_add_test(<name> SOURCES ... [LIBS ...] [SANITIZE])
 # One GoogleTest executable per folder, with the Qt-aware main (a QApplication on the offscreen platform).
-# Each test writes its files below test-output/ in the build tree.
+# Each test writes its files below test-output/ in the build tree. SANITIZE: the folder reads outside input,
+# so its tests also run in the sanitizer job.
 function(vkd_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_flags)
   target_precompile_headers(${name} PRIVATE ${VKD_PCH_WIDGETS} <gtest/gtest.h>)
+  set(labels)
+  if(A_SANITIZE)
+    add_dependencies(vkd_sanitize_tests ${name})
+    set(labels LABELS ${VKD_SANITIZE_LABEL})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${labels})
 endfunction()
 
 # vkd_add_bench(<name> SOURCES ... [LIBS ...]): built by CI, never run by it.

@@ -2,6 +2,7 @@
 // to the target once. A crash or sanitizer report fails the run; CTest runs one replay per target.
 //   vkd_fuzz_replay --list
 //   vkd_fuzz_replay <target> <folder or file>...
+//   vkd_fuzz_replay --write-seeds <corpus root> [<target>...]   (re)writes the seeds that targets make
 #include "fuzz_target.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vkdfuzz {
 
@@ -24,9 +26,20 @@ static std::map<std::string, Entry>& registry()
     return targets;
 }
 
+static std::map<std::string, SeedMaker>& seedRegistry()
+{
+    static std::map<std::string, SeedMaker> makers;
+    return makers;
+}
+
 Registrar::Registrar(const char* name, Entry entry)
 {
     registry()[name] = entry;
+}
+
+SeedRegistrar::SeedRegistrar(const char* name, SeedMaker maker)
+{
+    seedRegistry()[name] = maker;
 }
 
 } // namespace vkdfuzz
@@ -46,15 +59,42 @@ static bool replayFile(vkdfuzz::Entry entry, const QString& path)
     return true;
 }
 
+static int writeSeeds(const QString& root, const std::vector<std::string>& only)
+{
+    int written = 0;
+    for (const auto& [name, maker] : vkdfuzz::seedRegistry()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end())
+            continue;
+        const QString folder = root + QLatin1Char('/') + QString::fromStdString(name);
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+            return 1;
+        }
+        for (const auto& [fileName, bytes] : maker()) {
+            QFile file(folder + QLatin1Char('/') + fileName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
+            ++written;
+        }
+    }
+    std::printf("wrote %d seed files below %s\n", written, qPrintable(root));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--write-seeds")
+        return writeSeeds(QString::fromLocal8Bit(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (argc == 2 && std::string(argv[1]) == "--list") {
         for (const auto& [name, entry] : vkdfuzz::registry())
             std::printf("%s\n", name.c_str());
         return 0;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s --list | <target> <folder or file>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --list | <target> <folder or file>... | --write-seeds <root> [<target>...]\n",
+                     argv[0]);
         return 2;
     }
     const auto found = vkdfuzz::registry().find(argv[1]);

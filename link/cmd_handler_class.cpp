@@ -3,7 +3,6 @@
 #include "cmd_response.h"
 
 #include <QDebug>
-#include <QMetaMethod>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
@@ -11,7 +10,6 @@
 CMD_Handler_Class::CMD_Handler_Class() : QThread(nullptr)
 {
     // Argument types of the queued signals and of the slots invoked by name from the GUI thread.
-    qRegisterMetaType<QByteArray*>("QByteArray*");
     qRegisterMetaType<QHostAddress>("QHostAddress");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
 }
@@ -243,10 +241,7 @@ void CMD_Handler_Class::dispatch_cmd_frames(const QByteArray& frame)
                 answered = true;
             }
             qDebug().noquote() << "CMD_TYPE:" << type << " serialized data lenth:" << n;
-            // The receiver owns the copy; without one nobody would free it.
-            static const QMetaMethod received = QMetaMethod::fromSignal(&CMD_Handler_Class::signal_streaming_prot_received);
-            if (isSignalConnected(received))
-                emit signal_streaming_prot_received(int(type), new QByteArray(payload, int(n)));
+            emit signal_streaming_prot_received(int(type), QByteArray(payload, int(n)));
         } else if (type == cmd_frame::TYPE_ACK_OR_FIRMWARE) {
             if (seq != 0 && seq == streaming_prot_seq.load() && pending_kind.load() == PENDING_RECORD) {
                 cmd_response_timer->stop();

@@ -14,9 +14,6 @@
 class QTcpSocket;
 class QTimer;
 
-// Records travel to the facade as owned byte-array pointers through queued connections.
-Q_DECLARE_METATYPE(QByteArray*)
-
 // The command channel to the logger (TCP 19867): framed text commands and typed configuration records go
 // out, text replies, acknowledges and configuration records come back, matched by sequence number.
 //
@@ -24,8 +21,8 @@ Q_DECLARE_METATYPE(QByteArray*)
 // the event loop; every slot runs there. The GUI thread talks to it only through blocking-queued
 // invocations (socket_connect, socket_disconnect, get_last_error) and the two blocking send calls, which
 // must never be made from the command thread itself. At most one command is outstanding.
-// Signals reach the facade queued; signal_streaming_prot_received hands over a byte array that the
-// receiver owns and deletes.
+// Signals reach the facade queued; signal_streaming_prot_received carries the record by value, so a record
+// still queued when its receiver goes away is freed with the queued call.
 //
 // A text command completes only on a text reply with its sequence number; a typed record only on an
 // acknowledge or a record with its sequence number. Records are handed on whatever their number.
@@ -56,7 +53,7 @@ public:
 
 signals:
     void signal_disconnected(quint64 serial);
-    void signal_streaming_prot_received(int type, QByteArray* payload);
+    void signal_streaming_prot_received(int type, const QByteArray& payload);
     void signal_socket_error(QString text);
     void signal_cmd_timeout_error(int type);
     void signal_keep_alive_needed();

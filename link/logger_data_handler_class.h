@@ -166,7 +166,7 @@ signals:
 public slots:
     void disconnectLogger();
     void format_cmd_timeout_error(int type);
-    void slot_streaming_prot_received(int type, QByteArray* payload);
+    void slot_streaming_prot_received(int type, const QByteArray& payload);
     void slot_take_logger_data(QList<QByteArray*> frames);
     void slot_process_logger_data();
     void send_signals_to_data_receivers();

@@ -32,11 +32,9 @@ bool Logger_Data_Handler_Class::load_cfg_from_file(const QString& path)
     return ok;
 }
 
-void Logger_Data_Handler_Class::slot_streaming_prot_received(int type, QByteArray* payload)
+void Logger_Data_Handler_Class::slot_streaming_prot_received(int type, const QByteArray& payload)
 {
-    // The payload is ours from here on, whatever the type.
-    const std::unique_ptr<QByteArray> owned(payload);
-    QDataStream in(owned.get(), QIODevice::ReadOnly);
+    QDataStream in(payload);
     recordframe::prepareStream(in);
     qDebug().noquote() << "slot_streaming_prot_received TYPE:" << type;
 

@@ -40,7 +40,7 @@ bool Logger_Data_Handler_Class::write_record(int type, const QByteArray& payload
 
 void Logger_Data_Handler_Class::fake_streaming_prot_transfer(int type, const QByteArray& payload)
 {
-    slot_streaming_prot_received(type, new QByteArray(payload));
+    slot_streaming_prot_received(type, payload);
     if (type == cfgrecord::TYPE_TERMINAL_STRUCT) {
         limit_can_dbc_filters(-1);
     } else if (cfgrecord::isCanType(type)) {

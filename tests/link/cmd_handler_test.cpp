@@ -134,9 +134,7 @@ TEST_F(CmdHandlerTest, TextReplyThatDoesNotMatchLeavesTheCommandWaiting)
     }
     // The record was still handed on.
     ASSERT_TRUE(vkdtest::wait_until([&] { return records.count() == 1; }));
-    auto* payload = records.at(0).at(1).value<QByteArray*>();
-    EXPECT_EQ(*payload, QByteArray("record"));
-    delete payload;
+    EXPECT_EQ(records.at(0).at(1).toByteArray(), QByteArray("record"));
 }
 
 TEST_F(CmdHandlerTest, LateTextReplyNeverAcknowledgesARecordWrite)
@@ -184,10 +182,7 @@ TEST_F(CmdHandlerTest, AcknowledgeAndTwoRecordsInOneFrameAreAllHandled)
     ASSERT_TRUE(vkdtest::wait_until([&] { return records.count() == 3; }));
     const QList<int> types = {records.at(0).at(0).toInt(), records.at(1).at(0).toInt(), records.at(2).at(0).toInt()};
     EXPECT_EQ(types, (QList<int>{4, 77, 5}));
-    QByteArray* p = records.at(1).at(1).value<QByteArray*>();
-    EXPECT_EQ(*p, QByteArray("ecat"));
-    for (const auto& r : records)
-        delete r.at(1).value<QByteArray*>();
+    EXPECT_EQ(records.at(1).at(1).toByteArray(), QByteArray("ecat"));
 }
 
 TEST_F(CmdHandlerTest, BadFrameLengthDisconnects)

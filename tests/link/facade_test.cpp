@@ -63,6 +63,18 @@ TEST_F(FacadeTest, ConnectsAndTakesTheConfigurationTheLoggerSends)
     EXPECT_TRUE(got[0].payload.isEmpty());
 }
 
+// The configuration comes in the acknowledge's frame, so it is queued for the facade when the request
+// returns. A facade that ends before it handles the record still frees it (a leak under the sanitizer).
+TEST_F(FacadeTest, RecordsStillQueuedWhenTheFacadeEndsAreFreed)
+{
+    start(49);
+    connect_logger();
+    EXPECT_TRUE(facade->cmd_request_cfg());
+    EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0); // not handled yet
+    link->facade.reset();
+    facade = nullptr;
+}
+
 TEST_F(FacadeTest, RefusedCommandPortReportsOnceAndStaysDisconnected)
 {
     start(31, false);
@@ -444,11 +456,11 @@ TEST_F(FacadeTest, ReceivePathTakesKnownTypesOnly)
     QSignalSpy gps(facade, &Logger_Data_Handler_Class::signal_update_cfg_gps);
     QSignalSpy full(facade, &Logger_Data_Handler_Class::signal_full_update);
     for (int type : {2, 6, 78, 79, 85, 89, 99})
-        facade->slot_streaming_prot_received(type, new QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
+        facade->slot_streaming_prot_received(type, QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
     EXPECT_EQ(gps.count(), 0);
     EXPECT_EQ(full.count(), 0);
     EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
-    facade->slot_streaming_prot_received(4, new QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
+    facade->slot_streaming_prot_received(4, QByteArray("\x00\x00\x00\x05\x00\x00\x00\x01\x01", 9));
     EXPECT_EQ(gps.count(), 1);
     EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 1);
 }

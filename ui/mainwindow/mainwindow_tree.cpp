@@ -1,5 +1,6 @@
 // The interface tree and the switching between pages.
 #include "logger_data_handler_class.h"
+#include "logger_lte_view.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -44,8 +45,8 @@ void MainWindow::tree_widget_selection_changed()
     if (groups.contains(text))
         return;
     hideAllInterfaceViews();
-    // By name, so that a page with a show() slot of its own (the logging page refills its event folders)
-    // gets that one.
+    // By name, so that a page with a show() slot of its own (the logging page refills its event folders,
+    // the LTE page reads the modem settings) gets that one.
     if (QWidget* page = pageForItemText(text))
         QMetaObject::invokeMethod(page, "show", Qt::DirectConnection);
 }

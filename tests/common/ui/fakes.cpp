@@ -15,7 +15,8 @@ QMessageBox::StandardButton FakePrompter::prompt(const PromptRequest& r)
     seen.append(r);
     if (onPrompt)
         onPrompt(r);
-    if (r.kind == PromptRequest::Question)
+    // Any box that offers Yes asks something, whatever its icon.
+    if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
         return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
     return QMessageBox::Ok;
 }
