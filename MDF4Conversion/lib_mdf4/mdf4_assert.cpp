@@ -33,3 +33,9 @@ void m4AssertFailed(const char* expression, const char* file, int line)
 {
     g_handler.load()(expression, m4SourceName(file), line);
 }
+
+bool m4FileFault(const char* condition, const char* file, int line)
+{
+    qDebug("MDF4 file check failed: \"%s\" in file %s, line %d", condition, m4SourceName(file), line);
+    return false;
+}

@@ -21,3 +21,10 @@ const char* m4SourceName(const char* file);
 
 #define M4_ASSERT(expression)                                                                                    \
     ((expression) ? static_cast<void>(0) : m4AssertFailed(#expression, __FILE__, __LINE__))
+
+// Faults of a file's contents are not programming errors: a check of something read from a file reports the
+// failed condition as a debug message (with source and line) and lets the caller fail the load or the open.
+// M4_FILE_CHECK(condition) is the condition's value.
+bool m4FileFault(const char* condition, const char* file, int line);
+
+#define M4_FILE_CHECK(condition) ((condition) || m4FileFault(#condition, __FILE__, __LINE__))

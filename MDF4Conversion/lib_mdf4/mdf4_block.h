@@ -145,6 +145,8 @@ private:
 template <typename Record, typename T, uint16_t ID>
 class m4BlockImpl : public m4Block, public Record {
 public:
+    static constexpr uint16_t TAG = ID;
+
     explicit m4BlockImpl(uint32_t linkCount) : m4Block(linkCount), Record{} { m_hdr.hdr_id = ID; }
 
     uint32_t getFixedSize() const override { return sizeof(Record); }

@@ -10,6 +10,19 @@ template <class Block>
 Block* m4Chain(m4Block& holder, uint32_t firstLink, std::unique_ptr<Block>& tail, std::unique_ptr<Block> block,
                std::unique_ptr<Block>* keepPrevious = nullptr)
 {
+    if (!tail && holder.getLink(firstLink) != 0 && holder.getFile()) {
+        // A chain already in the file (one opened for writing): the new block goes behind its last block, never
+        // in place of the chain. A chain that cannot be walked takes nothing.
+        std::unique_ptr<Block> last;
+        const bool walked = holder.getFile()->walkChain(
+            holder.getLink(firstLink), Block::TAG, [&](std::unique_ptr<m4Block>& b) {
+                last.reset(static_cast<Block*>(b.release()));
+                return true;
+            });
+        if (!walked || !last)
+            return nullptr;
+        tail = std::move(last);
+    }
     const uint64_t p = block->save(holder.getFile(), M4_SAVE_ALL);
     if (p == 0)
         return nullptr;
@@ -190,4 +203,14 @@ std::unique_ptr<m4DZStreamEx> M4DGBlock::createDZStreamEx(uint32_t blockSize, ui
                                                           uint32_t dlSlots)
 {
     return std::make_unique<m4DZStreamEx>(this, blockSize, zipParameter, dlSlots);
+}
+
+std::unique_ptr<m4DataStream> M4DGBlock::createDataStream(uint32_t blockSize, uint32_t dlSlots)
+{
+    return std::make_unique<m4DataStream>(this, blockSize, dlSlots, M4ID_DT);
+}
+
+std::unique_ptr<m4DataStreamEx> M4DGBlock::createDataStreamEx(uint32_t blockSize, uint32_t dlSlots)
+{
+    return std::make_unique<m4DataStreamEx>(this, blockSize, dlSlots, M4ID_DT);
 }

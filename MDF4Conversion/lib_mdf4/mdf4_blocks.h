@@ -6,8 +6,10 @@
 // Each chaining operation saves the new block (places and writes it), links it from the holder (first block) or
 // from the previous tail, whose header part is rewritten, deletes the previous tail and keeps the new block.
 // The holder itself is not rewritten: the caller rewrites it (the HD after addDG, the DG after addCG, the CG
-// after addCN). Each returns the block, which stays owned by the holder; null when it could not be placed (the
+// after addCN). In a file opened for writing, a holder whose chain is in the file but not in memory first loads
+// the chain's last block from the file as its tail. Each returns the block, which stays owned by the holder; null when it could not be placed (the
 // block is then deleted and the chain left as it was), or for a null block, which deletes the tail.
+#include "mdf4_attachment.h"
 #include "mdf4_block.h"
 #include "mdf4_time.h"
 
@@ -17,6 +19,8 @@ class M4MDBlock;
 class M4DGBlock;
 class M4CGBlock;
 class M4CNBlock;
+class m4DataStream;
+class m4DataStreamEx;
 class m4DZStream;
 class m4DZStreamEx;
 
@@ -36,11 +40,6 @@ public:
 class M4EVBlock : public m4BlockImpl<m4EVRecord, uint8_t, M4ID_EV> {
 public:
     M4EVBlock() : m4BlockImpl(M4_EV_LINKS) {}
-};
-
-class M4ATBlock : public m4BlockImpl<m4ATRecord, uint8_t, M4ID_AT> {
-public:
-    M4ATBlock() : m4BlockImpl(M4_AT_LINKS) {}
 };
 
 class M4HDBlock : public m4BlockImpl<m4HDRecord, uint8_t, M4ID_HD> {
@@ -102,6 +101,12 @@ public:
     // Compressed data streams on this DG (see mdf4_stream.h); the caller owns them.
     std::unique_ptr<m4DZStream> createDZStream(uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots);
     std::unique_ptr<m4DZStreamEx> createDZStreamEx(uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots);
+    // A plain DT stream on this DG (dlSlots 0: one single block); the caller owns it.
+    std::unique_ptr<m4DataStream> createDataStream(uint32_t blockSize, uint32_t dlSlots);
+    // A plain stream on this DG that continues the list already there (see m4DataStreamEx).
+    std::unique_ptr<m4DataStreamEx> createDataStreamEx(uint32_t blockSize, uint32_t dlSlots);
+    // A reading stream on this DG's data (dg_data); null when the data cannot be read as one sequence.
+    std::unique_ptr<m4DataStream> openDataStream();
 
 private:
     std::unique_ptr<M4CGBlock> m_lastCG;

@@ -16,11 +16,14 @@
 // writer stopped part way never looks complete.
 #include "mdf4_blocks.h"
 #include "mdf4_directfile.h"
+#include "mdf4_statistics.h"
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class m4StreamWorkspace;
 
@@ -50,6 +53,60 @@ public:
 
     // The 24 bytes at offset: false for offset 0 or a failed read, else whether they begin with "##".
     bool readBlockHeader(uint64_t offset, m4BlockHeader& header);
+
+    // ---- reading (the blocks of an open file as objects; the caller owns what it gets)
+    //
+    // Nothing read is trusted: a block that does not fit the file, is shorter than its type, or is of a kind the
+    // library does not know (the HD among them) does not load; a chain that returns to a block already met ends
+    // the walk with a failure.
+
+    // The block at position, as an object of its class; null for 0 or a block that does not load.
+    std::unique_ptr<m4Block> loadBlock(uint64_t position);
+    // The block that link index of block points to; null for an index beyond the links, a zero link, or (with
+    // a non-zero tag) a block of another kind.
+    std::unique_ptr<m4Block> loadLinked(const m4Block& block, uint32_t index, uint16_t tag = 0);
+    template <class Block>
+    std::unique_ptr<Block> loadLinkedAs(const m4Block& block, uint32_t index)
+    {
+        return std::unique_ptr<Block>(static_cast<Block*>(loadLinked(block, index, Block::TAG).release()));
+    }
+    template <class Block>
+    std::unique_ptr<Block> loadAs(uint64_t position)
+    {
+        std::unique_ptr<m4Block> b = loadBlock(position);
+        return std::unique_ptr<Block>(b && b->hdrID() == Block::TAG ? static_cast<Block*>(b.release()) : nullptr);
+    }
+    // Visits the blocks of the chain that starts at first and continues through link 0, each of kind tag, in
+    // order, until visit returns false; visit may keep the block it is given. False when a block does not load
+    // as tag or the chain returns to a block already met.
+    bool walkChain(uint64_t first, uint16_t tag, const std::function<bool(std::unique_ptr<m4Block>&)>& visit);
+    // The number of channels of cg; 0 when its channel chain is damaged.
+    uint32_t countChannels(const M4CGBlock& cg);
+    // Counts the channels of cg and returns the (last) master channel, cn_type 2 or 3; null when there is none
+    // or the chain is damaged (count is then 0).
+    std::unique_ptr<M4CNBlock> findMasterChannel(const M4CGBlock& cg, uint32_t& count);
+    // One entry per channel of cg, in chain order (see m4ChannelLayout); false when the chain is damaged.
+    bool readChannelLayout(const M4DGBlock& dg, const M4CGBlock& cg, std::vector<m4ChannelLayout>& entries);
+
+    // ---- statistics and sample reduction of a data group whose records are in the file (mdf4_reduction.cpp)
+
+    // Reads every record of cg once and stores each channel's value range in its CN block; the master channel
+    // (found in the group; a virtual master's time is record index x raster + offset) is described by an XML
+    // comment with its sampling raster and, in files of version 4.10 or later, the monotony flag. False, with
+    // nothing written, when the group cannot be read as fixed-length records or its master channel has a
+    // conversion other than linear or identity.
+    bool updateChannelStatistics(M4DGBlock& dg, M4CGBlock& cg, double raster, double offset);
+    // Adds a sample reduction to cg: for consecutive intervals of interval (master channel units) over timeSpan,
+    // the mean, minimum and maximum of every channel, from the records or, when an earlier reduction's interval
+    // divides interval, from that reduction. The reduction data goes into blocks of at most maxBlockBytes (RD
+    // blocks for groups of fewer than 100 records and files of version 4.00, DZ blocks otherwise). With
+    // statistics the channel ranges are written as updateChannelStatistics does. Returns the new SR, placed,
+    // linked and written (the caller owns the object); null, with nothing written, for an interval or time span
+    // that is not positive and finite, no room for one reduction record in a block, a group without master
+    // channel, or one that cannot be read.
+    std::unique_ptr<M4SRBlock> addSampleReduction(M4DGBlock& dg, M4CGBlock& cg, double interval, double timeSpan,
+                                                  double raster, double offset, uint32_t maxBlockBytes,
+                                                  bool withStatistics);
 
     // Cycle counters, keyed by record id: registering takes the file offset of the CG's cg_cycle_count and its
     // current value (replacing an entry of the same id); addCycles adds to an entry; writeCycleCounters writes

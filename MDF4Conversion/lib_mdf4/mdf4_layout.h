@@ -80,17 +80,24 @@ enum : uint32_t { CC_TX_NAME = 0, CC_MD_UNIT = 1, CC_MD_COMMENT = 2, CC_CC_INVER
 enum : uint32_t { HL_DL_FIRST = 0 };
 enum : uint32_t { DL_DL_NEXT = 0, DL_DATA_FIRST = 1 };
 enum : uint32_t { SR_SR_NEXT = 0, SR_DATA = 1 };
-enum : uint32_t { AT_AT_NEXT = 0 };
+enum : uint32_t { AT_AT_NEXT = 0, AT_TX_FILENAME = 1, AT_TX_MIMETYPE = 2, AT_MD_COMMENT = 3 };
 enum : uint32_t { EV_EV_NEXT = 0 };
 
 // Flag and code values used by this program.
 constexpr uint8_t M4_TIME_FLAG_LOCAL = 0x01;          // fh/hd_time_flags bit 0: local time
 constexpr uint8_t M4_TIME_FLAG_OFFSETS_VALID = 0x02;  // bit 1: time-zone and DST offsets valid
 constexpr uint16_t CG_FL_VLSD = 0x0001;
+constexpr uint32_t CN_FL_ALL_INVALID = 0x0001;
+constexpr uint32_t CN_FL_INVALBIT_USED = 0x0002;
 constexpr uint32_t CN_FL_VALRANGE_OK = 0x0008;
-constexpr uint8_t CN_TYPE_FIXED = 0, CN_TYPE_MASTER = 2;
+constexpr uint32_t CN_FL_MONOTONOUS = 0x0800;
+constexpr uint8_t CN_TYPE_FIXED = 0, CN_TYPE_VLSD = 1, CN_TYPE_MASTER = 2, CN_TYPE_VIRTUAL_MASTER = 3,
+                  CN_TYPE_SYNC = 4, CN_TYPE_MAX_LENGTH = 5, CN_TYPE_VIRTUAL_DATA = 6;
 constexpr uint8_t CN_SYNC_NONE = 0, CN_SYNC_TIME = 1;
-constexpr uint8_t CN_DT_UINT_LE = 0;
+constexpr uint8_t CN_DT_UINT_LE = 0, CN_DT_UINT_BE = 1, CN_DT_SINT_LE = 2, CN_DT_SINT_BE = 3, CN_DT_FLOAT_LE = 4,
+                  CN_DT_FLOAT_BE = 5;
+constexpr uint8_t SR_FL_INVALIDATION_BYTES = 0x01;
+constexpr uint16_t AT_FL_EMBEDDED = 0x0001, AT_FL_COMPRESSED = 0x0002, AT_FL_MD5_VALID = 0x0004;
 constexpr uint8_t CC_TYPE_IDENTITY = 0, CC_TYPE_LINEAR = 1, CC_TYPE_RATIONAL = 2, CC_TYPE_FORMULA = 3,
                   CC_TYPE_N2N_INTERPOL = 4, CC_TYPE_N2N = 5, CC_TYPE_N2T = 7;
 constexpr uint16_t HL_FL_EQUAL_LENGTH = 0x0001;

@@ -102,9 +102,38 @@ uint64_t M4DLBlock::placeNext(MDF4File* file)
 
 bool M4DLBlock::addDataBlock(uint64_t position)
 {
+    listDataBlock(position);
+    return writeNow();
+}
+
+void M4DLBlock::listDataBlock(uint64_t position)
+{
     dl_count += 1;
     setLinkValue(dl_count, position);
-    return writeNow();
+}
+
+void M4DLBlock::continueWith(uint32_t slotCount)
+{
+    m_written = true;
+    setLinkCount(DL_DATA_FIRST + dl_count);
+    const uint64_t needed = M4_BLOCK_HEADER_SIZE + 8 + 8ull * slotCount + sizeof(m4DLRecord) + m_var.getBytes();
+    m_slots = slotCount;
+    if (slotCount <= dl_count || needed <= m_owned || isLastBlock())
+        return;
+    // The room behind the DL is free when no block begins there. Blocks begin at multiples of 8 with "##";
+    // space reserved and not yet written would look free, so only a file without such reservations is trusted.
+    const uint64_t end = m_File->getEnd();
+    bool free = end == m_File->size();
+    const uint64_t from = (m_At + m_owned + (M4_ALIGNMENT - 1)) & ~(M4_ALIGNMENT - 1);
+    const uint64_t to = std::min(m_At + needed, end);
+    for (uint64_t p = from; free && p + 2 <= to; p += M4_ALIGNMENT) {
+        uint16_t mark = 0;
+        free = m_File->read(p, sizeof mark, &mark) && mark != M4ID_ID;
+    }
+    if (free)
+        m_owned = needed;
+    else
+        m_slots = dl_count; // the next data block goes into a new DL
 }
 
 bool M4DLBlock::writeNow()
@@ -181,30 +210,13 @@ void m4StreamWorkspace::giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t c
     }
 }
 
-// ---- streams
-
-m4DataStream::~m4DataStream() = default;
-
-bool m4DataStream::fail(int error)
-{
-    m_failed = true;
-    if (m_File && !m_File->hasFailed())
-        m_File->setFailed(error ? error : EIO);
-    return false;
-}
-
-void m4DataStream::addCycles(uint64_t count, uint64_t recordId)
-{
-    M4_ASSERT(m_dg);
-    if (m_File)
-        m_File->addCycles(count, recordId);
-}
+// ---- compressed streams
 
 m4DZStream::m4DZStream(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots)
 {
     M4_ASSERT(dg != NULL);
     if (!dg) {
-        m_failed = true;
+        refuse();
         return;
     }
     setUp(dg->getFile(), blockSize, zipParameter, M4ID_DT);
@@ -215,7 +227,7 @@ m4DZStream::m4DZStream(M4SRBlock* sr, uint32_t blockSize, uint32_t zipParameter,
 {
     M4_ASSERT(sr != NULL);
     if (!sr) {
-        m_failed = true;
+        refuse();
         return;
     }
     setUp(sr->getFile(), blockSize, zipParameter, M4ID_RD);
@@ -226,7 +238,7 @@ m4DZStream::m4DZStream(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter,
 {
     M4_ASSERT(dg != NULL);
     if (!dg) {
-        m_failed = true;
+        refuse();
         return;
     }
     setUp(dg->getFile(), blockSize, zipParameter, M4ID_DT);
@@ -237,12 +249,10 @@ m4DZStreamEx::m4DZStreamEx(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParame
 {
     if (!dg || m_failed)
         return;
-    if (dg->getLink(DG_DATA) != 0) {
-        // Appending to a list already in the file is the reading side's business; nothing is written.
-        m_failed = true;
-        return;
-    }
-    startList(dg, DG_DATA, blockSize, dlSlots);
+    if (dg->getLink(DG_DATA) != 0)
+        continueList(dg, blockSize, dlSlots);
+    else
+        startList(dg, DG_DATA, blockSize, dlSlots);
 }
 
 m4DZStream::~m4DZStream()
@@ -257,9 +267,10 @@ void m4DZStream::setUp(MDF4File* file, uint32_t blockSize, uint32_t zipParameter
     m_dg = true;
     m_blkType = M4ID_DZ;
     if (!m_File || !m_File->isOpen()) {
-        m_failed = true;
+        refuse();
         return;
     }
+    m_File->markUnfinished(orgBlockType == M4ID_RD ? M4_UNFIN_REDUCING : M4_UNFIN_WRITING);
     const int level = m_level < 0 ? kDefaultLevel : std::min(m_level, 12);
     m_dz = std::make_unique<M4DZBlockWr>(blockSize);
     M4DZBlockWr& dz = *m_dz;
@@ -280,7 +291,7 @@ void m4DZStream::startList(m4Block* parent, uint32_t dataLink, uint32_t blockSiz
     if (m_failed)
         return;
     if (!parent->getPosition() || parent->getFile() != m_File) {
-        fail(EINVAL);
+        refuse();
         return;
     }
     m_hl = std::make_unique<M4HLBlock>();

@@ -14,13 +14,17 @@
 //
 // One thread uses a stream at a time; a stream must be released before its file is destroyed.
 #include "mdf4_block.h"
+#include "mdf4_datablock.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 class M4DGBlock;
 class M4SRBlock;
 struct libdeflate_compressor;
+struct libdeflate_decompressor;
 
 class M4HLBlock : public m4BlockImpl<m4HLRecord, uint64_t, M4ID_HL> {
 public:
@@ -38,10 +42,16 @@ public:
     uint64_t placeNext(MDF4File* file);
     // Lists one more data block and rewrites the DL in place.
     bool addDataBlock(uint64_t position);
+    // Lists one more data block in memory only (the plain streams write their DL when they close).
+    void listDataBlock(uint64_t position);
     uint32_t getSlots() const { return m_slots; }
     // Whether the current DL has been written at least once.
     bool isWritten() const { return m_written; }
     bool writeNow();
+    // A DL loaded from the file, to be continued with slotCount data links: it takes the room for them when the file
+    // has that room free behind it (nothing placed there yet); otherwise it keeps the links it has and the next
+    // data block goes into a new DL. Removes data links beyond dl_count.
+    void continueWith(uint32_t slotCount);
 
 private:
     uint32_t m_slots;
@@ -64,6 +74,7 @@ public:
 
 private:
     friend class m4DZStream;
+    friend class m4DZStreamEx;
 
     uint64_t m_capacity;
     uint64_t m_used = 0;
@@ -110,37 +121,129 @@ public:
     M4DZBlock() : m4BlockImpl(0) {}
 };
 
+// One data block of a data section, as the reading side lists it.
+struct m4DataEntry {
+    uint64_t data = 0;     // file position of the block's data (for a DZ block: of its compressed bytes)
+    uint64_t length = 0;   // bytes of data (for a DZ block: dz_org_data_length)
+    uint64_t start = 0;    // offset of its first byte in the data section
+    uint64_t packed = 0;   // DZ: dz_data_length
+    uint32_t zipParameter = 0;
+    uint16_t tag = 0;
+    uint8_t zipType = 0;
+};
+
+class m4BlockInflater;
+
+// A data stream: the data section of a data group (or of a sample reduction) as one byte sequence.
+//
+// Writing (this class and m4DataStreamEx): the records become plain data blocks (DT, or RD under an SR) of a
+// fixed capacity, listed in equal-length DL blocks, or one single block when no list is wanted (dlSlots 0). Use:
+// construct on a placed parent, write, addCycles, close, release, delete. The compressed streams (m4DZStream)
+// override write, close and release.
+//
+// Reading: constructed on a data link position, the stream lists the data blocks behind it (one data block, or
+// a DL chain of DT, SD, RD or DZ blocks behind an HL or not) and reads them as one sequence, inflating DZ blocks
+// one at a time and undoing their transposition. Nothing read from the file is trusted: lengths are bounded by
+// the file, the list's equal length and a fixed cap before memory is taken, a link to an unexpected block or a
+// chain that returns to a block already met fails the open (isValid() false), and a block that does not inflate
+// to the length it states ends a read early.
+//
+// One thread uses a stream at a time; a stream must be released before its file is destroyed.
 class m4DataStream {
 public:
+    // Reading stream on a data link position (0: no data).
+    m4DataStream(MDF4File* file, uint64_t position);
+    // A second cursor on the data of stream, standing at position; it shares the block list (and may outlive
+    // stream) but inflates blocks on its own.
+    m4DataStream(const m4DataStream& stream, uint64_t position);
+    // Writing stream of plain blocks with tag (DT; RD under an SR) of blockSize bytes on a placed parent; the
+    // parent's data link is set and the parent rewritten. dlSlots 0: one single block, no list.
+    m4DataStream(M4DGBlock* dg, uint32_t blockSize, uint32_t dlSlots, uint16_t tag);
+    m4DataStream(M4SRBlock* sr, uint32_t blockSize, uint32_t dlSlots, uint16_t tag);
     virtual ~m4DataStream();
     m4DataStream(const m4DataStream&) = delete;
     m4DataStream& operator=(const m4DataStream&) = delete;
 
-    virtual bool write(uint32_t size, const void* data) = 0;
-    virtual bool close(bool bFinish) = 0;
-    virtual void release() = 0;
+    // Appends size bytes; false when the stream has failed, was refused, or (single block) is full.
+    virtual bool write(uint32_t size, const void* data);
+    // Writes the DL and the current block and has the file write its cycle counters. With bFinish the block
+    // keeps its whole reserved space and is let go; without, a block that ends the file has the unused rest of
+    // its space cut off and stays for further writes. False when anything failed.
+    virtual bool close(bool bFinish);
+    // Closes (without finish) and frees the blocks and the reading buffers.
+    virtual void release();
 
     // Adds count to the file's cycle counter of recordId.
     void addCycles(uint64_t count, uint64_t recordId);
+
+    // Reading: moves to position (at most the end) and returns the position reached.
+    uint64_t seek(uint64_t position);
+    // Copies up to size bytes from the current position; returns how many (fewer at the end, after a failed
+    // read or a block that does not inflate).
+    uint32_t read(uint32_t size, void* buffer);
+    uint64_t getSize() const { return m_currentSize; }
+    uint64_t tell() const { return m_position; }
+    // Tag of the first data block met (DT, SD, RD or DZ), 0 before.
+    uint16_t getBlockType() const { return m_blkType; }
+    const std::vector<m4DataEntry>& getEntries() const;
 
     bool isValid() const { return m_valid; }
     bool hasFailed() const { return m_failed; }
     MDF4File* getFile() const { return m_File; }
     const M4HLBlock* getHL() const { return m_hl.get(); }
+    const M4DLBlock* getDL() const { return m_dl.get(); }
 
 protected:
-    m4DataStream() = default;
+    m4DataStream();
     // Fails the stream and puts the file into its failed state.
     bool fail(int error);
+    // Refuses the stream: nothing was, or will be, written; the file stays as it was.
+    bool refuse();
+    // Writing streams: the parent's file and the data block of blockSize bytes with tag.
+    bool setUpPlain(MDF4File* file, uint32_t blockSize, uint16_t tag);
+    // A new single block or list under the parent's data link; the parent is rewritten.
+    void startPlain(m4Block* parent, uint32_t dataLink, uint32_t blockSize, uint32_t dlSlots);
+    // Links the parent's data link and rewrites the parent.
+    bool linkParent(m4Block* parent, uint32_t dataLink, uint64_t position);
+    void releaseReading();
 
     MDF4File* m_File = nullptr;
     std::unique_ptr<M4HLBlock> m_hl;
     bool m_dg = false;
     bool m_valid = false;
     bool m_failed = false;
+    std::unique_ptr<M4DataBlock> m_db;
     std::unique_ptr<M4DLBlock> m_dl;
     uint16_t m_blkType = 0;
     int m_level = -1;
+
+private:
+    bool open(uint64_t position);
+    bool addEntry(std::vector<m4DataEntry>& table, uint64_t block, const m4BlockHeader& h, uint64_t limit);
+    // Inflates the DZ block of entry index into the cache.
+    bool loadDZ(size_t index);
+
+    // Reading state: the block list (shared by the cursors made from this stream), the current entry, the
+    // position in the data section and in the current entry, and the inflated copy of one DZ block.
+    std::shared_ptr<const std::vector<m4DataEntry>> m_table;
+    uint64_t m_currentSize = 0;
+    size_t m_current = 0;
+    uint64_t m_position = 0;
+    uint64_t m_offset = 0;
+    std::unique_ptr<m4BlockInflater> m_inflater;
+    size_t m_cached = SIZE_MAX;
+};
+
+// A plain-block stream under a DG that continues the list already in the file: new data goes into the last
+// block as far as it has room, then into new blocks listed behind it. A list it cannot take over without losing
+// data (a single data block, an HL, blocks of another kind or length, a last block larger than blockSize,
+// dlSlots 0 over existing data) is refused: the stream writes nothing.
+class m4DataStreamEx : public m4DataStream {
+public:
+    m4DataStreamEx(M4DGBlock* dg, uint32_t blockSize, uint32_t dlSlots, uint16_t tag);
+
+private:
+    void continueList(M4DGBlock* dg, uint32_t blockSize, uint32_t dlSlots, uint16_t tag);
 };
 
 // Results of m4Deflate and m4Inflate, as zlib numbers them.
@@ -171,7 +274,6 @@ public:
     // Closes (without finish) and frees the block writers.
     void release() override;
 
-    const M4DLBlock* getDL() const { return m_dl.get(); }
     uint64_t getBlocksWritten() const { return m_blocksWritten; }
 
 protected:
@@ -196,11 +298,57 @@ private:
     uint64_t m_blocksWritten = 0;
 };
 
-// A compressed stream under a DG that starts a new list (the usual case: its data link is still 0). Continuing
-// a list already in the file belongs to the reading side; such a stream is not valid and writes nothing.
+// A compressed stream under a DG: a new list when its data link is still 0 (the usual case), otherwise it
+// continues the DZ list found there. The last block of that list, when it is not full, is read back, unlisted
+// (and cut off the file when it ends it) and written again as the beginning of the stream's next block; new
+// blocks follow in the same DL chain, with dlSlots data links per new DL. A list it cannot take over without
+// losing data (a single data block, blocks of another kind or length, a last block larger than blockSize, a
+// block that does not inflate) is refused: the stream writes nothing.
 class m4DZStreamEx final : public m4DZStream {
 public:
     m4DZStreamEx(M4DGBlock* dg, uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots);
+
+private:
+    void continueList(M4DGBlock* dg, uint32_t blockSize, uint32_t dlSlots);
+};
+
+// Bounds of what a data block read from a file may claim: an inflated DZ block is at most this long, and never
+// longer than deflate can produce from its compressed bytes.
+constexpr uint64_t M4_MAX_INFLATED_BLOCK = 256ull << 20;
+constexpr uint64_t M4_MAX_DEFLATE_RATIO = 1032;
+
+// Describes the data block (DT, SD, RD or DZ) whose header h was read at block: where its data lies and how long
+// it is. False, reported as a file fault, when the block does not fit the file, is of another kind, or claims
+// more than limit bytes (or, for a DZ block, more than it can inflate to).
+bool m4DescribeDataBlock(MDF4File& file, uint64_t block, const m4BlockHeader& h, uint64_t limit, m4DataEntry& e);
+
+// Inflates DZ blocks: reads the compressed bytes, inflates them to exactly the stated length and undoes the
+// transposition. The buffers and the decompressor are kept for the next block.
+class m4BlockInflater {
+public:
+    m4BlockInflater();
+    ~m4BlockInflater();
+    m4BlockInflater(const m4BlockInflater&) = delete;
+    m4BlockInflater& operator=(const m4BlockInflater&) = delete;
+
+    // The data of the DZ block e into out (e.length bytes); false when it cannot be read or does not inflate to
+    // exactly e.length bytes.
+    bool inflate(MDF4File& file, const m4DataEntry& e, uint8_t* out);
+
+private:
+    static uint8_t* ensure(std::unique_ptr<uint8_t[]>& buffer, uint64_t& capacity, uint64_t n);
+
+    libdeflate_decompressor* m_decompressor = nullptr;
+    std::unique_ptr<uint8_t[]> m_packed;
+    uint64_t m_packedCapacity = 0;
+    std::unique_ptr<uint8_t[]> m_scratch;
+    uint64_t m_scratchCapacity = 0;
+
+public:
+    // The inflated block of the reading stream that owns this object.
+    std::unique_ptr<uint8_t[]> cache;
+    uint64_t cacheCapacity = 0;
+    uint8_t* cacheFor(uint64_t n) { return ensure(cache, cacheCapacity, n); }
 };
 
 // Transposition of a block of n bytes with records of recordSize bytes: k = n / recordSize rows; byte j of row i

@@ -15,6 +15,7 @@
 
 class M4TXBlock : public m4Block {
 public:
+    static constexpr uint16_t TAG = M4ID_TX;
     M4TXBlock();
     explicit M4TXBlock(const QString& text);
     explicit M4TXBlock(const char* utf8);
@@ -45,6 +46,7 @@ private:
 
 class M4MDBlock : public M4TXBlock {
 public:
+    static constexpr uint16_t TAG = M4ID_MD;
     M4MDBlock();
     explicit M4MDBlock(const QString& xml);
     explicit M4MDBlock(const char* utf8);

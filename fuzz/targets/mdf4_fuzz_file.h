@@ -1,6 +1,7 @@
 #pragma once
-// The MDF4 library works on files: each MDF4 fuzz target puts its input into a scratch file of its own in the
-// temporary folder, rewritten for every input and removed when the process ends.
+// The MDF4 library works on files: each MDF4 fuzz target puts its input into a scratch file of its own, rewritten
+// for every input and removed when the process ends. It lies in memory (/dev/shm) where there is such a folder,
+// since finishing a file puts it on the disk first.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -14,7 +15,7 @@ namespace mdf4fuzz {
 class ScratchFile {
 public:
     explicit ScratchFile(const char* target)
-        : m_path(QDir::tempPath() + QStringLiteral("/vkd-fuzz-%1-%2.mf4")
+        : m_path(folder() + QStringLiteral("/vkd-fuzz-%1-%2.mf4")
                                         .arg(static_cast<qint64>(::getpid()))
                                         .arg(QString::fromLatin1(target)))
     {
@@ -35,6 +36,12 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    static QString folder()
+    {
+        const QString shm = QStringLiteral("/dev/shm");
+        return ::access("/dev/shm", W_OK) == 0 ? shm : QDir::tempPath();
+    }
+
     QString m_path;
 };
 

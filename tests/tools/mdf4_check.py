@@ -4,7 +4,9 @@
 It walks the identification and header blocks, the file history, the data group, channel group, channel,
 conversion, text and metadata chains, checks every block's header, length, links and alignment and that no two
 blocks overlap, follows the data section through HL, DL, DZ and DT blocks, inflates and un-transposes every DZ
-block, and checks the cycle counts of the channel groups against the data.
+block, and checks the cycle counts of the channel groups against the data. It reads the sample reductions (SR
+blocks with their RD or DZ data) and the attachments (AT blocks), and checks the MD5 checksum of embedded files and
+of referenced files it finds (beside the checked file, or at the path stored) against its own.
 
     mdf4_check.py [--json] [--vkd-conversion] [--values] FILE...
 
@@ -28,15 +30,18 @@ value-to-text gives the text); a formula or an unknown data type gives the raw v
 
 import hashlib
 import json
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
 import zlib
 
 HEADER = struct.Struct("<2s2s4xQQ")
-FIXED_LEN = {"HD": 32, "FH": 16, "DG": 8, "CG": 32, "CN": 72, "CC": 24, "HL": 8, "DZ": 24}
+FIXED_LEN = {"HD": 32, "FH": 16, "DG": 8, "CG": 32, "CN": 72, "CC": 24, "HL": 8, "DL": 8, "DZ": 24, "SR": 24,
+             "AT": 40}
 MIN_LINKS = {"HD": 6, "FH": 2, "DG": 4, "CG": 6, "CN": 8, "CC": 4, "HL": 1, "DL": 1, "DZ": 0, "TX": 0, "MD": 0,
-             "DT": 0}
+             "DT": 0, "RD": 0, "SD": 0, "SR": 2, "AT": 4}
+PLAIN_DATA = ("DT", "RD", "SD")
 # Bits of the integer and floating-point data types (cn_data_type 0 to 5).
 FLOAT_BITS = (16, 32, 64)
 
@@ -186,6 +191,44 @@ class Mdf4File:
                         "comment": self.text(fh.links[1], ("MD",), "FH comment") if fh.links[1] else None})
         self.summary["fh"] = fhs
         self.summary["groups"] = [self.check_dg(dg) for dg in self.chain(hd.links[0], "DG", "DG")]
+        self.summary["attachments"] = [self.check_at(at) for at in self.chain(hd.links[3], "AT", "AT")]
+
+    def check_at(self, at):
+        flags, creator, md5, original, embedded = struct.unpack_from("<HH4x16sQQ", at.body, 0)
+        where = "AT at %d" % at.pos
+        if at.length != 24 + 8 * len(at.links) + 40 + embedded:
+            self.error("%s: length %d for %d embedded bytes" % (where, at.length, embedded))
+            return {"position": at.pos}
+        name = self.optional_text(at.links[1], where + " file name")
+        info = {"position": at.pos, "flags": flags, "creator_index": creator, "original_size": original,
+                "embedded_size": embedded, "md5": md5.hex(), "file_name": name}
+        if flags & 1:
+            if flags & 2:
+                self.error("%s: compressed embedded data is not expected" % where)
+                return info
+            data = at.body[40:40 + embedded]
+            if original != embedded:
+                self.error("%s: original size %d, %d bytes embedded" % (where, original, embedded))
+            info["data_md5"] = hashlib.md5(data).hexdigest()
+            if flags & 4 and info["data_md5"] != info["md5"]:
+                self.error("%s: MD5 of the embedded data is %s, the block says %s" % (where, info["data_md5"], md5.hex()))
+            return info
+        if embedded:
+            self.error("%s: %d bytes embedded in a reference" % (where, embedded))
+        if name is None:
+            self.error("%s: a referenced file without name" % where)
+            return info
+        path = name if os.path.isabs(name) else os.path.join(os.path.dirname(os.path.abspath(self.path)), name)
+        info["found"] = os.path.isfile(path)
+        if info["found"]:
+            with open(path, "rb") as f:
+                data = f.read()
+            info["data_md5"] = hashlib.md5(data).hexdigest()
+            if len(data) != original:
+                self.error("%s: referenced file %s has %d bytes, the block says %d" % (where, name, len(data), original))
+            if flags & 4 and info["data_md5"] != info["md5"]:
+                self.error("%s: MD5 of %s is %s, the block says %s" % (where, name, info["data_md5"], md5.hex()))
+        return info
 
     def check_dg(self, dg):
         if dg.length != 24 + 8 * len(dg.links) + 8:
@@ -253,10 +296,26 @@ class Mdf4File:
         masters = [c for c in channels if c["type"] in (2, 3)]
         if len(masters) > 1:
             self.error("CG at %d has %d master channels" % (cg.pos, len(masters)))
+        reductions = [self.check_sr(sr, data_bytes, inval_bytes) for sr in self.chain(cg.links[4], "SR", "SR")]
         return {"position": cg.pos, "record_id": record_id, "cycle_count": cycles, "data_bytes": data_bytes,
                 "inval_bytes": inval_bytes, "record_size": data_bytes + inval_bytes,
                 "acq_name": self.optional_text(cg.links[2], "CG acquisition name"),
-                "comment": self.optional_text(cg.links[5], "CG comment"), "channels": channels}
+                "comment": self.optional_text(cg.links[5], "CG comment"), "channels": channels,
+                "reductions": reductions}
+
+    def check_sr(self, sr, data_bytes, inval_bytes):
+        if sr.length != 24 + 8 * len(sr.links) + 24:
+            self.error("SR at %d has length %d" % (sr.pos, sr.length))
+        cycles, interval, sync, flags = struct.unpack_from("<QdBB", sr.body, 0)
+        data, blocks = self.data_section(sr.links[1], "RD")
+        size = 3 * data_bytes + inval_bytes
+        if len(data) != cycles * size:
+            self.error("SR at %d: %d reduction records of %d bytes, the data holds %d bytes"
+                       % (sr.pos, cycles, size, len(data)))
+        if bool(flags & 1) != bool(inval_bytes):
+            self.error("SR at %d: sr_flags %d with %d invalidation bytes" % (sr.pos, flags, inval_bytes))
+        return {"position": sr.pos, "cycle_count": cycles, "interval": interval, "sync_type": sync, "flags": flags,
+                "data_bytes": len(data), "data_sha256": hashlib.sha256(data).hexdigest(), "data_blocks": blocks}
 
     def check_cn(self, cn, data_bytes, inval_bytes):
         if cn.length != 24 + 8 * len(cn.links) + 72:
@@ -325,7 +384,7 @@ class Mdf4File:
         """The concatenated uncompressed data of a data link, and a list describing its data blocks."""
         if not pos:
             return b"", []
-        head = self.block(pos, ("HL", "DL", "DZ", "DT"), "data")
+        head = self.block(pos, ("HL", "DL", "DZ") + PLAIN_DATA, "data")
         zip_type = None
         if head.tag == "HL":
             if head.length != 40:
@@ -356,7 +415,7 @@ class Mdf4File:
                 if not link:
                     self.error("DL at %d lists an empty data link" % dl.pos)
                     continue
-                b = self.block(link, ("DZ", "DT"), "DL data block")
+                b = self.block(link, ("DZ",) + PLAIN_DATA, "DL data block")
                 data, info = self.data_block(b, org_type, zip_type)
                 if equal_length is not None:
                     info["equal_length"] = equal_length
@@ -376,8 +435,12 @@ class Mdf4File:
         return b"".join(parts), blocks
 
     def data_block(self, b, org_type, zip_type):
-        if b.tag == "DT":
-            return b.body, {"position": b.pos, "type": "DT", "org_length": len(b.body)}
+        if b.tag in PLAIN_DATA:
+            if b.links:
+                self.error("%s at %d has links" % (b.tag, b.pos))
+            if b.tag != org_type:
+                self.error("%s block at %d where %s blocks are expected" % (b.tag, b.pos, org_type))
+            return b.body, {"position": b.pos, "type": b.tag, "org_length": len(b.body)}
         if b.links:
             self.error("DZ at %d has links" % b.pos)
         org, ztype, param, org_len, data_len = struct.unpack_from("<2sBxIQQ", b.body, 0)

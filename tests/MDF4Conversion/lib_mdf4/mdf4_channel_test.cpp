@@ -245,6 +245,7 @@ TEST(MDF4Structure, ConversionStyleGroupPassesTheChecker)
     ASSERT_EQ(file.close(), 0);
 
     const QJsonObject group = groupOf(expectValidFile(path), 0);
+    expectReadsBack(path, 0, all);
     EXPECT_EQ(group.value(QStringLiteral("data_sha256")).toString(),
               QString::fromLatin1(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex()));
     const QJsonObject cgRead = group.value(QStringLiteral("channel_groups")).toArray().at(0).toObject();

@@ -165,6 +165,38 @@ TEST(MDF4File, DataGroupsWithoutChannelGroupLeaveTheChain)
     }
 }
 
+// A file opened for writing keeps its chains: a new data group goes behind the last one in the file.
+TEST(MDF4File, ChainsOfAnOpenedFileGrowAtTheirEnd)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("appended.mf4"));
+    std::vector<uint64_t> pos;
+    auto addGroup = [&](MDF4File& file) {
+        M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+        ASSERT_NE(dg, nullptr);
+        pos.push_back(dg->getPosition());
+        file.getHD().write(true, true);
+        dg->addCG(std::make_unique<M4CGBlock>());
+        dg->write(true, true);
+    };
+    {
+        MDF4File file;
+        createWithHistory(file, path);
+        addGroup(file);
+        addGroup(file);
+        ASSERT_EQ(file.close(), 0);
+    }
+    MDF4File file;
+    ASSERT_TRUE(file.open(path, true));
+    addGroup(file);
+    ASSERT_EQ(file.close(), 0);
+    const QByteArray b = readAll(path);
+    ASSERT_EQ(pos.size(), 3u);
+    EXPECT_EQ(link(b, 64, HD_DG_FIRST), pos[0]);
+    EXPECT_EQ(link(b, static_cast<qint64>(pos[0]), DG_DG_NEXT), pos[1]);
+    EXPECT_EQ(link(b, static_cast<qint64>(pos[1]), DG_DG_NEXT), pos[2]);
+    expectValidFile(path);
+}
+
 // From create until a close that succeeded the file says it is unfinished, and what is left to do.
 TEST(MDF4File, UnfinishedUntilClosedSuccessfully)
 {

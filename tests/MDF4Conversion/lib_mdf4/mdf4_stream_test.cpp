@@ -13,25 +13,6 @@ namespace {
 
 constexpr uint32_t k4MiB = 4194304;
 
-// Records of size r: an 8-byte counter, then bytes that change slowly, as measured signals do.
-QByteArray makeRecords(uint32_t count, uint32_t r)
-{
-    QByteArray data(static_cast<int>(count * r), '\0');
-    char* p = data.data();
-    for (uint32_t i = 0; i < count; ++i, p += r) {
-        const uint64_t t = 1000ull * i;
-        std::memcpy(p, &t, std::min<uint32_t>(8, r));
-        for (uint32_t j = 8; j < r; ++j)
-            p[j] = static_cast<char>((i / (j + 1) + j * 31) & 0xFF);
-    }
-    return data;
-}
-
-QString sha256(const QByteArray& data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
 // Transposition by its definition, for comparison.
 QByteArray referenceTranspose(const QByteArray& in, uint32_t z)
 {
@@ -45,59 +26,6 @@ QByteArray referenceTranspose(const QByteArray& in, uint32_t z)
             out[j * k + i] = in[i * static_cast<int>(z) + j];
     return out;
 }
-
-// One file with one data group and channel group of record size r, as the conversion writes it.
-struct GroupFile {
-    MDF4File file;
-    M4DGBlock* dg = nullptr;
-    M4CGBlock* cg = nullptr;
-    QString path;
-
-    void create(const QString& name, uint32_t r, uint64_t cycles)
-    {
-        path = vkdtest::outputPath(name);
-        createWithHistory(file, path);
-        dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
-        file.getHD().write(true, true);
-        auto newCg = std::make_unique<M4CGBlock>();
-        newCg->cg_record_id = 1;
-        newCg->setDataBytes(r);
-        cg = dg->addCG(std::move(newCg));
-        dg->write(true, true);
-        if (r >= 8) {
-            M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
-            cg->write(true, true);
-            M4TXBlock name("Timestamp");
-            cn->setTX(name, CN_TX_NAME);
-            cn->cn_type = CN_TYPE_MASTER;
-            cn->cn_sync_type = CN_SYNC_TIME;
-            cn->cn_bit_count = 64;
-            cn->write(true, true);
-        }
-        file.registerCycleCounter(cg, 1);
-        cg->cg_cycle_count = cycles;
-        cg->write(true, true);
-    }
-
-    // Closes the stream the way the conversion does and the file; true when everything succeeded.
-    bool finish(std::unique_ptr<m4DZStreamEx>& stream, uint64_t cycles)
-    {
-        stream->addCycles(cycles, 1);
-        const bool closed = stream->close(true);
-        stream->release();
-        stream.reset();
-        file.getHD().write(true, true);
-        return file.close() == 0 && closed;
-    }
-
-    static bool writeAll(m4DataStream& s, const QByteArray& data, uint32_t r)
-    {
-        for (int off = 0; off < data.size(); off += static_cast<int>(r))
-            if (!s.write(r, data.constData() + off))
-                return false;
-        return true;
-    }
-};
 
 QJsonArray blocksOf(const QJsonObject& summary)
 {
@@ -159,6 +87,7 @@ TEST(M4DZStream, ListHeadsAsWritten)
     const uint64_t hl = g.dg->getLink(DG_DATA);
     ASSERT_TRUE(GroupFile::writeAll(*s, makeRecords(4, 16), 16));
     ASSERT_TRUE(g.finish(s, 4));
+    expectReadsBack(g.path, 0, makeRecords(4, 16));
     const QByteArray b = readAll(g.path);
     const qint64 h = static_cast<qint64>(hl);
     EXPECT_EQ(tag(b, h), "HL");
@@ -193,6 +122,7 @@ TEST(M4DZStream, TwoAndAHalfBlocks)
     ASSERT_TRUE(g.finish(s, n));
     const QJsonObject summary = expectValidFile(g.path);
     EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("data_sha256")).toString(), sha256(data));
+    expectReadsBack(g.path, 0, data);
     const QJsonArray blocks = blocksOf(summary);
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_EQ(blocks.at(2).toObject().value(QStringLiteral("org_length")).toInt(), 1000);
@@ -210,6 +140,7 @@ TEST(M4DZStream, SixthBlockChainsASecondDataList)
     ASSERT_TRUE(g.finish(s, n));
     const QJsonObject summary = expectValidFile(g.path);
     EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("data_sha256")).toString(), sha256(data));
+    expectReadsBack(g.path, 0, data);
     const QJsonArray blocks = blocksOf(summary);
     ASSERT_EQ(blocks.size(), 6);
 
@@ -238,6 +169,7 @@ TEST(M4DZStream, BlockSizeNotAMultipleOfTheRecordSize)
     ASSERT_TRUE(g.finish(s, n));
     const QJsonObject summary = expectValidFile(g.path);
     EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("data_sha256")).toString(), sha256(data));
+    EXPECT_TRUE(readBack(g.path, 0) == data) << "13-byte records across 4 MiB blocks read back";
     const QJsonArray blocks = blocksOf(summary);
     ASSERT_EQ(blocks.size(), 2);
 
@@ -264,6 +196,7 @@ TEST(M4DZStream, LastBlockWithACutRecord)
     ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
     ASSERT_TRUE(g.finish(s, n));
     const QJsonArray blocks = blocksOf(expectValidFile(g.path));
+    expectReadsBack(g.path, 0, data);
     ASSERT_EQ(blocks.size(), 2);
     const QByteArray b = readAll(g.path);
     const QByteArray last =
@@ -293,6 +226,7 @@ TEST(M4DZStream, CloseReleaseAndDestructionWriteTheLastBlockOnce)
     g.file.getHD().write(true, true);
     ASSERT_EQ(g.file.close(), 0);
     const QJsonObject summary = expectValidFile(g.path);
+    expectReadsBack(g.path, 0, makeRecords(n, r));
     EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
                   .value(QStringLiteral("cycle_count")).toInt(), 10);
 }
@@ -310,6 +244,7 @@ TEST(M4DZStream, CancelledStreamStillWritesItsPartialBlock)
     g.file.getHD().write(true, true);
     ASSERT_EQ(g.file.close(), 0);
     const QJsonObject summary = expectValidFile(g.path);
+    expectReadsBack(g.path, 0, makeRecords(n, r));
     EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
                   .value(QStringLiteral("cycle_count")).toInt(), 7) << "the count written with the CG stays";
 }
@@ -321,6 +256,7 @@ TEST(M4DZStream, EmptyStreamLeavesAWrittenEmptyList)
     auto s = g.dg->createDZStreamEx(1600, 16, 5);
     ASSERT_TRUE(g.finish(s, 0));
     EXPECT_EQ(blocksOf(expectValidFile(g.path)).size(), 0);
+    expectReadsBack(g.path, 0, QByteArray());
 }
 
 TEST(M4DZStream, InjectedDiskFullFailsTheStreamAndTheFile)

@@ -6,11 +6,14 @@
 #include "test_output.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,10 +81,56 @@ inline QJsonObject groupOf(const QJsonObject& summary, int dg)
     return summary.value(QStringLiteral("groups")).toArray().at(dg).toObject();
 }
 
-// A file with its FH, ready for data groups.
-inline void createWithHistory(MDF4File& file, const QString& path)
+// The data group number dg of an open file, loaded; null when there is none.
+inline std::unique_ptr<M4DGBlock> loadDataGroup(MDF4File& file, int dg)
 {
-    ASSERT_TRUE(file.create(path, "WrtrEx", 410));
+    std::unique_ptr<M4DGBlock> found;
+    int index = 0;
+    file.walkChain(file.getHD().getLink(HD_DG_FIRST), M4ID_DG, [&](std::unique_ptr<m4Block>& b) {
+        if (index++ == dg)
+            found.reset(static_cast<M4DGBlock*>(b.release()));
+        return !found;
+    });
+    return found;
+}
+
+// The data section of data group dg of the file at path, read back through the library's reading stream in
+// pieces of chunk bytes; "<invalid>" when the stream does not open.
+inline QByteArray readBack(const QString& path, int dg, uint32_t chunk = 65536)
+{
+    MDF4File file;
+    if (!file.open(path, false))
+        return QByteArrayLiteral("<not opened>");
+    std::unique_ptr<M4DGBlock> group = loadDataGroup(file, dg);
+    std::unique_ptr<m4DataStream> stream = group ? group->openDataStream() : nullptr;
+    if (!stream)
+        return QByteArrayLiteral("<invalid>");
+    QByteArray out(static_cast<int>(stream->getSize()), '\0');
+    int done = 0;
+    while (done < out.size()) {
+        const uint32_t n = stream->read(std::min<uint32_t>(chunk, static_cast<uint32_t>(out.size() - done)),
+                                        out.data() + done);
+        if (n == 0)
+            return QByteArrayLiteral("<short read>");
+        done += static_cast<int>(n);
+    }
+    char extra;
+    if (stream->read(1, &extra) != 0)
+        return QByteArrayLiteral("<reads past the end>");
+    return out;
+}
+
+// Every file written gets read back record for record: data is what data group dg must hold.
+inline void expectReadsBack(const QString& path, int dg, const QByteArray& data)
+{
+    EXPECT_TRUE(readBack(path, dg) == data) << "data group " << dg << " of " << path.toStdString();
+    EXPECT_TRUE(readBack(path, dg, 7) == data) << "in pieces of 7 bytes";
+}
+
+// A file with its FH, ready for data groups.
+inline void createWithHistory(MDF4File& file, const QString& path, int version = 410)
+{
+    ASSERT_TRUE(file.create(path, "WrtrEx", version));
     auto fh = std::make_unique<M4FHBlock>();
     fh->save(&file, M4_SAVE_PLACE);
     M4MDBlock comment("<FHcomment>\r\n<TX>created</TX>\r\n<tool_id>test</tool_id>\r\n</FHcomment>\r\n");
@@ -89,5 +138,77 @@ inline void createWithHistory(MDF4File& file, const QString& path)
     ASSERT_NE(file.getHD().addFH(std::move(fh)), nullptr);
     ASSERT_TRUE(file.getHD().write(true, true));
 }
+
+// Records of size r: an 8-byte counter, then bytes that change slowly, as measured signals do.
+inline QByteArray makeRecords(uint32_t count, uint32_t r)
+{
+    QByteArray data(static_cast<int>(count * r), '\0');
+    char* p = data.data();
+    for (uint32_t i = 0; i < count; ++i, p += r) {
+        const uint64_t t = 1000ull * i;
+        std::memcpy(p, &t, std::min<uint32_t>(8, r));
+        for (uint32_t j = 8; j < r; ++j)
+            p[j] = static_cast<char>((i / (j + 1) + j * 31) & 0xFF);
+    }
+    return data;
+}
+
+inline QString sha256(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+// One file with one data group and channel group of record size r, as the conversion writes it.
+struct GroupFile {
+    MDF4File file;
+    M4DGBlock* dg = nullptr;
+    M4CGBlock* cg = nullptr;
+    QString path;
+
+    void create(const QString& name, uint32_t r, uint64_t cycles, int version = 410)
+    {
+        path = vkdtest::outputPath(name);
+        createWithHistory(file, path, version);
+        dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+        file.getHD().write(true, true);
+        auto newCg = std::make_unique<M4CGBlock>();
+        newCg->cg_record_id = 1;
+        newCg->setDataBytes(r);
+        cg = dg->addCG(std::move(newCg));
+        dg->write(true, true);
+        if (r >= 8) {
+            M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
+            cg->write(true, true);
+            M4TXBlock name("Timestamp");
+            cn->setTX(name, CN_TX_NAME);
+            cn->cn_type = CN_TYPE_MASTER;
+            cn->cn_sync_type = CN_SYNC_TIME;
+            cn->cn_bit_count = 64;
+            cn->write(true, true);
+        }
+        file.registerCycleCounter(cg, 1);
+        cg->cg_cycle_count = cycles;
+        cg->write(true, true);
+    }
+
+    // Closes the stream the way the conversion does and the file; true when everything succeeded.
+    bool finish(std::unique_ptr<m4DZStreamEx>& stream, uint64_t cycles)
+    {
+        stream->addCycles(cycles, 1);
+        const bool closed = stream->close(true);
+        stream->release();
+        stream.reset();
+        file.getHD().write(true, true);
+        return file.close() == 0 && closed;
+    }
+
+    static bool writeAll(m4DataStream& s, const QByteArray& data, uint32_t r)
+    {
+        for (int off = 0; off < data.size(); off += static_cast<int>(r))
+            if (!s.write(r, data.constData() + off))
+                return false;
+        return true;
+    }
+};
 
 } // namespace mdf4test
