@@ -15,6 +15,13 @@ constexpr TokenRule StringForFormat = A2lRule::substitute(String, StringFormat);
 const ItemClass ADDRESS_TYPE::info{"ADDRESS_TYPE", E::kADDRESS_TYPE, Literal, "ADDRESS_TYPE"};
 const ItemClass PHYS_UNIT::info{"PHYS_UNIT", E::kPHYS_UNIT, Literal, "phys_unit"};
 
+const ItemClass BIT_OPERATION_SHIFT_LEFT::info{"BIT_OPERATION_SHIFT_LEFT", E::kLEFT_SHIFT, Literal,
+                                               "bit_operation_shift_left"};
+const ItemClass BIT_OPERATION_SHIFT_RIGHT::info{"BIT_OPERATION_SHIFT_RIGHT", E::kRIGHT_SHIFT, Literal,
+                                                "bit_operation_shift_right"};
+const ItemClass BIT_OPERATION_SIGN_EXTEND::info{"BIT_OPERATION_SIGN_EXTEND", E::kSIGN_EXTEND, Literal,
+                                                "bit_operation_sign_extend"};
+
 const ItemClass ECU_ADDRESS::info{"ECU_ADDRESS", E::kECU_ADDRESS, Literal, "ecu_address"};
 const ItemClass ARRAY_SIZE::info{"ARRAY_SIZE", E::kARRAY_SIZE, Literal, "ARRAY_SIZE"};
 const ItemClass BIT_MASK::info{"BIT_MASK", E::kBIT_MASK, Literal, "BIT_MASK"};

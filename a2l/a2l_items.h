@@ -3,7 +3,8 @@
 
 // The one-line keyword classes that follow the pattern of Item exactly. Each is thin: its ItemClass (in
 // a2l_items.cpp) names its grammar entry, naming rule and token rule, and Item does the reading. A class is
-// named after its keyword except Byte_Order (BYTE_ORDER).
+// named after its keyword except Byte_Order (BYTE_ORDER) and the three BIT_OPERATION_ classes
+// (LEFT_SHIFT, RIGHT_SHIFT, SIGN_EXTEND).
 #define VKD_A2L_ITEM_CLASS(Class)                                                                               \
     class Class final : public Item {                                                                           \
     public:                                                                                                     \
@@ -14,6 +15,8 @@
 #define VKD_A2L_ITEM_CLASSES(X)                                                                                 \
     /* address types and units of a measurement */                                                             \
     X(ADDRESS_TYPE) X(PHYS_UNIT)                                                                                \
+    /* bit operation of a measurement */                                                                       \
+    X(BIT_OPERATION_SHIFT_LEFT) X(BIT_OPERATION_SHIFT_RIGHT) X(BIT_OPERATION_SIGN_EXTEND)                       \
     /* measurement address and layout */                                                                       \
     X(ECU_ADDRESS) X(ARRAY_SIZE) X(BIT_MASK) X(Byte_Order)                                                      \
     /* conversion */                                                                                           \

@@ -2,7 +2,11 @@
 // and, for a block, the keywords that may follow them inside the block: each with its occurrence mark (Once:
 // at most once; Any: any number of times) and its factory. A factory whose class has not landed yet is
 // `pendingBlock` or `pendingItem` (no factory: the block's loop reports the keyword as unknown).
+#include "a2l_blocks.h"
+#include "a2l_characteristics.h"
 #include "a2l_items.h"
+#include "a2l_lists.h"
+#include "a2l_tables.h"
 #include "a2l_syntax_table.h"
 
 namespace {
@@ -33,13 +37,14 @@ void A2lSyntaxTable::fillBlocks()
     // The identifier lists (SUB_FUNCTION, IN_MEASUREMENT, OUT_MEASUREMENT, DEF_CHARACTERISTIC,
     // REF_CHARACTERISTIC, REF_MEASUREMENT, FUNCTION_LIST, SUB_GROUP) have neither fixed parameters nor optional
     // keywords: their entries stay empty.
-    setBlock(B::kANNOTATION, {}, {{"ANNOTATION_TEXT", Once, pendingBlock}},
+    setBlock(B::kANNOTATION, {}, {{"ANNOTATION_TEXT", Once, blockOf<ANNOTATION_TEXT>()}},
              {{"ANNOTATION_LABEL", Once, itemOf<ANNOTATION_LABEL>()},
               {"ANNOTATION_ORIGIN", Once, itemOf<ANNOTATION_ORIGIN>()}});
     setBlock(B::kANNOTATION_TEXT, {{"Annotation_text", String}});
     setBlock(B::kBIT_OPERATION, {}, {},
-             {{"LEFT_SHIFT", Once, pendingItem}, {"RIGHT_SHIFT", Once, pendingItem},
-              {"SIGN_EXTEND", Once, pendingItem}});
+             {{"LEFT_SHIFT", Once, itemOf<BIT_OPERATION_SHIFT_LEFT>()},
+              {"RIGHT_SHIFT", Once, itemOf<BIT_OPERATION_SHIFT_RIGHT>()},
+              {"SIGN_EXTEND", Once, itemOf<BIT_OPERATION_SIGN_EXTEND>()}});
     setBlock(B::kIF_DATA, {{"Name", Identifier}},
              {{"SOURCE", Any, pendingBlock}, {"RASTER", Any, pendingBlock}, {"TP_BLOB", Once, pendingBlock},
               {"XCP_ON_CAN", Once, pendingBlock}, {"DAQ", Any, pendingBlock}, {"XCP_ON_UDP_IP", Once, pendingBlock},
@@ -76,13 +81,13 @@ void A2lSyntaxTable::fillBlocks()
     setBlock(B::kCALIBRATION_HANDLE, {{"Handle", Hex}}, {},
              {{"CALIBRATION_HANDLE_TEXT", Once, itemOf<CALIBRATION_HANDLE_TEXT>()}});
     setBlock(B::kCALIBRATION_METHOD, {{"Method", String}, {"Version", Integer}},
-             {{"CALIBRATION_HANDLE", Any, pendingBlock}});
+             {{"CALIBRATION_HANDLE", Any, blockOf<CALIBRATION_HANDLE>()}});
     setBlock(B::kCHARACTERISTIC,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"Type", Type}, {"Adress", Hex},
               {"Deposit", Identifier}, {"MaxDiff", Float}, {"Conversion", Identifier}, {"LowerLimit", Float},
               {"UpperLimit", Float}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock}, {"AXIS_DESCR", Any, pendingBlock},
-              {"FUNCTION_LIST", Once, pendingBlock}},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, blockOf<ANNOTATION>()}, {"AXIS_DESCR", Any, blockOf<AXIS_DESCR>()},
+              {"FUNCTION_LIST", Once, blockOf<FUNCTION_LIST>()}},
              {{"BIT_MASK", Once, itemOf<BIT_MASK>()}, {"BYTE_ORDER", Once, itemOf<Byte_Order>()},
               {"FORMAT", Once, itemOf<FORMAT>()}, {"EXTENDED_LIMITS", Once, itemOf<EXTENDED_LIMITS>()},
               {"NUMBER", Once, itemOf<NUMBER>()}, {"READ_ONLY", Once, itemOf<READ_ONLY>()},
@@ -105,8 +110,8 @@ void A2lSyntaxTable::fillBlocks()
              {{"Name", Identifier}, {"LongIdentifier", String}, {"Adress", Hex}, {"InputQuantity", Identifier},
               {"Deposit", Identifier}, {"MaxDiff", Float}, {"Conversion", Identifier}, {"MaxAxisPoints", Integer},
               {"LowerLimit", Float}, {"UpperLimit", Float}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock},
-              {"FUNCTION_LIST", Once, pendingBlock}},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, blockOf<ANNOTATION>()},
+              {"FUNCTION_LIST", Once, blockOf<FUNCTION_LIST>()}},
              {{"READ_ONLY", Once, itemOf<READ_ONLY>()}, {"FORMAT", Once, itemOf<FORMAT>()},
               {"EXTENDED_LIMITS", Once, itemOf<EXTENDED_LIMITS>()}, {"DEPOSIT", Any, itemOf<DEPOSIT>()},
               {"DISPLAY_IDENTIFIER", Once, itemOf<DISPLAY_IDENTIFIER>()},
@@ -124,15 +129,15 @@ void A2lSyntaxTable::fillBlocks()
     setBlock(B::kCOMPU_METHOD,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"ConversionType", ConversionType},
               {"Format", StringFormat}, {"Unit", String}},
-             {{"FORMULA", Once, pendingBlock}},
+             {{"FORMULA", Once, blockOf<FORMULA>()}},
              {{"COEFFS", Once, itemOf<COEFFS>()}, {"COEFFS_LINEAR", Once, itemOf<COEFFS_LINEAR>()},
               {"COMPU_TAB_REF", Once, itemOf<COMPU_TAB_REF>()}, {"REF_UNIT", Once, itemOf<REF_UNIT>()},
               {"STATUS_STRING_REF", Once, itemOf<STATUS_STRING_REF>()}});
     setBlock(B::kMEASUREMENT,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"DataType", DataType}, {"Conversion", Identifier},
               {"Resolution", Integer}, {"Accuracy", Float}, {"LowerLimit", Float}, {"UpperLimit", Float}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock},
-              {"BIT_OPERATION", Once, pendingBlock}},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, blockOf<ANNOTATION>()},
+              {"BIT_OPERATION", Once, blockOf<BIT_OPERATION>()}},
              {{"FORMAT", Once, itemOf<FORMAT>()}, {"ECU_ADDRESS", Once, itemOf<ECU_ADDRESS>()},
               {"ARRAY_SIZE", Once, itemOf<ARRAY_SIZE>()}, {"BIT_MASK", Once, itemOf<BIT_MASK>()},
               {"BYTE_ORDER", Once, itemOf<Byte_Order>()}, {"DISPLAY_IDENTIFIER", Once, itemOf<DISPLAY_IDENTIFIER>()},
@@ -141,35 +146,35 @@ void A2lSyntaxTable::fillBlocks()
               {"PHYS_UNIT", Once, itemOf<PHYS_UNIT>()}});
     setBlock(B::kFORMULA, {{"formula", String}}, {}, {{"FORMULA_INV", Once, itemOf<FORMULA_INV>()}});
     setBlock(B::kFUNCTION, {{"Name", Identifier}, {"LongIdentifier", String}},
-             {{"DEF_CHARACTERISTIC", Once, pendingBlock}, {"REF_CHARACTERISTIC", Once, pendingBlock},
-              {"LOC_MEASUREMENT", Once, pendingBlock}, {"IN_MEASUREMENT", Once, pendingBlock},
-              {"OUT_MEASUREMENT", Once, pendingBlock}, {"SUB_FUNCTION", Once, pendingBlock}},
+             {{"DEF_CHARACTERISTIC", Once, blockOf<DEF_CHARACTERISTIC>()}, {"REF_CHARACTERISTIC", Once, blockOf<REF_CHARACTERISTIC>()},
+              {"LOC_MEASUREMENT", Once, blockOf<LOC_MEASUREMENT>()}, {"IN_MEASUREMENT", Once, blockOf<IN_MEASUREMENT>()},
+              {"OUT_MEASUREMENT", Once, blockOf<OUT_MEASUREMENT>()}, {"SUB_FUNCTION", Once, blockOf<SUB_FUNCTION>()}},
              {{"FUNCTION_VERSION", Once, itemOf<FUNCTION_VERSION>()}});
     setBlock(B::kGROUP, {{"GroupName", Identifier}, {"GroupLongIdentifier", String}},
-             {{"IF_DATA", Any, pendingBlock}, {"ANNOTATION", Any, pendingBlock},
-              {"FUNCTION_LIST", Once, pendingBlock}, {"REF_CHARACTERISTIC", Once, pendingBlock},
-              {"REF_MEASUREMENT", Once, pendingBlock}, {"SUB_GROUP", Once, pendingBlock}},
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}, {"ANNOTATION", Any, blockOf<ANNOTATION>()},
+              {"FUNCTION_LIST", Once, blockOf<FUNCTION_LIST>()}, {"REF_CHARACTERISTIC", Once, blockOf<REF_CHARACTERISTIC>()},
+              {"REF_MEASUREMENT", Once, blockOf<REF_MEASUREMENT>()}, {"SUB_GROUP", Once, blockOf<SUB_GROUP>()}},
              {{"ROOT", Once, itemOf<ROOT>()}});
     setBlock(B::kHEADER, {{"Comment", String}}, {},
              {{"PROJECT_NO", Once, itemOf<PROJECT_NO>()}, {"VERSION", Once, itemOf<VERSION>()}});
     setBlock(B::kPROJECT, {{"name", Identifier}, {"LongIdentifier", String}},
-             {{"HEADER", Once, pendingBlock}, {"MODULE", Any, pendingBlock}});
+             {{"HEADER", Once, blockOf<HEADER>()}, {"MODULE", Any, blockOf<MODULE>()}});
     setBlock(B::kMODULE, {{"name", Identifier}, {"LongIdentifier", String}},
-             {{"MEASUREMENT", Any, pendingBlock}, {"CHARACTERISTIC", Any, pendingBlock},
-              {"AXIS_PTS", Any, pendingBlock}, {"A2ML", Once, pendingBlock}, {"MOD_PAR", Once, pendingBlock},
-              {"IF_DATA", Any, pendingBlock}, {"FUNCTION", Any, pendingBlock}, {"MOD_COMMON", Once, pendingBlock},
-              {"COMPU_METHOD", Any, pendingBlock}, {"COMPU_TAB", Any, pendingBlock},
-              {"COMPU_VTAB", Any, pendingBlock}, {"COMPU_VTAB_RANGE", Any, pendingBlock},
-              {"RECORD_LAYOUT", Any, pendingBlock}, {"GROUP", Any, pendingBlock}, {"UNIT", Any, pendingBlock}});
+             {{"MEASUREMENT", Any, blockOf<MEASUREMENT>()}, {"CHARACTERISTIC", Any, blockOf<CHARACTERISTIC>()},
+              {"AXIS_PTS", Any, blockOf<AXIS_PTS>()}, {"A2ML", Once, blockOf<A2ML>()}, {"MOD_PAR", Once, blockOf<MOD_PAR>()},
+              {"IF_DATA", Any, blockOf<IF_DATA>()}, {"FUNCTION", Any, blockOf<FUNCTION>()}, {"MOD_COMMON", Once, blockOf<MOD_COMMON>()},
+              {"COMPU_METHOD", Any, blockOf<COMPU_METHOD>()}, {"COMPU_TAB", Any, blockOf<COMPU_TAB>()},
+              {"COMPU_VTAB", Any, blockOf<COMPU_VTAB>()}, {"COMPU_VTAB_RANGE", Any, blockOf<COMPU_VTAB_RANGE>()},
+              {"RECORD_LAYOUT", Any, blockOf<RECORD_LAYOUT>()}, {"GROUP", Any, blockOf<GGROUP>()}, {"UNIT", Any, blockOf<UNIT>()}});
     setBlock(B::kMEMORY_SEGMENT,
              {{"Name", Identifier}, {"LongIdentifier", String}, {"PrgType", PrgType}, {"Memorytype", MemoryType},
               {"Attribute", MemAttribute}, {"Address", Hex}, {"Size", Hex}, {"Offset1", Integer},
               {"Offset2", Integer}, {"Offset3", Integer}, {"Offset4", Integer}, {"Offset5", Integer}},
-             {{"IF_DATA", Any, pendingBlock}});
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}});
     setBlock(B::kMEMORY_LAYOUT,
              {{"PrgType", PrgType}, {"Address", Hex}, {"Size", Hex}, {"Offset1", Integer}, {"Offset2", Integer},
               {"Offset3", Integer}, {"Offset4", Integer}, {"Offset5", Integer}},
-             {{"IF_DATA", Any, pendingBlock}});
+             {{"IF_DATA", Any, blockOf<IF_DATA>()}});
     setBlock(B::kMOD_COMMON, {{"Comment", String}}, {},
              {{"BYTE_ORDER", Once, itemOf<Byte_Order>()}, {"ALIGNMENT_BYTE", Once, itemOf<ALIGNMENT_BYTE>()},
               {"ALIGNMENT_WORD", Once, itemOf<ALIGNMENT_WORD>()}, {"ALIGNMENT_LONG", Once, itemOf<ALIGNMENT_LONG>()},
@@ -179,8 +184,8 @@ void A2lSyntaxTable::fillBlocks()
               {"ALIGNMENT_FLOAT64_IEEE", Once, itemOf<ALIGNMENT_FLOAT64_IEEE>()},
               {"ALIGNMENT_INT64", Once, itemOf<ALIGNMENT_INT64>()}});
     setBlock(B::kMOD_PAR, {{"Comment", String}},
-             {{"MEMORY_SEGMENT", Any, pendingBlock}, {"MEMORY_LAYOUT", Any, pendingBlock},
-              {"CALIBRATION_METHOD", Any, pendingBlock}},
+             {{"MEMORY_SEGMENT", Any, blockOf<MEMORY_SEGMENT>()}, {"MEMORY_LAYOUT", Any, blockOf<MEMORY_LAYOUT>()},
+              {"CALIBRATION_METHOD", Any, blockOf<CALIBRATION_METHOD>()}},
              {{"VERSION", Once, itemOf<VERSION>()}, {"ADDR_EPK", Any, itemOf<ADDR_EPK>()},
               {"CUSTOMER", Once, itemOf<CUSTOMER>()}, {"CUSTOMER_NO", Once, itemOf<CUSTOMER_NO>()},
               {"EPK", Once, itemOf<EPK>()}, {"USER", Once, itemOf<USER>()}, {"ECU", Once, itemOf<ECU>()},

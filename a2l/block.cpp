@@ -41,28 +41,59 @@ void Block::setName()
                                                                                           : cls_->literal;
 }
 
-QString Block::keywordRefused(std::string_view keyword) const
+QString Block::keywordRefused(std::string_view keyword, bool isBlock) const
 {
+    // The other wording is for one-line keywords only: a block keyword again keeps the usual one.
+    const bool declaredOnce = !isBlock && cls_->repeat == BlockClass::Repeat::DeclaredOnce;
     return QLatin1String(" Keyword : ") + latin1(keyword)
-           + QLatin1String(cls_->repeat == BlockClass::Repeat::OnceDeclared ? " can only be once declared"
-                                                                             : " can only be declared once");
+           + QLatin1String(declaredOnce ? " can only be declared once" : " can only be once declared");
+}
+
+int Block::droppedTokens(std::string_view keyword) const
+{
+    for (const DroppedKeyword* d = cls_->dropped; d && d->keyword; ++d)
+        if (keyword == d->keyword)
+            return d->tokens;
+    return -1;
 }
 
 TokenKind Block::parseOptionalKeywords()
 {
-    const A2lOccurrenceTable& table = cls_->occurrences ? *cls_->occurrences : syntax_->occurrences;
+    return parseOptionalKeywords(cls_->occurrences ? *cls_->occurrences : syntax_->occurrences);
+}
+
+TokenKind Block::parseOptionalKeywords(const A2lOccurrenceTable& table)
+{
+    return optionalKeywordLoop(table, 0);
+}
+
+TokenKind Block::parseOptionalKeywordsFrom(TokenKind first)
+{
+    return optionalKeywordLoop(cls_->occurrences ? *cls_->occurrences : syntax_->occurrences, first);
+}
+
+TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first)
+{
     A2lOccurrences occurrences(table);
+    TokenKind t = first ? first : nextToken();
     if (occurrences.isEmpty())
-        return nextToken();
-    TokenKind t = nextToken();
+        return t;
     while (t == BlockBegin || t == Keyword) {
         const bool isBlock = t == BlockBegin;
         if (isBlock) {
             t = nextToken();
             if (t != Keyword) {
+                if (cls_->skipsForeignBlocks && t != Eof && skipTo(lexer->lexeme())) {
+                    t = nextToken();
+                    continue;
+                }
+                if (cls_->foreignBlockPrefix) {
+                    showError(QLatin1String(cls_->foreignBlockPrefix) + latin1(lexer->lexeme()));
+                    return t;
+                }
                 showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
-                          + QLatin1String(A2lToken::name(t)));
-                return t;
+                          + QLatin1String(A2lToken::name(cls_->skipsForeignBlocks ? Eof : t)));
+                return cls_->skipsForeignBlocks ? Eof : t;
             }
         }
         const int id = lexer->wordId();
@@ -79,19 +110,34 @@ TokenKind Block::parseOptionalKeywords()
             showError(QLatin1String("unknown Keyword : ") + latin1(lexer->lexeme()));
             return Keyword;
         };
+        // The first check of a block keyword, where a class words its refusal in its own way.
+        auto unknownBlock = [&] {
+            if (!isBlock || !cls_->unknownBlockPrefix)
+                return unknown();
+            showError(QLatin1String(cls_->unknownBlockPrefix) + latin1(lexer->lexeme())
+                      + QLatin1String(cls_->unknownBlockSuffix));
+            return Keyword;
+        };
         if (cls_->form == BlockClass::Form::FactoryFirst) {
             if (!findFactory())
-                return unknown();
+                return unknownBlock();
             if (occurrences.take(id) != A2lOccurrences::Allowed) {
-                showError(keywordRefused(lexer->lexeme()));
+                showError(keywordRefused(lexer->lexeme(), isBlock));
                 return Keyword;
             }
         } else {
             const A2lOccurrences::Answer answer = occurrences.take(id);
-            if (answer == A2lOccurrences::Absent)
-                return unknown();
+            if (answer == A2lOccurrences::Absent) {
+                const int drop = isBlock ? -1 : droppedTokens(lexer->lexeme());
+                if (drop < 0)
+                    return unknownBlock();
+                for (int i = 0; i < drop; ++i)
+                    nextToken();
+                t = nextToken();
+                continue;
+            }
             if (answer == A2lOccurrences::Used) {
-                showError(keywordRefused(lexer->lexeme()));
+                showError(keywordRefused(lexer->lexeme(), isBlock));
                 return Keyword;
             }
             if (!findFactory())
@@ -112,8 +158,11 @@ bool Block::checkEnd(TokenKind t)
         const TokenKind u = nextToken();
         if (u == Keyword && lexer->lexeme() == cls_->keyword)
             return true;
-        showError(QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
-                  + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u)));
+        QString message = QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
+                          + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u));
+        if (cls_->endReportNamesLexeme)
+            message += QLatin1Char(' ') + latin1(lexer->lexeme());
+        showError(message);
         return false;
     }
     showError(QLatin1String("expected end ") + QLatin1String(cls_->keyword) + QLatin1String("\nfind : ")

@@ -49,6 +49,26 @@ struct BlockClass {
     const char* icon = "";
     // False for a class whose parameterMap is Node's (empty) although it reads fixed parameters.
     bool mapsParameters = true;
+    // True: "/begin" and a word that is not a keyword (a vendor block) is passed over up to "/end" and that
+    // word, without a report; false: it is reported and ends the loop.
+    bool skipsForeignBlocks = false;
+    // Keywords read over without "/begin": each with the number of tokens dropped after it; ends with a null
+    // keyword. Only where the occurrence table has no row for the keyword.
+    const struct DroppedKeyword* dropped = nullptr;
+    // True: the message of an "/end" followed by a wrong word names that word's text as well.
+    bool endReportNamesLexeme = false;
+    // Where not null: "/begin" and a word that is not a keyword is reported as this text and the word (instead
+    // of the expected and found kinds).
+    const char* foreignBlockPrefix = nullptr;
+    // Where not null: "/begin" and a keyword the block does not know (its first check refuses it) is reported
+    // as prefix + keyword + suffix instead of "unknown Keyword : " + keyword.
+    const char* unknownBlockPrefix = nullptr;
+    const char* unknownBlockSuffix = "";
+};
+
+struct DroppedKeyword {
+    const char* keyword;
+    int tokens;
 };
 
 class Block : public Node {
@@ -77,6 +97,10 @@ protected:
     void setName();
     // The optional-keyword loop; returns the token kind that ended it.
     TokenKind parseOptionalKeywords();
+    // The same loop on an occurrence table of the caller's (a class whose table depends on what it read).
+    TokenKind parseOptionalKeywords(const A2lOccurrenceTable& table);
+    // The loop on the class's table, starting with a token the class has already read.
+    TokenKind parseOptionalKeywordsFrom(TokenKind first);
     // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
     bool checkEnd(TokenKind t);
     // Reads tokens up to a "/end" followed by a token whose text is name (that token included); false when
@@ -90,7 +114,9 @@ protected:
     void addToGroup(const A2lOptional<Node>& row);
 
 private:
-    QString keywordRefused(std::string_view keyword) const;
+    QString keywordRefused(std::string_view keyword, bool isBlock) const;
+    TokenKind optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first);
+    int droppedTokens(std::string_view keyword) const;
 
     const BlockClass* cls_;
     const A2lBlockSyntax* syntax_;

@@ -187,7 +187,6 @@ QByteArray generateA2lFile(const A2lFileShape& shape)
     Writer w;
     w.text.reserve(shape.measurements * 300 + shape.characteristics * 200 + 200000);
     header(w);
-    interfaceData(w);
     const int methods = shape.compuMethods > 0 ? shape.compuMethods : 1;
     conversions(w, shape);
     for (int i = 0; i < shape.measurements; ++i)
@@ -195,6 +194,7 @@ QByteArray generateA2lFile(const A2lFileShape& shape)
     for (int i = 0; i < shape.characteristics; ++i)
         characteristic(w, i, methods);
     structure(w, shape);
+    interfaceData(w);
     w.line("  /end MODULE");
     w.line("/end PROJECT");
     return w.text;

@@ -30,26 +30,26 @@ inline StreamingClass_A2L_COMPU_METHOD* a2lMethod(const QString& name, quint8 ty
     return m;
 }
 
-struct ElementSpec {
+struct OdtElement {
     quint8 size;
     QStringList names;
     quint8 split = 0;
     quint8 splitOffset = 0;
 };
 
-inline StreamingClass_A2L_ODT* a2lOdt(quint8 pid, std::initializer_list<ElementSpec> elements)
+inline StreamingClass_A2L_ODT* a2lOdt(quint8 pid, std::initializer_list<OdtElement> elements)
 {
     auto* odt = new StreamingClass_A2L_ODT;
     odt->pid = pid;
     QList<StreamingClass_A2L_ODT_ELEMENT*> list;
     quint8 number = 0;
-    for (const ElementSpec& spec : elements) {
+    for (const OdtElement& element : elements) {
         auto* e = new StreamingClass_A2L_ODT_ELEMENT;
         e->element_number = number++;
-        e->size = spec.size;
-        e->names = spec.names;
-        e->split = spec.split;
-        e->split_offset = spec.splitOffset;
+        e->size = element.size;
+        e->names = element.names;
+        e->split = element.split;
+        e->split_offset = element.splitOffset;
         list << e;
     }
     odt->set_elements(list);

@@ -59,16 +59,16 @@ TEST(A2lFront, ProgressReports)
     EXPECT_EQ(spyA[0][0].toInt(), 30000);
     EXPECT_EQ(spyA[0][1].toInt(), 30000);
 
-    QByteArray text;
-    while (text.size() < 100000)
-        text += "abcdefgh ";
-    text.truncate(100000);
+    // A clean file: a first comment that ends with byte 40001 read, the project, a second long comment.
+    const QByteArray head = "//" + QByteArray(39998, 'x') + "\nASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n//";
+    const QByteArray tail = "\n/end PROJECT\n";
+    const QByteArray text = head + QByteArray(100000 - head.size() - tail.size(), 'y') + tail;
     A2l b(writeFile(QStringLiteral("large.a2l"), text));
     QSignalSpy spyB(&b, &A2l::incProgressBar);
     b.parse();
+    EXPECT_TRUE(b.isOk()) << b.outputText().join('|').toStdString();
     ASSERT_EQ(spyB.count(), 2);
-    EXPECT_GT(spyB[0][0].toInt(), 80000);
-    EXPECT_LE(spyB[0][0].toInt(), 80020);
+    EXPECT_EQ(spyB[0][0].toInt(), 80002);
     EXPECT_EQ(spyB[0][1].toInt(), 100000);
     EXPECT_EQ(spyB[1][0].toInt(), 100000);
     EXPECT_EQ(spyB[1][1].toInt(), 100000);

@@ -41,6 +41,12 @@ const std::vector<ItemCase> kItems = {
      "MEASUREMENT"},
     {"PHYS_UNIT", f<PHYS_UNIT>(), "9PHYS_UNIT", "\"km/h\"", "phys_unit", {{"phys_unit", "\"km/h\""}},
      "MEASUREMENT"},
+    {"LEFT_SHIFT", f<BIT_OPERATION_SHIFT_LEFT>(), "24BIT_OPERATION_SHIFT_LEFT", "3", "bit_operation_shift_left",
+     {{"ShiftLeft", "3"}}, "BIT_OPERATION"},
+    {"RIGHT_SHIFT", f<BIT_OPERATION_SHIFT_RIGHT>(), "25BIT_OPERATION_SHIFT_RIGHT", "4", "bit_operation_shift_right",
+     {{"ShiftRight", "4"}}, "BIT_OPERATION"},
+    {"SIGN_EXTEND", f<BIT_OPERATION_SIGN_EXTEND>(), "25BIT_OPERATION_SIGN_EXTEND", "", "bit_operation_sign_extend",
+     {}, "BIT_OPERATION"},
     {"ECU_ADDRESS", f<ECU_ADDRESS>(), "11ECU_ADDRESS", "0x3F0", "ecu_address", {{"Address", "0x3F0"}},
      "MEASUREMENT"},
     {"ARRAY_SIZE", f<ARRAY_SIZE>(), "10ARRAY_SIZE", "16", "ARRAY_SIZE", {{"Number", "16"}}, "MEASUREMENT"},
@@ -244,8 +250,9 @@ TEST_P(Items, TheEndOfInputIsReportedPerParameter)
         EXPECT_TRUE(p.errors[i].endsWith(QLatin1String("\nfind token : Eof"))) << p.errors[i].toStdString();
     EXPECT_EQ(item->parameterCount(), 0);
     EXPECT_TRUE(item->parameterMap().isEmpty());
+    // A keyword without parameters keeps its name (empty for a flag) whatever follows it.
     if (c.parameters.empty()) {
-        EXPECT_STREQ(item->name, "");
+        EXPECT_STREQ(item->name, c.name);
     }
 }
 
@@ -253,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(AllClasses, Items, ::testing::ValuesIn(kItems));
 
 TEST(Items, EveryClassIsInTheTable)
 {
-    EXPECT_EQ(kItems.size(), 61u);
+    EXPECT_EQ(kItems.size(), 64u);
     std::set<const FactoryPlant<Item>*> factories;
     for (const ItemCase& c : kItems)
         factories.insert(c.factory);

@@ -1,0 +1,359 @@
+#include "a2l_tables.h"
+
+#include "a2l_lexer.h"
+#include "a2l_text_arena.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <queue>
+
+using namespace A2lToken;
+
+namespace {
+
+using B = A2lBlockEntry;
+using Naming = BlockClass::Naming;
+using Form = BlockClass::Form;
+constexpr Occurrence Once = Occurrence::AtMostOnce;
+
+const A2lOccurrenceTable kCompuTabTable{{"DEFAULT_VALUE", Once}, {"DEFAULT_VALUE_NUMERIC", Once}};
+const A2lOccurrenceTable kDefaultValueTable{{"DEFAULT_VALUE", Once}};
+
+BlockClass tableClass(const char* name, A2lBlockEntry entry, const char* literal, const A2lOccurrenceTable& table)
+{
+    BlockClass c{name, name, entry, Naming::FirstParameter, literal};
+    c.occurrences = &table;
+    c.form = Form::TableFirst;
+    c.icon = ":/icones/CHAR.bmp";
+    return c;
+}
+
+QByteArray bytes(std::string_view text)
+{
+    return QByteArray::fromRawData(text.data(), int(text.size()));
+}
+
+// A decimal text as a 32-bit integer; 0 when it is none or does not fit.
+int decimal(std::string_view text)
+{
+    bool ok = false;
+    const int value = bytes(text).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// "0x" and hex digits as a 32-bit signed integer; 0 when it does not fit.
+int hexadecimal(std::string_view text)
+{
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    bool ok = false;
+    const int value = bytes(text).toInt(&ok, 16);
+    return ok ? value : 0;
+}
+
+// The count of a table: decimal, or hexadecimal where the grammar admits a Hex count.
+int tableCount(const char* text)
+{
+    if (!text)
+        return 0;
+    const std::string_view t(text);
+    return t.size() > 2 && t[0] == '0' && t[1] == 'x' ? hexadecimal(t) : decimal(t);
+}
+
+// A Float lexeme as the integer its value plus 0.5 truncates to, clamped to 32 bits.
+int roundedHalfUp(std::string_view text)
+{
+    const double value = bytes(text).toDouble() + 0.5;
+    if (!(value > double(std::numeric_limits<int>::min())))
+        return std::numeric_limits<int>::min();
+    if (!(value < double(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return int(std::trunc(value));
+}
+
+// An integer input of a verbal table, by its kind (the caller accepts Integer, Hex and Float only).
+int integerValue(TokenKind kind, std::string_view text)
+{
+    if (kind == Integer)
+        return decimal(text);
+    if (kind == Hex)
+        return hexadecimal(text);
+    return roundedHalfUp(text);
+}
+
+// The text of a String lexeme without any double quote, in the arena.
+const char* unquoted(A2lLexer& lexer, std::string& buffer)
+{
+    buffer.clear();
+    for (const char c : lexer.lexeme())
+        if (c != '"')
+            buffer += c;
+    return lexer.arena().store(buffer);
+}
+
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+// --- COMPU_TAB ----------------------------------------------------------------------------------------------
+
+const BlockClass COMPU_TAB::info = tableClass("COMPU_TAB", B::kCOMPU_TAB, "compu_tab", kCompuTabTable);
+
+COMPU_TAB::COMPU_TAB(Node* parent) : Block(parent, info)
+{
+    parseFixPar();
+    setName();
+    const int count = parameterCount() >= 4 ? decimal(parameter(3)) : 0;
+    const QString refused = QStringLiteral("expected token : Integer or Float \nfind token : ");
+    for (int i = 0; i < count; ++i) {
+        TokenKind t = lexer->getNextToken();
+        if (t != Integer && t != Float) {
+            showError(refused + QLatin1String(A2lToken::name(t)));
+            if (t == Eof)
+                break;
+            continue;
+        }
+        const float in = bytes(lexer->lexeme()).toFloat();
+        t = lexer->getNextToken();
+        if (t != Integer && t != Float) {
+            showError(refused + QLatin1String(A2lToken::name(t)));
+            if (t == Eof)
+                break;
+            continue;
+        }
+        pairs_.push_back({in, lexer->storeLexeme()});
+    }
+    checkEnd(parseOptionalKeywords());
+}
+
+QList<float> COMPU_TAB::getValueMap() const
+{
+    std::vector<float> keys;
+    keys.reserve(pairs_.size());
+    for (const Pair& p : pairs_)
+        keys.push_back(p.in);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QList<float> out;
+    out.reserve(int(keys.size()));
+    for (const float k : keys)
+        out.append(k);
+    return out;
+}
+
+QString COMPU_TAB::getValue(float in) const
+{
+    for (const Pair& p : pairs_)
+        if (p.in == in)
+            return latin1(p.text);
+    return QStringLiteral("ERROR");
+}
+
+QStringList COMPU_TAB::getTexts() const
+{
+    QStringList out;
+    for (const Pair& p : pairs_)
+        out.append(latin1(p.text));
+    return out;
+}
+
+int COMPU_TAB::getInValue(const QString& text) const
+{
+    const QByteArray wanted = text.toLatin1();
+    for (const Pair& p : pairs_)
+        if (wanted == p.text)
+            return int(p.in);
+    return -1;
+}
+
+A2lParameterMap COMPU_TAB::parameterMap() const
+{
+    A2lParameterMap map = Block::parameterMap();
+    // Ascending by input, equal inputs in file order: the last of each run is the pair that counts.
+    std::vector<size_t> order(pairs_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pairs_[a].in < pairs_[b].in; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Pair& p = pairs_[order[i]];
+        if (i + 1 < order.size() && pairs_[order[i + 1]].in == p.in)
+            continue;
+        map[QString::number(double(p.in), 'g', 6).toStdString()] = p.text;
+    }
+    return map;
+}
+
+// --- COMPU_VTAB ---------------------------------------------------------------------------------------------
+
+const BlockClass COMPU_VTAB::info = tableClass("COMPU_VTAB", B::kCOMPU_VTAB, "compu_vtab", kDefaultValueTable);
+
+COMPU_VTAB::COMPU_VTAB(Node* parent) : Block(parent, info)
+{
+    parseFixPar();
+    setName();
+    const int count = parameterCount() >= 4 ? tableCount(parameter(3)) : 0;
+    std::string buffer;
+    for (int i = 0; i < count; ++i) {
+        TokenKind t = lexer->getNextToken();
+        if (t != Integer && t != Hex && t != Float) {
+            showError(QLatin1String("expected token : Integer \nfind token : ") + QLatin1String(A2lToken::name(t)));
+            if (t == Eof)
+                break;
+            continue;
+        }
+        const int in = integerValue(t, lexer->lexeme());
+        t = lexer->getNextToken();
+        if (t != String) {
+            showError(QLatin1String("expected token : String \nfind token : ") + QLatin1String(A2lToken::name(t)));
+            if (t == Eof)
+                break;
+            continue;
+        }
+        pairs_.push_back({in, unquoted(*lexer, buffer)});
+    }
+    checkEnd(parseOptionalKeywords());
+}
+
+QMap<int, std::string> COMPU_VTAB::getValueMap() const
+{
+    QMap<int, std::string> map;
+    for (const Pair& p : pairs_)
+        map.insert(p.in, p.text);
+    return map;
+}
+
+QString COMPU_VTAB::getValue(int in) const
+{
+    for (const Pair& p : pairs_)
+        if (p.in == in)
+            return latin1(p.text);
+    return QStringLiteral("UNDEFINED");
+}
+
+int COMPU_VTAB::getInValue(const QString& text) const
+{
+    const QByteArray wanted = text.toLatin1();
+    for (const Pair& p : pairs_)
+        if (wanted == p.text)
+            return p.in;
+    return -1;
+}
+
+A2lParameterMap COMPU_VTAB::parameterMap() const
+{
+    A2lParameterMap map = Block::parameterMap();
+    for (const Pair& p : pairs_)
+        map[std::to_string(p.in)] = p.text;
+    return map;
+}
+
+// --- COMPU_VTAB_RANGE ---------------------------------------------------------------------------------------
+
+const BlockClass COMPU_VTAB_RANGE::info =
+    tableClass("COMPU_VTAB_RANGE", B::kCOMPU_VTAB_RANGE, "compu_vtab_range", kDefaultValueTable);
+
+COMPU_VTAB_RANGE::COMPU_VTAB_RANGE(Node* parent) : Block(parent, info)
+{
+    parseFixPar();
+    setName();
+    const int count = parameterCount() >= 3 ? decimal(parameter(2)) : 0;
+    std::string buffer;
+    auto bound = [&](TokenKind t) { return t == Integer ? decimal(lexer->lexeme()) : roundedHalfUp(lexer->lexeme()); };
+    for (int i = 0; i < count; ++i) {
+        TokenKind t = lexer->getNextToken();
+        if (t != Integer && t != Float) {
+            showError(QLatin1String("expected token : Integer \nfound token : ") + QLatin1String(A2lToken::name(t)));
+            if (t == Eof)
+                break;
+            continue;
+        }
+        Triple triple{bound(t), 0, nullptr};
+        triple.upper = triple.lower;
+        t = lexer->getNextToken();
+        if (t == Integer || t == Float) {
+            triple.upper = std::max<int64_t>(triple.lower, bound(t));
+        } else {
+            // A refused upper bound leaves the triple its lower bound only.
+            showError(QLatin1String("expected token : Integer \nfind token : ") + QLatin1String(A2lToken::name(t)));
+            if (t == Eof) {
+                triples_.push_back(triple);
+                break;
+            }
+        }
+        t = lexer->getNextToken();
+        if (t == String)
+            triple.text = unquoted(*lexer, buffer);
+        else
+            showError(QLatin1String("expected token : String \nfound token : ") + QLatin1String(A2lToken::name(t)));
+        triples_.push_back(triple);
+        if (t == Eof)
+            break;
+    }
+    checkEnd(parseOptionalKeywords());
+}
+
+QStringList COMPU_VTAB_RANGE::getTexts() const
+{
+    QStringList out;
+    for (const Triple& t : triples_)
+        if (t.text)
+            out.append(latin1(t.text));
+    return out;
+}
+
+QString COMPU_VTAB_RANGE::getValue(int in) const
+{
+    for (const Triple& t : triples_)
+        if (t.text && t.lower <= in && in <= t.upper)
+            return latin1(t.text);
+    return QStringLiteral("ERROR");
+}
+
+int COMPU_VTAB_RANGE::getInValue(const QString& text) const
+{
+    const QByteArray wanted = text.toLatin1();
+    for (const Triple& t : triples_)
+        if (t.text && wanted == t.text)
+            return int(t.lower);
+    return -1;
+}
+
+A2lParameterMap COMPU_VTAB_RANGE::parameterMap() const
+{
+    A2lParameterMap map = Block::parameterMap();
+    // A sweep over the covered integers, ascending: at each the last triple (in file order) that covers it
+    // gives the text. Triples wait in order of their lower bound; the active ones in a heap by file position,
+    // where a triple that has run out is dropped once it comes to the top.
+    std::vector<size_t> byLower;
+    for (size_t i = 0; i < triples_.size(); ++i)
+        if (triples_[i].text)
+            byLower.push_back(i);
+    std::stable_sort(byLower.begin(), byLower.end(),
+                     [&](size_t a, size_t b) { return triples_[a].lower < triples_[b].lower; });
+    std::priority_queue<size_t> active;
+    size_t next = 0;
+    int64_t point = std::numeric_limits<int64_t>::min();
+    for (int mapped = 0; mapped < maxMappedValues;) {
+        if (active.empty()) {
+            if (next == byLower.size())
+                break;
+            point = std::max(point, triples_[byLower[next]].lower);
+        }
+        while (next < byLower.size() && triples_[byLower[next]].lower <= point)
+            active.push(byLower[next++]);
+        while (!active.empty() && triples_[active.top()].upper < point)
+            active.pop();
+        if (active.empty())
+            continue;
+        map[std::to_string(point)] = triples_[active.top()].text;
+        ++mapped;
+        ++point;
+    }
+    return map;
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include "block.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The conversion tables of a module. Each reads, after its fixed parameters, as many entries as its count
+// parameter says, straight from the lexer (comments are table tokens here), and stops early at the end of the
+// input. An entry with a refused token is reported and leaves nothing (or, in a range table, only its lower
+// bound). Texts live in the parse's arena; the entries in one array per table.
+
+// A numeric table: pairs of an input value (a 32-bit float) and an output number, kept as written.
+class COMPU_TAB final : public Block {
+public:
+    explicit COMPU_TAB(Node* parent);
+    static const BlockClass info;
+
+    // Each distinct input value once, ascending (0 and -0 are one value).
+    QList<float> getValueMap() const;
+    // The output text of the first pair, in file order, whose input equals in; "ERROR" when none does.
+    QString getValue(float in) const;
+    // The output texts in file order.
+    QStringList getTexts() const;
+    // The input value, truncated to an int, of the first pair whose output text is text; -1 when none is.
+    int getInValue(const QString& text) const;
+    // The fixed parameters, then each distinct input value ('g', 6 digits) with the output of its last pair.
+    A2lParameterMap parameterMap() const override;
+
+private:
+    struct Pair {
+        float in;
+        const char* text;
+    };
+    std::vector<Pair> pairs_;
+};
+
+// A verbal table: pairs of an integer input value and a text (kept without its quotes).
+class COMPU_VTAB final : public Block {
+public:
+    explicit COMPU_VTAB(Node* parent);
+    static const BlockClass info;
+
+    // Each distinct input value, ascending, with the text of its last pair.
+    QMap<int, std::string> getValueMap() const;
+    // The text of the first pair, in file order, whose input equals in; "UNDEFINED" when none does.
+    QString getValue(int in) const;
+    // The input value of the first pair whose text is text; -1 when none is.
+    int getInValue(const QString& text) const;
+    A2lParameterMap parameterMap() const override;
+
+private:
+    struct Pair {
+        int in;
+        const char* text;
+    };
+    std::vector<Pair> pairs_;
+};
+
+// A verbal range table: triples of a lower bound, an upper bound and a text. A triple is kept as its range
+// and answers as if every integer of it had been listed: its lookups and parameterMap see the range expanded
+// (parameterMap at most its first 65,536 integers, so a huge range cannot exhaust memory).
+class COMPU_VTAB_RANGE final : public Block {
+public:
+    explicit COMPU_VTAB_RANGE(Node* parent);
+    static const BlockClass info;
+    static constexpr int maxMappedValues = 65536;
+
+    // One text per triple whose text was read, in file order.
+    QStringList getTexts() const;
+    // The text of the first triple, in file order, that covers in; "ERROR" when none does.
+    QString getValue(int in) const;
+    // The lower bound of the first triple whose text is text; -1 when none is.
+    int getInValue(const QString& text) const;
+    // The fixed parameters, then each covered integer, ascending, with the text of the last triple covering it.
+    A2lParameterMap parameterMap() const override;
+
+private:
+    struct Triple {
+        int64_t lower;
+        int64_t upper; // never below lower
+        const char* text; // null when the text was refused: the triple then covers nothing
+    };
+    std::vector<Triple> triples_;
+};

@@ -1,0 +1,106 @@
+// The whole parse of the generated benchmark file (about 30 MB: 100,000 measurements with IF_DATA, 50,000
+// characteristics): the root reads the file into the keyword tree, as the parser front does after loading it.
+//
+//   BM_Parse      wall time of the parse (and of freeing the tree) per iteration, MB/s of file
+//   BM_ParsePeak  the peak resident memory that the parse adds, measured once in a child process: the child
+//                 returns freed memory to the system, resets its high-water mark, parses, and reports the mark
+//                 minus what it held before
+#include "a2l_blocks.h"
+#include "a2l_file_generator.h"
+#include "a2l_lexer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray& benchFile()
+{
+    static const QByteArray text = generateA2lFile();
+    return text;
+}
+
+int parseErrors(const QByteArray& text)
+{
+    auto* lexer = new A2lLexer(text);
+    auto* errors = new QStringList;
+    lexer->resetLine();
+    A2LFILE root(nullptr, lexer, errors, QStringLiteral("bench.a2l"));
+    return errors->size() / 2;
+}
+
+void BM_Parse(benchmark::State& state)
+{
+    const QByteArray& text = benchFile();
+    int errors = 0;
+    for (auto _ : state)
+        errors = parseErrors(text);
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    state.counters["MB"] = double(text.size()) / 1e6;
+    // Reports of blocks whose classes have not landed yet (the module's XCP interface data).
+    state.counters["errors"] = errors;
+}
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A value of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+long statusKb(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            value = std::atol(line + std::strlen(key));
+    std::fclose(f);
+    return value;
+}
+
+void BM_ParsePeak(benchmark::State& state)
+{
+    const QByteArray& text = benchFile();
+    long peakKb = -1;
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            // Hand the memory that earlier parses freed back to the system, so that the parse below has to
+            // take its own; then reset the high-water mark to what is resident now.
+            malloc_trim(0);
+            if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+                std::fputs("5", f);
+                std::fclose(f);
+            }
+            const long before = statusKb("VmRSS:");
+            parseErrors(text);
+            long grown = statusKb("VmHWM:") - before;
+            ssize_t ignored = write(fds[1], &grown, sizeof grown);
+            (void)ignored;
+            _exit(0);
+        }
+        close(fds[1]);
+        if (read(fds[0], &peakKb, sizeof peakKb) != sizeof peakKb)
+            peakKb = -1;
+        close(fds[0]);
+        waitpid(child, nullptr, 0);
+    }
+    state.counters["file_MB"] = double(text.size()) / 1e6;
+    state.counters["parse_peak_MB"] = double(peakKb) * 1024 / 1e6;
+    state.counters["peak_per_file"] = double(peakKb) * 1024 / double(text.size());
+}
+BENCHMARK(BM_ParsePeak)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
