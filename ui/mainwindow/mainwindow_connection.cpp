@@ -208,9 +208,11 @@ void MainWindow::softwareUpdAutoReconnect()
     on_pushButton_connect_disconnect_clicked();
 }
 
-void MainWindow::onTranspModeSwitchClicked(bool on)
+void MainWindow::onTranspModeSwitchClicked(bool)
 {
-    // Port 0's controller speaks for all RS485 CPUs at once.
+    // The switch is no checkable button: its own position says what the user asked for. Port 0's controller
+    // speaks for all RS485 CPUs at once.
+    const bool on = ui->transpmodeSwitch->isSwitchedOn();
     N5TAPTransparent* transparent = logger_data_handler->n5tap_transparent[0];
     if (on) {
         transparent_return_state = getController()->getState();

@@ -5,16 +5,28 @@
 #include "n5taptransparent.h"
 #include "prompter.h"
 
-TedEditorWindows::TedEditorWindows(N5TAPTransparent* c)
-    : teditor(std::make_unique<dialogTEDitor>(nullptr, nullptr, true)),
-      progressWindow(std::make_unique<dialogTEDprogress>(nullptr))
+TedEditorWindows::TedEditorWindows(N5TAPTransparent* c) : controller(c) {}
+
+dialogTEDitor* TedEditorWindows::editor()
 {
-    dialogTEDitor* e = teditor.get();
-    QObject::connect(e, &dialogTEDitor::sigTedLoadClicked, c, &N5TAPTransparent::tedLoadClicked);
-    QObject::connect(e, &dialogTEDitor::sigTedSaveClicked, c, &N5TAPTransparent::tedSaveClicked);
-    QObject::connect(e, &dialogTEDitor::sigTedReadClicked, c, &N5TAPTransparent::tedReadClicked);
-    QObject::connect(e, &dialogTEDitor::sigTedWriteClicked, c, &N5TAPTransparent::tedWriteClicked);
-    QObject::connect(e, &dialogTEDitor::sigTeditorClosed, c, &N5TAPTransparent::teditorClosed);
+    if (!teditor) {
+        teditor = std::make_unique<dialogTEDitor>(nullptr, nullptr, true);
+        dialogTEDitor* e = teditor.get();
+        N5TAPTransparent* c = controller;
+        QObject::connect(e, &dialogTEDitor::sigTedLoadClicked, c, &N5TAPTransparent::tedLoadClicked);
+        QObject::connect(e, &dialogTEDitor::sigTedSaveClicked, c, &N5TAPTransparent::tedSaveClicked);
+        QObject::connect(e, &dialogTEDitor::sigTedReadClicked, c, &N5TAPTransparent::tedReadClicked);
+        QObject::connect(e, &dialogTEDitor::sigTedWriteClicked, c, &N5TAPTransparent::tedWriteClicked);
+        QObject::connect(e, &dialogTEDitor::sigTeditorClosed, c, &N5TAPTransparent::teditorClosed);
+    }
+    return teditor.get();
+}
+
+dialogTEDprogress* TedEditorWindows::progress()
+{
+    if (!progressWindow)
+        progressWindow = std::make_unique<dialogTEDprogress>(nullptr);
+    return progressWindow.get();
 }
 
 TedEditorWindows::~TedEditorWindows() = default;
@@ -27,44 +39,45 @@ void TedEditorWindows::install(N5TAPTransparent* controller)
 
 void TedEditorWindows::clearModuleNames()
 {
-    teditor->clearChannelNames();
+    editor()->clearChannelNames();
 }
 
 void TedEditorWindows::addModuleNames(const QStringList& ids)
 {
-    teditor->addChannelNames(ids);
+    editor()->addChannelNames(ids);
 }
 
 void TedEditorWindows::showEditor()
 {
-    teditor->show();
+    editor()->show();
 }
 
 void TedEditorWindows::hideEditor()
 {
-    teditor->hide();
+    if (teditor)
+        teditor->hide();
 }
 
 bool TedEditorWindows::editorVisible() const
 {
-    return teditor->isVisible();
+    return teditor && teditor->isVisible();
 }
 
 void TedEditorWindows::showTedText(int moduleIndex, const QString& header, const QString& text)
 {
-    teditor->slotReceiveTextFromDev(moduleIndex, header, text);
+    editor()->slotReceiveTextFromDev(moduleIndex, header, text);
 }
 
 void TedEditorWindows::showProgress(const QString& text)
 {
-    progressWindow->setStatusText(text);
+    progress()->setStatusText(text);
     if (progressWindow->isHidden())
         progressWindow->show();
 }
 
 void TedEditorWindows::hideProgress()
 {
-    if (progressWindow->isVisible())
+    if (progressWindow && progressWindow->isVisible())
         progressWindow->hide();
 }
 

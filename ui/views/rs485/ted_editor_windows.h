@@ -11,16 +11,16 @@ class dialogTEDprogress;
 
 class TedEditorWindows : public N5TapTransparentView {
 public:
-    // Makes the editor (modal, without parent or modules) and the progress window, and connects the
-    // editor's requests to the controller's slots.
+    // The editor (modal, without parent or modules) and the progress window are made on first use, so that
+    // ten pages cost nothing at start-up; the editor's requests go to the controller's slots.
     explicit TedEditorWindows(N5TAPTransparent* controller);
     ~TedEditorWindows() override;
 
     // Gives the controller its windows unless it has some already.
     static void install(N5TAPTransparent* controller);
 
-    dialogTEDitor* editor() const { return teditor.get(); }
-    dialogTEDprogress* progress() const { return progressWindow.get(); }
+    dialogTEDitor* editor();
+    dialogTEDprogress* progress();
 
     void clearModuleNames() override;
     void addModuleNames(const QStringList& ids) override;
@@ -33,6 +33,7 @@ public:
     void message(const QString& text, const QString& informativeText) override;
 
 private:
+    N5TAPTransparent* controller;
     std::unique_ptr<dialogTEDitor> teditor;
     std::unique_ptr<dialogTEDprogress> progressWindow;
 };
