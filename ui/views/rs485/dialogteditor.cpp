@@ -12,7 +12,9 @@ namespace {
 
 const QString TedFilter = QStringLiteral("TED Files (*.ted)");
 
-void okBox(const QString& text, const QString& informative = QString())
+} // namespace
+
+void tedOkBox(const QString& text, const QString& informative)
 {
     PromptRequest r;
     r.kind = PromptRequest::Information;
@@ -22,8 +24,6 @@ void okBox(const QString& text, const QString& informative = QString())
     r.defaultButton = QMessageBox::Ok;
     prompter().prompt(r);
 }
-
-} // namespace
 
 dialogTEDitor::dialogTEDitor(QWidget* parent, const QStringList* channelNames, bool modal)
     : QDialog(parent), ui(new Ui::dialogTEDitor)
@@ -111,7 +111,7 @@ void dialogTEDitor::on_pushButtonRead_clicked()
         emit sigTedReadClicked(currentChannel);
         return;
     }
-    okBox(QStringLiteral("Please select a Channel first."));
+    tedOkBox(QStringLiteral("Please select a Channel first."), QString());
 }
 
 void dialogTEDitor::showFindings(const QString& text, const QStringList& findings)
@@ -119,15 +119,13 @@ void dialogTEDitor::showFindings(const QString& text, const QStringList& finding
     QString informative;
     for (const QString& f : findings)
         informative += f + QLatin1Char('\n');
-    okBox(text, informative);
+    tedOkBox(text, informative);
 }
 
 void dialogTEDitor::on_pushButtonWrite_clicked()
 {
     if (state != Changed) {
-        PromptRequest r;
-        r.text = QStringLiteral("There are no changes to transfer.");
-        prompter().prompt(r);
+        tedOkBox(QStringLiteral("There are no changes to transfer."), QString());
         return;
     }
     const QString text = ui->customTextEditor->toPlainText();

@@ -9,6 +9,9 @@ namespace Ui {
 class dialogTEDitor;
 }
 
+// The editor's and its controller's boxes: no parent, no title, an Ok button.
+void tedOkBox(const QString& text, const QString& informative);
+
 class dialogTEDitor : public QDialog {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "dialogteditor.h"
 #include "dialogtedprogress.h"
 #include "n5taptransparent.h"
-#include "prompter.h"
 
 TedEditorWindows::TedEditorWindows(N5TAPTransparent* c) : controller(c) {}
 
@@ -83,11 +82,5 @@ void TedEditorWindows::hideProgress()
 
 void TedEditorWindows::message(const QString& text, const QString& informativeText)
 {
-    PromptRequest r;
-    r.kind = PromptRequest::Information;
-    r.text = text;
-    r.informativeText = informativeText;
-    r.buttons = QMessageBox::Ok;
-    r.defaultButton = QMessageBox::Ok;
-    prompter().prompt(r);
+    tedOkBox(text, informativeText);
 }
