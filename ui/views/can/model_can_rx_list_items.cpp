@@ -23,9 +23,10 @@ Model_CAN_Rx_List_Items::Model_CAN_Rx_List_Items(QObject* parent) : QAbstractTab
 
 Model_CAN_Rx_List_Items::~Model_CAN_Rx_List_Items() = default;
 
-int Model_CAN_Rx_List_Items::rowCount(const QModelIndex&) const
+int Model_CAN_Rx_List_Items::rowCount(const QModelIndex& parent) const
 {
-    return int(rows.size());
+    // A row has no children; a view that walks the tree must not find the list again below every row.
+    return parent.isValid() ? 0 : int(rows.size());
 }
 
 int Model_CAN_Rx_List_Items::columnCount(const QModelIndex&) const
@@ -104,6 +105,8 @@ QVariant Model_CAN_Rx_List_Items::headerData(int section, Qt::Orientation orient
 
 Qt::ItemFlags Model_CAN_Rx_List_Items::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return QAbstractTableModel::flags(index);
     Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (index.column() == ColComment)
         f |= Qt::ItemIsEditable;

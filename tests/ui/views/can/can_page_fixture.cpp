@@ -15,6 +15,8 @@ CanPages::CanPages(int n, bool connect, const std::function<void(SimKnobs&)>& tu
         pages[size_t(ch)]->registerAtController();
     }
     if (connect) {
+        // The logger streams only what a test queues.
+        fl.sim->setLiveKnobs([](SimLiveKnobs& k) { k.streaming = false; });
         EXPECT_TRUE(fl.connect());
         fl.controller.slotSetAppState(APP_STA_CONN_LOG_OFF);
         fl.sim->logger()->clear_received();
@@ -34,9 +36,11 @@ StreamingClass_Cfg_CAN& CanPages::record(int channel) const
     return fl.facade->terminal_struct->cfg_can[size_t(channel)];
 }
 
-void CanPages::feed(const QByteArray& frames) const
+void CanPages::feed(const QList<QByteArray>& frames) const
 {
-    QList<QByteArray*> list{new QByteArray(frames)};
+    QList<QByteArray*> list;
+    for (const QByteArray& f : frames)
+        list.append(new QByteArray(f));
     fl.facade->live_decoder->decode_frames(list);
     fl.facade->live_decoder->hand_over();
 }

@@ -16,7 +16,8 @@ class StreamingClass_Cfg_CAN;
 
 class CanPages {
 public:
-    // `n`: this test's own loopback address; `connect`: a simulated logger is started and connected.
+    // `n`: this test's own loopback address; `connect`: a simulated logger is started and connected; it
+    // streams no live data of its own.
     explicit CanPages(int n, bool connect = false, const std::function<void(SimKnobs&)>& tune = {});
     ~CanPages();
 
@@ -33,7 +34,7 @@ public:
     QString text(int channel, const char* label) const { return child<QLabel>(channel, label)->text(); }
 
     // Live-data frames through the facade's own decoding and hand-over, as one batch.
-    void feed(const QByteArray& frames) const;
+    void feed(const QList<QByteArray>& frames) const;
     // The configuration records of `type` the logger received, decoded.
     QList<QByteArray> recordsOfType(int type) const;
     // The text commands the logger received whose text starts with `prefix`.

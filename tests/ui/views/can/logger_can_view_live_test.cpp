@@ -1,6 +1,7 @@
 // Received data on the CAN pages: the list feed behind "Receive", live DBC values and the DAQ view whatever
 // the tick, the CCP/XCP session texts, frames streamed by the simulated logger, and "Save List".
 #include "can_page_fixture.h"
+#include "data_handler_class.h"
 #include "ccp_xcp_status_texts.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "live_record_builder.h"
@@ -62,8 +63,11 @@ TEST(CanLive, ReceiveTickFeedsTheListWhileLiveValuesAndTheDaqViewAlwaysGetTheFra
     CanPages f(20);
     addLiveSignal(f, 3);
     Logger_CAN_View& page = f.page(3);
-    QSignalSpy forwarded(&page, &Logger_CAN_View::signalCanMsgForwarder);
-    QSignalSpy otherForwarded(&f.page(4), &Logger_CAN_View::signalCanMsgForwarder);
+    QList<int> forwarded; // sizes of the forwarded batches
+    QObject::connect(&page, &Logger_CAN_View::signalCanMsgForwarder, &page,
+                     [&](const QList<RawMessageBaseClass*>& raw) { forwarded.append(raw.size()); });
+    int otherForwarded = 0;
+    QObject::connect(&f.page(4), &Logger_CAN_View::signalCanMsgForwarder, &page, [&] { ++otherForwarded; });
     QSignalSpy updates(f.fl.facade.get(), &Logger_Data_Handler_Class::signal_update_cfg_can);
     f.child<QPushButton>(3, "pushButton_show_daq_list")->click();
     auto* daq = page.findChild<Dialog_A2L_CCP_XCP_DAQs*>();
@@ -71,29 +75,24 @@ TEST(CanLive, ReceiveTickFeedsTheListWhileLiveValuesAndTheDaqViewAlwaysGetTheFra
     EXPECT_TRUE(daq->isVisible());
     EXPECT_FALSE(daq->isModal());
 
-    f.feed(LB::canFrame(3, 10, 0x100, bytes({21, 0, 0, 0, 0, 0, 0, 0})));
+    f.feed({LB::canFrame(3, 10, 0x100, bytes({21, 0, 0, 0, 0, 0, 0, 0}))});
     EXPECT_EQ(page.rx_list()->rowCount(), 0);
     EXPECT_EQ(valueCell(page.dbc_model()), QStringLiteral("42"));
-    ASSERT_EQ(forwarded.size(), 1);
-    EXPECT_EQ(forwarded[0][0].value<QList<RawMessageBaseClass*>>().size(), 1);
-    EXPECT_EQ(otherForwarded.size(), 0);
+    EXPECT_EQ(forwarded, QList<int>{1});
+    EXPECT_EQ(otherForwarded, 0);
     EXPECT_EQ(updates.size(), 0); // a live value is no change of the selection: nothing is sent
 
     f.child<QGroupBox>(3, "groupBox_receive")->setChecked(true);
-    f.feed(LB::canFrame(3, 20, 0x100, bytes({5, 1})) + LB::canFrame(3, 30, 0x40000000u | 0x18DAF110u, bytes({1})) +
-           LB::canFrame(4, 30, 0x200, bytes({1})));
+    f.feed({LB::canFrame(3, 20, 0x100, bytes({5, 1})), LB::canFrame(3, 30, 0x40000000u | 0x18DAF110u, bytes({1})),
+            LB::canFrame(4, 30, 0x200, bytes({1}))});
     ASSERT_EQ(page.rx_list()->rowCount(), 2);
     EXPECT_EQ(page.rx_list()->item(1)->id, 0x18DAF110u);
     EXPECT_EQ(f.page(4).rx_list()->rowCount(), 0);
-    EXPECT_EQ(forwarded.size(), 2);
-    EXPECT_EQ(otherForwarded.size(), 1); // its own frame, forwarded although its list stays empty
+    EXPECT_EQ(forwarded, (QList<int>{1, 2}));
+    EXPECT_EQ(otherForwarded, 1); // its own frame, forwarded although its list stays empty
     // The DAQ view is connected for every later batch until it is closed.
     EXPECT_TRUE(QObject::disconnect(&page, &Logger_CAN_View::signalCanMsgForwarder, daq,
                                     &Dialog_A2L_CCP_XCP_DAQs::slotReceiveLiveData));
-
-    // "Clear" empties the list.
-    f.child<QPushButton>(3, "pushButton_clear_received")->click();
-    EXPECT_EQ(page.rx_list()->rowCount(), 0);
 }
 
 TEST(CanLive, SessionStateAndErrorTexts)
@@ -127,7 +126,7 @@ TEST(CanLive, SessionStateAndErrorTexts)
     for (const Case& c : cases) {
         f.record(6).a2l_module.get_a2l_cfg().daq_mode = c.xcp ? StreamingClass_A2L_CFG::kDaqModeXcp : 0;
         f.child<QLabel>(6, "label_last_ccp_error_code")->setText(c.before);
-        f.feed(LB::ccpXcpStatusFrame(6, uint8_t(c.state), uint8_t(c.error)));
+        f.feed({LB::ccpXcpStatusFrame(6, uint8_t(c.state), uint8_t(c.error))});
         EXPECT_EQ(f.text(6, "label_ccp_status_txt"), c.status) << c.state << " " << c.error;
         EXPECT_EQ(f.text(6, "label_last_ccp_error_code"), c.errorText) << c.state << " " << c.error;
         EXPECT_EQ(f.text(5, "label_ccp_status_txt"), QStringLiteral("-"));
@@ -143,16 +142,14 @@ TEST(CanLive, FramesAndSessionReportsStreamedByTheLogger)
     f.record(8).can_enabled = 1;
     emit f.fl.facade->signal_update_cfg_can(8);
     f.child<QGroupBox>(8, "groupBox_receive")->setChecked(true);
-    SimLiveKnobs quiet;
-    quiet.streaming = false;
-    f.fl.sim->setLiveKnobs([&](SimLiveKnobs& k) { k = quiet; });
+    f.fl.facade->data_handler->live_data_enabled = 1;
     const uint32_t ext = 0x40000000u;
     f.fl.sim->logger()->live()->queue_records(
         LB::canFrame(8, 0xFFFFFF00u, 0x7DF, bytes({1, 2, 3})) + LB::canFrame(8, 0xFFFFFF00u, ext | 0x7DF, bytes({1, 2, 3})) +
         LB::canFrame(8, 1000, 0x7DF, QByteArray(12, '\x11')) + LB::canFrame(9, 1000, 0x7DF, bytes({1})) +
         LB::ccpXcpStatusFrame(8, 18, 0));
     Model_CAN_Rx_List_Items* list = f.page(8).rx_list();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return list->rowCount() == 3; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return list->rowCount() == 3; })) << list->rowCount();
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(8, "label_ccp_status_txt") == QStringLiteral("CCP Session Active/Running"); }));
     f.fl.sim->logger()->live()->queue_records(LB::canFrame(8, 256, 0x7DF, bytes({4, 5, 6})) +
                                               LB::ccpXcpStatusFrame(8, 0x87, 0x36));
@@ -164,11 +161,17 @@ TEST(CanLive, FramesAndSessionReportsStreamedByTheLogger)
     EXPECT_EQ(f.page(9).rx_list()->rowCount(), 0);
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(8, "label_last_ccp_error_code") == QStringLiteral("LastErr:Function not available"); }));
     EXPECT_EQ(f.text(8, "label_ccp_status_txt"), QStringLiteral("CCP/XCP FAULT:Error, no DAQ-List set."));
+
+    // "Clear" empties the list; the next frame makes a fresh row.
+    f.child<QPushButton>(8, "pushButton_clear_received")->click();
+    EXPECT_EQ(list->rowCount(), 0);
 }
 
 TEST(CanLive, SaveListWritesTheTextAndSaysSoWhenItCannot)
 {
-    CanPages f(23);
+    CanPages f(23, true);
+    f.record(0).can_enabled = 1;
+    emit f.fl.facade->signal_update_cfg_can(0);
     Logger_CAN_View& page = f.page(0);
     auto* save = f.child<QPushButton>(0, "pushButton_save_rx_list");
     // Nothing to save: no dialog.
@@ -176,11 +179,11 @@ TEST(CanLive, SaveListWritesTheTextAndSaysSoWhenItCannot)
     save->click();
     EXPECT_TRUE(f.files.calls.isEmpty());
 
-    f.feed(LB::canFrame(0, 5, 0x123, bytes({0xDE, 0xAD})) + LB::canFrame(0, 5, 0x124, QByteArray(12, '\0')));
+    f.feed({LB::canFrame(0, 5, 0x123, bytes({0xDE, 0xAD})), LB::canFrame(0, 5, 0x124, QByteArray(12, '\0'))});
     ASSERT_EQ(page.rx_list()->rowCount(), 2);
     page.rx_list()->setData(page.rx_list()->index(0, 5), QStringLiteral("Größe 5%"));
     const QString path = vkdtest::outputPath(QStringLiteral("rx.txt"));
-    f.files.answers = {path, vkdtest::outputPath(QStringLiteral("missing/rx.txt"))};
+    f.files.answers = QStringList{path, vkdtest::outputPath(QStringLiteral("missing/rx.txt"))};
     save->click();
     ASSERT_EQ(f.files.calls.size(), 1);
     EXPECT_EQ(f.files.calls[0].kind, QStringLiteral("save"));

@@ -2,11 +2,13 @@
 // switches offline and against the simulated logger, titles, "Init skip checks" and the by-name slots.
 #include "can_page_fixture.h"
 #include "logger_data_handler_class.h"
+#include "model_can_rx_list_items.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "wait_until.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -29,7 +31,7 @@ TEST(CanPage, StartsAsTheFormLeavesIt)
     EXPECT_FALSE(f.child<QLineEdit>(0, "lineEdit_fd_data")->isEnabled());
     EXPECT_EQ(f.child<QSpinBox>(0, "spinBox_dlc")->value(), 8);
     EXPECT_EQ(f.child<QSpinBox>(0, "spinBox_dlc")->maximum(), 64);
-    EXPECT_EQ(f.child<QLineEdit>(0, "lineEdit_id")->inputMask(), QStringLiteral("HHH;_"));
+    EXPECT_EQ(f.child<QLineEdit>(0, "lineEdit_id")->inputMask(), QStringLiteral("HHH"));
     EXPECT_TRUE(f.child<QPushButton>(0, "buttChanExpOpt")->text().isEmpty());
     EXPECT_FALSE(f.child<QPushButton>(0, "buttChanExpOpt")->icon().isNull());
     auto* monitor = f.child<QTableView>(0, "tableView_can_monitor");
@@ -188,6 +190,6 @@ TEST(CanPage, EveryWidgetWithASlotReachesIt)
     EXPECT_TRUE(QObject::disconnect(f.child<QObject>(0, "spinBox_dlc"), SIGNAL(valueChanged(int)), &page,
                                     SLOT(on_spinBox_dlc_valueChanged(int))));
     // "Clear" is wired to the list itself.
-    EXPECT_TRUE(QObject::disconnect(f.child<QObject>(0, "pushButton_clear_received"), SIGNAL(clicked()),
-                                    page.rx_list(), SLOT(clear_list())));
+    EXPECT_TRUE(QObject::disconnect(f.child<QPushButton>(0, "pushButton_clear_received"), &QPushButton::clicked,
+                                    page.rx_list(), &Model_CAN_Rx_List_Items::clear_list));
 }

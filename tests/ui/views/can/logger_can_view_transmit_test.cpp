@@ -41,11 +41,14 @@ struct Panel {
     QLineEdit* bytes[8];
 };
 
-// A page whose channel allows CAN FD, so that "FD" can be ticked.
-void allowFd(CanPages& f, int ch)
+// The panel is open on a connected page whose channel is enabled; `fd`: the channel runs CAN FD, so that
+// "FD" can be ticked.
+void openPanel(CanPages& f, int ch, bool fd)
 {
-    f.record(ch).can_mode = 1;
+    f.record(ch).can_enabled = 1;
+    f.record(ch).can_mode = fd ? 1 : 0;
     emit f.fl.facade->signal_update_cfg_can(ch);
+    EXPECT_TRUE(f.child<QWidget>(ch, "groupBox_transmit")->isEnabled());
 }
 
 } // namespace
@@ -60,7 +63,8 @@ TEST(CanTransmit, FdMaskGroupsEightBytes)
 
 TEST(CanTransmit, LengthRules)
 {
-    CanPages f(10);
+    CanPages f(10, true);
+    openPanel(f, 0, false);
     Panel p(f, 0);
     // Without FD a length above 8 never stays.
     p.dlc->setValue(12);
@@ -72,7 +76,7 @@ TEST(CanTransmit, LengthRules)
     EXPECT_TRUE(p.bytes[2]->isEnabled());
     EXPECT_FALSE(p.bytes[3]->isEnabled());
 
-    allowFd(f, 0);
+    openPanel(f, 0, true);
     p.dlc->setValue(8);
     p.fd->click();
     ASSERT_TRUE(p.fd->isChecked());
@@ -82,7 +86,7 @@ TEST(CanTransmit, LengthRules)
         p.dlc->stepUp();
         EXPECT_EQ(p.dlc->value(), expected);
         EXPECT_TRUE(p.longField->isEnabled());
-        EXPECT_EQ(p.longField->inputMask(), cantx::fdDataMask(expected) + QStringLiteral(";_"));
+        EXPECT_EQ(p.longField->inputMask(), cantx::fdDataMask(expected));
         EXPECT_EQ(p.openByteFields(), 0);
     }
     const int down[] = {48, 32, 24, 20, 16, 12, 8};
@@ -126,7 +130,8 @@ TEST(CanTransmit, LengthRules)
 
 TEST(CanTransmit, IdentifierStaysInItsRange)
 {
-    CanPages f(11);
+    CanPages f(11, true);
+    openPanel(f, 0, false);
     Panel p(f, 0);
     struct Case {
         bool ext;
@@ -167,8 +172,7 @@ TEST(CanTransmit, IdentifierStaysInItsRange)
 TEST(CanTransmit, SendsTheFrameAsOneTextCommand)
 {
     CanPages f(12, true);
-    f.record(2).can_enabled = 1;
-    allowFd(f, 2);
+    openPanel(f, 2, true);
     Panel p(f, 2);
     struct Case {
         std::function<void()> set;
@@ -211,8 +215,7 @@ TEST(CanTransmit, SendsTheFrameAsOneTextCommand)
 TEST(CanTransmit, RefusesBlankBytesAndShowsTheFacadesFailures)
 {
     CanPages f(13, true);
-    f.record(1).can_enabled = 1;
-    allowFd(f, 1);
+    openPanel(f, 1, true);
     Panel p(f, 1);
     p.bytes[1]->setText(QString());
     p.send->click();

@@ -135,7 +135,7 @@ TEST(RxList, OnlyANonEmptyCommentCanBeSet)
         {1, 5, Qt::EditRole, QStringLiteral("x"), false, QStringLiteral("gear")}, // no such row
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(m.setData(m.createIndex(c.row, c.column), c.value, c.role), c.accepted) << c.value.toStdString();
+        EXPECT_EQ(m.setData(m.index(c.row, c.column), c.value, c.role), c.accepted) << c.value.toStdString();
         EXPECT_EQ(m.item(0)->comment, c.commentAfter);
     }
     EXPECT_EQ(cell(m, 0, 2), QStringLiteral("A0 "));
