@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QStandardItemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(CanPage, StartsAsTheFormLeavesIt)
 {
@@ -192,4 +196,37 @@ TEST(CanPage, EveryWidgetWithASlotReachesIt)
     // "Clear" is wired to the list itself.
     EXPECT_TRUE(QObject::disconnect(f.child<QPushButton>(0, "pushButton_clear_received"), &QPushButton::clicked,
                                     page.rx_list(), &Model_CAN_Rx_List_Items::clear_list));
+}
+
+// Factor and offset are edited in a spin box with ten decimals; a number typed but not confirmed still counts.
+TEST(CanPage, FactorAndOffsetEditorKeepsTenDecimals)
+{
+    DoubleSpinBoxDelegate delegate;
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), 0.123456789012345);
+    QWidget parent;
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
+    auto* box = qobject_cast<QDoubleSpinBox*>(editor.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->decimals(), 10);
+    EXPECT_EQ(box->maximum(), std::numeric_limits<double>::max());
+    EXPECT_EQ(box->minimum(), -std::numeric_limits<double>::max());
+    delegate.setEditorData(box, model.index(0, 0));
+    EXPECT_DOUBLE_EQ(box->value(), 0.1234567890);
+    box->findChild<QLineEdit*>()->setText(QStringLiteral("2.5000000001"));
+    delegate.setModelData(box, &model, model.index(0, 0));
+    EXPECT_DOUBLE_EQ(model.data(model.index(0, 0)).toDouble(), 2.5000000001);
+    QStyleOptionViewItem option;
+    option.rect = QRect(3, 4, 50, 20);
+    delegate.updateEditorGeometry(box, option, model.index(0, 0));
+    EXPECT_EQ(box->geometry(), option.rect);
+    // The page's DBC table uses it for exactly those two columns.
+    CanPages f(8);
+    auto* dbc = f.child<QTableView>(0, "tableView_can_dbc");
+    for (int c = 0; c < dbc->model()->columnCount(); ++c) {
+        const QString header = dbc->model()->headerData(c, Qt::Horizontal).toString();
+        const bool spin = header == QStringLiteral("Multiplicator") || header == QStringLiteral("Offset");
+        EXPECT_EQ(qobject_cast<DoubleSpinBoxDelegate*>(dbc->itemDelegateForColumn(c)) != nullptr, spin)
+            << header.toStdString();
+    }
 }
