@@ -58,9 +58,10 @@ void addDbcSignals(StreamingClass_Cfg_CAN& channel, int count)
     }
 }
 
-// `count` one- and two-byte measurements in one DAQ list of ODTs of up to 7 bytes; every frame's first byte
-// is read as a PID, as the module's decoding does for a CAN channel.
-void addA2lMeasurements(StreamingClass_A2L_Module& module, int count)
+// `count` one- and two-byte measurements placed into one DAQ list of CAN ODTs by the program's own placement;
+// every frame's first byte is read as a PID, as the module's decoding does for a CAN channel. Returns how many
+// measurements found a place.
+int addA2lMeasurements(StreamingClass_A2L_Module& module, int count)
 {
     auto* ident = new StreamingClass_A2L_COMPU_METHOD;
     ident->name = QStringLiteral("ident");
@@ -73,31 +74,20 @@ void addA2lMeasurements(StreamingClass_A2L_Module& module, int count)
         auto* m = new StreamingClass_A2L_MEASUREMENT;
         m->name = QStringLiteral("Measurement_%1").arg(i);
         m->data_type = i % 2 ? A2L_UWORD : A2L_UBYTE;
+        m->ecu_address = quint32(0x1000 + 4 * i);
         m->selection_flags = 0x03;
         m->conversion = QStringLiteral("ident");
         ms.append(m);
     }
     module.set_measurements(ms);
     auto* daq = new StreamingClass_A2L_DAQ;
-    QList<StreamingClass_A2L_ODT*> odts;
-    StreamingClass_A2L_ODT* odt = nullptr;
-    int used = 0;
-    for (auto* m : ms) {
-        const int size = m->data_type == A2L_UWORD ? 2 : 1;
-        if (!odt || used + size > 7) {
-            odt = new StreamingClass_A2L_ODT;
-            odt->pid = quint8(odts.size());
-            odts.append(odt);
-            used = 0;
-        }
-        auto* el = new StreamingClass_A2L_ODT_ELEMENT;
-        el->size = quint8(size);
-        el->names = QStringList{m->name};
-        odt->elements.append(el);
-        used += size;
-    }
-    daq->set_odts(odts);
+    daq->max_odt = 32;
+    daq->set_odt_size(8);
     module.a2l_cfg.set_daqs({daq});
+    int placed = 0;
+    for (auto* m : ms)
+        placed += daq->add_measurement(module.a2l_cfg, DAQ_ASS_STRAT_NO_SPLIT, *m) ? 1 : 0;
+    return placed;
 }
 
 void BM_ReceiveBatch(benchmark::State& state)
@@ -107,7 +97,7 @@ void BM_ReceiveBatch(benchmark::State& state)
     Logger_Data_Handler_Class facade(nullptr, &controller, QStringLiteral("Logger_Data_Handler"));
     StreamingClass_Cfg_CAN& channel = facade.terminal_struct->cfg_can[3];
     addDbcSignals(channel, 20);
-    addA2lMeasurements(channel.a2l_module, 20);
+    const int placed = addA2lMeasurements(channel.a2l_module, 20);
     Logger_CAN_View page(nullptr, &facade, 3, &controller, QStringLiteral("Logger_CAN_View_3"));
     page.slot_update_cfg_can(3);
     page.findChild<QGroupBox*>(QStringLiteral("groupBox_receive"))->setChecked(true);
@@ -123,6 +113,7 @@ void BM_ReceiveBatch(benchmark::State& state)
             QApplication::processEvents(); // the views repaint what changed, as after every batch
     }
     state.SetItemsProcessed(state.iterations() * batch.frames.size());
+    state.counters["a2l_placed"] = placed;
     state.SetLabel(paint ? "batch and repaint" : "batch");
 }
 BENCHMARK(BM_ReceiveBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
