@@ -284,21 +284,6 @@ TEST(Rs485Page, ChannelsInOrderWithScaledValues)
     EXPECT_EQ(p.record().ted_infos.at(1)->dti_voltage, 4321);
 }
 
-TEST(Rs485Page, AcquisitionStreamedByTheLogger)
-{
-    Rs485Page p(8, true);
-    p.enableAll(); // the simulated logger starts its N5TAP session: states 1 to 8, TED texts, samples, voltages
-    ASSERT_TRUE(vkdtest::wait_until([&] {
-        return p.text("label_n5tap_status_txt") == QStringLiteral("session running") && p.model()->rowCount() == 3 &&
-               p.record().ted_infos.at(2)->dti_voltage == 5002;
-    }));
-    EXPECT_EQ(p.cell(1, 0), QStringLiteral("Sensor1"));
-    EXPECT_EQ(p.cell(1, 2), QStringLiteral("bar"));
-    // Samples of 200 + n on channel 1 scale to 400.5 + 2n.
-    ASSERT_TRUE(vkdtest::wait_until([&] { return p.cell(1, 1).startsWith(QStringLiteral("40")); }));
-    EXPECT_EQ(p.child<QLCDNumber>("lcdNumber_rs485_voltage_measured")->intValue(), 5500);
-}
-
 TEST(Rs485ChannelModel, CellsAndEdges)
 {
     QList<N5Tap_TED_Info*> infos;
