@@ -80,9 +80,23 @@ int main(int argc, char** argv)
     const QCommandLineOption live_stray(QStringLiteral("live-stray"),
                                         QStringLiteral("Write these bytes (hex) before every live-data burst."),
                                         QStringLiteral("hex"));
+    const QCommandLineOption eth_activation(
+        QStringLiteral("eth-activation"),
+        QStringLiteral("Keep and echo every Ethernet record with this HSFZ activation byte (0 off, 1 requested, "
+                       "2 waiting)."),
+        QStringLiteral("n"));
+    const QCommandLineOption live_tunneled(
+        QStringLiteral("live-tunneled"),
+        QStringLiteral("Tunnelled messages per live-data burst while the Ethernet record has tunnelling on "
+                       "(default 8)."),
+        QStringLiteral("n"));
+    const QCommandLineOption live_packets(
+        QStringLiteral("live-packets"),
+        QStringLiteral("Sniffed packets per live-data burst while the Ethernet record has mirroring on (default 4)."),
+        QStringLiteral("n"));
     parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
-                       bad_length, close_on_command, reply, version, live_off, live_interval, live_can,
-                       live_can_only, live_split, live_stray});
+                       bad_length, close_on_command, reply, version, eth_activation, live_off, live_interval,
+                       live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -121,6 +135,8 @@ int main(int argc, char** argv)
         }
         k.reply_overrides.insert(r.left(eq), r.mid(eq + 1).toUtf8());
     }
+    if (parser.isSet(eth_activation))
+        k.eth_hsfz_activation = qBound(0, parser.value(eth_activation).toInt(), 255);
     if (parser.isSet(version)) {
         const QStringList v = parser.value(version).split(QLatin1Char('.'));
         k.software_major = v.value(0).toInt();
@@ -162,6 +178,10 @@ int main(int argc, char** argv)
     lk.all_record_types = !parser.isSet(live_can_only);
     lk.split_bytes = parser.value(live_split).toInt();
     lk.stray_bytes = QByteArray::fromHex(parser.value(live_stray).toLatin1());
+    if (parser.isSet(live_tunneled))
+        lk.tunneled_per_burst = qMax(0, parser.value(live_tunneled).toInt());
+    if (parser.isSet(live_packets))
+        lk.packets_per_burst = qMax(0, parser.value(live_packets).toInt());
     sim.live()->set_knobs(lk);
     QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;
