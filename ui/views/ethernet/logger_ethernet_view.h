@@ -1,9 +1,12 @@
 #pragma once
 #include "appcomponentbaseclass.h"
 #include "dialog_status_nfo.h"
+#include "eth_frame_class.h"
 #include "loada2lasync.h"
 #include "model_pcap_packets.h"
 #include "model_raw_tunneling_msgs.h"
+#include "rawmessagebaseclass.h"
+#include "tunnelingmsg.h"
 
 #include <QList>
 #include <QWidget>
@@ -11,13 +14,10 @@
 #include <cstdint>
 
 class AppController;
-class ETH_Frame_Class;
 class Logger_Data_Handler_Class;
 class Model_A2L_Signals;
-class RawMessageBaseClass;
 class StreamingClass_A2L_Module;
 class StreamingClass_Cfg_Ethernet;
-class TunnelingMsg;
 class Ui_Logger_Ethernet_View;
 
 // The page of the logger's Ethernet port: its module selection (XCP on Ethernet, HSFZ), the HSFZ activation,

@@ -4,6 +4,7 @@
 
 #include "eth_frame_class.h"
 #include "logger_data_handler_class.h"
+#include "oem_tunneling_defs.h"
 #include "pcap_sniffing_defs.h"
 #include "pcapnfocontainer.h"
 #include "terminalstruct.h"

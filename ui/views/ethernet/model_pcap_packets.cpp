@@ -165,6 +165,8 @@ QVariant ModelPcapPackets::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags ModelPcapPackets::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsSelectable;
 }
 

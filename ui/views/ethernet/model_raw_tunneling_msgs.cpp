@@ -135,7 +135,8 @@ QVariant ModelRawTunnelingMsgs::data(const QModelIndex& index, int role) const
         return index.column() == ColTimestamp ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::BackgroundRole: {
         const TunnelingMsg& m = *messages[size_t(index.row())];
-        const auto channel = m.buffer_size() > 8 ? OemTunnelingCh_t(m.buffer()[8]) : OEM_TUNNELING_CH_MAX_INVALID;
+        const OemTunnelingCh_t channel =
+            m.buffer_size() > 8 ? OemTunnelingCh_t(m.buffer()[8]) : OemTunnelingCh_t(OEM_TUNNELING_CH_MAX_INVALID);
         return QBrush(channelColor(channel));
     }
     default:
@@ -152,6 +153,8 @@ QVariant ModelRawTunnelingMsgs::headerData(int section, Qt::Orientation orientat
 
 Qt::ItemFlags ModelRawTunnelingMsgs::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsSelectable;
 }
 

@@ -20,7 +20,7 @@ DialogCanExpOptsCfg* open(EthPage& f)
     f.ui().buttCustomExpOpt->click();
     auto* d = f.page->findChild<DialogCanExpOptsCfg*>();
     EXPECT_NE(d, nullptr);
-    EXPECT_TRUE(d && d->isVisible() && d->isWindowModal());
+    EXPECT_TRUE(d && d->isVisible() && d->windowModality() == Qt::WindowModal);
     return d;
 }
 
@@ -108,12 +108,12 @@ TEST(EthernetNamingDialog, EditsChangeThePreview)
     // The name plays no part with module meta data only.
     QTest::keyClicks(child<QLineEdit>(d, "lineEditChGroupCustomName"), "Body");
     EXPECT_EQ(preview(d), previewOf("ETH_0_XCP", "A2L_MEASUREMENT_NAME"));
-    QTest::mouseClick(child<QRadioButton>(d, "radioButton_mmd_n_custom"), Qt::LeftButton);
+    child<QRadioButton>(d, "radioButton_mmd_n_custom")->click();
     EXPECT_EQ(preview(d), previewOf("ETH_0_XCP_Body", "A2L_MEASUREMENT_NAME"));
     EXPECT_EQ(d->collect_export_options(), 1);
     child<QCheckBox>(d, "checkBox_merge_sig_name_with_ch_name")->click();
     EXPECT_EQ(preview(d), previewOf("ETH_0_XCP_Body", "ETH_0_XCP_Body_A2L_MEASUREMENT_NAME"));
-    QTest::mouseClick(child<QRadioButton>(d, "radioButton_custom_only"), Qt::LeftButton);
+    child<QRadioButton>(d, "radioButton_custom_only")->click();
     EXPECT_FALSE(child<QRadioButton>(d, "radioButton_mmd_n_custom")->isChecked());
     EXPECT_EQ(d->collect_export_options(), 6);
     child<QLineEdit>(d, "lineEditChGroupCustomName")->clear(); // an empty name is no error

@@ -45,9 +45,11 @@ TEST(EthernetPage, RefreshFollowsSelectionActivationAndEnables)
                 EXPECT_EQ(ui.pushButton_xcp_enable->isEnabled(), selection != 0) << at;
                 EXPECT_EQ(ui.tabWidgetTunnelingMirroring->isEnabled(), selection != 0) << at;
                 EXPECT_EQ(ui.pushButtTunnelingStatus->isEnabled(), selection != 0) << at;
-                // The switches of tunnelling and mirroring follow the HSFZ bit once any module is selected.
-                EXPECT_EQ(ui.pushButtonEnTun->isEnabled(), selection == 0 || hsfz) << at;
-                EXPECT_EQ(ui.pushButtonDisMirr->isEnabled(), selection == 0 || hsfz) << at;
+                // The switches of tunnelling and mirroring follow the HSFZ bit once any module is selected
+                // (without a module their tab is off as a whole).
+                QWidget* tabs = ui.tabWidgetTunnelingMirroring;
+                EXPECT_EQ(ui.pushButtonEnTun->isEnabledTo(tabs), selection == 0 || hsfz) << at;
+                EXPECT_EQ(ui.pushButtonDisMirr->isEnabledTo(tabs), selection == 0 || hsfz) << at;
                 // Activation: usable only while neither runs and nothing is awaited.
                 EXPECT_EQ(ui.chkBoxActivateHsfz->isEnabled(), !tun && !mirr && activation != 2) << at;
                 EXPECT_EQ(ui.chkBoxActivateHsfz->isChecked(), activation == 1) << at;

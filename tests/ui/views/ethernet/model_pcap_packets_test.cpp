@@ -18,7 +18,7 @@ QString hex(const QByteArray& bytes)
 QByteArray udp(const QByteArray& payload)
 {
     QByteArray h = QByteArray::fromHex("d4310d05");
-    h += char(0) + char(8 + payload.size()) + QByteArray(2, '\0');
+    h.append(char(0)).append(char(8 + payload.size())).append(QByteArray(2, '\0'));
     return h + payload;
 }
 
