@@ -27,4 +27,10 @@ struct SimKnobs {
     int software_minor = 61;
     int eth_hsfz_activation = -1;              // >=0: the Ethernet record is stored and echoed with this HSFZ
                                                // activation byte, whatever the program sent
+
+    // The storage commands beyond what reply_overrides does to any command.
+    struct Logging {
+        bool logfiles_without_line_end = false; // the file list loses its final "\r\n"
+        QByteArray free_space;                  // the free storage as sent; empty: the served folder's
+    } logging;
 };
