@@ -19,11 +19,6 @@ namespace LB = LiveRecordBuilder;
 
 namespace {
 
-QByteArray bytesOf(const std::vector<uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
-}
-
 // 1,000 messages (CAN with 8 data bytes, LIN with 4), 60 to a record, as the logger groups them.
 QList<QByteArray> tunnelingBatch(uint32_t seed)
 {
@@ -44,7 +39,7 @@ QList<QByteArray> tunnelingBatch(uint32_t seed)
     status.actState = 16;
     std::vector<uint8_t> record;
     status.serialize(record);
-    frames << LB::ethStatusFrame(2, bytesOf(record));
+    frames << LB::ethStatusFrame(2, record);
     return frames;
 }
 
@@ -72,14 +67,14 @@ QList<QByteArray> mirroringBatch(uint32_t seed)
     status.snifferState = 2;
     status.capturedPackets = uint64_t(seed) * 500;
     status.serialize(record);
-    frames << LB::ethStatusFrame(3, bytesOf(record));
+    frames << LB::ethStatusFrame(3, record);
     for (int i = 0; i < 500; ++i) {
         PcapSniffing::PcapNfoContainerPacket packet(2);
         const QByteArray f = udpFrame(int(seed) * 500 + i, 1500);
         packet.packetData.assign(f.constBegin(), f.constEnd());
         packet.packetLen = uint16_t(f.size());
         packet.serialize(record);
-        frames << LB::ethStatusFrame(3, bytesOf(record));
+        frames << LB::ethStatusFrame(3, record);
     }
     return frames;
 }
@@ -121,27 +116,29 @@ public:
     Logger_Ethernet_View page;
 };
 
-void BM_TunneledMessagesBatch(benchmark::State& state)
+// Delivers the two batches in turn to the page shown on `innerTab` and reports the rows the list keeps.
+template <typename Model>
+void runBatches(benchmark::State& state, int innerTab, QList<QByteArray> (*batch)(uint32_t), int itemsPerBatch,
+                Model* (Logger_Ethernet_View::*model)())
 {
-    ShownPage p(0);
-    const QList<QByteArray> batches[2] = {tunnelingBatch(1), tunnelingBatch(2)};
+    ShownPage p(innerTab);
+    const QList<QByteArray> batches[2] = {batch(1), batch(2)};
     int n = 0;
     for (auto _ : state)
         p.deliver(batches[n++ % 2], state);
-    state.counters["rows"] = p.page.get_tunneling_model()->rowCount();
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["rows"] = (p.page.*model)()->rowCount();
+    state.SetItemsProcessed(state.iterations() * itemsPerBatch);
+}
+
+void BM_TunneledMessagesBatch(benchmark::State& state)
+{
+    runBatches(state, 0, tunnelingBatch, 1000, &Logger_Ethernet_View::get_tunneling_model);
 }
 BENCHMARK(BM_TunneledMessagesBatch)->Unit(benchmark::kMillisecond);
 
 void BM_SniffedPacketsBatch(benchmark::State& state)
 {
-    ShownPage p(1);
-    const QList<QByteArray> batches[2] = {mirroringBatch(1), mirroringBatch(2)};
-    int n = 0;
-    for (auto _ : state)
-        p.deliver(batches[n++ % 2], state);
-    state.counters["rows"] = p.page.get_packet_model()->rowCount();
-    state.SetItemsProcessed(state.iterations() * 500);
+    runBatches(state, 1, mirroringBatch, 500, &Logger_Ethernet_View::get_packet_model);
 }
 BENCHMARK(BM_SniffedPacketsBatch)->Unit(benchmark::kMillisecond);
 

@@ -10,23 +10,6 @@
 
 namespace LB = LiveRecordBuilder;
 
-namespace {
-
-QByteArray bytesOf(const std::vector<uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
-}
-
-QByteArray counted(int n, uint32_t seed)
-{
-    QByteArray a(n, '\0');
-    for (int i = 0; i < n; ++i)
-        a[i] = char((seed + uint32_t(i)) & 0xFF);
-    return a;
-}
-
-} // namespace
-
 QByteArray SimLiveService::tunnelingRecords(uint32_t n, int messages)
 {
     QByteArray elements;
@@ -36,7 +19,7 @@ QByteArray SimLiveService::tunnelingRecords(uint32_t n, int messages)
         const bool lin = channel >= 4;
         const uint32_t id = lin ? 0x3C : 0x700u + m % 0x100u;
         elements += LB::tunneledMessage(uint64_t(m) * 1000u, channel, uint8_t(m % 2), id,
-                                        counted(lin ? int(m % 9) : int(m % 65), m));
+                                        QByteArray(lin ? int(m % 9) : int(m % 65), char(m)));
     }
     QByteArray out = LB::tunneledFrame(elements);
     TunnelinNfoContainerStatus status(0);
@@ -44,13 +27,13 @@ QByteArray SimLiveService::tunnelingRecords(uint32_t n, int messages)
     status.actState = uint8_t(n % 17);
     std::vector<uint8_t> record;
     status.serialize(record);
-    out += LB::ethStatusFrame(2, bytesOf(record));
+    out += LB::ethStatusFrame(2, record);
     if (n % 10 == 0) {
         TunnelinNfoContainerGeneric text(3);
         text.severity = 1;
         text.text = "simulated tunnelling " + QByteArray::number(n);
         text.serialize(record);
-        out += LB::ethStatusFrame(2, bytesOf(record));
+        out += LB::ethStatusFrame(2, record);
     }
     return out;
 }
@@ -69,7 +52,7 @@ QByteArray SimLiveService::sniffedFrame(uint32_t n)
         f += QByteArray(60 - f.size(), '\0');
         return f;
     }
-    const QByteArray payload = counted(18 + int(n % 40), n);
+    const QByteArray payload(18 + int(n % 40), char(n));
     const int ipLength = 20 + 8 + payload.size();
     f += QByteArray::fromHex("0800");
     f += QByteArray::fromHex("4500") + char(ipLength >> 8) + char(ipLength & 0xFF) +
@@ -89,14 +72,14 @@ QByteArray SimLiveService::mirroringRecords(uint32_t n, int packets)
     status.snifferState = 2;
     status.capturedPackets = uint64_t(n) * uint64_t(packets);
     status.serialize(record);
-    out += LB::ethStatusFrame(3, bytesOf(record));
+    out += LB::ethStatusFrame(3, record);
     for (int i = 0; i < packets; ++i) {
         PcapSniffing::PcapNfoContainerPacket packet(2);
         const QByteArray f = sniffedFrame(n * uint32_t(packets) + uint32_t(i));
         packet.packetData.assign(f.constBegin(), f.constEnd());
         packet.packetLen = uint16_t(f.size());
         packet.serialize(record);
-        out += LB::ethStatusFrame(3, bytesOf(record));
+        out += LB::ethStatusFrame(3, record);
     }
     return out;
 }

@@ -13,9 +13,14 @@ namespace ethtest {
 
 namespace {
 
-QByteArray bytesOf(const std::vector<uint8_t>& v)
+// The frame in a block from malloc(), four bytes longer, as the facade hands an entry over.
+Entry entryOfFrame(const QByteArray& frame)
 {
-    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
+    const auto n = uint32_t(frame.size()) + 4;
+    auto* block = static_cast<uint8_t*>(std::malloc(n));
+    std::memcpy(block, frame.constData(), size_t(frame.size()));
+    std::memset(block + frame.size(), 0, 4);
+    return {block, n};
 }
 
 template <typename Record>
@@ -23,7 +28,7 @@ Entry entryOf(uint8_t subtype, Record& record)
 {
     std::vector<uint8_t> bytes;
     record.serialize(bytes);
-    return entry(subtype, bytesOf(bytes));
+    return entryOfFrame(LiveRecordBuilder::ethStatusFrame(subtype, bytes));
 }
 
 } // namespace
@@ -39,12 +44,7 @@ TunnelingMsg* message(uint64_t timestamp, int8_t channel, uint8_t direction, uin
 
 Entry entry(uint8_t subtype, const QByteArray& infoRecord)
 {
-    const QByteArray frame = LiveRecordBuilder::ethStatusFrame(subtype, infoRecord);
-    const auto n = uint32_t(frame.size()) + 4;
-    auto* block = static_cast<uint8_t*>(std::malloc(n));
-    std::memcpy(block, frame.constData(), size_t(frame.size()));
-    std::memset(block + frame.size(), 0, 4);
-    return {block, n};
+    return entryOfFrame(LiveRecordBuilder::ethStatusFrame(subtype, infoRecord));
 }
 
 Entry tunnelingStatus(uint8_t runState, uint8_t actState)

@@ -330,3 +330,34 @@ TEST(EthernetPage, RefreshResetsSniffingTextsWhileMirroringIsOff)
     EXPECT_EQ(f.ui().lcdPacketCounter->intValue(), 0);
     EXPECT_EQ(f.ui().labelPcapSniffSta->text(), QStringLiteral("-"));
 }
+
+TEST(EthernetPage, StatusWindowsOpenModalAndKeepTheirLists)
+{
+    EthPage f(12);
+    f.setRecord([](StreamingClass_Cfg_Ethernet& r) { r.set_module_selection(2); });
+    ethtest::Entry e = ethtest::tunnelingGeneric("kept");
+    f.page->slotReceiveEthHSFZNfo(0, e.block, e.length);
+    struct Case {
+        const char* button;
+        QDialog* window;
+        QAbstractItemModel* list;
+    };
+    const Case cases[] = {
+        {"pushButtTunnelingStatus", f.page->get_tunneling_status_dialog(),
+         &f.page->get_tunneling_status_dialog()->model()},
+        {"pushButtonPcapSniffingStatus", f.page->get_sniffing_status_dialog(),
+         &f.page->get_sniffing_status_dialog()->model()},
+    };
+    for (const Case& c : cases) {
+        f.page->findChild<QPushButton*>(QLatin1String(c.button))->click();
+        EXPECT_TRUE(c.window->isVisible()) << c.button;
+        EXPECT_EQ(c.window->windowModality(), Qt::WindowModal) << c.button;
+        const int rows = c.list->rowCount();
+        c.window->findChild<QPushButton*>(QStringLiteral("pushButton_close"))->click();
+        EXPECT_FALSE(c.window->isVisible()) << c.button;
+        EXPECT_EQ(c.list->rowCount(), rows) << c.button; // closing only hides
+    }
+    EXPECT_EQ(cases[0].list->rowCount(), 1);
+    f.page->get_tunneling_status_dialog()->findChild<QPushButton*>(QStringLiteral("pushButton_clear"))->click();
+    EXPECT_EQ(cases[0].list->rowCount(), 0);
+}
