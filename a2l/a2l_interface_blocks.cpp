@@ -29,10 +29,11 @@ constexpr BlockClass frame(const char* keyword, A2lBlockEntry entry)
     return BlockClass{keyword, keyword, entry, Naming::Literal, keyword};
 }
 
-// The Ethernet transports note in the debug output that they begin to read their parameters.
+// The Ethernet transports note in the debug output that they begin to read their parameters: category
+// "default", no source position.
 void announceFixedParameters(const char* keyword)
 {
-    QMessageLogger().debug("%s parsefixpar", keyword);
+    QMessageLogger(nullptr, 0, nullptr).debug("%s parsefixpar", keyword);
 }
 
 } // namespace
