@@ -1,8 +1,11 @@
 // The block keyword classes of XCP and CCP interface data, each built by its factory on a lexer that stands
 // behind "/begin KEYWORD", as the loop of the enclosing block builds it: the whole error lists of malformed
 // blocks, then what the finished blocks hold for the import.
+#include "a2l_blocks.h"
 #include "a2l_interface_blocks.h"
 #include "a2l_test_util.h"
+#include "test_output.h"
+#include "work_project.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -684,6 +687,62 @@ TEST(InterfaceBlocks, CcpBlocksAsTheImportReadsThem)
                                     "daq_mode", "bytes_only", "resume_supported", "store_supported", "consistency",
                                     "address_extension", "optional_cmd", "optional_cmd", "optional_cmd"}));
     EXPECT_STREQ(tp->optionalItems().last()->parameterByName("optional_cmd"), "0x13");
+}
+
+// A file with module-level interface data of both kinds parses into the shape the import walks: the module's
+// grouping node "IF_DATA", the interface blocks by name, their sub-blocks named by keyword.
+TEST(InterfaceBlocks, TheInterfacesFixtureLeavesTheTreeTheImportReads)
+{
+    DebugLines quiet;
+    WorkProject project(vkdtest::fixturePath(QStringLiteral("a2l/interfaces.a2l")), QString());
+    project.parse();
+    ASSERT_TRUE(project.isOk()) << project.outputText().join('\n').toStdString();
+    auto* root = static_cast<A2LFILE*>(project.root());
+    ASSERT_EQ(root->getProject()->getModules().size(), 1);
+    const Node* module = root->getProject()->getModules()[0];
+    const Node* interfaces = module->getNode(QStringLiteral("IF_DATA"));
+    ASSERT_NE(interfaces, nullptr);
+    EXPECT_EQ(childNames(interfaces), (Names{"ASAP1B_CCP", "XCP"}));
+
+    const Node* xcp = module->getNode(QStringLiteral("IF_DATA/XCP"));
+    ASSERT_NE(xcp, nullptr);
+    EXPECT_EQ(childNames(xcp), (Names{"PROTOCOL_LAYER", "DAQ", "XCP_ON_CAN", "XCP_ON_UDP_IP", "XCP_ON_TCP_IP"}));
+    const Node* layer = xcp->getNode(QStringLiteral("PROTOCOL_LAYER"));
+    EXPECT_EQ(layer->getParameter(QStringLiteral("ByteOrder")), "BYTE_ORDER_MSB_LAST");
+    EXPECT_EQ(layer->getParameter(QStringLiteral("MaxDTO")), "8");
+    const Node* daq = xcp->getNode(QStringLiteral("DAQ"));
+    EXPECT_EQ(daq->getParameter(QStringLiteral("MaxDaq")), "2");
+    EXPECT_EQ(daq->getParameter(QStringLiteral("IdfType")), "IDENTIFICATION_FIELD_TYPE_ABSOLUTE");
+    EXPECT_TRUE(daq->isSet(QStringLiteral("NO_OVERLOAD_INDICATION")));
+    EXPECT_EQ(childNames(daq), (Names{"TIMESTAMP_SUPPORTED", "EVENT", "EVENT", "EVENT", "DAQ_LIST", "DAQ_LIST"}));
+    EXPECT_EQ(daq->child(2)->getParameter(QStringLiteral("DaqListType")), "DAQ_STIM");
+    EXPECT_EQ(daq->child(2)->getParameter(QStringLiteral("NameLong")), "\"100 ms\"");
+    EXPECT_EQ(daq->child(4)->getParameter(QStringLiteral("DaqNumber")), "0x0000");
+    EXPECT_STREQ(daq->child(4)->getItem(QStringLiteral("MAX_ODT_ENTRIES"))->parameterByName("MaxOdtEntries"), "7");
+    const Node* can = xcp->getNode(QStringLiteral("XCP_ON_CAN"));
+    EXPECT_STREQ(can->getItem(QStringLiteral("CAN_ID_SLAVE"))->parameterByName("can_id_slave"), "0x7E8");
+    EXPECT_STREQ(can->getItem(QStringLiteral("sample_point"))->parameterByName("sample_point"), "0x4B");
+    EXPECT_NE(can->getItem(QStringLiteral("MAX_DLC_REQUIRED")), nullptr);
+    EXPECT_EQ(xcp->getNode(QStringLiteral("XCP_ON_UDP_IP"))->getParameter(QStringLiteral("Port")), "5555");
+    const Node* tcp = xcp->getNode(QStringLiteral("XCP_ON_TCP_IP"));
+    EXPECT_EQ(tcp->getParameter(QStringLiteral("Port")), "0x15B4");
+    EXPECT_STREQ(tcp->getItem(QStringLiteral("ADDRESS"))->parameterByName("IP_ADDRESS"), "\"192.168.1.21\"");
+
+    const Node* ccp = module->getNode(QStringLiteral("IF_DATA/ASAP1B_CCP"));
+    ASSERT_NE(ccp, nullptr);
+    EXPECT_EQ(childNames(ccp), (Names{"SOURCE", "SOURCE", "RASTER", "RASTER", "TP_BLOB"}));
+    const Node* source = ccp->child(1);
+    EXPECT_EQ(source->getParameter(QStringLiteral("daq_name")), "\"100 ms\"");
+    ASSERT_NE(source->getNode(QStringLiteral("QP_BLOB")), nullptr);
+    EXPECT_STREQ(source->getNode(QStringLiteral("QP_BLOB"))->getItem(QStringLiteral("raster"))->parameterByName(
+                     "raster_channel_no"),
+                 "1");
+    EXPECT_EQ(ccp->child(3)->getParameter(QStringLiteral("PeriodRate")), "100");
+    const Node* tp = ccp->getNode(QStringLiteral("TP_BLOB"));
+    ASSERT_NE(tp, nullptr);
+    EXPECT_EQ(tp->getParameter(QStringLiteral("can_id_recv")), "0x7E1");
+    EXPECT_EQ(tp->optionalItems().size(), 11);
+    EXPECT_STREQ(tp->getItem(QStringLiteral("baudrate"))->parameterByName("baudrate"), "500000");
 }
 
 } // namespace
