@@ -80,9 +80,18 @@ int main(int argc, char** argv)
     const QCommandLineOption live_stray(QStringLiteral("live-stray"),
                                         QStringLiteral("Write these bytes (hex) before every live-data burst."),
                                         QStringLiteral("hex"));
+    const QCommandLineOption logfiles_no_line_end(
+        QStringLiteral("logfiles-no-line-end"), QStringLiteral("Send the log-file list without its final line end."));
+    const QCommandLineOption free_space(QStringLiteral("free-space"),
+                                        QStringLiteral("Report this text as the free storage (may be no number)."),
+                                        QStringLiteral("text"));
+    const QCommandLineOption live_status(QStringLiteral("live-status"),
+                                         QStringLiteral("Status word of the system-status record, hex (default 1A01: "
+                                                        "recording, supply on, accelerometer self-test passed)."),
+                                         QStringLiteral("hex"));
     parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
                        bad_length, close_on_command, reply, version, live_off, live_interval, live_can,
-                       live_can_only, live_split, live_stray});
+                       live_can_only, live_split, live_stray, logfiles_no_line_end, free_space, live_status});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -121,6 +130,8 @@ int main(int argc, char** argv)
         }
         k.reply_overrides.insert(r.left(eq), r.mid(eq + 1).toUtf8());
     }
+    k.logging.logfiles_without_line_end = parser.isSet(logfiles_no_line_end);
+    k.logging.free_space = parser.value(free_space).toUtf8();
     if (parser.isSet(version)) {
         const QStringList v = parser.value(version).split(QLatin1Char('.'));
         k.software_major = v.value(0).toInt();
@@ -162,6 +173,10 @@ int main(int argc, char** argv)
     lk.all_record_types = !parser.isSet(live_can_only);
     lk.split_bytes = parser.value(live_split).toInt();
     lk.stray_bytes = QByteArray::fromHex(parser.value(live_stray).toLatin1());
+    if (parser.isSet(live_status)) {
+        const uint32_t bits = parser.value(live_status).toUInt(nullptr, 16);
+        sim.system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });
+    }
     sim.live()->set_knobs(lk);
     QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;

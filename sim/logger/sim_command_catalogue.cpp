@@ -11,6 +11,6 @@ QByteArray SimCommandCatalogue::reply(const QByteArray& text, const SimKnobs& kn
     const SimCommandRow* row = SimCommandTable::standard().find(cmd.name, &cmd.number);
     if (!row)
         return SimCommandTable::unknownCommand();
-    SimCommandContext context{cmd, knobs, family_state, config, system};
+    SimCommandContext context{cmd, knobs, family_state, config, system, files_dir};
     return row->handler(context);
 }

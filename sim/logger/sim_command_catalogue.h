@@ -13,9 +13,14 @@ class SimConfigStore;
 // the command table's rows, with the state the families keep between commands. Lives in the logger's thread.
 class SimCommandCatalogue {
 public:
-    // `system` null: the catalogue keeps settings of its own.
-    explicit SimCommandCatalogue(SimConfigStore& config, SimSystemState* system = nullptr)
-        : config(config), own_system(system ? nullptr : new SimSystemState), system(system ? *system : *own_system)
+    // `system` null: the catalogue keeps settings of its own. `files_dir`: the folder the file service
+    // serves, whose files are the logger's log files; empty: none.
+    explicit SimCommandCatalogue(SimConfigStore& config, SimSystemState* system = nullptr,
+                                 const QString& files_dir = QString())
+        : config(config),
+          own_system(system ? nullptr : new SimSystemState),
+          system(system ? *system : *own_system),
+          files_dir(files_dir)
     {
     }
 
@@ -29,5 +34,6 @@ private:
     SimConfigStore& config;
     std::unique_ptr<SimSystemState> own_system;
     SimSystemState& system;
+    QString files_dir;
     SimCommandState family_state;
 };

@@ -50,6 +50,7 @@ struct SimCommandContext {
     SimCommandState& state;
     SimConfigStore& config;
     SimSystemState& system; // the logger's own settings and status, shared with its live-data service
+    const QString& files_dir; // the folder the file service serves; empty: none
 };
 
 // A handler returns the reply text; an empty array means the logger does not answer.

@@ -25,4 +25,10 @@ struct SimKnobs {
     QMap<QString, QByteArray> reply_overrides; // command name -> reply bytes sent instead of the catalogue's
     int software_major = 1;                    // "software_version=<major>,<minor>"
     int software_minor = 61;
+
+    // The storage commands beyond what reply_overrides does to any command.
+    struct Logging {
+        bool logfiles_without_line_end = false; // the file list loses its final "\r\n"
+        QByteArray free_space;                  // the free storage as sent; empty: the served folder's
+    } logging;
 };

@@ -113,7 +113,7 @@ QList<QPair<uint8_t, uint8_t>> SimLiveService::recordTypes()
             {0xFF, 0}};
 }
 
-QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n)
+QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, const SimLiveKnobs& k)
 {
     switch (type) {
     case 0x01: {
@@ -123,6 +123,8 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n)
         return LB::canFrame(channel, n * 100u, idWord, pattern(length, n));
     }
     case 0x02: {
+        if (!k.agm_frame.isEmpty())
+            return k.agm_frame;
         uint32_t words[10];
         words[0] = n;
         for (int i = 1; i < 10; ++i)
@@ -136,6 +138,8 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n)
         return LB::n5tapSamplesFrame(uint8_t(n % 10), n, samples, uint8_t(1 + n % 15));
     }
     case 0x09:
+        if (!k.gps_frame.isEmpty())
+            return k.gps_frame;
         return LB::gpsFrame(n, true, true, uint8_t(n / 3600 % 24), uint8_t(n / 60 % 60), uint8_t(n % 60), 2026, 12,
                             13, uint16_t(n % 3600), uint16_t(5000 + n % 1000), 48.1374 + (n % 1000) * 1e-6,
                             11.5755 - (n % 1000) * 1e-6, 5190);
@@ -205,7 +209,7 @@ void SimLiveService::send_burst()
                 const SimSystemSettings st = system->settings();
                 burst += LB::systemStatusFrame(st.ignition_centivolt, st.battery_centivolt, st.status_bits, counter);
             } else {
-                burst += generate(t.first, t.second, counter);
+                burst += generate(t.first, t.second, counter, k);
             }
         }
         ++counter;

@@ -21,6 +21,8 @@ struct SimLiveKnobs {
     bool all_record_types = true; // every burst also carries one record of every other type
     int split_bytes = 0;        // >0: each burst is written in pieces of this many bytes
     QByteArray stray_bytes;     // written before every burst (bytes outside any frame)
+    QByteArray gps_frame;       // non-empty: this whole frame in place of the generated GPS record
+    QByteArray agm_frame;       // likewise for the accelerometer / gyroscope / magnetometer record
 };
 
 // The live-data service of the simulated logger (TCP 19860): streams framed live records of every type the
@@ -41,8 +43,11 @@ public:
     void set_knobs(const SimLiveKnobs& knobs);
     int client_count() const;
 
-    // One frame of the record type (and subtype, where the type has several), built from the counter.
-    static QByteArray generate(uint8_t type, uint8_t subtype, uint32_t counter);
+    // One frame of the record type (and subtype, where the type has several), built from the counter; the
+    // knobs' frames where they give one. The system status made here has the default status word; the
+    // logger's bursts take theirs from its state.
+    static QByteArray generate(uint8_t type, uint8_t subtype, uint32_t counter,
+                               const SimLiveKnobs& knobs = SimLiveKnobs());
     // The record types (with subtypes) that every burst carries besides its CAN frames.
     static QList<QPair<uint8_t, uint8_t>> recordTypes();
 

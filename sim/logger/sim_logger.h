@@ -81,7 +81,7 @@ private:
     QHash<QTcpSocket*, Connection> connections;
     SimConfigStore config;
     SimSystemState system_state;
-    SimCommandCatalogue catalogue{config, &system_state};
+    SimCommandCatalogue catalogue{config, &system_state, files_dir};
 
     mutable QMutex mutex; // guards current_knobs, received_frames and connection_total
     SimKnobs current_knobs;

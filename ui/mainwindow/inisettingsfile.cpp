@@ -50,7 +50,7 @@ int rstripEnd(const QByteArray& line, int from, int to)
 
 } // namespace
 
-IniSettingsFile::IniSettingsFile(const QString& path)
+IniSettingsFile::IniSettingsFile(const QString& path) : path(path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -24,6 +24,8 @@ public:
 
     // 0 read without error, -1 the file could not be opened, n > 0 the first line without a valid form.
     int ParseError() const { return error; }
+    // The path it was read from, where those who share the object save it.
+    QString filePath() const { return path; }
 
     // The stored value, or `defaultValue` when the key is absent (an empty stored value is returned as such).
     QString Get(const QString& section, const QString& name, const QString& defaultValue) const;
@@ -49,6 +51,7 @@ private:
     void parse(const QByteArray& content);
     void store(const QByteArray& section, const QByteArray& name, const QByteArray& value);
 
+    QString path;
     int error = 0;
     QMap<Key, QByteArray> values;   // ordered bytewise by section, then name
     std::set<QByteArray> sections;  // as written, letter case kept

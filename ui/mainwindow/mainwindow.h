@@ -1,9 +1,12 @@
 #pragma once
 #include "appcomponentbaseclass.h"
+#include "conversionglobal.h"
 #include "inisettingsfile.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -86,6 +89,10 @@ public slots:
     void on_pushButton_test_TEDitor_clicked();
     // Output format: MDF4 1, BLF 2, ASC 4, ASC_ZIP 8 (several may be combined).
     void startConversion(int format);
+    // Downloads the chosen log files of the logging page into the event folder (the page's
+    // signal_start_dialog_tcp_file_transfer).
+    void start_dialog_file_download(QStringList names, QList<qint64> sizes, QString event_folder,
+                                    ConversionGlobal::OutputFormatFlags formats);
 
 private:
     void init();

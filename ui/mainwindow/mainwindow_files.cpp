@@ -163,6 +163,20 @@ void MainWindow::on_pushButton_test_TEDitor_clicked()
     // TODO(RS485 views): N5TAPTransparent of port 8, CPU 12 on, then startTEDiting, once it exists.
 }
 
+void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> sizes, QString event_folder,
+                                            ConversionGlobal::OutputFormatFlags formats)
+{
+    const QString folder = event_folder.trimmed();
+    if (folder.isEmpty()) {
+        prompt::information(this, QStringLiteral("No Event-Folder Selected"),
+                            QStringLiteral("Please Select/Create a Event-Folder."));
+        return;
+    }
+    // TODO(download): DialogTcpFileTransferClientDialog(this, names, sizes, folder, formats, address, 9999,
+    // &usr_settings) once the download dialog exists.
+    qDebug() << "start_dialog_file_download" << names << sizes << folder << int(formats);
+}
+
 void MainWindow::startConversion(int format)
 {
     const QString name = formatName(format);

@@ -34,6 +34,8 @@ void MainWindow::createPages()
 {
     Logger_Data_Handler_Class* const f = logger_data_handler;
     logger_main_view = makeRegistered<Logger_Main_View>(QStringLiteral("Logger_Main_View"), f, &usr_settings);
+    connect(logger_main_view, &Logger_Main_View::signal_start_dialog_tcp_file_transfer, this,
+            &MainWindow::start_dialog_file_download);
     logger_settings_view = makeRegistered<LoggerSettingsView>(QStringLiteral("Logger_Settings_View"), f);
     logger_gps_view = makeRegistered<Logger_gps_view>(QStringLiteral("Logger_Gps_View"), f);
     logger_agm_view = makeRegistered<Logger_AGM_View>(QStringLiteral("Logger_Agm_View"), f);

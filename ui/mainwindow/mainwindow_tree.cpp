@@ -45,12 +45,10 @@ void MainWindow::tree_widget_selection_changed()
     if (groups.contains(text))
         return;
     hideAllInterfaceViews();
-    QWidget* page = pageForItemText(text);
-    // The LTE page reads the modem settings before it shows itself.
-    if (page && page == logger_lte_view)
-        logger_lte_view->show();
-    else if (page)
-        page->show();
+    // By name, so that a page with a show() slot of its own (the logging page refills its event folders,
+    // the LTE page reads the modem settings) gets that one.
+    if (QWidget* page = pageForItemText(text))
+        QMetaObject::invokeMethod(page, "show", Qt::DirectConnection);
 }
 
 QTreeWidgetItem* MainWindow::findDataloggerItem() const
