@@ -15,6 +15,9 @@
 
 using namespace A2lToken;
 using a2ltest::Parse;
+using a2ltest::Names;
+using a2ltest::childNames;
+using a2ltest::itemNames;
 
 namespace {
 
@@ -61,24 +64,6 @@ std::string nextToken(Parse& p)
     const TokenKind t = p.root.nextToken();
     return A2lLexer::kindName(t) + ' ' + p.lexer.currentLexeme();
 }
-
-std::vector<std::string> itemNames(const Node* node)
-{
-    std::vector<std::string> names;
-    for (const Item* item : node->optionalItems())
-        names.push_back(item->name);
-    return names;
-}
-
-std::vector<std::string> childNames(const Node* node)
-{
-    std::vector<std::string> names;
-    for (const Node* child : node->children())
-        names.push_back(child->name);
-    return names;
-}
-
-using Names = std::vector<std::string>;
 
 struct ErrorCase {
     const char* name;
