@@ -7,6 +7,7 @@
 #include "live_record_builder.h"
 #include "logger_data_handler_class.h"
 #include "model_can_rx_list_items.h"
+#include "model_a2l_signals.h"
 #include "model_dbc_signals.h"
 #include "sim_live_service.h"
 #include "terminalstruct.h"
@@ -48,6 +49,38 @@ void addLiveSignal(CanPages& f, int ch)
     emit f.fl.facade->signal_update_cfg_can(ch);
 }
 
+// A Live CCP measurement: one byte, the first element of the first ODT of the channel's one DAQ list.
+void addLiveMeasurement(CanPages& f, int ch)
+{
+    StreamingClass_A2L_Module& module = f.record(ch).a2l_module;
+    auto* ident = new StreamingClass_A2L_COMPU_METHOD;
+    ident->name = QStringLiteral("ident");
+    ident->conversion_type = A2L_CONV_LINEAR;
+    ident->coeffs_linear[0] = 1;
+    module.set_compu_methods({ident});
+    auto* m = new StreamingClass_A2L_MEASUREMENT;
+    m->name = QStringLiteral("EngineTemp");
+    m->data_type = A2L_UBYTE;
+    m->ecu_address = 0x1000;
+    m->selection_flags = 0x02;
+    m->conversion = QStringLiteral("ident");
+    module.set_measurements({m});
+    auto* daq = new StreamingClass_A2L_DAQ;
+    daq->max_odt = 4;
+    daq->set_odt_size(8);
+    module.a2l_cfg.set_daqs({daq});
+    ASSERT_TRUE(daq->add_measurement(module.a2l_cfg, DAQ_ASS_STRAT_NO_SPLIT, *m));
+    emit f.fl.facade->signal_update_cfg_can(ch);
+}
+
+QString a2lValueCell(const Model_A2L_Signals* m)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->column_kind(c) == A2L_SIG_COL_VALUE)
+            return m->data(m->index(0, c)).toString();
+    return QString();
+}
+
 QString valueCell(const Model_DBC_Signals* m)
 {
     for (int c = 0; c < m->columnCount(); ++c)
@@ -62,6 +95,8 @@ TEST(CanLive, ReceiveTickFeedsTheListWhileLiveValuesAndTheDaqViewAlwaysGetTheFra
 {
     CanPages f(20);
     addLiveSignal(f, 3);
+    addLiveMeasurement(f, 3);
+    const QString a2lBefore = a2lValueCell(f.page(3).a2l_model());
     Logger_CAN_View& page = f.page(3);
     QList<int> forwarded; // sizes of the forwarded batches
     QObject::connect(&page, &Logger_CAN_View::signalCanMsgForwarder, &page,
@@ -78,7 +113,11 @@ TEST(CanLive, ReceiveTickFeedsTheListWhileLiveValuesAndTheDaqViewAlwaysGetTheFra
     f.feed({LB::canFrame(3, 10, 0x100, bytes({21, 0, 0, 0, 0, 0, 0, 0}))});
     EXPECT_EQ(page.rx_list()->rowCount(), 0);
     EXPECT_EQ(valueCell(page.dbc_model()), QStringLiteral("42"));
-    EXPECT_EQ(forwarded, QList<int>{1});
+    // The same frame read as a DTO: PID 21 is no ODT of the module, so only a frame with PID 0 sets the value.
+    f.feed({LB::canFrame(3, 11, 0x200, bytes({0, 77}))});
+    EXPECT_NE(a2lValueCell(page.a2l_model()), a2lBefore);
+    EXPECT_TRUE(a2lValueCell(page.a2l_model()).contains(QStringLiteral("77"))) << a2lValueCell(page.a2l_model()).toStdString();
+    EXPECT_EQ(forwarded, (QList<int>{1, 1}));
     EXPECT_EQ(otherForwarded, 0);
     EXPECT_EQ(updates.size(), 0); // a live value is no change of the selection: nothing is sent
 
@@ -88,7 +127,7 @@ TEST(CanLive, ReceiveTickFeedsTheListWhileLiveValuesAndTheDaqViewAlwaysGetTheFra
     ASSERT_EQ(page.rx_list()->rowCount(), 2);
     EXPECT_EQ(page.rx_list()->item(1)->id, 0x18DAF110u);
     EXPECT_EQ(f.page(4).rx_list()->rowCount(), 0);
-    EXPECT_EQ(forwarded, (QList<int>{1, 2}));
+    EXPECT_EQ(forwarded, (QList<int>{1, 1, 2}));
     EXPECT_EQ(otherForwarded, 1); // its own frame, forwarded although its list stays empty
     // The DAQ view is connected for every later batch until it is closed.
     EXPECT_TRUE(QObject::disconnect(&page, &Logger_CAN_View::signalCanMsgForwarder, daq,
