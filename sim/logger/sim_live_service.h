@@ -11,6 +11,7 @@
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class SimConfigStore;
 class SimSystemState;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
@@ -34,8 +35,11 @@ class SimLiveService : public QObject {
 public:
     static constexpr quint16 LIVE_PORT = 19860;
 
-    // `system`, when given, supplies the voltages and status word of the system status records.
-    explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr);
+    // `system`, when given, supplies the voltages and status word of the system status records. `config`, when
+    // given, gates what depends on the stored configuration: EtherCAT status and data records (0xF9, 0x0A) are
+    // streamed only while one of its masters is enabled, as a real logger's master sends nothing when off.
+    explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr,
+                            const SimConfigStore* config = nullptr);
     ~SimLiveService() override;
 
     bool listen(const QHostAddress& address, QString* error, quint16 port = LIVE_PORT);
@@ -57,12 +61,14 @@ public slots:
 private:
     void on_connection();
     void send_burst();
+    bool ethercat_running() const;
 
     QTcpServer* server = nullptr;
     QTimer* timer = nullptr;
     QList<QTcpSocket*> clients;
     uint32_t counter = 0;
     SimSystemState* system = nullptr;
+    const SimConfigStore* config = nullptr;
     mutable QMutex mutex; // guards current_knobs and client total
     SimLiveKnobs current_knobs;
     int clients_now = 0;

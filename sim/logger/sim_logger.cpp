@@ -45,7 +45,7 @@ bool SimLogger::listen(QString* error)
         return false;
     }
     if (!live_service)
-        live_service = new SimLiveService(this, &system_state);
+        live_service = new SimLiveService(this, &system_state, &config);
     if (!live_service->listen(host, error)) {
         cmd_server->close();
         file_server->close();
