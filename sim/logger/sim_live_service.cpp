@@ -248,6 +248,7 @@ void SimLiveService::send_burst()
         }
         ++counter;
     }
+    burst += hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {
             for (int off = 0; off < burst.size(); off += k.split_bytes) {
