@@ -115,6 +115,32 @@ int main(int argc, char** argv)
     const QCommandLineOption n5tap_late(QStringLiteral("n5tap-late"),
                                         QStringLiteral("Module answers wait <n> live-data bursts."),
                                         QStringLiteral("n"));
+    // The AIM modules on the CAN buses: none unless a bus is named.
+    const QCommandLineOption aim_wheel_bus(QStringLiteral("aim-wheel-bus"),
+                                           QStringLiteral("CAN bus (0-11) of a simulated AIM wheel-sensor pair."),
+                                           QStringLiteral("bus"));
+    const QCommandLineOption aim_gauge_bus(QStringLiteral("aim-gauge-bus"),
+                                           QStringLiteral("CAN bus (0-11) of simulated AIM strain-gauge modules."),
+                                           QStringLiteral("bus"));
+    const QCommandLineOption aim_gauges(QStringLiteral("aim-gauges"),
+                                        QStringLiteral("Strain-gauge modules on that bus, 1-4 (1)."), QStringLiteral("n"));
+    const QCommandLineOption aim_channels(QStringLiteral("aim-gauge-channels"),
+                                          QStringLiteral("Channels per strain-gauge module: 4, 8, 12 or 16 (16)."),
+                                          QStringLiteral("n"));
+    const QCommandLineOption aim_silent(QStringLiteral("aim-silent"),
+                                        QStringLiteral("The AIM modules never answer a read."));
+    const QCommandLineOption aim_answer_length(QStringLiteral("aim-answer-length"),
+                                               QStringLiteral("Every AIM answer has <n> bytes (a wrong length)."),
+                                               QStringLiteral("n"));
+    const QCommandLineOption aim_overload(QStringLiteral("aim-overload"),
+                                          QStringLiteral("The strain-gauge modules report a bus overload."));
+    const QCommandLineOption aim_short(QStringLiteral("aim-short-frames"),
+                                       QStringLiteral("AIM status, angle and data frames lose their last bytes."));
+    const QCommandLineOption aim_error(QStringLiteral("aim-error"),
+                                       QStringLiteral("Answer write_can_N_msg with ERROR=<code> and send nothing."),
+                                       QStringLiteral("code"));
+    parser.addOptions({aim_wheel_bus, aim_gauge_bus, aim_gauges, aim_channels, aim_silent, aim_answer_length,
+                       aim_overload, aim_short, aim_error});
     parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
                        bad_length, close_on_command, reply, version, eth_activation, live_off, live_interval,
                        live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets,
@@ -223,6 +249,21 @@ int main(int argc, char** argv)
         rk.enumeration_bytes = qBound(0, parser.value(n5tap_enum_bytes).toInt(), 4096);
     rk.late_bursts = qMax(0, parser.value(n5tap_late).toInt());
     sim.system()->rs485().set_knobs(rk);
+    SimAimKnobs ak;
+    if (parser.isSet(aim_wheel_bus))
+        ak.wheel_sensor_bus = qBound(-1, parser.value(aim_wheel_bus).toInt(), 11);
+    if (parser.isSet(aim_gauge_bus))
+        ak.strain_gauge_bus = qBound(-1, parser.value(aim_gauge_bus).toInt(), 11);
+    if (parser.isSet(aim_gauges))
+        ak.strain_gauge_modules = qBound(1, parser.value(aim_gauges).toInt(), 4);
+    if (parser.isSet(aim_channels))
+        ak.strain_gauge_channels = qBound(4, parser.value(aim_channels).toInt() / 4 * 4, 16);
+    ak.silent = parser.isSet(aim_silent);
+    ak.answer_length = qBound(0, parser.value(aim_answer_length).toInt(), 64);
+    ak.overload = parser.isSet(aim_overload);
+    ak.short_frames = parser.isSet(aim_short);
+    ak.error_code = parser.value(aim_error).toInt();
+    sim.system()->aim().set_knobs(ak);
     QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;
     return app.exec();

@@ -249,8 +249,10 @@ void SimLiveService::send_burst()
         }
         ++counter;
     }
-    if (system)
+    if (system) {
         burst += system->rs485().live_records(counter++);
+        burst += system->aim().live_records(counter * 100u, k.interval_ms);
+    }
     burst += hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {

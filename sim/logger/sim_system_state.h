@@ -1,4 +1,5 @@
 #pragma once
+#include "sim_aim_bus.h"
 #include "sim_rs485_bus.h"
 
 #include <QByteArray>
@@ -74,9 +75,12 @@ public:
 
     // The RS485 ports with their N5TAP modules (its own lock).
     SimRs485Bus& rs485() { return rs485_bus; }
+    // The AIM modules on the CAN buses (its own lock).
+    SimAimBus& aim() { return aim_bus; }
 
 private:
     mutable QMutex mutex;
     SimSystemSettings current;
     SimRs485Bus rs485_bus;
+    SimAimBus aim_bus;
 };

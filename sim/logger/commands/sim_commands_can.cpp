@@ -1,19 +1,5 @@
-// The CAN channels: messages the program asks the logger to send (tests read them from what it received).
+// The CAN channels. The frames the program asks the logger to send (write_can_N_msg) are answered in the AIM
+// family (sim_commands_aim.cpp), because the simulated AIM modules on the buses take their commands from them.
 #include "sim_command_table.h"
 
-namespace {
-
-QByteArray writeMessage(SimCommandContext& c)
-{
-    if (c.cmd.number > 11 || c.cmd.args.size() != 5)
-        return SimCommandTable::badArguments();
-    return SimCommandTable::ok();
-}
-
-} // namespace
-
-void sim_commands_can(SimCommandTable& t)
-{
-    t.add(QStringLiteral("write_can_#_msg"), QStringLiteral("write_can_N_msg(ext29,rtr,id,len,hexdata)"),
-          writeMessage);
-}
+void sim_commands_can(SimCommandTable&) {}
