@@ -22,6 +22,12 @@ DialogAimModules::DialogAimModules(Logger_CAN_View* canView)
     form->tableView_modules->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+void DialogAimModules::open_for(QWidget* canPage)
+{
+    if (auto* view = qobject_cast<Logger_CAN_View*>(canPage))
+        (new DialogAimModules(view))->open();
+}
+
 DialogAimModules::~DialogAimModules()
 {
     // The view lets go of the model before the model goes.

@@ -17,6 +17,10 @@ public:
     explicit DialogAimModules(Logger_CAN_View* canView);
     ~DialogAimModules() override;
 
+    // Opens the list of a CAN page's channel window-modal and returns at once, as the channel configuration
+    // dialog's "AIM Modules" button does; nothing for a widget that is no CAN page.
+    static void open_for(QWidget* canPage);
+
     ModelAimModules* model() const { return modules.get(); }
 
 private slots:

@@ -69,9 +69,10 @@ public:
     // The list dialog as the CAN configuration dialog opens it.
     DialogAimModules* openList() const
     {
-        auto* d = new DialogAimModules(page.get());
-        d->open();
-        return d;
+        DialogAimModules::open_for(page.get());
+        const QList<DialogAimModules*> open = page->findChildren<DialogAimModules*>();
+        EXPECT_FALSE(open.isEmpty());
+        return open.isEmpty() ? nullptr : open.last();
     }
     // Adds a row through the add dialog with `id` typed in; true when the add dialog took it and closed.
     static bool addThroughDialog(DialogAimModules* list, const QString& id)
