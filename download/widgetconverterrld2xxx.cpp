@@ -199,7 +199,8 @@ void WidgetConverterRld2XXX::poll()
     readLines(QProcess::StandardOutput, QStringLiteral("black"));
     readLines(QProcess::StandardError, QStringLiteral("red"));
 
-    if (converterProcess->state() == QProcess::Running)
+    // A process still coming up is not yet gone: on a loaded machine that may take longer than the 16 polls.
+    if (converterProcess->state() != QProcess::NotRunning)
         return;
     if (isFinished())
         return;

@@ -38,6 +38,7 @@ public:
 
 private:
     friend class SimFileServer;
+    friend class SimFileStream;
     void record(const QByteArray& request);
 
     QHostAddress address;

@@ -152,7 +152,7 @@ TEST(DialogConverter, VerdictAfterAllConversionsEnded)
         EXPECT_EQ(boxes.seen[0].parent, nullptr);
         QPointer<DialogConverter> alive(d);
         ok->click();
-        ASSERT_TRUE(vkdtest::wait_until([&] { return alive.isNull(); })) << "OK closes and deletes the dialog";
+        ASSERT_TRUE(dltest::waitDeleted(alive)) << "OK closes and deletes the dialog";
     }
 }
 
@@ -182,7 +182,7 @@ TEST(DialogConverter, CancelAbortsWhatRunsAndDeletesTheDialog)
     d->findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->click();
     EXPECT_EQ(rld->result(), WidgetConverterBase::Aborted);
     EXPECT_EQ(d->widgets()[1]->result(), WidgetConverterBase::Aborted);
-    ASSERT_TRUE(vkdtest::wait_until([&] { return d.isNull(); }));
+    ASSERT_TRUE(dltest::waitDeleted(d));
     EXPECT_TRUE(boxes.seen.isEmpty()) << "no verdict after a cancel";
     qunsetenv("VKD_RLD2XXX_MODE");
     WidgetConverterRld2XXX::setConverterFolder(QString());

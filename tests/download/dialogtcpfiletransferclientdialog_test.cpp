@@ -1,5 +1,6 @@
 #include "dialogconverter.h"
 #include "dialogtcpfiletransferclientdialog.h"
+#include "download_test_util.h"
 #include "download_progress.h"
 #include "fakes.h"
 #include "inisettingsfile.h"
@@ -51,8 +52,8 @@ QList<DialogConverter*> converterDialogs()
 // A download dialog on its own settings file and a simulated logger serving `served`.
 struct Fixture {
     explicit Fixture(int n, const std::function<void(SimKnobs&)>& tune = {})
-        : served(vkdtest::outputPath(QStringLiteral("served"))),
-          eventFolder(vkdtest::outputPath(QStringLiteral("Event Folder"))),
+        : served(fresh(QStringLiteral("served_%1").arg(n))),
+          eventFolder(fresh(QStringLiteral("Event Folder %1").arg(n))),
           settingsPath(vkdtest::outputPath(QStringLiteral("usr_settings.ini"))),
           settings((QFile::remove(settingsPath), settingsPath)),
           sim(address(n), tune, (QDir().mkpath(served), served))
@@ -65,6 +66,12 @@ struct Fixture {
                                                         9999, &settings);
         d->show();
         return d;
+    }
+    static QString fresh(const QString& name)
+    {
+        const QString dir = vkdtest::outputPath(name);
+        QDir(dir).removeRecursively();
+        return dir;
     }
     QString raw(const QString& name) const { return eventFolder + QStringLiteral("/raw_log_data/") + name; }
     QString served;
@@ -152,8 +159,9 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
         EXPECT_TRUE(error->isVisibleTo(d));
-        if (!c.failure.isEmpty())
+        if (!c.failure.isEmpty()) {
             EXPECT_EQ(error->text(), c.failure);
+        }
         EXPECT_FALSE(error->text().isEmpty());
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("one.rld")});
@@ -175,7 +183,7 @@ TEST(DialogTcpFileTransferClientDialog, CancelDuringATransferDropsItsPartialFile
     EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("frame_download_info"))->isVisibleTo(d));
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));
     d->findChild<QPushButton*>(QStringLiteral("pushButton_Cancel"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return d.isNull(); }));
+    ASSERT_TRUE(dltest::waitDeleted(d));
     EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(converterDialogs().isEmpty());
 }

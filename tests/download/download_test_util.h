@@ -6,7 +6,12 @@
 #include "ui_widgetconverter.h"
 #include "widgetconverterbase.h"
 
+#include "wait_until.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QPointer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QString>
@@ -35,6 +40,16 @@ inline QString rawLogWithJunk(const QString& folder)
     out.write(QByteArray("\x01\x02\x03\x04\x05\x06\x07", 7));
     out.write(buildCanLogEntry(0x1000, 0, 0x123, QByteArray(8, '\x05')));
     return path;
+}
+
+// Waits until `object` is gone; deleteLater takes effect only when deferred deletions are delivered.
+template <class T>
+bool waitDeleted(const QPointer<T>& object)
+{
+    return vkdtest::wait_until([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return object.isNull();
+    });
 }
 
 inline QString statusText(WidgetConverterBase& w)

@@ -128,8 +128,9 @@ TEST(TcpFileClient, FileServiceKnobs)
             EXPECT_TRUE(contents(local) == bytes);
             EXPECT_EQ(filesIn(localDir), QStringList{QStringLiteral("LOG0001.rld")});
         } else {
-            if (!c.text.isEmpty())
+            if (!c.text.isEmpty()) {
                 EXPECT_EQ(o.text, c.text);
+            }
             EXPECT_FALSE(o.text.isEmpty());
             EXPECT_TRUE(filesIn(localDir).isEmpty()) << "nothing of a failed transfer stays";
         }

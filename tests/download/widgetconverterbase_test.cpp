@@ -76,13 +76,11 @@ TEST(WidgetConverterBase, EachKindOfLineStopsAtItsLimitWithOneClosingMessage)
         for (int i = 1; i <= 50; ++i)
             c.call(w, c.limit + i);
         EXPECT_EQ(lines(w).size(), c.limit) << "nothing shown past the limit";
-        if (c.counter)
+        if (c.counter) {
             EXPECT_EQ(c.counter(w), c.countAfter);
-        EXPECT_LE(w.warnStops + w.nfoStops, 1);
-        if (QString(c.what) == QLatin1String("warnings"))
-            EXPECT_EQ(w.warnStops, 1);
-        if (QString(c.what) == QLatin1String("status"))
-            EXPECT_EQ(w.nfoStops, 1);
+        }
+        EXPECT_EQ(w.warnStops, QString(c.what) == QLatin1String("warnings") ? 1 : 0);
+        EXPECT_EQ(w.nfoStops, QString(c.what) == QLatin1String("status") ? 1 : 0);
     }
 }
 

@@ -78,9 +78,9 @@ TEST(WidgetConverterRld2XXX, StandInModes)
         ASSERT_TRUE(pollToEnd(w));
         ASSERT_TRUE(processGone(w));
         w.poll(); // the last lines
-        EXPECT_EQ(w.result(), c.result);
-        EXPECT_EQ(QFileInfo::exists(conv.output), c.outputWritten);
         const QString log = dltest::statusText(w);
+        EXPECT_EQ(w.result(), c.result) << log.toStdString();
+        EXPECT_EQ(QFileInfo::exists(conv.output), c.outputWritten);
         EXPECT_TRUE(log.startsWith(QStringLiteral("Selected Format: ASC_ZIP"))) << log.toStdString();
         EXPECT_EQ(log.count(QStringLiteral("Wrong converter version")), c.redLines.filter("Wrong").size());
         for (const QString& line : c.redLines)
