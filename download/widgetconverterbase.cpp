@@ -92,17 +92,27 @@ void WidgetConverterBase::appendColoredLine(const QString& txtToAppend, const QS
                              QStringLiteral("blue"));
 }
 
+bool WidgetConverterBase::appendUpToLimit(quint64& count, quint64 limit, const QString& leadIn, const QString& text,
+                                          const QString& colorHtml, const QString& limitText)
+{
+    // Past the limit these lines are not even counted: the counter stops one above it.
+    if (count > limit)
+        return false;
+    ++count;
+    if (count < limit) {
+        appendFormattedLines(leadIn, text, colorHtml);
+        return false;
+    }
+    if (count > limit)
+        return false;
+    appendFormattedLines(QStringLiteral("Warning:"), limitText, QStringLiteral("blue"));
+    return true;
+}
+
 void WidgetConverterBase::appendNfoLine(const QString& txtToAppend)
 {
-    if (statusCount > kStatusLimit)
-        return;
-    ++statusCount;
-    if (statusCount < kStatusLimit) {
-        appendFormattedLines(QStringLiteral("Status:"), txtToAppend, QStringLiteral("black"));
-    } else if (statusCount == kStatusLimit) {
-        appendFormattedLines(QStringLiteral("Warning:"),
-                             QStringLiteral("Status limit reached, no further Status messages are reported..."),
-                             QStringLiteral("blue"));
+    if (appendUpToLimit(statusCount, kStatusLimit, QStringLiteral("Status:"), txtToAppend, QStringLiteral("black"),
+                        QStringLiteral("Status limit reached, no further Status messages are reported..."))) {
         stopNfoMessages();
         qDebug() << "Nfo Disconnected";
     }
@@ -110,15 +120,8 @@ void WidgetConverterBase::appendNfoLine(const QString& txtToAppend)
 
 void WidgetConverterBase::appendWarnLine(const QString& txtToAppend)
 {
-    if (warningCount > kWarningLimit)
-        return;
-    ++warningCount;
-    if (warningCount < kWarningLimit) {
-        appendFormattedLines(QStringLiteral("Warning:"), txtToAppend, QStringLiteral("blue"));
-    } else if (warningCount == kWarningLimit) {
-        appendFormattedLines(QStringLiteral("Warning:"),
-                             QStringLiteral("Warning Limit reached, no further Warnings are reported..."),
-                             QStringLiteral("blue"));
+    if (appendUpToLimit(warningCount, kWarningLimit, QStringLiteral("Warning:"), txtToAppend, QStringLiteral("blue"),
+                        QStringLiteral("Warning Limit reached, no further Warnings are reported..."))) {
         stopWarnMessages();
         qDebug() << "Warn Disconnected";
     }

@@ -86,6 +86,9 @@ public:
 
 private:
     void appendFormattedLines(const QString& leadIn, const QString& text, const QString& colorHtml);
+    // A status or warning line under its limit; true on the call that reaches the limit (its message shown).
+    bool appendUpToLimit(quint64& count, quint64 limit, const QString& leadIn, const QString& text,
+                         const QString& colorHtml, const QString& limitText);
 
     std::unique_ptr<Ui::WidgetConverter_UI> form;
     ConversionGlobal::OutputFormat outputFormat;
