@@ -78,6 +78,12 @@ int SimLiveService::client_count() const
     return clients_now;
 }
 
+void SimLiveService::queue_records(const QByteArray& frames)
+{
+    QMutexLocker lock(&mutex);
+    queued += frames;
+}
+
 void SimLiveService::close_connections()
 {
     for (QTcpSocket* s : clients) {
@@ -197,10 +203,20 @@ void SimLiveService::send_burst()
 {
     if (clients.isEmpty())
         return;
-    const SimLiveKnobs k = knobs();
-    if (!k.streaming)
-        return;
-    QByteArray burst = k.stray_bytes;
+    SimLiveKnobs k;
+    QByteArray chosen;
+    {
+        QMutexLocker lock(&mutex);
+        k = current_knobs;
+        chosen.swap(queued);
+    }
+    QByteArray burst = k.stray_bytes + chosen;
+    if (!k.streaming) {
+        if (chosen.isEmpty())
+            return;
+        k.can_per_burst = 0;
+        k.all_record_types = false;
+    }
     for (int i = 0; i < k.can_per_burst; ++i)
         burst += generate(0x01, 0, counter++);
     if (k.all_record_types) {

@@ -42,6 +42,9 @@ public:
     SimLiveKnobs knobs() const;
     void set_knobs(const SimLiveKnobs& knobs);
     int client_count() const;
+    // Chosen records (whole frames, e.g. from LiveRecordBuilder): written once, with the next burst and
+    // ahead of everything generated, also while streaming is off. Any thread.
+    void queue_records(const QByteArray& frames);
 
     // One frame of the record type (and subtype, where the type has several), built from the counter; the
     // knobs' frames where they give one. The system status made here has the default status word; the
@@ -63,7 +66,8 @@ private:
     QList<QTcpSocket*> clients;
     uint32_t counter = 0;
     SimSystemState* system = nullptr;
-    mutable QMutex mutex; // guards current_knobs and client total
+    mutable QMutex mutex; // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
+    QByteArray queued;
     int clients_now = 0;
 };
