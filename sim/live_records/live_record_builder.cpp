@@ -138,6 +138,11 @@ QByteArray ethStatusFrame(uint8_t subtype, const QByteArray& infoRecord)
     return frame(0x0D, 0, subtype, 0, infoRecord);
 }
 
+QByteArray ethStatusFrame(uint8_t subtype, const std::vector<uint8_t>& infoRecord)
+{
+    return ethStatusFrame(subtype, QByteArray(reinterpret_cast<const char*>(infoRecord.data()), int(infoRecord.size())));
+}
+
 QByteArray transparentFrame(uint8_t port, const QByteArray& data)
 {
     // Tail count 0: every byte after frame offset 12 is data.

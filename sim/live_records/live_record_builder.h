@@ -2,6 +2,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 // Builds live-data frames as the logger sends them (0xAA 0x55, little-endian length L, type, three header
 // bytes, record data). Used by the simulated logger's live-data service and by tests.
@@ -29,6 +30,8 @@ QByteArray tunneledMessage(uint64_t timestamp, int8_t channel, uint8_t direction
 QByteArray tunneledFrame(const QByteArray& messages);
 QByteArray xcpStatusFrame(int8_t error, int8_t state, int8_t a, int8_t b);
 QByteArray ethStatusFrame(uint8_t subtype, const QByteArray& infoRecord);
+// The same for an info record as its serialize() writes it.
+QByteArray ethStatusFrame(uint8_t subtype, const std::vector<uint8_t>& infoRecord);
 QByteArray transparentFrame(uint8_t port, const QByteArray& data);
 QByteArray etherCatStatusFrame(uint8_t state, uint16_t workingCounter, uint16_t errorCode, uint8_t extra);
 QByteArray n5tapStatusFrame(uint8_t port, const uint16_t* values, uint8_t count);

@@ -80,6 +80,20 @@ int main(int argc, char** argv)
     const QCommandLineOption live_stray(QStringLiteral("live-stray"),
                                         QStringLiteral("Write these bytes (hex) before every live-data burst."),
                                         QStringLiteral("hex"));
+    const QCommandLineOption eth_activation(
+        QStringLiteral("eth-activation"),
+        QStringLiteral("Keep and echo every Ethernet record with this HSFZ activation byte (0 off, 1 requested, "
+                       "2 waiting)."),
+        QStringLiteral("n"));
+    const QCommandLineOption live_tunneled(
+        QStringLiteral("live-tunneled"),
+        QStringLiteral("Tunnelled messages per live-data burst while the Ethernet record has tunnelling on "
+                       "(default 8)."),
+        QStringLiteral("n"));
+    const QCommandLineOption live_packets(
+        QStringLiteral("live-packets"),
+        QStringLiteral("Sniffed packets per live-data burst while the Ethernet record has mirroring on (default 4)."),
+        QStringLiteral("n"));
     const QCommandLineOption logfiles_no_line_end(
         QStringLiteral("logfiles-no-line-end"), QStringLiteral("Send the log-file list without its final line end."));
     const QCommandLineOption free_space(QStringLiteral("free-space"),
@@ -107,8 +121,9 @@ int main(int argc, char** argv)
                                        QStringLiteral("n"));
     parser.addOptions({file_close, file_stall, file_reset, file_extra, file_rate});
     parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
-                       bad_length, close_on_command, reply, version, live_off, live_interval, live_can,
-                       live_can_only, live_split, live_stray, logfiles_no_line_end, free_space, live_status});
+                       bad_length, close_on_command, reply, version, eth_activation, live_off, live_interval,
+                       live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets,
+                       logfiles_no_line_end, free_space, live_status});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -147,6 +162,8 @@ int main(int argc, char** argv)
         }
         k.reply_overrides.insert(r.left(eq), r.mid(eq + 1).toUtf8());
     }
+    if (parser.isSet(eth_activation))
+        k.eth_hsfz_activation = qBound(0, parser.value(eth_activation).toInt(), 255);
     k.logging.logfiles_without_line_end = parser.isSet(logfiles_no_line_end);
     k.logging.free_space = parser.value(free_space).toUtf8();
     const auto count = [&](const QCommandLineOption& o, int64_t off) {
@@ -198,6 +215,10 @@ int main(int argc, char** argv)
     lk.all_record_types = !parser.isSet(live_can_only);
     lk.split_bytes = parser.value(live_split).toInt();
     lk.stray_bytes = QByteArray::fromHex(parser.value(live_stray).toLatin1());
+    if (parser.isSet(live_tunneled))
+        lk.tunneled_per_burst = qMax(0, parser.value(live_tunneled).toInt());
+    if (parser.isSet(live_packets))
+        lk.packets_per_burst = qMax(0, parser.value(live_packets).toInt());
     if (parser.isSet(live_status)) {
         const uint32_t bits = parser.value(live_status).toUInt(nullptr, 16);
         sim.system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });

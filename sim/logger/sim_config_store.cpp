@@ -19,7 +19,7 @@ SimConfigStore::~SimConfigStore()
     delete terminal;
 }
 
-QByteArray SimConfigStore::store(int type, const QByteArray& payload)
+QByteArray SimConfigStore::store(int type, const QByteArray& payload, const SimKnobs* knobs)
 {
     TerminalStruct& t = *terminal;
     if (type == cfgrecord::TYPE_TERMINAL_STRUCT)
@@ -36,7 +36,7 @@ QByteArray SimConfigStore::store(int type, const QByteArray& payload)
         return restream(t.cfg_rs485[size_t(type - cfgrecord::TYPE_RS485_FIRST)], payload);
     if (cfgrecord::isEtherCatType(type))
         return restream(t.cfg_ethercat[size_t(type - cfgrecord::TYPE_ETHERCAT_FIRST)], payload);
-    return store_can_or_ethernet(type, payload);
+    return store_can_or_ethernet(type, payload, knobs);
 }
 
 QByteArray SimConfigStore::whole() const

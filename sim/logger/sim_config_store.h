@@ -1,6 +1,8 @@
 #pragma once
 #include "streaming_frame.h"
 
+struct SimKnobs;
+
 #include <QByteArray>
 #include <memory>
 
@@ -14,8 +16,8 @@ public:
     ~SimConfigStore();
 
     // Stores a typed record; returns the stored record's bytes for the echo, or an empty array when the type
-    // names no record of the configuration.
-    QByteArray store(int type, const QByteArray& payload);
+    // names no record of the configuration. `knobs`, when given, may change what the logger keeps.
+    QByteArray store(int type, const QByteArray& payload, const SimKnobs* knobs = nullptr);
     // The whole configuration, the payload of record type 3.
     QByteArray whole() const;
 
@@ -25,7 +27,7 @@ public:
     SimConfigStore& operator=(const SimConfigStore&) = delete;
 
 private:
-    QByteArray store_can_or_ethernet(int type, const QByteArray& payload);
+    QByteArray store_can_or_ethernet(int type, const QByteArray& payload, const SimKnobs* knobs);
     // Takes a record in as the logger stores it and gives back the bytes of what was stored.
     template <class Record>
     static QByteArray restream(Record& record, const QByteArray& payload)

@@ -25,6 +25,8 @@ struct SimKnobs {
     QMap<QString, QByteArray> reply_overrides; // command name -> reply bytes sent instead of the catalogue's
     int software_major = 1;                    // "software_version=<major>,<minor>"
     int software_minor = 61;
+    int eth_hsfz_activation = -1;              // >=0: the Ethernet record is stored and echoed with this HSFZ
+                                               // activation byte, whatever the program sent
 
     // The storage commands beyond what reply_overrides does to any command.
     struct Logging {

@@ -29,7 +29,10 @@ QByteArray pattern(int n, uint32_t seed)
 
 } // namespace
 
-SimLiveService::SimLiveService(QObject* parent, SimSystemState* system) : QObject(parent), system(system) {}
+SimLiveService::SimLiveService(QObject* parent, SimSystemState* system, const SimConfigStore* config)
+    : QObject(parent), system(system), config(config)
+{
+}
 
 SimLiveService::~SimLiveService()
 {
@@ -230,6 +233,7 @@ void SimLiveService::send_burst()
         }
         ++counter;
     }
+    burst += hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {
             for (int off = 0; off < burst.size(); off += k.split_bytes) {

@@ -11,6 +11,7 @@
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class SimConfigStore;
 class SimSystemState;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
@@ -23,6 +24,11 @@ struct SimLiveKnobs {
     QByteArray stray_bytes;     // written before every burst (bytes outside any frame)
     QByteArray gps_frame;       // non-empty: this whole frame in place of the generated GPS record
     QByteArray agm_frame;       // likewise for the accelerometer / gyroscope / magnetometer record
+    // While the logger's Ethernet record has tunnelling on: tunnelled messages per burst (in one record), and a
+    // tunnelling status; while it has mirroring on: sniffed packets per burst, from several IPv4 sources, and a
+    // sniffer status.
+    int tunneled_per_burst = 8;
+    int packets_per_burst = 4;
 };
 
 // The live-data service of the simulated logger (TCP 19860): streams framed live records of every type the
@@ -34,8 +40,11 @@ class SimLiveService : public QObject {
 public:
     static constexpr quint16 LIVE_PORT = 19860;
 
-    // `system`, when given, supplies the voltages and status word of the system status records.
-    explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr);
+    // `system`, when given, supplies the voltages and status word of the system status records; `config`, when
+    // given, is the logger's configuration (read in this object's thread), whose Ethernet record switches the
+    // streams of OEM tunnelling and port mirroring.
+    explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr,
+                            const SimConfigStore* config = nullptr);
     ~SimLiveService() override;
 
     bool listen(const QHostAddress& address, QString* error, quint16 port = LIVE_PORT);
@@ -53,6 +62,11 @@ public:
                                const SimLiveKnobs& knobs = SimLiveKnobs());
     // The record types (with subtypes) that every burst carries besides its CAN frames.
     static QList<QPair<uint8_t, uint8_t>> recordTypes();
+    // The records of OEM tunnelling and of port mirroring that one burst carries while they are on.
+    static QByteArray tunnelingRecords(uint32_t counter, int messages);
+    static QByteArray mirroringRecords(uint32_t counter, int packets);
+    // One sniffed Ethernet frame: UDP over IPv4 from one of four sources, or now and then an ARP frame.
+    static QByteArray sniffedFrame(uint32_t counter);
 
 public slots:
     void close_connections();
@@ -60,12 +74,15 @@ public slots:
 private:
     void on_connection();
     void send_burst();
+    // What tunnelling and mirroring stream now, as the Ethernet record says.
+    QByteArray hsfz_records(const SimLiveKnobs& k);
 
     QTcpServer* server = nullptr;
     QTimer* timer = nullptr;
     QList<QTcpSocket*> clients;
     uint32_t counter = 0;
     SimSystemState* system = nullptr;
+    const SimConfigStore* config = nullptr;
     mutable QMutex mutex; // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
     QByteArray queued;

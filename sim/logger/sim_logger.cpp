@@ -41,7 +41,7 @@ bool SimLogger::listen(QString* error)
         return false;
     }
     if (!live_service)
-        live_service = new SimLiveService(this, &system_state);
+        live_service = new SimLiveService(this, &system_state, &config);
     if (!live_service->listen(host, error)) {
         cmd_server->close();
         file_service.reset();
@@ -185,7 +185,7 @@ void SimLogger::handle_inner(QTcpSocket* socket, Connection& conn, uint8_t type,
         if (type == 2) {
             cmd_frame::append_inner_frame(body, 3, 0, config.whole());
         } else if (type != cmd_frame::TYPE_ACK_OR_FIRMWARE) {
-            const QByteArray stored = config.store(type, payload);
+            const QByteArray stored = config.store(type, payload, &k);
             if (k.echo_records && !stored.isEmpty())
                 cmd_frame::append_inner_frame(body, type, out_seq, stored);
         }
