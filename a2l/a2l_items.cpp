@@ -101,3 +101,51 @@ const ItemClass SYSTEM_CONSTANT::info{"SYSTEM_CONSTANT", E::kSYSTEM_CONSTANT, Fi
 const ItemClass FUNCTION_VERSION::info{"FUNCTION_VERSION", E::kFUNCTION_VERSION, Literal, "FUNCTION_VERSION"};
 const ItemClass ROOT::info{"ROOT", E::kROOT, Flag, ""};
 const ItemClass S_REC_LAYOUT::info{"S_REC_LAYOUT", E::kS_REC_LAYOUT, First, "s_rec_layout"};
+
+// --- XCP interface data ---------------------------------------------------------------------------------------
+// The import finds these by object name ignoring case; MAX_DLC_REQUIRED is the one named in lower case.
+
+const ItemClass COMM_MODE_SUPP::info{"COMM_MODE_SUPP", E::kCOMMUNICATION_MODE_SUPPORTED, Literal,
+                                     "COMMUNICATION_MODE_SUPPORTED"};
+const ItemClass BLOCK::info{"BLOCK", E::kBLOCK, Literal, "BLOCK"};
+const ItemClass SLAVE::info{"SLAVE", E::kSLAVE, Literal, "SLAVE"};
+const ItemClass MASTER::info{"MASTER", E::kMASTER, Literal, "MASTER"};
+
+const ItemClass DAQ_LIST_TYPE::info{"DAQ_LIST_TYPE", E::kDAQ_LIST_TYPE, Literal, "DAQ_LIST_TYPE"};
+const ItemClass MAX_ODT::info{"MAX_ODT", E::kMAX_ODT, Literal, "MAX_ODT"};
+const ItemClass MAX_ODT_ENTRIES::info{"MAX_ODT_ENTRIES", E::kMAX_ODT_ENTRIES, Literal, "MAX_ODT_ENTRIES"};
+const ItemClass EVENT_FIXED::info{"EVENT_FIXED", E::kEVENT_FIXED, Literal, "EVENT_FIXED"};
+
+const ItemClass CAN_ID_MASTER::info{"CAN_ID_MASTER", E::kCAN_ID_MASTER, Literal, "CAN_ID_MASTER"};
+const ItemClass CAN_ID_SLAVE::info{"CAN_ID_SLAVE", E::kCAN_ID_SLAVE, Literal, "CAN_ID_SLAVE"};
+const ItemClass MAX_DLC_REQUIRED::info{"MAX_DLC_REQUIRED", E::kMAX_DLC_REQUIRED, Literal, "max_dlc_required"};
+const ItemClass ADDRESS::info{"ADDRESS", E::kADDRESS, Literal, "ADDRESS"};
+
+// --- CCP interface data ---------------------------------------------------------------------------------------
+// The flags (CAN_ID_VARIABLE, REDUCTION_ALLOWED, BYTES_ONLY, RESUME_SUPPORTED, STORE_SUPPORTED) have an empty
+// entry: they read no token and still carry their names. FIRST_PID is the one named in capitals.
+
+const ItemClass CAN_ID_FIXED::info{"CAN_ID_FIXED", E::kCAN_ID_FIXED, Literal, "can_id_fixed"};
+const ItemClass CAN_ID_VARIABLE::info{"CAN_ID_VARIABLE", E::kCAN_ID_VARIABLE, Literal, "can_id_variable"};
+const ItemClass EXCLUSIVE::info{"EXCLUSIVE", E::kEXCLUSIVE, Literal, "exclusive"};
+const ItemClass FIRST_PID::info{"FIRST_PID", E::kFIRST_PID, Literal, "FIRST_PID"};
+const ItemClass LENGTH::info{"LENGTH", E::kLENGTH, Literal, "length"};
+const ItemClass REDUCTION_ALLOWED::info{"REDUCTION_ALLOWED", E::kREDUCTION_ALLOWED, Literal, "reduction_allowed"};
+const ItemClass RASTER_ITEM::info{"RASTER_ITEM", E::kRASTER, Literal, "raster"};
+
+const ItemClass BAUDRATE::info{"BAUDRATE", E::kBAUDRATE, Literal, "baudrate"};
+// A sample point written in hexadecimal is kept too.
+const ItemClass SAMPLE_POINT::info{"SAMPLE_POINT", E::kSAMPLE_POINT, Literal, "sample_point",
+                                   A2lRule::substitute(Hex, Integer)};
+const ItemClass SAMPLE_RATE::info{"SAMPLE_RATE", E::kSAMPLE_RATE, Literal, "sample_rate"};
+const ItemClass BTL_CYCLES::info{"BTL_CYCLES", E::kBTL_CYCLES, Literal, "btl_cycles"};
+const ItemClass SJW::info{"SJW", E::kSJW, Literal, "sjw"};
+const ItemClass SYNC_EDGE::info{"SYNC_EDGE", E::kSYNC_EDGE, Literal, "sync_edge"};
+
+const ItemClass ADDRESS_EXTENSION::info{"ADDRESS_EXTENSION", E::kADDRESS_EXTENSION, Literal, "address_extension"};
+const ItemClass BYTES_ONLY::info{"BYTES_ONLY", E::kBYTES_ONLY, Literal, "bytes_only"};
+const ItemClass CONSISTENCY::info{"CONSISTENCY", E::kCONSISTENCY, Literal, "consistency"};
+const ItemClass DAQ_MODE::info{"DAQ_MODE", E::kDAQ_MODE, Literal, "daq_mode"};
+const ItemClass OPTIONAL_CMD::info{"OPTIONAL_CMD", E::kOPTIONAL_CMD, Literal, "optional_cmd"};
+const ItemClass RESUME_SUPPORTED::info{"RESUME_SUPPORTED", E::kRESUME_SUPPORTED, Literal, "resume_supported"};
+const ItemClass STORE_SUPPORTED::info{"STORE_SUPPORTED", E::kSTORE_SUPPORTED, Literal, "store_supported"};

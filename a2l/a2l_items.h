@@ -47,4 +47,26 @@
     /* function, group, standard layout */                                                                     \
     X(FUNCTION_VERSION) X(ROOT) X(S_REC_LAYOUT)
 
+// The one-line keywords of XCP interface data. COMM_MODE_SUPP is the class of COMMUNICATION_MODE_SUPPORTED.
+#define VKD_A2L_XCP_ITEM_CLASSES(X)                                                                             \
+    /* protocol layer */                                                                                       \
+    X(COMM_MODE_SUPP) X(BLOCK) X(SLAVE) X(MASTER)                                                               \
+    /* predefined DAQ lists */                                                                                 \
+    X(DAQ_LIST_TYPE) X(MAX_ODT) X(MAX_ODT_ENTRIES) X(EVENT_FIXED)                                               \
+    /* transport on CAN and on Ethernet */                                                                     \
+    X(CAN_ID_MASTER) X(CAN_ID_SLAVE) X(MAX_DLC_REQUIRED) X(ADDRESS)
+
+// The one-line keywords of CCP interface data; several serve the XCP blocks too. RASTER_ITEM is the one-line
+// RASTER inside QP_BLOB (RASTER is the block of the interface section).
+#define VKD_A2L_CCP_ITEM_CLASSES(X)                                                                             \
+    /* DAQ list of a source */                                                                                 \
+    X(CAN_ID_FIXED) X(CAN_ID_VARIABLE) X(EXCLUSIVE) X(FIRST_PID) X(LENGTH) X(REDUCTION_ALLOWED) X(RASTER_ITEM)  \
+    /* CAN bit timing */                                                                                       \
+    X(BAUDRATE) X(SAMPLE_POINT) X(SAMPLE_RATE) X(BTL_CYCLES) X(SJW) X(SYNC_EDGE)                                \
+    /* DAQ and command options */                                                                              \
+    X(ADDRESS_EXTENSION) X(BYTES_ONLY) X(CONSISTENCY) X(DAQ_MODE) X(OPTIONAL_CMD) X(RESUME_SUPPORTED)           \
+    X(STORE_SUPPORTED)
+
 VKD_A2L_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)
+VKD_A2L_XCP_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)
+VKD_A2L_CCP_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)

@@ -17,8 +17,8 @@ class Item;
 // each reads its entry here. The parameter names, exactly as written, are the keys by which the finished tree
 // is read ("Name", "Address", "float1" ...).
 //
-// The data is in a2l_syntax_table_data.cpp, one step per keyword. A factory joins its map when its class lands:
-// until then the map row holds null, which reads as "no factory" (the loop reports an unknown keyword).
+// The data is in a2l_syntax_table_data.cpp, one step per keyword. Every map row holds the factory of its
+// keyword's class; a null factory would read as "no factory" (the loop reports an unknown keyword).
 //
 // One table serves every parse (instance()): it is built on first use and never changes afterwards, so lexers
 // in several threads may read it at once.
@@ -73,7 +73,7 @@ struct A2lItemSyntax {
 
 // One row of an optional-keyword map: the keyword (as the lexer returns it), its keyword-table id (-1 for the
 // block words that are not in the table and so never arrive as a Keyword token), its occurrence mark and its
-// factory (null while the class has not landed).
+// factory.
 template <class T>
 struct A2lOptional {
     const char* keyword;

@@ -1,9 +1,9 @@
 // The grammar itself: one step per keyword, giving its fixed parameters (name and kind mask, in reading order)
 // and, for a block, the keywords that may follow them inside the block: each with its occurrence mark (Once:
-// at most once; Any: any number of times) and its factory. A factory whose class has not landed yet is
-// `pendingBlock` or `pendingItem` (no factory: the block's loop reports the keyword as unknown).
+// at most once; Any: any number of times) and its factory.
 #include "a2l_blocks.h"
 #include "a2l_characteristics.h"
+#include "a2l_interface_blocks.h"
 #include "a2l_items.h"
 #include "a2l_lists.h"
 #include "a2l_tables.h"
@@ -27,8 +27,6 @@ constexpr const FactoryPlant<Node>* blockOf()
 {
     return &Factory<Node, X>::instance;
 }
-constexpr const FactoryPlant<Node>* pendingBlock = nullptr;
-constexpr const FactoryPlant<Item>* pendingItem = nullptr;
 
 } // namespace
 
@@ -46,30 +44,30 @@ void A2lSyntaxTable::fillBlocks()
               {"RIGHT_SHIFT", Once, itemOf<BIT_OPERATION_SHIFT_RIGHT>()},
               {"SIGN_EXTEND", Once, itemOf<BIT_OPERATION_SIGN_EXTEND>()}});
     setBlock(B::kIF_DATA, {{"Name", Identifier}},
-             {{"SOURCE", Any, pendingBlock}, {"RASTER", Any, pendingBlock}, {"TP_BLOB", Once, pendingBlock},
-              {"XCP_ON_CAN", Once, pendingBlock}, {"DAQ", Any, pendingBlock}, {"XCP_ON_UDP_IP", Once, pendingBlock},
-              {"XCP_ON_TCP_IP", Once, pendingBlock}, {"PROTOCOL_LAYER", Once, pendingBlock}});
+             {{"SOURCE", Any, blockOf<SOURCE>()}, {"RASTER", Any, blockOf<RASTER>()}, {"TP_BLOB", Once, blockOf<TP_BLOB>()},
+              {"XCP_ON_CAN", Once, blockOf<XCP_ON_CAN>()}, {"DAQ", Any, blockOf<DAQ>()}, {"XCP_ON_UDP_IP", Once, blockOf<XCP_ON_UDP_IP>()},
+              {"XCP_ON_TCP_IP", Once, blockOf<XCP_ON_TCP_IP>()}, {"PROTOCOL_LAYER", Once, blockOf<PROTOCOL_LAYER>()}});
     setBlock(B::kSOURCE, {{"daq_name", String}, {"PeriodCSE", Integer}, {"PeriodRate", Integer}},
-             {{"QP_BLOB", Once, pendingBlock}}, {{"DISPLAY_IDENTIFIER", Once, itemOf<DISPLAY_IDENTIFIER>()}});
+             {{"QP_BLOB", Once, blockOf<QP_BLOB>()}}, {{"DISPLAY_IDENTIFIER", Once, itemOf<DISPLAY_IDENTIFIER>()}});
     setBlock(B::kRASTER,
              {{"Name", String}, {"ShortName", String}, {"ChanelNo", Integer}, {"PeriodCSE", Integer},
               {"PeriodRate", Integer}},
-             {}, {{"EXCLUSIVE", Once, pendingItem}});
+             {}, {{"EXCLUSIVE", Once, itemOf<EXCLUSIVE>()}});
     setBlock(B::kQP_BLOB, {{"daq_number", Integer}}, {},
-             {{"LENGTH", Once, pendingItem}, {"CAN_ID_VARIABLE", Once, pendingItem},
-              {"CAN_ID_FIXED", Once, pendingItem}, {"EXCLUSIVE", Once, pendingItem},
-              {"REDUCTION_ALLOWED", Once, pendingItem}, {"FIRST_PID", Once, pendingItem},
-              {"RASTER", Once, pendingItem}});
+             {{"LENGTH", Once, itemOf<LENGTH>()}, {"CAN_ID_VARIABLE", Once, itemOf<CAN_ID_VARIABLE>()},
+              {"CAN_ID_FIXED", Once, itemOf<CAN_ID_FIXED>()}, {"EXCLUSIVE", Once, itemOf<EXCLUSIVE>()},
+              {"REDUCTION_ALLOWED", Once, itemOf<REDUCTION_ALLOWED>()}, {"FIRST_PID", Once, itemOf<FIRST_PID>()},
+              {"RASTER", Once, itemOf<RASTER_ITEM>()}});
     setBlock(B::kTP_BLOB,
              {{"ccp_version", Hex}, {"blob_version", Hex}, {"can_id_send", Integer | Hex},
               {"can_id_recv", Integer | Hex}, {"station_address", Hex}, {"byte_order", Integer}},
              {},
-             {{"BAUDRATE", Once, pendingItem}, {"SAMPLE_POINT", Once, pendingItem},
-              {"SAMPLE_RATE", Once, pendingItem}, {"BTL_CYCLES", Once, pendingItem}, {"SJW", Once, pendingItem},
-              {"SYNC_EDGE", Once, pendingItem}, {"DAQ_MODE", Once, pendingItem}, {"BYTES_ONLY", Once, pendingItem},
-              {"RESUME_SUPPORTED", Once, pendingItem}, {"STORE_SUPPORTED", Once, pendingItem},
-              {"CONSISTENCY", Once, pendingItem}, {"ADDRESS_EXTENSION", Once, pendingItem},
-              {"OPTIONAL_CMD", Any, pendingItem}});
+             {{"BAUDRATE", Once, itemOf<BAUDRATE>()}, {"SAMPLE_POINT", Once, itemOf<SAMPLE_POINT>()},
+              {"SAMPLE_RATE", Once, itemOf<SAMPLE_RATE>()}, {"BTL_CYCLES", Once, itemOf<BTL_CYCLES>()}, {"SJW", Once, itemOf<SJW>()},
+              {"SYNC_EDGE", Once, itemOf<SYNC_EDGE>()}, {"DAQ_MODE", Once, itemOf<DAQ_MODE>()}, {"BYTES_ONLY", Once, itemOf<BYTES_ONLY>()},
+              {"RESUME_SUPPORTED", Once, itemOf<RESUME_SUPPORTED>()}, {"STORE_SUPPORTED", Once, itemOf<STORE_SUPPORTED>()},
+              {"CONSISTENCY", Once, itemOf<CONSISTENCY>()}, {"ADDRESS_EXTENSION", Once, itemOf<ADDRESS_EXTENSION>()},
+              {"OPTIONAL_CMD", Any, itemOf<OPTIONAL_CMD>()}});
     setBlock(B::kAXIS_DESCR,
              {{"Attribute", Attribute}, {"InputQuantity", Identifier}, {"Conversion", Identifier},
               {"MaxAxisPoints", Integer}, {"LowerLimit", Float}, {"UpperLimit", Float}},
@@ -196,39 +194,39 @@ void A2lSyntaxTable::fillBlocks()
              {{"REF_UNIT", Once, itemOf<REF_UNIT>()}, {"SI_EXPONENTS", Once, itemOf<SI_EXPONENTS>()},
               {"UNIT_CONVERSION", Once, itemOf<UNIT_CONVERSION>()}});
     setBlock(B::kXCP_ON_CAN, {{"Version", Hex}}, {},
-             {{"CAN_ID_MASTER", Once, pendingItem}, {"CAN_ID_SLAVE", Once, pendingItem},
-              {"BAUDRATE", Once, pendingItem}, {"SAMPLE_POINT", Once, pendingItem},
-              {"SAMPLE_RATE", Once, pendingItem}, {"BTL_CYCLES", Once, pendingItem}, {"SJW", Once, pendingItem},
-              {"SYNC_EDGE", Once, pendingItem}, {"DAQ_MODE", Once, pendingItem}, {"BYTES_ONLY", Once, pendingItem},
-              {"RESUME_SUPPORTED", Once, pendingItem}, {"STORE_SUPPORTED", Once, pendingItem},
-              {"CONSISTENCY", Once, pendingItem}, {"ADDRESS_EXTENSION", Once, pendingItem},
-              {"MAX_DLC_REQUIRED", Any, pendingItem}});
+             {{"CAN_ID_MASTER", Once, itemOf<CAN_ID_MASTER>()}, {"CAN_ID_SLAVE", Once, itemOf<CAN_ID_SLAVE>()},
+              {"BAUDRATE", Once, itemOf<BAUDRATE>()}, {"SAMPLE_POINT", Once, itemOf<SAMPLE_POINT>()},
+              {"SAMPLE_RATE", Once, itemOf<SAMPLE_RATE>()}, {"BTL_CYCLES", Once, itemOf<BTL_CYCLES>()}, {"SJW", Once, itemOf<SJW>()},
+              {"SYNC_EDGE", Once, itemOf<SYNC_EDGE>()}, {"DAQ_MODE", Once, itemOf<DAQ_MODE>()}, {"BYTES_ONLY", Once, itemOf<BYTES_ONLY>()},
+              {"RESUME_SUPPORTED", Once, itemOf<RESUME_SUPPORTED>()}, {"STORE_SUPPORTED", Once, itemOf<STORE_SUPPORTED>()},
+              {"CONSISTENCY", Once, itemOf<CONSISTENCY>()}, {"ADDRESS_EXTENSION", Once, itemOf<ADDRESS_EXTENSION>()},
+              {"MAX_DLC_REQUIRED", Any, itemOf<MAX_DLC_REQUIRED>()}});
     setBlock(B::kDAQ,
              {{"DaqMode", Identifier}, {"MaxDaq", Integer | Hex}, {"MaxEvtChn", Integer | Hex},
               {"MinDaq", Integer | Hex}, {"OptType", Identifier}, {"AddrExt", Identifier}, {"IdfType", Identifier},
               {"ODTEntrySize", Identifier}, {"MaxOdtEntrySize", Integer | Hex}},
-             {{"EVENT", Any, pendingBlock}, {"TIMESTAMP_SUPPORTED", Once, pendingBlock},
-              {"DAQ_LIST", Any, pendingBlock}},
-             {{"RESUME_SUPPORTED", Once, pendingItem}});
+             {{"EVENT", Any, blockOf<EVENT>()}, {"TIMESTAMP_SUPPORTED", Once, blockOf<TIMESTAMP_SUPPORTED>()},
+              {"DAQ_LIST", Any, blockOf<DAQ_LIST>()}},
+             {{"RESUME_SUPPORTED", Once, itemOf<RESUME_SUPPORTED>()}});
     setBlock(B::kEVENT,
              {{"NameLong", String}, {"NameShort", String}, {"Id", Integer | Hex}, {"DaqListType", Identifier},
               {"MaxDaqList", Integer | Hex}, {"TimeCycle", Integer | Hex}, {"TimeUnit", Integer | Hex},
               {"Priority", Integer | Hex}});
     setBlock(B::kTIMESTAMP_SUPPORTED, {{"Ticks", Hex}, {"Size", Identifier}, {"Resolution", Identifier}});
     setBlock(B::kDAQ_LIST, {{"DaqNumber", Integer | Hex}}, {},
-             {{"DAQ_LIST_TYPE", Once, pendingItem}, {"MAX_ODT", Once, pendingItem},
-              {"MAX_ODT_ENTRIES", Once, pendingItem}, {"FIRST_PID", Once, pendingItem},
-              {"EVENT_FIXED", Once, pendingItem}});
-    setBlock(B::kXCP_ON_UDP_IP, {{"Version", Hex}, {"Port", Integer | Hex}}, {}, {{"ADDRESS", Once, pendingItem}});
-    setBlock(B::kXCP_ON_TCP_IP, {{"Version", Hex}, {"Port", Integer | Hex}}, {}, {{"ADDRESS", Once, pendingItem}});
+             {{"DAQ_LIST_TYPE", Once, itemOf<DAQ_LIST_TYPE>()}, {"MAX_ODT", Once, itemOf<MAX_ODT>()},
+              {"MAX_ODT_ENTRIES", Once, itemOf<MAX_ODT_ENTRIES>()}, {"FIRST_PID", Once, itemOf<FIRST_PID>()},
+              {"EVENT_FIXED", Once, itemOf<EVENT_FIXED>()}});
+    setBlock(B::kXCP_ON_UDP_IP, {{"Version", Hex}, {"Port", Integer | Hex}}, {}, {{"ADDRESS", Once, itemOf<ADDRESS>()}});
+    setBlock(B::kXCP_ON_TCP_IP, {{"Version", Hex}, {"Port", Integer | Hex}}, {}, {{"ADDRESS", Once, itemOf<ADDRESS>()}});
     setBlock(B::kPROTOCOL_LAYER,
              {{"Version", Hex}, {"ARR0", Integer | Hex}, {"ARR1", Integer | Hex}, {"ARR2", Integer | Hex},
               {"ARR3", Integer | Hex}, {"ARR4", Integer | Hex}, {"ARR5", Integer | Hex}, {"ARR6", Integer | Hex},
               {"MaxCTO", Integer | Hex}, {"MaxDTO", Integer | Hex}, {"ByteOrder", Identifier},
               {"AddressGranByte", Identifier}},
              {},
-             {{"OPTIONAL_CMD", Any, pendingItem}, {"COMMUNICATION_MODE_SUPPORTED", Once, pendingItem},
-              {"SLAVE", Once, pendingItem}, {"MASTER", Once, pendingItem}, {"BLOCK", Once, pendingItem}});
+             {{"OPTIONAL_CMD", Any, itemOf<OPTIONAL_CMD>()}, {"COMMUNICATION_MODE_SUPPORTED", Once, itemOf<COMM_MODE_SUPP>()},
+              {"SLAVE", Once, itemOf<SLAVE>()}, {"MASTER", Once, itemOf<MASTER>()}, {"BLOCK", Once, itemOf<BLOCK>()}});
 }
 
 void A2lSyntaxTable::fillItems()

@@ -78,7 +78,21 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
     TokenKind t = first ? first : nextToken();
     if (occurrences.isEmpty())
         return t;
-    while (t == BlockBegin || t == Keyword) {
+    for (;;) {
+        if (t == Identifier && cls_->flagWords) {
+            const char* flag = flagOf(lexer->lexeme());
+            if (!flag) {
+                // The two pieces join without a blank.
+                showError(QLatin1String("Failed to parse unknown Identifier : ") + latin1(lexer->lexeme())
+                          + QLatin1String("tried to parse it as optional parameter.."));
+                return Identifier;
+            }
+            addFlag(flag);
+            t = nextToken();
+            continue;
+        }
+        if (t != BlockBegin && t != Keyword)
+            return t;
         const bool isBlock = t == BlockBegin;
         if (isBlock) {
             t = nextToken();
@@ -149,8 +163,17 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             addOptionalItem(itemRow->factory->createInstance(this));
         t = nextToken();
     }
-    return t;
 }
+
+const char* Block::flagOf(std::string_view word) const
+{
+    for (const char* const* flag = cls_->flagWords; flag && *flag; ++flag)
+        if (word == *flag)
+            return *flag;
+    return nullptr;
+}
+
+void Block::addFlag(const char*) {}
 
 bool Block::checkEnd(TokenKind t)
 {

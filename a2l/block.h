@@ -19,14 +19,14 @@
 // Adding a block keyword class X:
 //   - describe it with a BlockClass: class name (error headers), closing keyword, grammar entry, naming rule
 //     and literal, and where it departs from the common form: its own occurrence table, the loop's form, the
-//     token rule of its fixed parameters, the wording of a repeated keyword, its icon, whether parameterMap
-//     holds its fixed parameters;
+//     token rule of its fixed parameters (a lenient one among them), the wording of a repeated keyword, its
+//     icon, whether parameterMap holds its fixed parameters, the vendor blocks it passes over, its flag words;
 //   - derive `class X final : public Block` with the constructor `explicit X(Node* parent)` that passes the
 //     BlockClass and calls parseBlock() (then, for a class that sorts, sortChildren()); a container that keeps
 //     a repeatable keyword under a grouping node overrides addOptionalBlock with addToGroup;
 //   - a class whose loop or end check departs further writes its constructor from the steps (parseFixPar,
 //     setName, parseOptionalKeywords, checkEnd, skipTo) and the base's nextToken and showError;
-//   - replace `pendingBlock` by `blockOf<X>()` in the maps of a2l_syntax_table_data.cpp where X may stand;
+//   - put `blockOf<X>()` into the maps of a2l_syntax_table_data.cpp where X may stand;
 //   - test it in tests/a2l/ on a Node with a lexer over a small text, as the tests of Block do.
 struct BlockClass {
     enum class Naming : uint8_t { FirstParameter, Literal };
@@ -64,6 +64,10 @@ struct BlockClass {
     // as prefix + keyword + suffix instead of "unknown Keyword : " + keyword.
     const char* unknownBlockPrefix = nullptr;
     const char* unknownBlockSuffix = "";
+    // Where not null (null-terminated): identifiers that stand as flags among the optional keywords. Each one
+    // met is handed to addFlag and the loop goes on; any other identifier is reported ("Failed to parse unknown
+    // Identifier : ...") and ends the loop. Null: an identifier ends the loop without a report.
+    const char* const* flagWords = nullptr;
 };
 
 struct DroppedKeyword {
@@ -74,7 +78,7 @@ struct DroppedKeyword {
 class Block : public Node {
 public:
     // The stored text of the first fixed parameter of that name (exact); null when there is none.
-    const char* parameterByName(std::string_view name) const;
+    virtual const char* parameterByName(std::string_view name) const;
     A2lParameterMap parameterMap() const override;
     const char* parameterValue(std::string_view name) const override;
     std::string iconPath() const override;
@@ -112,8 +116,11 @@ protected:
     // For containers: creates the sub-block under the grouping node named after its keyword (made at the
     // first such block) and keeps it there.
     void addToGroup(const A2lOptional<Node>& row);
+    // A flag word of the class met in the loop (the class's own literal); the base keeps nothing.
+    virtual void addFlag(const char* flag);
 
 private:
+    const char* flagOf(std::string_view word) const;
     QString keywordRefused(std::string_view keyword, bool isBlock) const;
     TokenKind optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first);
     int droppedTokens(std::string_view keyword) const;

@@ -3,6 +3,18 @@
 #include "a2l_lexer.h"
 #include "node.h"
 
+namespace {
+
+bool isOneOf(std::string_view word, const char* const* words)
+{
+    for (; *words; ++words)
+        if (word == *words)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString refusalMessage(TokenKind expected, TokenKind found)
 {
     return QLatin1String("expected token : ") + QLatin1String(A2lToken::name(expected))
@@ -23,6 +35,12 @@ void FixedParameters::readAll(Node& reader, const A2lItemSyntax& syntax, const T
         const TokenKind mask = syntax.fixedParameterKinds[i];
         const TokenKind token = reader.nextToken();
         if (rule.accepts(token, mask))
+            values_[count_++] = lexer->storeLexeme();
+        else if (!rule.lenient())
+            refuse(context, mask, token);
+        else if (token != A2lToken::Keyword)
+            values_[count_++] = "";
+        else if (isOneOf(lexer->lexeme(), rule.keywordValues))
             values_[count_++] = lexer->storeLexeme();
         else
             refuse(context, mask, token);

@@ -19,7 +19,8 @@ class FixedParameters {
 public:
     // Reads one token per expected kind of syntax through reader's nextToken (comments skipped) and keeps the
     // text of each token rule accepts; each other token is consumed and its message
-    // ("expected token : <mask>\nfind token : <found>") goes to refuse.
+    // ("expected token : <mask>\nfind token : <found>") goes to refuse (a lenient rule keeps an empty text in
+    // place of a token it passes over without a message).
     template <class Refuse>
     void read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse);
 

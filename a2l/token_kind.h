@@ -46,15 +46,23 @@ const char* name(TokenKind kind);
 // bit with the mask; a rule may add one substitute: a token of exactly kind `found` where the mask is exactly
 // `expected` (or any mask, for AnyMask). Examples: String for StringFormat (FORMAT), Integer for Float (COEFFS),
 // Integer for any kind (EXTENDED_LIMITS).
+//
+// A lenient rule (keywordValues not null) goes further where the kind does not fit: a Keyword whose text is one
+// of keywordValues is kept as if it fitted, any other Keyword is refused as usual, and a token of any other kind
+// is passed over without a report and keeps its place as an empty text, so that the values after it stay under
+// their own names.
 struct TokenRule {
     static constexpr TokenKind AnyMask = ~TokenKind(0);
     TokenKind found = 0;
     TokenKind expected = 0;
+    // Null-terminated; null for a rule that is not lenient.
+    const char* const* keywordValues = nullptr;
 
     constexpr bool accepts(TokenKind token, TokenKind mask) const
     {
         return (token & mask) != 0 || (found != 0 && token == found && (expected == AnyMask || mask == expected));
     }
+    constexpr bool lenient() const { return keywordValues != nullptr; }
 };
 
 namespace A2lRule {
@@ -64,4 +72,8 @@ constexpr TokenRule substitute(TokenKind found, TokenKind expected)
     return TokenRule{found, expected};
 }
 constexpr TokenRule IntegerForAnyKind{A2lToken::Integer, TokenRule::AnyMask};
+constexpr TokenRule lenient(const char* const* keywordValues)
+{
+    return TokenRule{0, 0, keywordValues};
+}
 } // namespace A2lRule

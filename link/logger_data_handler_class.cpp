@@ -1,6 +1,7 @@
 #include "logger_data_handler_class.h"
 
 #include "cmd_handler_class.h"
+#include "n5tap_transparent_view.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -24,6 +25,7 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
     cmd_handler->start();
 
     init_live_channel();
+    init_n5tap();
 
     connect(cmd_handler, &CMD_Handler_Class::signal_streaming_prot_received, this,
             &Logger_Data_Handler_Class::slot_streaming_prot_received, Qt::QueuedConnection);
@@ -46,6 +48,7 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
 
 Logger_Data_Handler_Class::~Logger_Data_Handler_Class()
 {
+    release_n5tap();
     release_configuration();
     delete cmd_handler; // ends its event loop and waits for the thread
     cmd_handler = nullptr;

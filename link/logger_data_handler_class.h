@@ -11,8 +11,10 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class CMD_Handler_Class;
+class N5TapCommandLink;
 class Data_Handler_Class;
 class N5TAPTransparent;
 class TerminalStruct;
@@ -115,7 +117,7 @@ public:
     bool cmd_send_can_msg(int channel, uint8_t ext29, uint8_t rtr, int id, uint8_t length, const QByteArray& data);
 
     // Read directly by the main window and the pages.
-    N5TAPTransparent* n5tap_transparent[10] = {}; // one per RS485 port; none until the transparent mode exists
+    N5TAPTransparent* n5tap_transparent[10] = {}; // one per RS485 port, in port order; owned
     int32_t sys_cap_0 = 0;
     int32_t sys_cap_agm = 0;
     int32_t sys_cap_gps = 0;
@@ -179,6 +181,10 @@ private:
     void init_live_channel();
     void release_live_channel();
     QObject* live_channel() const;
+    // The transparent-mode controllers of the RS485 ports and the command link they share.
+    void init_n5tap();
+    void release_n5tap();
+    std::unique_ptr<N5TapCommandLink> n5tap_link;
     // The working configuration, defined with the receive path.
     void init_configuration();
     void release_configuration();

@@ -44,7 +44,7 @@ void BM_Parse(benchmark::State& state)
         errors = parseErrors(text);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
     state.counters["MB"] = double(text.size()) / 1e6;
-    // Reports of blocks whose classes have not landed yet (the module's XCP interface data).
+    // Reports of the parse: none for the generated file, whose interface data every class reads.
     state.counters["errors"] = errors;
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);

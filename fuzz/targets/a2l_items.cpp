@@ -63,6 +63,7 @@ void query(const Node& node)
 
 VKD_FUZZ_TARGET(a2l_items)
 {
+    vkdfuzz::quietMessages();
     auto* lexer = new A2lLexer(QByteArray(reinterpret_cast<const char*>(data), int(size)));
     QStringList errors;
     Node root(nullptr, lexer, &errors);

@@ -4,21 +4,10 @@
 #include "logfileprocessing.h"
 #include "terminalstruct.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
 VKD_FUZZ_TARGET(rld_reader)
 {
     vkdfuzz::quietMessages();
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("vkd_fuzz_rld_%1.rld").arg(QCoreApplication::applicationPid()));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString path = vkdfuzz::scratchFile(data, size);
     LogFileProcessing reader(path);
     StdLogEntry entry;
     StdLogEntry copy;
@@ -32,7 +21,6 @@ VKD_FUZZ_TARGET(rld_reader)
         }
     }
     reader.close();
-    QFile::remove(path);
     // Every payload byte came from the file once: more would mean an entry was read twice or past its end.
     if (payloadBytes > size)
         __builtin_trap();

@@ -120,10 +120,23 @@ int main(int argc, char** argv)
                                        QStringLiteral("File service: send no faster than <n> bytes per second."),
                                        QStringLiteral("n"));
     parser.addOptions({file_close, file_stall, file_reset, file_extra, file_rate});
+    const QCommandLineOption n5tap_modules(QStringLiteral("n5tap-modules"),
+                                           QStringLiteral("N5TAP module slots (0-14, comma-separated) on every "
+                                                          "RS485 port; default 0,1,2."),
+                                           QStringLiteral("slots"));
+    const QCommandLineOption n5tap_silent(QStringLiteral("n5tap-silent"),
+                                          QStringLiteral("The N5TAP modules never answer."));
+    const QCommandLineOption n5tap_enum_bytes(QStringLiteral("n5tap-enum-bytes"),
+                                              QStringLiteral("Size of the modules' enumeration answer (1200)."),
+                                              QStringLiteral("n"));
+    const QCommandLineOption n5tap_late(QStringLiteral("n5tap-late"),
+                                        QStringLiteral("Module answers wait <n> live-data bursts."),
+                                        QStringLiteral("n"));
     parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
                        bad_length, close_on_command, reply, version, eth_activation, live_off, live_interval,
                        live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets,
-                       logfiles_no_line_end, free_space, live_status});
+                       logfiles_no_line_end, free_space, live_status, n5tap_modules, n5tap_silent, n5tap_enum_bytes,
+                       n5tap_late});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -224,6 +237,17 @@ int main(int argc, char** argv)
         sim.system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });
     }
     sim.live()->set_knobs(lk);
+    SimRs485Knobs rk;
+    if (parser.isSet(n5tap_modules)) {
+        rk.module_slots.clear();
+        for (const QString& slot : parser.value(n5tap_modules).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            rk.module_slots << slot.toInt();
+    }
+    rk.modules_silent = parser.isSet(n5tap_silent);
+    if (parser.isSet(n5tap_enum_bytes))
+        rk.enumeration_bytes = qBound(0, parser.value(n5tap_enum_bytes).toInt(), 4096);
+    rk.late_bursts = qMax(0, parser.value(n5tap_late).toInt());
+    sim.system()->rs485().set_knobs(rk);
     QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;
     return app.exec();

@@ -2,7 +2,9 @@
 
 #include "live_record_builder.h"
 #include "pcapnfocontainer.h"
+#include "sim_config_store.h"
 #include "sim_system_state.h"
+#include "terminalstruct.h"
 #include "tunnelinnfocontainer.h"
 
 #include <QMutexLocker>
@@ -32,6 +34,16 @@ QByteArray pattern(int n, uint32_t seed)
 SimLiveService::SimLiveService(QObject* parent, SimSystemState* system, const SimConfigStore* config)
     : QObject(parent), system(system), config(config)
 {
+}
+
+bool SimLiveService::ethercat_running() const
+{
+    if (!config)
+        return true;
+    for (const auto& master : config->config()->cfg_ethercat)
+        if (master.enabled)
+            return true;
+    return false;
 }
 
 SimLiveService::~SimLiveService()
@@ -178,7 +190,8 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
             return LB::ethStatusFrame(3, bytesOf(out));
         }
     case 0x0E:
-        return LB::transparentFrame(uint8_t(n % 10), QByteArray("OK\r\n"));
+        // No module speaks unless asked (sim_rs485_bus): an empty record, as the logger also sends them.
+        return LB::frame(0x0E, uint8_t(n % 10), 4, 1, QByteArray(8, '\0'));
     case 0xF9:
         return LB::etherCatStatusFrame(8, uint16_t(n), 0, 0);
     case 0xFA: {
@@ -223,7 +236,10 @@ void SimLiveService::send_burst()
     for (int i = 0; i < k.can_per_burst; ++i)
         burst += generate(0x01, 0, counter++);
     if (k.all_record_types) {
+        const bool ethercat = ethercat_running();
         for (const auto& t : recordTypes()) {
+            if ((t.first == 0xF9 || t.first == 0x0A) && !ethercat)
+                continue;
             if (t.first == 0xFF && system) {
                 const SimSystemSettings st = system->settings();
                 burst += LB::systemStatusFrame(st.ignition_centivolt, st.battery_centivolt, st.status_bits, counter);
@@ -233,6 +249,8 @@ void SimLiveService::send_burst()
         }
         ++counter;
     }
+    if (system)
+        burst += system->rs485().live_records(counter++);
     burst += hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {

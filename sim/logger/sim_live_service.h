@@ -41,8 +41,9 @@ public:
     static constexpr quint16 LIVE_PORT = 19860;
 
     // `system`, when given, supplies the voltages and status word of the system status records; `config`, when
-    // given, is the logger's configuration (read in this object's thread), whose Ethernet record switches the
-    // streams of OEM tunnelling and port mirroring.
+    // given, is the logger's configuration (read in this object's thread): its Ethernet record switches the
+    // streams of OEM tunnelling and port mirroring, and EtherCAT status and data records (0xF9, 0x0A) are
+    // streamed only while one of its masters is enabled, as a real logger's master sends nothing when off.
     explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr,
                             const SimConfigStore* config = nullptr);
     ~SimLiveService() override;
@@ -74,6 +75,7 @@ public slots:
 private:
     void on_connection();
     void send_burst();
+    bool ethercat_running() const;
     // What tunnelling and mirroring stream now, as the Ethernet record says.
     QByteArray hsfz_records(const SimLiveKnobs& k);
 

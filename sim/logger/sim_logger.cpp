@@ -14,6 +14,7 @@
 SimLogger::SimLogger(const QHostAddress& address, const QString& files_dir, QObject* parent)
     : QObject(parent), host(address), files_dir(files_dir)
 {
+    system_state.rs485().set_config(&config);
 }
 
 SimLogger::~SimLogger()

@@ -1,4 +1,6 @@
 #pragma once
+#include "sim_rs485_bus.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -70,7 +72,11 @@ public:
         return change(current);
     }
 
+    // The RS485 ports with their N5TAP modules (its own lock).
+    SimRs485Bus& rs485() { return rs485_bus; }
+
 private:
     mutable QMutex mutex;
     SimSystemSettings current;
+    SimRs485Bus rs485_bus;
 };

@@ -98,8 +98,10 @@ TEST(N5tapGroup, ChannelsFromTheDataRebuiltWhenMoreArriveAndNamedByTed)
     const StdLogEntry threeAgain = entryOf(timedEntry(5, 4, 30, n5tapValues({1, 2, 3}), 0, 3));
     EXPECT_FALSE(g.processLogEntry(&threeAgain));
 
-    const QByteArray ted("0MODULE0001xxxxxxxxxxxxxxxxxxxx LOCAT=Pressure$PHYSU=bar$SENEQ=0$SENSA=0.5$SENSB=0.01$\0junk",
-                         96);
+    // A NUL inside the text ends it; what follows is left over from the module's buffer.
+    static const char tedText[] =
+        "0MODULE0001xxxxxxxxxxxxxxxxxxxx LOCAT=Pressure$PHYSU=bar$SENEQ=0$SENSA=0.5$SENSB=0.01$\0junk";
+    const QByteArray ted(tedText, int(sizeof(tedText)) - 1);
     const StdLogEntry tedEntry = entryOf(rawEntry(251, 4, 0, 1, ted));
     EXPECT_FALSE(g.processLogEntry(&tedEntry));
     const auto* ch1 = static_cast<MDF4_DataChannel_Linear_N5TAP*>(g.dataChannels[1].get());

@@ -42,4 +42,23 @@ inline std::vector<Token> lexAll(const QByteArray& text)
     }
 }
 
+using Names = std::vector<std::string>;
+
+// The names of a node's children and of its one-line keywords, in list order.
+inline Names childNames(const Node* node)
+{
+    Names names;
+    for (const Node* child : node->children())
+        names.push_back(child->name);
+    return names;
+}
+
+inline Names itemNames(const Node* node)
+{
+    Names names;
+    for (const Item* item : node->optionalItems())
+        names.push_back(item->name);
+    return names;
+}
+
 } // namespace a2ltest

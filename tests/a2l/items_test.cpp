@@ -1,6 +1,7 @@
 // The one-line keyword classes: each class's grammar entry, naming rule, token rule and error header in one
 // table, then the pattern's behaviour (refused tokens, the end of input, flags) over every class, and the
 // examples of the keyword descriptions.
+#include "a2l_interface_blocks.h"
 #include "a2l_items.h"
 #include "a2l_test_util.h"
 
@@ -22,6 +23,8 @@ struct ItemCase {
     const char* name;   // the object name after reading text
     std::vector<std::pair<std::string, std::string>> parameters;
     const char* parents; // the blocks whose item maps hold the keyword with this factory
+    // The kind masks of the grammar entry (given for the interface keywords).
+    std::vector<TokenKind> masks = {};
 };
 
 void PrintTo(const ItemCase& c, std::ostream* os)
@@ -155,6 +158,73 @@ const std::vector<ItemCase> kItems = {
     {"S_REC_LAYOUT", f<S_REC_LAYOUT>(), "12S_REC_LAYOUT", "RL_STD", "RL_STD", {{"Name", "RL_STD"}}, "MOD_COMMON"},
 };
 
+constexpr TokenKind IntegerOrHex = Integer | Hex;
+constexpr TokenKind IdentifierOrKeyword = Identifier | Keyword;
+
+// The one-line keywords of XCP interface data.
+const std::vector<ItemCase> kXcpItems = {
+    {"COMMUNICATION_MODE_SUPPORTED", f<COMM_MODE_SUPP>(), "14COMM_MODE_SUPP", "", "COMMUNICATION_MODE_SUPPORTED",
+     {}, "PROTOCOL_LAYER", {}},
+    {"BLOCK", f<BLOCK>(), "5BLOCK", "", "BLOCK", {}, "PROTOCOL_LAYER", {}},
+    {"SLAVE", f<SLAVE>(), "5SLAVE", "", "SLAVE", {}, "PROTOCOL_LAYER", {}},
+    {"MASTER", f<MASTER>(), "6MASTER", "0x10 0x00", "MASTER", {{"max_bs", "0x10"}, {"min_st", "0x00"}},
+     "PROTOCOL_LAYER", {IntegerOrHex, IntegerOrHex}},
+    {"DAQ_LIST_TYPE", f<DAQ_LIST_TYPE>(), "13DAQ_LIST_TYPE", "DAQ", "DAQ_LIST_TYPE", {{"DaqListType", "DAQ"}},
+     "DAQ_LIST", {IdentifierOrKeyword}},
+    {"MAX_ODT", f<MAX_ODT>(), "7MAX_ODT", "5", "MAX_ODT", {{"MaxOdt", "5"}}, "DAQ_LIST", {IntegerOrHex}},
+    {"MAX_ODT_ENTRIES", f<MAX_ODT_ENTRIES>(), "15MAX_ODT_ENTRIES", "0x7", "MAX_ODT_ENTRIES",
+     {{"MaxOdtEntries", "0x7"}}, "DAQ_LIST", {IntegerOrHex}},
+    {"EVENT_FIXED", f<EVENT_FIXED>(), "11EVENT_FIXED", "1", "EVENT_FIXED", {{"EventFixed", "1"}}, "DAQ_LIST",
+     {IntegerOrHex}},
+    {"CAN_ID_MASTER", f<CAN_ID_MASTER>(), "13CAN_ID_MASTER", "0x7E0", "CAN_ID_MASTER", {{"can_id_master", "0x7E0"}},
+     "XCP_ON_CAN", {Hex}},
+    {"CAN_ID_SLAVE", f<CAN_ID_SLAVE>(), "12CAN_ID_SLAVE", "0x7E1", "CAN_ID_SLAVE", {{"can_id_slave", "0x7E1"}},
+     "XCP_ON_CAN", {Hex}},
+    {"MAX_DLC_REQUIRED", f<MAX_DLC_REQUIRED>(), "16MAX_DLC_REQUIRED", "", "max_dlc_required", {}, "XCP_ON_CAN", {}},
+    {"ADDRESS", f<ADDRESS>(), "7ADDRESS", "\"192.168.0.10\"", "ADDRESS", {{"IP_ADDRESS", "\"192.168.0.10\""}},
+     "XCP_ON_UDP_IP XCP_ON_TCP_IP", {String}},
+};
+
+// The one-line keywords of CCP interface data, several of them in XCP blocks too.
+const std::vector<ItemCase> kCcpItems = {
+    {"CAN_ID_FIXED", f<CAN_ID_FIXED>(), "12CAN_ID_FIXED", "0x100", "can_id_fixed", {{"can_id_fixed", "0x100"}},
+     "QP_BLOB", {Hex}},
+    {"CAN_ID_VARIABLE", f<CAN_ID_VARIABLE>(), "15CAN_ID_VARIABLE", "", "can_id_variable", {}, "QP_BLOB", {}},
+    {"EXCLUSIVE", f<EXCLUSIVE>(), "9EXCLUSIVE", "1", "exclusive", {{"exclusive", "1"}}, "QP_BLOB RASTER",
+     {Integer}},
+    {"FIRST_PID", f<FIRST_PID>(), "9FIRST_PID", "0x3C", "FIRST_PID", {{"first_pid", "0x3C"}}, "QP_BLOB DAQ_LIST",
+     {IntegerOrHex}},
+    {"LENGTH", f<LENGTH>(), "6LENGTH", "8", "length", {{"Length", "8"}}, "QP_BLOB", {Integer}},
+    {"REDUCTION_ALLOWED", f<REDUCTION_ALLOWED>(), "17REDUCTION_ALLOWED", "", "reduction_allowed", {}, "QP_BLOB",
+     {}},
+    {"RASTER", f<RASTER_ITEM>(), "11RASTER_ITEM", "2", "raster", {{"raster_channel_no", "2"}}, "QP_BLOB",
+     {Integer}},
+    {"ADDRESS_EXTENSION", f<ADDRESS_EXTENSION>(), "17ADDRESS_EXTENSION", "ODT", "address_extension",
+     {{"address_extension", "ODT"}}, "TP_BLOB XCP_ON_CAN", {IdentifierOrKeyword}},
+    {"BAUDRATE", f<BAUDRATE>(), "8BAUDRATE", "500000", "baudrate", {{"baudrate", "500000"}}, "TP_BLOB XCP_ON_CAN",
+     {IntegerOrHex}},
+    {"BTL_CYCLES", f<BTL_CYCLES>(), "10BTL_CYCLES", "0x10", "btl_cycles", {{"btl_cycles", "0x10"}},
+     "TP_BLOB XCP_ON_CAN", {IntegerOrHex}},
+    {"BYTES_ONLY", f<BYTES_ONLY>(), "10BYTES_ONLY", "", "bytes_only", {}, "TP_BLOB XCP_ON_CAN", {}},
+    {"CONSISTENCY", f<CONSISTENCY>(), "11CONSISTENCY", "DAQ", "consistency", {{"consistency", "DAQ"}},
+     "TP_BLOB XCP_ON_CAN", {IdentifierOrKeyword}},
+    {"DAQ_MODE", f<DAQ_MODE>(), "8DAQ_MODE", "ALTERNATING", "daq_mode", {{"daq_mode", "ALTERNATING"}},
+     "TP_BLOB XCP_ON_CAN", {Identifier}},
+    {"OPTIONAL_CMD", f<OPTIONAL_CMD>(), "12OPTIONAL_CMD", "0x12", "optional_cmd", {{"optional_cmd", "0x12"}},
+     "TP_BLOB PROTOCOL_LAYER", {Identifier | Hex}},
+    {"RESUME_SUPPORTED", f<RESUME_SUPPORTED>(), "16RESUME_SUPPORTED", "", "resume_supported", {},
+     "TP_BLOB XCP_ON_CAN DAQ", {}},
+    {"SAMPLE_POINT", f<SAMPLE_POINT>(), "12SAMPLE_POINT", "75", "sample_point", {{"sample_point", "75"}},
+     "TP_BLOB XCP_ON_CAN", {Integer}},
+    {"SAMPLE_RATE", f<SAMPLE_RATE>(), "11SAMPLE_RATE", "SINGLE", "sample_rate", {{"sample_rate", "SINGLE"}},
+     "TP_BLOB XCP_ON_CAN", {Identifier | Integer | Hex}},
+    {"SJW", f<SJW>(), "3SJW", "2", "sjw", {{"sjw", "2"}}, "TP_BLOB XCP_ON_CAN", {IntegerOrHex}},
+    {"SYNC_EDGE", f<SYNC_EDGE>(), "9SYNC_EDGE", "SINGLE", "sync_edge", {{"sync_edge", "SINGLE"}},
+     "TP_BLOB XCP_ON_CAN", {Identifier | Integer}},
+    {"STORE_SUPPORTED", f<STORE_SUPPORTED>(), "15STORE_SUPPORTED", "", "store_supported", {}, "TP_BLOB XCP_ON_CAN",
+     {}},
+};
+
 // Reads the keyword as a block's loop does, then lets the factory build the item on the root.
 Item* readItem(Parse& p, const FactoryPlant<Item>* factory)
 {
@@ -257,6 +327,35 @@ TEST_P(Items, TheEndOfInputIsReportedPerParameter)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, Items, ::testing::ValuesIn(kItems));
+INSTANTIATE_TEST_SUITE_P(Xcp, Items, ::testing::ValuesIn(kXcpItems));
+INSTANTIATE_TEST_SUITE_P(Ccp, Items, ::testing::ValuesIn(kCcpItems));
+
+// The masks of the interface keywords; a mask of several kinds is named "Unknown" in a refusal.
+TEST(Items, InterfaceKeywordsReadTheirMasks)
+{
+    for (const auto* table : {&kXcpItems, &kCcpItems})
+        for (const ItemCase& c : *table) {
+            Parse p(QByteArray(c.keyword));
+            const Item* item = readItem(p, c.factory);
+            EXPECT_EQ(item->syntax()->fixedParameterKinds, c.masks) << c.keyword;
+            for (int i = 1; i < p.errors.size(); i += 2) {
+                const TokenKind mask = c.masks[size_t(i / 2)];
+                const bool single = (mask & (mask - 1)) == 0;
+                EXPECT_EQ(p.errors[i].startsWith(QLatin1String("expected token : Unknown\n")), !single) << c.keyword;
+            }
+        }
+}
+
+TEST(Items, EveryInterfaceClassIsInItsTable)
+{
+    std::set<const FactoryPlant<Item>*> xcp, ccp;
+    for (const ItemCase& c : kXcpItems)
+        xcp.insert(c.factory);
+    for (const ItemCase& c : kCcpItems)
+        ccp.insert(c.factory);
+    EXPECT_EQ(xcp.size(), 12u);
+    EXPECT_EQ(ccp.size(), 20u);
+}
 
 TEST(Items, EveryClassIsInTheTable)
 {
@@ -387,7 +486,51 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"names_are_exact", "ECU_ADDRESS 0x10", f<ECU_ADDRESS>(), {},
                 {{"Address", "0x10"}, {"address", nullptr}, {"ADDRESS", nullptr}}, "ecu_address", Eof},
         Example{"upper_case_X_is_an_integer", "ADDR_EPK 0X10", f<ADDR_EPK>(),
-                {"expected token : Hex\nfind token : Integer"}, {}, "addr_epk", Identifier}));
+                {"expected token : Hex\nfind token : Integer"}, {}, "addr_epk", Identifier},
+        // Interface keywords.
+        Example{"master_in_hex", "MASTER 0x10 0x00", f<MASTER>(), {}, {{"max_bs", "0x10"}, {"min_st", "0x00"}},
+                "MASTER", Eof},
+        Example{"master_8_then_the_block_end", "MASTER 8 /end PROTOCOL_LAYER", f<MASTER>(),
+                {"expected token : Unknown\nfind token : BlockEnd"}, {{"max_bs", "8"}, {"min_st", nullptr}},
+                "MASTER", Keyword},
+        Example{"master_after_a_word", "MASTER abc 16", f<MASTER>(),
+                {"expected token : Unknown\nfind token : Identifier"}, {{"max_bs", "16"}, {"min_st", nullptr}},
+                "MASTER", Eof},
+        Example{"can_id_master_decimal", "CAN_ID_MASTER 2016", f<CAN_ID_MASTER>(),
+                {"expected token : Hex\nfind token : Integer"}, {{"can_id_master", nullptr}}, "CAN_ID_MASTER", Eof},
+        Example{"address_without_quotes", "ADDRESS localhost 5", f<ADDRESS>(),
+                {"expected token : String\nfind token : Identifier"}, {{"IP_ADDRESS", nullptr}}, "ADDRESS", Integer},
+        Example{"daq_list_type_word", "DAQ_LIST_TYPE DAQ_STIM", f<DAQ_LIST_TYPE>(), {},
+                {{"DaqListType", "DAQ_STIM"}}, "DAQ_LIST_TYPE", Eof},
+        Example{"max_odt_after_a_comment", "MAX_ODT /* limit */ 5", f<MAX_ODT>(), {},
+                {{"MaxOdt", "5"}, {"maxodt", nullptr}}, "MAX_ODT", Eof},
+        Example{"max_dlc_required_reads_nothing", "MAX_DLC_REQUIRED 8", f<MAX_DLC_REQUIRED>(), {}, {},
+                "max_dlc_required", Integer},
+        Example{"flag_before_the_block_end", "CAN_ID_VARIABLE /end QP_BLOB", f<CAN_ID_VARIABLE>(), {},
+                {{"", nullptr}}, "can_id_variable", BlockEnd},
+        Example{"sample_point_in_hex", "SAMPLE_POINT 0x4B", f<SAMPLE_POINT>(), {}, {{"sample_point", "0x4B"}},
+                "sample_point", Eof},
+        Example{"sample_point_fraction", "SAMPLE_POINT 7.5", f<SAMPLE_POINT>(),
+                {"expected token : Integer\nfind token : Float"}, {{"sample_point", nullptr}}, "sample_point", Eof},
+        // Only the sample point takes a hex number for an Integer.
+        Example{"exclusive_in_hex", "EXCLUSIVE 0x1", f<EXCLUSIVE>(), {"expected token : Integer\nfind token : Hex"},
+                {}, "exclusive", Eof},
+        Example{"exclusive_takes_the_block_end", "EXCLUSIVE /end RASTER", f<EXCLUSIVE>(),
+                {"expected token : Integer\nfind token : BlockEnd"}, {{"exclusive", nullptr}}, "exclusive", Keyword},
+        Example{"can_id_fixed_decimal", "CAN_ID_FIXED 256", f<CAN_ID_FIXED>(),
+                {"expected token : Hex\nfind token : Integer"}, {{"can_id_fixed", nullptr}, {"CAN_ID_FIXED", nullptr}},
+                "can_id_fixed", Eof},
+        Example{"first_pid_decimal", "FIRST_PID 60", f<FIRST_PID>(), {}, {{"first_pid", "60"}}, "FIRST_PID", Eof},
+        Example{"first_pid_fraction", "FIRST_PID 1.5", f<FIRST_PID>(),
+                {"expected token : Unknown\nfind token : Float"}, {}, "FIRST_PID", Eof},
+        Example{"length_name_is_exact", "LENGTH 8", f<LENGTH>(), {}, {{"Length", "8"}, {"length", nullptr}},
+                "length", Eof},
+        Example{"raster_item_in_hex", "RASTER 0x1", f<RASTER_ITEM>(), {"expected token : Integer\nfind token : Hex"},
+                {{"raster_channel_no", nullptr}}, "raster", Eof},
+        Example{"optional_cmd_word", "OPTIONAL_CMD GET_STATUS", f<OPTIONAL_CMD>(), {},
+                {{"optional_cmd", "GET_STATUS"}}, "optional_cmd", Eof},
+        Example{"sync_edge_hex", "SYNC_EDGE 0x1", f<SYNC_EDGE>(), {"expected token : Unknown\nfind token : Hex"}, {},
+                "sync_edge", Eof}));
 
 TEST(Items, HeaderNamesTheLineOfTheRefusedToken)
 {
@@ -395,6 +538,22 @@ TEST(Items, HeaderNamesTheLineOfTheRefusedToken)
     readItem(p, f<BIT_MASK>());
     ASSERT_EQ(p.errors.size(), 2);
     EXPECT_EQ(p.errors[0], "8BIT_MASK parser : wrong ASAP2 file format at line 3 :");
+}
+
+// The import asks for the items of the interface blocks by name in capitals; the object names of
+// MAX_DLC_REQUIRED and the CCP items are in lower case.
+TEST(Items, InterfaceItemsAreFoundIgnoringCase)
+{
+    Parse p("0x0100 MAX_DLC_REQUIRED BAUDRATE 500000 /end XCP_ON_CAN");
+    auto* can = new XCP_ON_CAN(&p.root);
+    p.root.addChildNode(can);
+    ASSERT_TRUE(p.errors.isEmpty()) << p.errors.join(QLatin1Char('|')).toStdString();
+    const Item* dlc = can->getItem(QStringLiteral("MAX_DLC_REQUIRED"));
+    ASSERT_NE(dlc, nullptr);
+    EXPECT_STREQ(dlc->name, "max_dlc_required");
+    ASSERT_NE(can->getItem(QStringLiteral("BAUDRATE")), nullptr);
+    EXPECT_STREQ(can->getItem(QStringLiteral("BAUDRATE"))->parameterByName("baudrate"), "500000");
+    EXPECT_EQ(can->getItem(QStringLiteral("MAX_DLC")), nullptr);
 }
 
 // An item found by its name answers for its own parameters only: a display identifier that happens to be named

@@ -2,6 +2,7 @@
 #include "a2l_blocks.h"
 #include "a2l_items.h"
 #include "a2l_lexer.h"
+#include "a2l_test_util.h"
 #include "test_output.h"
 #include "work_project.h"
 
@@ -11,6 +12,9 @@
 #include <memory>
 
 using namespace A2lToken;
+using a2ltest::Names;
+using a2ltest::childNames;
+using a2ltest::itemNames;
 
 namespace {
 
@@ -25,24 +29,6 @@ struct FileParse {
     A2lLexer* lexer;
     std::unique_ptr<A2LFILE> root;
 };
-
-std::vector<std::string> childNames(const Node* node)
-{
-    std::vector<std::string> names;
-    for (const Node* child : node->children())
-        names.push_back(child->name);
-    return names;
-}
-
-std::vector<std::string> itemNames(const Node* node)
-{
-    std::vector<std::string> names;
-    for (const Item* item : node->optionalItems())
-        names.push_back(item->name);
-    return names;
-}
-
-using Names = std::vector<std::string>;
 
 TEST(A2lFile, TheEngineFixtureLeavesTheTreeTheImportReads)
 {

@@ -102,6 +102,23 @@ TEST(SyntaxTable, Sizes)
     EXPECT_EQ(emptyItems, 13);
 }
 
+// Every key of every map has the factory of its keyword's class; the classes' factories are all different.
+TEST(SyntaxTable, EveryKeyHasItsFactory)
+{
+    std::set<const void*> factories;
+    forEachBlock([&](const A2lBlockSyntax& e) {
+        for (const auto& row : e.optionalBlockFactories.rows()) {
+            EXPECT_NE(row.factory, nullptr) << e.keyword << ' ' << row.keyword;
+            factories.insert(row.factory);
+        }
+        for (const auto& row : e.optionalItemFactories.rows()) {
+            EXPECT_NE(row.factory, nullptr) << e.keyword << ' ' << row.keyword;
+            factories.insert(row.factory);
+        }
+    });
+    EXPECT_EQ(factories.size(), 143u);
+}
+
 // Every entry pairs its kinds and names, and names a parameter once, so a lookup by name and the parameter map
 // give the same answer.
 TEST(SyntaxTable, EntriesAreConsistent)

@@ -10,6 +10,8 @@
 
 using namespace A2lToken;
 using a2ltest::Parse;
+using a2ltest::Names;
+using a2ltest::childNames;
 
 namespace {
 
@@ -34,16 +36,6 @@ std::string joined(const QStringList& list)
 {
     return list.join(QLatin1Char('|')).toStdString();
 }
-
-std::vector<std::string> childNames(const Node* node)
-{
-    std::vector<std::string> names;
-    for (const Node* child : node->children())
-        names.push_back(child->name);
-    return names;
-}
-
-using Names = std::vector<std::string>;
 
 TEST(UnreachedBlocks, CharacteristicGroupsItsAxesAndSortsItsChildren)
 {

@@ -25,6 +25,7 @@ enum class LoopbackBlock : int {
     A2lImport = 17,    // a2l/import
     Sim = 18,          // sim/
     Bench = 19,        // bench/ (benchmarks that talk to the simulated logger)
+    LinkN5tap = 20,    // test_link_n5tap: the transparent-mode controllers against the simulated logger
 };
 
 // 127.<net>.<block>.<n>; n in 1..254.

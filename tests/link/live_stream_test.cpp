@@ -91,16 +91,33 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
     EXPECT_EQ(handOvers, 0);
     EXPECT_EQ(canFrames, 0);
 
-    // Each burst: twelve CAN frames and one record of every other type.
-    const int perBurst = 12 + SimLiveService::recordTypes().size();
+    // Each burst: twelve CAN frames and one record of every other type; the EtherCAT status and data records
+    // only once a master is enabled.
+    const int perBurst = 12 + SimLiveService::recordTypes().size() - 2;
     channel.live_data_enabled = 1;
+    ASSERT_TRUE(vkdtest::wait_until([&] { return channel.frames_waiting() >= 3 * perBurst; }));
+    channel.hand_over_now();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return handOvers == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_GT(canFrames, 0);
+    EXPECT_EQ(ecatInfo, 0);
+    EXPECT_EQ(ecatData, 0);
+
+    facade.cmd_write_ethercat_enabled(0, 1);
+    ASSERT_TRUE(vkdtest::wait_until([&] {
+        channel.hand_over_now();
+        QCoreApplication::processEvents();
+        return ecatInfo > 0 && ecatData > 0;
+    }));
+    QCoreApplication::processEvents();
+    handOvers = 0;
     for (int round = 1; round <= 3; ++round) {
         ASSERT_TRUE(vkdtest::wait_until([&] { return channel.frames_waiting() >= 3 * perBurst; }));
         channel.hand_over_now();
         ASSERT_TRUE(vkdtest::wait_until([&] { return handOvers == round; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(handOvers, round); // several bursts, one hand-over: one signal
-        EXPECT_GE(canFrames, round * 3 * 12);
+        EXPECT_GE(canFrames, (round + 1) * 3 * 12);
     }
     EXPECT_EQ(canChannels.size(), 12u);
     for (int n : {eth, tun, n5tap, gps, agm, lte, ted, rs485, n5tapInfo, ccp, ecatInfo, ecatData, xcp, hsfz, mirror})

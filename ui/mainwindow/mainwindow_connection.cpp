@@ -6,6 +6,7 @@
 #include "logger_data_handler_class.h"
 #include "loggersettingsview.h"
 #include "mainwindow.h"
+#include "n5taptransparent.h"
 #include "prompter.h"
 #include "ui_mainwindow.h"
 
@@ -209,9 +210,22 @@ void MainWindow::softwareUpdAutoReconnect()
 
 void MainWindow::onTranspModeSwitchClicked(bool)
 {
-    // TODO(RS485 views): the facade holds no transparent-mode controllers until the RS485 views exist;
-    // until then the switch cannot change the mode and goes back.
-    ui->transpmodeSwitch->setSwitchedOn(!ui->transpmodeSwitch->isSwitchedOn());
+    // The switch is no checkable button: its own position says what the user asked for. Port 0's controller
+    // speaks for all RS485 CPUs at once.
+    const bool on = ui->transpmodeSwitch->isSwitchedOn();
+    N5TAPTransparent* transparent = logger_data_handler->n5tap_transparent[0];
+    if (on) {
+        transparent_return_state = getController()->getState();
+        if (transparent->cmdSetTransparentModeAllCPUs(1))
+            getController()->slotSetAppState(APP_STA_CONN_TRANSPARENT);
+        else
+            ui->transpmodeSwitch->setSwitchedOn(false);
+    } else {
+        if (transparent->cmdSetTransparentModeAllCPUs(0))
+            getController()->slotSetAppState(transparent_return_state);
+        else
+            ui->transpmodeSwitch->setSwitchedOn(true);
+    }
 }
 
 void MainWindow::show_tcp_error(QString text)

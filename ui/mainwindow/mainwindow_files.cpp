@@ -6,6 +6,7 @@
 #include "filedialogs.h"
 #include "logger_data_handler_class.h"
 #include "mainwindow.h"
+#include "n5taptransparent.h"
 #include "prompter.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
@@ -166,7 +167,9 @@ void MainWindow::on_pushButton_info_clicked()
 void MainWindow::on_pushButton_test_TEDitor_clicked()
 {
     qInfo() << "Entering Transparent Mode.. ";
-    // TODO(RS485 views): N5TAPTransparent of port 8, CPU 12 on, then startTEDiting, once it exists.
+    N5TAPTransparent* transparent = logger_data_handler->n5tap_transparent[8];
+    transparent->cmdSetTransparentMode(12, 1);
+    transparent->startTEDiting();
 }
 
 void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> sizes, QString event_folder,

@@ -314,7 +314,7 @@ TEST(MDF4FileReading, LoadBlockAndLoadLinked)
 }
 
 // Writes a group with the given channels (type, data type, bit offset in the record, bits) after a master.
-struct ChannelSpec {
+struct TestChannel {
     uint8_t type;
     uint8_t dataType;
     uint32_t bitPosition;
@@ -323,9 +323,9 @@ struct ChannelSpec {
     uint32_t invalBit;
 };
 
-void writeChannels(M4CGBlock* cg, const std::vector<ChannelSpec>& specs)
+void writeChannels(M4CGBlock* cg, const std::vector<TestChannel>& channels)
 {
-    for (const ChannelSpec& c : specs) {
+    for (const TestChannel& c : channels) {
         M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
         cg->write(true, true);
         M4TXBlock name("c");

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QTest>
 
 using namespace mwtest;
 
@@ -365,4 +366,26 @@ TEST(FirmwareUpdate, ImageNotSentDisconnectsWithTimeoutBox)
     EXPECT_EQ(w.prompts.seen[1].text, QStringLiteral("Timeout sending update."));
     EXPECT_FALSE(logger.receivedTypes().contains(100));
     EXPECT_TRUE(w.window->isEnabled());
+}
+
+TEST(TransparentMode, SwitchTurnsAllRs485CpusOverAndBack)
+{
+    Logger logger(91);
+    Window w;
+    w.prompts.answers << QMessageBox::Yes; // stop logging: "Connected - Logging Disabled"
+    w.connectTo(address(91));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    auto* sw = w.child<SlideSwitch>(QStringLiteral("transpmodeSwitch"));
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_EQ(w.controller.getState(), APP_STA_CONN_TRANSPARENT);
+    EXPECT_TRUE(logger.receivedText("sys_set_transparent_mode(1)\r\n"));
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    EXPECT_TRUE(logger.receivedText("sys_set_transparent_mode(0)\r\n"));
+
+    // A refusal puts the switch back and keeps the state.
+    logger.setKnobs([](SimKnobs& k) { k.error_code = -1100; });
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_FALSE(sw->isSwitchedOn());
+    EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
 }

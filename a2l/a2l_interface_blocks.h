@@ -1,0 +1,118 @@
+#pragma once
+#include "block.h"
+
+#include <vector>
+
+// The block keyword classes of the interface data that IF_DATA reads into its sub-blocks: the XCP section
+// (protocol layer, DAQ with its events, DAQ lists and time stamps, the transports on CAN, UDP and TCP) and the
+// CCP section (sources with their DAQ-list blob, rasters, transport blob). Each follows the block protocol of
+// Block; its BlockClass (in a2l_interface_blocks.cpp) holds where it departs from the common form. Each is
+// named by its keyword, and the import finds the values under the names of its grammar entry.
+
+// --- XCP ----------------------------------------------------------------------------------------------------
+
+// Version, time-outs, packet sizes, byte order and granularity; optional commands and communication modes.
+// The occurrence table decides before the factory map, and vendor blocks are passed over.
+class PROTOCOL_LAYER final : public Block {
+public:
+    explicit PROTOCOL_LAYER(Node* parent);
+    static const BlockClass info;
+};
+
+// The data acquisition: limits and types, the events, the predefined DAQ lists, the time stamp, and the six
+// flag words (NO_OVERLOAD_INDICATION ...), each met kept as a parameter of its own name with the value IS_SET
+// (after the fixed parameters, in the order met). Vendor blocks are passed over.
+class DAQ final : public Block {
+public:
+    explicit DAQ(Node* parent);
+    static const BlockClass info;
+
+    const char* parameterByName(std::string_view name) const override;
+    A2lParameterMap parameterMap() const override;
+    const char* parameterValue(std::string_view name) const override;
+
+protected:
+    void addFlag(const char* flag) override;
+
+private:
+    // The names paired with values: the fixed parameters' then the flags met.
+    int pairedCount() const;
+    std::string_view nameAt(int i) const;
+    const char* valueAt(int i) const;
+
+    std::vector<const char*> flags_;
+};
+
+// A predefined DAQ list: its number (the word DAQ taken as well) and its type, ODT limits, first PID and
+// fixed event.
+class DAQ_LIST final : public Block {
+public:
+    explicit DAQ_LIST(Node* parent);
+    static const BlockClass info;
+};
+
+// One event channel: eight fixed parameters (the words DAQ, DAQ_STIM and STIM taken as well), nothing else.
+class EVENT final : public Block {
+public:
+    explicit EVENT(Node* parent);
+    static const BlockClass info;
+};
+
+// Ticks, size and resolution of the time stamps (the word DAQ taken as well).
+class TIMESTAMP_SUPPORTED final : public Block {
+public:
+    explicit TIMESTAMP_SUPPORTED(Node* parent);
+    static const BlockClass info;
+};
+
+// The transport on CAN: version, identifiers, bit timing and DAQ options.
+class XCP_ON_CAN final : public Block {
+public:
+    explicit XCP_ON_CAN(Node* parent);
+    static const BlockClass info;
+};
+
+// The transports on Ethernet: version, port and the slave's address. Each writes one debug line as it begins
+// to read its parameters.
+class XCP_ON_UDP_IP final : public Block {
+public:
+    explicit XCP_ON_UDP_IP(Node* parent);
+    static const BlockClass info;
+};
+
+class XCP_ON_TCP_IP final : public Block {
+public:
+    explicit XCP_ON_TCP_IP(Node* parent);
+    static const BlockClass info;
+};
+
+// --- CCP ----------------------------------------------------------------------------------------------------
+
+// A sampling source: name, two periods, its DAQ-list blob (the one child) and a display identifier.
+class SOURCE final : public Block {
+public:
+    explicit SOURCE(Node* parent);
+    static const BlockClass info;
+};
+
+// The DAQ-list parameters of a source.
+class QP_BLOB final : public Block {
+public:
+    explicit QP_BLOB(Node* parent);
+    static const BlockClass info;
+};
+
+// A raster (event channel): names, channel number, periods, EXCLUSIVE.
+class RASTER final : public Block {
+public:
+    explicit RASTER(Node* parent);
+    static const BlockClass info;
+};
+
+// The transport parameters: versions, identifiers, station address, byte order, bit timing and options.
+// Vendor blocks are passed over.
+class TP_BLOB final : public Block {
+public:
+    explicit TP_BLOB(Node* parent);
+    static const BlockClass info;
+};
