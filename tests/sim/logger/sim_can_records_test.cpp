@@ -12,7 +12,7 @@
 
 TEST(SimCanRecords, EveryChannelIsStoredAndEchoedWhole)
 {
-    TerminalStruct sent;
+    TerminalStruct sent(QStringLiteral("sent"));
     recordtest::populateTerminalStruct(sent); // filters, DBC signals and, on 0 and 11, an A2L module
     SimConfigStore store;
     for (int ch = 0; ch < 12; ++ch) {

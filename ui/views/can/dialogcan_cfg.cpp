@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include <iterator>
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initCanResources()
 {

@@ -42,14 +42,15 @@ ModelIDFilterElements::ModelIDFilterElements(QObject* parent, const QList<Filter
 
 ModelIDFilterElements::~ModelIDFilterElements() = default;
 
-int ModelIDFilterElements::rowCount(const QModelIndex&) const
+// A flat table: cells have no children (views that walk trees rely on that).
+int ModelIDFilterElements::rowCount(const QModelIndex& parent) const
 {
-    return filters.size();
+    return parent.isValid() ? 0 : filters.size();
 }
 
-int ModelIDFilterElements::columnCount(const QModelIndex&) const
+int ModelIDFilterElements::columnCount(const QModelIndex& parent) const
 {
-    return ColumnCount;
+    return parent.isValid() ? 0 : int(ColumnCount);
 }
 
 QVariant ModelIDFilterElements::data(const QModelIndex& index, int role) const

@@ -206,7 +206,7 @@ TEST(CanConfigurationDialog, OkSendsTheWholeRecordOnceEvenUnchanged)
     DialogCAN_Cfg* d = openConfiguration(f, 6);
     in<QCheckBox>(d, "checkBox_can_listen_only")->click();
     in<QRadioButton>(d, "radioButton_can_fd_no_bitrate_switching")->click();
-    in<QRadioButton>(d, "radioButton_ext_remote_frames_reject")->click();
+    in<QRadioButton>(d, "radioButton_ext_remote_frames_reject")->click(); // locked with the filters: no effect
     ok(d);
     EXPECT_EQ(f.takePromptTexts(),
               QStringList{"Listen Only | The \"Listen Only\" option is set in the CAN configuration, If using "
@@ -215,7 +215,7 @@ TEST(CanConfigurationDialog, OkSendsTheWholeRecordOnceEvenUnchanged)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back()->listen_only, 1);
     EXPECT_EQ(sent.back()->can_mode, 1);
-    EXPECT_EQ(sent.back()->ext_remote_frames_reject, 1);
+    EXPECT_EQ(sent.back()->ext_remote_frames_reject, 0);
     EXPECT_EQ(sent.back()->dbc_signals.size(), 1);
     EXPECT_EQ(sent.back()->a2l_module.measurements.size(), 1);
     // The page shows what the logger sent back.

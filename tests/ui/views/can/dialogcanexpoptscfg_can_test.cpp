@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -135,4 +137,5 @@ TEST(CanNamingDialog, NamesAreShownAsTyped)
     gone(d);
     EXPECT_EQ(f.record(3).get_ch_group_custom_name(), QStringLiteral("<b>%2"));
     EXPECT_EQ(f.text(3, "label_can_view_title"), QStringLiteral("CAN-3-<b>%2"));
+    EXPECT_EQ(f.child<QLabel>(3, "label_can_view_title")->textFormat(), Qt::PlainText);
 }

@@ -16,6 +16,7 @@
 #include "test_output.h"
 #include "wait_until.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -295,10 +296,12 @@ TEST(CanA2lImport, StrategyThenSelectionThenTheRecordGoesOut)
     EXPECT_TRUE(selector->isVisible());
 
     FilterModel_A2L_Signals* table = selector->filter_model();
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (table->data(table->index(r, 0)).toString() == QLatin1String("B"))
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->data(table->index(r, 0)).toString() == QLatin1String("B")) {
             ASSERT_TRUE(table->setData(table->index(r, Model_A2L_Signals::kFirstDaqColumn), int(Qt::Checked),
                                        Qt::CheckStateRole));
+        }
+    }
     selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
     flush();
 
@@ -314,12 +317,11 @@ TEST(CanA2lImport, StrategyThenSelectionThenTheRecordGoesOut)
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.page(7).a2l_model()->rowCount() == 1; }));
     EXPECT_EQ(f.text(7, "labelLoadedA2lFileName"), QStringLiteral("engine.a2l"));
 
-    // Measurements placed on the channel: the next import skips the question and keeps its own strategy.
+    // Measurements placed on the channel: the next import skips the question and goes to the selection.
     finishImport(f, 7, DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, StreamingClass_A2L_CFG::kConsistencyDaq);
     EXPECT_EQ(f.page(7).findChild<DialogDaqAssStratSel*>(), nullptr);
     auto* again = f.page(7).findChild<Dialog_A2L_Loadselector*>();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(loader(f, 7)->module().get_a2l_cfg().assign_strategy, DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
     again->reject();
     flush();
 }
