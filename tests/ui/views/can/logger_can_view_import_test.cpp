@@ -7,6 +7,7 @@
 #include "dialog_dbc_signal_selector.h"
 #include "dialogdaqassstratsel.h"
 #include "filtermodel_a2l_signals.h"
+#include "live_record_builder.h"
 #include "loada2lasync.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
@@ -169,6 +170,7 @@ TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
         s->name = QStringLiteral("S%1").arg(i);
         s->msgId = quint32(0x100 + i);
         s->bitLength = 8;
+        s->factor = 1.0;
         s->dlc = 8;
         r.dbc_signals.append(s);
     }
@@ -180,6 +182,11 @@ TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
     const int live = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldLive; });
 
     ASSERT_TRUE(m->setData(m->index(1, live), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_TRUE(sentRecords(f, 2).empty());
+    // A live value of that signal changes its cell, not the selection: nothing is sent either.
+    f.feed({LiveRecordBuilder::canFrame(2, 10, 0x101, QByteArray(8, char(7)))});
+    const int value = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldValue; });
+    EXPECT_EQ(m->data(m->index(1, value)).toString(), QStringLiteral("7"));
     EXPECT_TRUE(sentRecords(f, 2).empty());
     ASSERT_TRUE(m->setData(m->index(1, record), int(Qt::Checked), Qt::CheckStateRole));
     auto sent = sentRecords(f, 2);
