@@ -24,26 +24,9 @@
 
 namespace {
 
-DialogCAN_Cfg* openConfiguration(CanPages& f, int channel)
-{
-    f.child<QPushButton>(channel, "pushButton_can_configuration")->click();
-    auto* d = f.page(channel).findChild<DialogCAN_Cfg*>();
-    EXPECT_NE(d, nullptr);
-    EXPECT_TRUE(d && d->isVisible() && !d->isModal());
-    return d;
-}
-
-template <typename T>
-T* in(QObject* d, const char* name)
-{
-    T* w = d->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 int spin(QObject* d, const char* name)
 {
-    return in<QSpinBox>(d, name)->value();
+    return childOf<QSpinBox>(d, name)->value();
 }
 
 // The four values of a timing row: clock divider, TSEG 1, TSEG 2, SJW.
@@ -67,19 +50,9 @@ void flushDeletes()
 void ok(DialogCAN_Cfg* d)
 {
     QPointer<DialogCAN_Cfg> alive(d);
-    in<QPushButton>(d, "pushButton_set_ok")->click();
+    childOf<QPushButton>(d, "pushButton_set_ok")->click();
     flushDeletes();
     EXPECT_TRUE(alive.isNull());
-}
-
-std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> sentRecords(const CanPages& f, int channel)
-{
-    std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> out;
-    for (const QByteArray& bytes : f.recordsOfType(20 + channel)) {
-        out.push_back(std::make_unique<StreamingClass_Cfg_CAN>());
-        recordframe::fromBytes(bytes, *out.back());
-    }
-    return out;
 }
 
 } // namespace
@@ -99,10 +72,10 @@ TEST(CanConfigurationDialog, TitlePresetsAndTheStoredRecord)
     r.std_remote_frames_reject = 1;
     for (int i = 0; i < 3; ++i)
         r.get_aim_modules()->append(AimMsgMeta());
-    DialogCAN_Cfg* d = openConfiguration(f, 3);
+    DialogCAN_Cfg* d = f.openConfiguration(3);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("CAN-3 Configuration"));
-    auto* iso = in<QComboBox>(d, "comboBox_can_iso_preset");
-    auto* fd = in<QComboBox>(d, "comboBox_can_fd_preset");
+    auto* iso = childOf<QComboBox>(d, "comboBox_can_iso_preset");
+    auto* fd = childOf<QComboBox>(d, "comboBox_can_fd_preset");
     QStringList isoItems, fdItems;
     for (int i = 0; i < iso->count(); ++i)
         isoItems << iso->itemText(i);
@@ -113,15 +86,15 @@ TEST(CanConfigurationDialog, TitlePresetsAndTheStoredRecord)
     EXPECT_EQ(iso->currentIndex(), 0); // the record replaced the start-up presets
     EXPECT_EQ(fd->currentIndex(), 0);
 
-    EXPECT_TRUE(in<QRadioButton>(d, "radioButton_can_fd_bitrate_switching")->isChecked());
-    EXPECT_TRUE(in<QCheckBox>(d, "checkBox_can_listen_only")->isChecked());
-    EXPECT_FALSE(in<QCheckBox>(d, "checkBox_no_automatic_retransmission")->isChecked());
-    EXPECT_TRUE(in<QCheckBox>(d, "checkBox_can_termination")->isChecked());
+    EXPECT_TRUE(childOf<QRadioButton>(d, "radioButton_can_fd_bitrate_switching")->isChecked());
+    EXPECT_TRUE(childOf<QCheckBox>(d, "checkBox_can_listen_only")->isChecked());
+    EXPECT_FALSE(childOf<QCheckBox>(d, "checkBox_no_automatic_retransmission")->isChecked());
+    EXPECT_TRUE(childOf<QCheckBox>(d, "checkBox_can_termination")->isChecked());
     EXPECT_EQ(nominal(d), (std::array<int, 4>{512, 2, 16, 16}));
     EXPECT_EQ(fast(d), (std::array<int, 4>{32, 11, 4, 1}));
-    EXPECT_TRUE(in<QRadioButton>(d, "radioButton_std_remote_frames_reject")->isChecked());
-    EXPECT_TRUE(in<QRadioButton>(d, "radioButton_ext_remote_frames_filter")->isChecked());
-    EXPECT_EQ(in<QPushButton>(d, "pushButton_aimModules")->text(), QStringLiteral("AIM Modules (3)"));
+    EXPECT_TRUE(childOf<QRadioButton>(d, "radioButton_std_remote_frames_reject")->isChecked());
+    EXPECT_TRUE(childOf<QRadioButton>(d, "radioButton_ext_remote_frames_filter")->isChecked());
+    EXPECT_EQ(childOf<QPushButton>(d, "pushButton_aimModules")->text(), QStringLiteral("AIM Modules (3)"));
 
     // Offline "Ok" applies the record at once, written as shown.
     ok(d);
@@ -140,25 +113,25 @@ TEST(CanConfigurationDialog, TitlePresetsAndTheStoredRecord)
 TEST(CanConfigurationDialog, PresetsAndReadOuts)
 {
     CanPages f(101);
-    DialogCAN_Cfg* d = openConfiguration(f, 0);
-    auto* iso = in<QComboBox>(d, "comboBox_can_iso_preset");
-    auto* fd = in<QComboBox>(d, "comboBox_can_fd_preset");
+    DialogCAN_Cfg* d = f.openConfiguration(0);
+    auto* iso = childOf<QComboBox>(d, "comboBox_can_iso_preset");
+    auto* fd = childOf<QComboBox>(d, "comboBox_can_fd_preset");
     auto readOut = [&](const char* rate, const char* point) {
-        return std::make_pair(in<QDoubleSpinBox>(d, rate)->value(), in<QDoubleSpinBox>(d, point)->value());
+        return std::make_pair(childOf<QDoubleSpinBox>(d, rate)->value(), childOf<QDoubleSpinBox>(d, point)->value());
     };
     EXPECT_EQ(nominal(d), (std::array<int, 4>{15, 11, 4, 1})); // a new record: 500 kbit/s
     EXPECT_EQ(readOut("doubleSpinBox_bitrate", "doubleSpinBox_sample_point"), std::make_pair(500.0, 75.0));
 
     iso->setCurrentIndex(7); // "1000K"
     EXPECT_EQ(nominal(d), (std::array<int, 4>{6, 14, 5, 1}));
-    EXPECT_EQ(in<QDoubleSpinBox>(d, "doubleSpinBox_bitrate")->text(), QStringLiteral("1000.000"));
-    EXPECT_EQ(in<QDoubleSpinBox>(d, "doubleSpinBox_sample_point")->text(), QStringLiteral("75.00"));
-    in<QSpinBox>(d, "spinBox_TSEG_1")->setValue(20); // typed over the preset
+    EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_bitrate")->text(), QStringLiteral("1000.000"));
+    EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_sample_point")->text(), QStringLiteral("75.00"));
+    childOf<QSpinBox>(d, "spinBox_TSEG_1")->setValue(20); // typed over the preset
     fd->setCurrentIndex(4);                           // "2000K" applies the ISO preset again
     EXPECT_EQ(fast(d), (std::array<int, 4>{3, 14, 5, 1}));
     EXPECT_EQ(nominal(d), (std::array<int, 4>{6, 14, 5, 1}));
     EXPECT_EQ(readOut("doubleSpinBox_bitrate_fast", "doubleSpinBox_sample_point_fast"), std::make_pair(2000.0, 75.0));
-    in<QSpinBox>(d, "spinBox_TSEG_2")->setValue(7);
+    childOf<QSpinBox>(d, "spinBox_TSEG_2")->setValue(7);
     iso->setCurrentIndex(0); // the blank changes nothing
     EXPECT_EQ(nominal(d), (std::array<int, 4>{6, 14, 7, 1}));
 
@@ -169,19 +142,19 @@ TEST(CanConfigurationDialog, PresetsAndReadOuts)
     };
     const Case cases[] = {{1, 2, 1, "30000.000", "75.00"}, {512, 64, 16, "2.894", "80.25"}, {375, 11, 4, "20.000", "75.00"}};
     for (const Case& c : cases) {
-        in<QSpinBox>(d, "spinBox_clkdiv")->setValue(c.clk);
-        in<QSpinBox>(d, "spinBox_TSEG_1")->setValue(c.tseg1);
-        in<QSpinBox>(d, "spinBox_TSEG_2")->setValue(c.tseg2);
-        in<QSpinBox>(d, "spinBox_SJW")->setValue(9); // no part in either value
-        EXPECT_EQ(in<QDoubleSpinBox>(d, "doubleSpinBox_bitrate")->text(), QLatin1String(c.rate)) << c.clk;
-        EXPECT_EQ(in<QDoubleSpinBox>(d, "doubleSpinBox_sample_point")->text(), QLatin1String(c.point)) << c.clk;
+        childOf<QSpinBox>(d, "spinBox_clkdiv")->setValue(c.clk);
+        childOf<QSpinBox>(d, "spinBox_TSEG_1")->setValue(c.tseg1);
+        childOf<QSpinBox>(d, "spinBox_TSEG_2")->setValue(c.tseg2);
+        childOf<QSpinBox>(d, "spinBox_SJW")->setValue(9); // no part in either value
+        EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_bitrate")->text(), QLatin1String(c.rate)) << c.clk;
+        EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_sample_point")->text(), QLatin1String(c.point)) << c.clk;
     }
     // The data-phase row computes alike from its own boxes.
-    in<QSpinBox>(d, "spinBox_clkdiv_fast")->setValue(1);
-    in<QSpinBox>(d, "spinBox_TSEG_1_fast")->setValue(2);
-    in<QSpinBox>(d, "spinBox_TSEG_2_fast")->setValue(1);
-    EXPECT_EQ(in<QDoubleSpinBox>(d, "doubleSpinBox_bitrate_fast")->text(), QStringLiteral("30000.000"));
-    in<QPushButton>(d, "pushButton_cancel")->click();
+    childOf<QSpinBox>(d, "spinBox_clkdiv_fast")->setValue(1);
+    childOf<QSpinBox>(d, "spinBox_TSEG_1_fast")->setValue(2);
+    childOf<QSpinBox>(d, "spinBox_TSEG_2_fast")->setValue(1);
+    EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_bitrate_fast")->text(), QStringLiteral("30000.000"));
+    childOf<QPushButton>(d, "pushButton_cancel")->click();
     flushDeletes();
 }
 
@@ -196,22 +169,22 @@ TEST(CanConfigurationDialog, OkSendsTheWholeRecordOnceEvenUnchanged)
     r.set_ch_group_custom_name(QStringLiteral("Chassis"));
     const QByteArray before = recordframe::toBytes(r);
 
-    ok(openConfiguration(f, 6));
-    auto sent = sentRecords(f, 6);
+    ok(f.openConfiguration(6));
+    auto sent = f.sentRecords(6);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(recordframe::toBytes(*sent.front()), before);
 
     // Listen-only with CCP/XCP measurements draws the note, and the record goes out as entered.
     r.a2l_module.measurements.append(new StreamingClass_A2L_MEASUREMENT);
-    DialogCAN_Cfg* d = openConfiguration(f, 6);
-    in<QCheckBox>(d, "checkBox_can_listen_only")->click();
-    in<QRadioButton>(d, "radioButton_can_fd_no_bitrate_switching")->click();
-    in<QRadioButton>(d, "radioButton_ext_remote_frames_reject")->click(); // locked with the filters: no effect
+    DialogCAN_Cfg* d = f.openConfiguration(6);
+    childOf<QCheckBox>(d, "checkBox_can_listen_only")->click();
+    childOf<QRadioButton>(d, "radioButton_can_fd_no_bitrate_switching")->click();
+    childOf<QRadioButton>(d, "radioButton_ext_remote_frames_reject")->click(); // locked with the filters: no effect
     ok(d);
     EXPECT_EQ(f.takePromptTexts(),
               QStringList{"Listen Only | The \"Listen Only\" option is set in the CAN configuration, If using "
                           "CCP/XCP on CAN please make sure to remove it."});
-    sent = sentRecords(f, 6);
+    sent = f.sentRecords(6);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back()->listen_only, 1);
     EXPECT_EQ(sent.back()->can_mode, 1);
@@ -225,22 +198,22 @@ TEST(CanConfigurationDialog, OkSendsTheWholeRecordOnceEvenUnchanged)
 TEST(CanConfigurationDialog, ARefreshShowsTheRecordAgainButKeepsTheFilterTable)
 {
     CanPages f(103, true);
-    DialogCAN_Cfg* d = openConfiguration(f, 2);
-    in<QPushButton>(d, "pushButton_filter_add")->click();
-    in<QPushButton>(d, "pushButton_filter_add")->click();
-    in<QSpinBox>(d, "spinBox_clkdiv")->setValue(99);
-    in<QComboBox>(d, "comboBox_can_fd_preset")->setCurrentIndex(5);
+    DialogCAN_Cfg* d = f.openConfiguration(2);
+    childOf<QPushButton>(d, "pushButton_filter_add")->click();
+    childOf<QPushButton>(d, "pushButton_filter_add")->click();
+    childOf<QSpinBox>(d, "spinBox_clkdiv")->setValue(99);
+    childOf<QComboBox>(d, "comboBox_can_fd_preset")->setCurrentIndex(5);
     emit f.fl.facade->signal_update_cfg_can(2);
     EXPECT_EQ(spin(d, "spinBox_clkdiv"), 15);
     EXPECT_EQ(fast(d), (std::array<int, 4>{15, 11, 4, 1}));
-    EXPECT_EQ(in<QComboBox>(d, "comboBox_can_fd_preset")->currentIndex(), 0);
+    EXPECT_EQ(childOf<QComboBox>(d, "comboBox_can_fd_preset")->currentIndex(), 0);
     EXPECT_EQ(d->filter_model()->rowCount(), 2);
     // Another channel's update leaves the dialog alone.
-    in<QSpinBox>(d, "spinBox_clkdiv")->setValue(99);
+    childOf<QSpinBox>(d, "spinBox_clkdiv")->setValue(99);
     emit f.fl.facade->signal_update_cfg_can(3);
     EXPECT_EQ(spin(d, "spinBox_clkdiv"), 99);
     ok(d);
-    auto sent = sentRecords(f, 2);
+    auto sent = f.sentRecords(2);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front()->filters.size(), 2);
     EXPECT_EQ(sent.front()->clkdiv, 99);
@@ -262,14 +235,14 @@ TEST(CanConfigurationDialog, CancelChangesNothingOfflineEither)
     const QByteArray before = recordframe::toBytes(r);
 
     for (const char* way : {"cancel", "escape", "close"}) {
-        DialogCAN_Cfg* d = openConfiguration(f, 1);
+        DialogCAN_Cfg* d = f.openConfiguration(1);
         QPointer<DialogCAN_Cfg> alive(d);
         // The table starts from what the signals need, not from the stored manual filter.
         ASSERT_EQ(d->filter_model()->rowCount(), 1);
         EXPECT_EQ(d->filter_model()->get_filter_list().front().id1, 0x321u);
-        in<QSpinBox>(d, "spinBox_clkdiv")->setValue(30);
+        childOf<QSpinBox>(d, "spinBox_clkdiv")->setValue(30);
         if (QByteArray(way) == "cancel")
-            in<QPushButton>(d, "pushButton_cancel")->click();
+            childOf<QPushButton>(d, "pushButton_cancel")->click();
         else if (QByteArray(way) == "escape")
             QTest::keyClick(d, Qt::Key_Escape);
         else
@@ -285,12 +258,12 @@ TEST(CanConfigurationDialog, AimButtonOpensTheChannelsModuleList)
     CanPages f(105);
     QWidget* openedFor = nullptr;
     DialogCAN_Cfg::set_aim_modules_opener([&](QWidget* page) { openedFor = page; });
-    DialogCAN_Cfg* d = openConfiguration(f, 9);
-    EXPECT_EQ(in<QPushButton>(d, "pushButton_aimModules")->text(), QStringLiteral("AIM Modules (0)"));
-    in<QPushButton>(d, "pushButton_aimModules")->click();
+    DialogCAN_Cfg* d = f.openConfiguration(9);
+    EXPECT_EQ(childOf<QPushButton>(d, "pushButton_aimModules")->text(), QStringLiteral("AIM Modules (0)"));
+    childOf<QPushButton>(d, "pushButton_aimModules")->click();
     EXPECT_EQ(openedFor, &f.page(9));
     DialogCAN_Cfg::set_aim_modules_opener(nullptr);
-    in<QPushButton>(d, "pushButton_aimModules")->click(); // nothing installed: nothing opens
-    in<QPushButton>(d, "pushButton_cancel")->click();
+    childOf<QPushButton>(d, "pushButton_aimModules")->click(); // nothing installed: nothing opens
+    childOf<QPushButton>(d, "pushButton_cancel")->click();
     flushDeletes();
 }

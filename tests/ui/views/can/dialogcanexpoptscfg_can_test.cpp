@@ -27,14 +27,6 @@ DialogCanExpOptsCfg* openNaming(CanPages& f, int channel)
     return d;
 }
 
-template <typename T>
-T* in(QObject* d, const char* name)
-{
-    T* w = d->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 QString preview(const QString& group, const QString& channel)
 {
     return QStringLiteral("<html><head/><body><p>+-- %1 <br/>| +-- %2<br/>| +-- %2<br/></p></body></html>")
@@ -70,14 +62,14 @@ TEST(CanNamingDialog, StoredChoiceAndBothPreviews)
         f.record(3).set_ch_group_custom_name(QStringLiteral("Engine"));
         DialogCanExpOptsCfg* d = openNaming(f, 3);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Export Option Configuration CAN-3"));
-        EXPECT_EQ(in<QGroupBox>(d, "groupBox_filters")->title(), QStringLiteral("CAN Export Options"));
+        EXPECT_EQ(childOf<QGroupBox>(d, "groupBox_filters")->title(), QStringLiteral("CAN Export Options"));
         for (const char* b : {"radioButton_mmd_only", "radioButton_mmd_n_custom", "radioButton_custom_only"})
-            EXPECT_EQ(in<QRadioButton>(d, b)->isChecked(), QByteArray(b) == c.checked) << int(c.stored) << b;
-        EXPECT_EQ(in<QCheckBox>(d, "checkBox_merge_sig_name_with_ch_name")->isChecked(), c.merge);
-        EXPECT_EQ(in<QLabel>(d, "labelCCPXCPpreview")->text(), preview(c.ccp, c.ccpChannel)) << int(c.stored);
-        EXPECT_EQ(in<QLabel>(d, "labelDBCpreview")->text(), preview(c.dbc, c.dbcChannel)) << int(c.stored);
-        EXPECT_FALSE(in<QLabel>(d, "labelDBCpreview")->isHidden());
-        in<QPushButton>(d, "pushButton_ok")->click();
+            EXPECT_EQ(childOf<QRadioButton>(d, b)->isChecked(), QByteArray(b) == c.checked) << int(c.stored) << b;
+        EXPECT_EQ(childOf<QCheckBox>(d, "checkBox_merge_sig_name_with_ch_name")->isChecked(), c.merge);
+        EXPECT_EQ(childOf<QLabel>(d, "labelCCPXCPpreview")->text(), preview(c.ccp, c.ccpChannel)) << int(c.stored);
+        EXPECT_EQ(childOf<QLabel>(d, "labelDBCpreview")->text(), preview(c.dbc, c.dbcChannel)) << int(c.stored);
+        EXPECT_FALSE(childOf<QLabel>(d, "labelDBCpreview")->isHidden());
+        childOf<QPushButton>(d, "pushButton_ok")->click();
         gone(d);
         // Both bits stored read as "custom name only", which Ok writes back as 2 alone.
         EXPECT_EQ(f.record(3).get_export_options(), c.stored == 3 ? 2 : c.stored);
@@ -91,19 +83,19 @@ TEST(CanNamingDialog, OkSendsOnlyAChangeAndRetitlesThePage)
     auto sentOn3 = [&] { return f.recordsOfType(23); };
 
     DialogCanExpOptsCfg* d = openNaming(f, 3);
-    in<QPushButton>(d, "pushButton_ok")->click(); // untouched
+    childOf<QPushButton>(d, "pushButton_ok")->click(); // untouched
     gone(d);
     EXPECT_TRUE(sentOn3().isEmpty());
 
     // Edits then Cancel or Escape: nothing sent, nothing stored.
     for (bool escape : {false, true}) {
         d = openNaming(f, 3);
-        QTest::keyClicks(in<QLineEdit>(d, "lineEditChGroupCustomName"), "X");
-        in<QRadioButton>(d, "radioButton_custom_only")->click();
+        QTest::keyClicks(childOf<QLineEdit>(d, "lineEditChGroupCustomName"), "X");
+        childOf<QRadioButton>(d, "radioButton_custom_only")->click();
         if (escape)
             QTest::keyClick(d, Qt::Key_Escape);
         else
-            in<QPushButton>(d, "pushButton_cancel")->click();
+            childOf<QPushButton>(d, "pushButton_cancel")->click();
         gone(d);
         EXPECT_TRUE(sentOn3().isEmpty());
         EXPECT_EQ(f.record(3).get_ch_group_custom_name(), QStringLiteral("Engine"));
@@ -112,8 +104,8 @@ TEST(CanNamingDialog, OkSendsOnlyAChangeAndRetitlesThePage)
 
     // The box alone: one record with bit 2 set, and the title with the name.
     d = openNaming(f, 3);
-    in<QCheckBox>(d, "checkBox_merge_sig_name_with_ch_name")->click();
-    in<QPushButton>(d, "pushButton_ok")->click();
+    childOf<QCheckBox>(d, "checkBox_merge_sig_name_with_ch_name")->click();
+    childOf<QPushButton>(d, "pushButton_ok")->click();
     gone(d);
     const QList<QByteArray> sent = sentOn3();
     ASSERT_EQ(sent.size(), 1);
@@ -129,11 +121,11 @@ TEST(CanNamingDialog, NamesAreShownAsTyped)
 {
     CanPages f(131);
     DialogCanExpOptsCfg* d = openNaming(f, 3);
-    in<QRadioButton>(d, "radioButton_custom_only")->click();
-    in<QLineEdit>(d, "lineEditChGroupCustomName")->setText(QStringLiteral("<b>%2"));
+    childOf<QRadioButton>(d, "radioButton_custom_only")->click();
+    childOf<QLineEdit>(d, "lineEditChGroupCustomName")->setText(QStringLiteral("<b>%2"));
     // Escaped for the rich-text label, and the "%2" not taken for a place holder.
-    EXPECT_EQ(in<QLabel>(d, "labelDBCpreview")->text(), preview("&lt;b&gt;%2", "DBC_SIGNAL_NAME"));
-    in<QPushButton>(d, "pushButton_ok")->click();
+    EXPECT_EQ(childOf<QLabel>(d, "labelDBCpreview")->text(), preview("&lt;b&gt;%2", "DBC_SIGNAL_NAME"));
+    childOf<QPushButton>(d, "pushButton_ok")->click();
     gone(d);
     EXPECT_EQ(f.record(3).get_ch_group_custom_name(), QStringLiteral("<b>%2"));
     EXPECT_EQ(f.text(3, "label_can_view_title"), QStringLiteral("CAN-3-<b>%2"));

@@ -36,16 +36,6 @@ void flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> sentRecords(const CanPages& f, int channel)
-{
-    std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> out;
-    for (const QByteArray& bytes : f.recordsOfType(20 + channel)) {
-        out.push_back(std::make_unique<StreamingClass_Cfg_CAN>());
-        recordframe::fromBytes(bytes, *out.back());
-    }
-    return out;
-}
-
 // The selector's rows whose Name is one of `names` ticked for recording, then "Load".
 void chooseDbcSignals(Dialog_DBC_Signal_Selector* selector, const QStringList& names)
 {
@@ -141,7 +131,7 @@ TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
     EXPECT_FALSE(selector->isModal());
     chooseDbcSignals(selector, {"EngineSpeed", "Speed"});
     flush();
-    auto sent = sentRecords(f, 5);
+    auto sent = f.sentRecords(5);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(names(sent.front()->dbc_signals), QStringList({"EngineSpeed", "Speed"}));
     EXPECT_EQ(names(f.record(5).dbc_signals), QStringList({"EngineSpeed", "Speed"}));
@@ -158,7 +148,7 @@ TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
     EXPECT_EQ(names(f.record(5).dbc_signals), QStringList({"Speed", "EngineSpeed"}));
     EXPECT_EQ(f.record(5).dbc_signals[1]->flags,
               StreamingClass_DBC_Signal::kFlagRecord | StreamingClass_DBC_Signal::kFlagLive);
-    EXPECT_EQ(sentRecords(f, 5).size(), 2u);
+    EXPECT_EQ(f.sentRecords(5).size(), 2u);
 }
 
 TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
@@ -182,14 +172,14 @@ TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
     const int live = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldLive; });
 
     ASSERT_TRUE(m->setData(m->index(1, live), int(Qt::Checked), Qt::CheckStateRole));
-    EXPECT_TRUE(sentRecords(f, 2).empty());
+    EXPECT_TRUE(f.sentRecords(2).empty());
     // A live value of that signal changes its cell, not the selection: nothing is sent either.
     f.feed({LiveRecordBuilder::canFrame(2, 10, 0x101, QByteArray(8, char(7)))});
     const int value = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldValue; });
     EXPECT_EQ(m->data(m->index(1, value)).toString(), QStringLiteral("7"));
-    EXPECT_TRUE(sentRecords(f, 2).empty());
+    EXPECT_TRUE(f.sentRecords(2).empty());
     ASSERT_TRUE(m->setData(m->index(1, record), int(Qt::Checked), Qt::CheckStateRole));
-    auto sent = sentRecords(f, 2);
+    auto sent = f.sentRecords(2);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent.front()->filters.isEmpty());
     EXPECT_EQ(sent.front()->dbc_signals[1]->flags,
@@ -199,13 +189,13 @@ TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
     // Removing with nothing selected sends nothing; rows 0 and 2 selected go, the others stay.
     auto* table = f.child<QTableView>(2, "tableView_can_dbc");
     f.child<QPushButton>(2, "pushButton_remove_selected")->click();
-    EXPECT_EQ(sentRecords(f, 2).size(), 1u);
+    EXPECT_EQ(f.sentRecords(2).size(), 1u);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->selectRow(0);
     table->selectRow(2);
     f.child<QPushButton>(2, "pushButton_remove_selected")->click();
     EXPECT_EQ(names(f.record(2).dbc_signals), QStringList({"S1", "S3"}));
-    sent = sentRecords(f, 2);
+    sent = f.sentRecords(2);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(names(sent.back()->dbc_signals), QStringList({"S1", "S3"}));
     EXPECT_TRUE(sent.back()->filters.isEmpty());
@@ -283,7 +273,7 @@ TEST(CanA2lImport, StrategyCancelLeavesRecordAndTablesAlone)
     EXPECT_EQ(f.page(4).findChild<Dialog_A2L_Loadselector*>(), nullptr);
     EXPECT_EQ(recordframe::toBytes(f.record(4)), before);
     EXPECT_EQ(f.page(4).a2l_model()->rowCount(), 0);
-    EXPECT_TRUE(sentRecords(f, 4).empty());
+    EXPECT_TRUE(f.sentRecords(4).empty());
     // The choice stays in the loaded module until the next import.
     EXPECT_EQ(loader(f, 4)->module().get_a2l_cfg().assign_strategy, DAQ_ASS_STRAT_OPT_MSG_CNT);
 }
@@ -312,7 +302,7 @@ TEST(CanA2lImport, StrategyThenSelectionThenTheRecordGoesOut)
     selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
     flush();
 
-    auto sent = sentRecords(f, 7);
+    auto sent = f.sentRecords(7);
     ASSERT_EQ(sent.size(), 1u);
     const StreamingClass_A2L_Module& module = sent.front()->a2l_module;
     EXPECT_EQ(names(module), QStringList{"B"});
@@ -350,10 +340,10 @@ TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
     const int live = columnOf(m, [&](int c) { return m->column_kind(c) == A2L_SIG_COL_LIVE; });
     const int recording = columnOf(m, [&](int c) { return m->column_kind(c) == A2L_SIG_COL_RECORDING; });
     ASSERT_TRUE(m->setData(m->index(0, live), int(Qt::Checked), Qt::CheckStateRole));
-    EXPECT_TRUE(sentRecords(f, 9).empty());
+    EXPECT_TRUE(f.sentRecords(9).empty());
     ASSERT_TRUE(m->setData(m->index(0, recording), int(Qt::Checked), Qt::CheckStateRole));
-    ASSERT_EQ(sentRecords(f, 9).size(), 1u);
-    EXPECT_TRUE(sentRecords(f, 9).front()->filters.isEmpty());
+    ASSERT_EQ(f.sentRecords(9).size(), 1u);
+    EXPECT_TRUE(f.sentRecords(9).front()->filters.isEmpty());
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.record(9).filters.isEmpty(); }));
 
     // Two rows: both go, the file name stays.
@@ -364,18 +354,18 @@ TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
     EXPECT_EQ(names(f.record(9).a2l_module), QStringList{"B"});
     EXPECT_EQ(f.record(9).a2l_module.a2l_file_name, QStringLiteral("engine.a2l"));
-    ASSERT_EQ(sentRecords(f, 9).size(), 2u);
+    ASSERT_EQ(f.sentRecords(9).size(), 2u);
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.page(9).a2l_model()->rowCount() == 1; }));
 
     // The last row: the file name goes with it.
     table->selectRow(0);
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
-    auto sent = sentRecords(f, 9);
+    auto sent = f.sentRecords(9);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_TRUE(sent.back()->a2l_module.measurements.isEmpty());
     EXPECT_TRUE(sent.back()->a2l_module.a2l_file_name.isEmpty());
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(9, "labelLoadedA2lFileName").isEmpty(); }));
     // Nothing selected: nothing sent.
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
-    EXPECT_EQ(sentRecords(f, 9).size(), 3u);
+    EXPECT_EQ(f.sentRecords(9).size(), 3u);
 }

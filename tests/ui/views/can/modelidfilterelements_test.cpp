@@ -36,14 +36,6 @@ QStringList rowTexts(const QAbstractItemModel& m, int row)
     return out;
 }
 
-DialogCAN_Cfg* openConfiguration(CanPages& f, int channel)
-{
-    f.child<QPushButton>(channel, "pushButton_can_configuration")->click();
-    auto* d = f.page(channel).findChild<DialogCAN_Cfg*>();
-    EXPECT_NE(d, nullptr);
-    return d;
-}
-
 void closeDialog(DialogCAN_Cfg* d)
 {
     d->reject();
@@ -163,7 +155,7 @@ TEST(FilterTableModel, AddAndDeleteByPosition)
 TEST(FilterTable, AddGoesBelowTheCurrentRowAndStopsAt128)
 {
     CanPages f(110);
-    DialogCAN_Cfg* d = openConfiguration(f, 0);
+    DialogCAN_Cfg* d = f.openConfiguration(0);
     auto* view = d->findChild<QTableView*>(QStringLiteral("tableView_filters"));
     auto* add = d->findChild<QPushButton*>(QStringLiteral("pushButton_filter_add"));
     ModelIDFilterElements* m = d->filter_model();
@@ -258,7 +250,7 @@ TEST(FilterTable, OfflineTheTableStartsFromWhatTheSignalsNeed)
     for (const Case& c : cases) {
         CanPages f(n++);
         c.setUp(f.record(4));
-        DialogCAN_Cfg* d = openConfiguration(f, 4);
+        DialogCAN_Cfg* d = f.openConfiguration(4);
         ModelIDFilterElements* m = d->filter_model();
         QList<QStringList> rows;
         for (int r = 0; r < m->rowCount(); ++r)
@@ -276,7 +268,7 @@ TEST(FilterTable, CanDaqListsLockTheGroupAndConnectedTheStoredListIsShown)
     StreamingClass_Cfg_CAN& r = f.record(8);
     r.filters = {entry(0, 0, 0x10, 0x20), entry(0, 0, 0x10, 0x20)};
     addSignal(r, 0x100, false, StreamingClass_DBC_Signal::kFlagRecord);
-    DialogCAN_Cfg* d = openConfiguration(f, 8);
+    DialogCAN_Cfg* d = f.openConfiguration(8);
     EXPECT_EQ(d->filter_model()->rowCount(), 2); // connected: the stored list as it is
     closeDialog(d);
 
@@ -284,11 +276,11 @@ TEST(FilterTable, CanDaqListsLockTheGroupAndConnectedTheStoredListIsShown)
     r.dbc_signals.clear();
     r.a2l_module.get_a2l_cfg().set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
     r.a2l_module.get_a2l_cfg().set_daqs({new StreamingClass_A2L_DAQ});
-    d = openConfiguration(f, 8);
+    d = f.openConfiguration(8);
     EXPECT_FALSE(d->findChild<QGroupBox*>(QStringLiteral("groupBox_filters"))->isEnabled());
     closeDialog(d);
     r.a2l_module.get_a2l_cfg().set_transport(ACTIVE_A2L_IF_XCP_O_UDP);
-    d = openConfiguration(f, 8);
+    d = f.openConfiguration(8);
     EXPECT_TRUE(d->findChild<QGroupBox*>(QStringLiteral("groupBox_filters"))->isEnabled());
     closeDialog(d);
 }
