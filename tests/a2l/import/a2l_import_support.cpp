@@ -68,6 +68,20 @@ QByteArray xcpOnCan(const QByteArray& protocolByteOrder, const QByteArray& daqMo
            extraCan + QByteArray("/end XCP_ON_CAN\n/end IF_DATA\n");
 }
 
+QByteArray xcpOnUdp(const QByteArray& protocolByteOrder)
+{
+    return QByteArray("/begin IF_DATA XCP\n"
+                      "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 ") +
+           protocolByteOrder +
+           QByteArray(" ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n"
+                      "/begin DAQ DYNAMIC 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
+                      "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
+                      "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
+                      "/end DAQ\n"
+                      "/begin XCP_ON_UDP_IP 0x0100 5555 ADDRESS \"192.168.0.9\" /end XCP_ON_UDP_IP\n"
+                      "/end IF_DATA\n");
+}
+
 QByteArray identMethod()
 {
     return QByteArray("/begin COMPU_METHOD ident \"\" IDENTICAL \"%6.2\" \"-\" /end COMPU_METHOD\n");

@@ -37,6 +37,9 @@ QString writeFile(const QString& name, const QByteArray& text);
 // Interface data that every test can add: XCP on CAN with a dynamic DAQ, one event, and the slave id 0x602.
 QByteArray xcpOnCan(const QByteArray& protocolByteOrder = "BYTE_ORDER_MSB_LAST", const QByteArray& daqMode = "DYNAMIC",
                     const QByteArray& extraDaq = QByteArray(), const QByteArray& extraCan = QByteArray());
+// XCP on UDP with a dynamic DAQ and one event: a module that passes on the Ethernet interface whatever its
+// measurements hold.
+QByteArray xcpOnUdp(const QByteArray& protocolByteOrder = "BYTE_ORDER_MSB_LAST");
 // A method "ident" (IDENTICAL) that measurements of the tests refer to.
 QByteArray identMethod();
 
