@@ -141,7 +141,7 @@ void WorkerConvertMDF4::process()
                                    .arg(kMaxLogVersion)));
         } else {
             if (cfg.version < kMaxLogVersion) {
-                reportStatus(toUtf8(QStringLiteral("Logfile, written by software with Log-Cfg.Vers. &lt; %1 using "
+                reportStatus(toUtf8(QStringLiteral("Logfile, written by software with Log-Cfg.Vers. < %1 using "
                                                    "deprecated timestamp-handling.")
                                         .arg(kMaxLogVersion)));
             }

@@ -103,6 +103,23 @@ int main(int argc, char** argv)
                                          QStringLiteral("Status word of the system-status record, hex (default 1A01: "
                                                         "recording, supply on, accelerometer self-test passed)."),
                                          QStringLiteral("hex"));
+    const QCommandLineOption file_close(QStringLiteral("file-close-after"),
+                                        QStringLiteral("File service: close the connection after <k> bytes."),
+                                        QStringLiteral("k"));
+    const QCommandLineOption file_stall(QStringLiteral("file-stall-after"),
+                                        QStringLiteral("File service: send nothing more after <k> bytes, keep the "
+                                                       "connection open."),
+                                        QStringLiteral("k"));
+    const QCommandLineOption file_reset(QStringLiteral("file-reset-after"),
+                                        QStringLiteral("File service: reset the connection after <k> bytes."),
+                                        QStringLiteral("k"));
+    const QCommandLineOption file_extra(QStringLiteral("file-extra"),
+                                        QStringLiteral("File service: send <k> bytes more than the file holds."),
+                                        QStringLiteral("k"));
+    const QCommandLineOption file_rate(QStringLiteral("file-rate"),
+                                       QStringLiteral("File service: send no faster than <n> bytes per second."),
+                                       QStringLiteral("n"));
+    parser.addOptions({file_close, file_stall, file_reset, file_extra, file_rate});
     const QCommandLineOption n5tap_modules(QStringLiteral("n5tap-modules"),
                                            QStringLiteral("N5TAP module slots (0-14, comma-separated) on every "
                                                           "RS485 port; default 0,1,2."),
@@ -162,6 +179,14 @@ int main(int argc, char** argv)
         k.eth_hsfz_activation = qBound(0, parser.value(eth_activation).toInt(), 255);
     k.logging.logfiles_without_line_end = parser.isSet(logfiles_no_line_end);
     k.logging.free_space = parser.value(free_space).toUtf8();
+    const auto count = [&](const QCommandLineOption& o, int64_t off) {
+        return parser.isSet(o) ? int64_t(parser.value(o).toLongLong()) : off;
+    };
+    k.files.close_after = count(file_close, -1);
+    k.files.stall_after = count(file_stall, -1);
+    k.files.reset_after = count(file_reset, -1);
+    k.files.extra_bytes = count(file_extra, 0);
+    k.files.bytes_per_second = count(file_rate, 0);
     if (parser.isSet(version)) {
         const QStringList v = parser.value(version).split(QLatin1Char('.'));
         k.software_major = v.value(0).toInt();

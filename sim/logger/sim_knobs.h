@@ -33,4 +33,13 @@ struct SimKnobs {
         bool logfiles_without_line_end = false; // the file list loses its final "\r\n"
         QByteArray free_space;                  // the free storage as sent; empty: the served folder's
     } logging;
+
+    // The file service (TCP 9999). A count k of -1 leaves its knob off; each counts the file's bytes sent.
+    struct Files {
+        int64_t close_after = -1;   // close the connection (orderly) after k bytes
+        int64_t stall_after = -1;   // send nothing more after k bytes, keep the connection open
+        int64_t reset_after = -1;   // reset the connection after k bytes
+        int64_t extra_bytes = 0;    // send k bytes more than the file holds
+        int64_t bytes_per_second = 0; // > 0: send no faster than this
+    } files;
 };

@@ -20,14 +20,13 @@ SimLogger::SimLogger(const QHostAddress& address, const QString& files_dir, QObj
 SimLogger::~SimLogger()
 {
     close_connections();
+    file_service.reset(); // its thread reads the knobs until it ends
 }
 
 bool SimLogger::listen(QString* error)
 {
     cmd_server = new QTcpServer(this);
-    file_server = new QTcpServer(this);
     cmd_server->setProxy(QNetworkProxy::NoProxy);
-    file_server->setProxy(QNetworkProxy::NoProxy);
     if (!cmd_server->listen(host, CMD_PORT)) {
         if (error)
             *error = QStringLiteral("command service %1:%2: %3")
@@ -36,24 +35,20 @@ bool SimLogger::listen(QString* error)
                          .arg(cmd_server->errorString());
         return false;
     }
-    if (!file_server->listen(host, FILE_PORT)) {
-        if (error)
-            *error = QStringLiteral("file service %1:%2: %3")
-                         .arg(host.toString())
-                         .arg(FILE_PORT)
-                         .arg(file_server->errorString());
+    file_service = std::make_unique<SimFileService>(host, files_dir, [this] { return knobs().files; });
+    if (!file_service->listen(error)) {
         cmd_server->close();
+        file_service.reset();
         return false;
     }
     if (!live_service)
         live_service = new SimLiveService(this, &system_state, &config);
     if (!live_service->listen(host, error)) {
         cmd_server->close();
-        file_server->close();
+        file_service.reset();
         return false;
     }
     connect(cmd_server, &QTcpServer::newConnection, this, &SimLogger::on_cmd_connection);
-    connect(file_server, &QTcpServer::newConnection, this, &SimLogger::on_file_connection);
     return true;
 }
 
@@ -79,6 +74,11 @@ void SimLogger::clear_received()
 {
     QMutexLocker lock(&mutex);
     received_frames.clear();
+}
+
+QList<QByteArray> SimLogger::file_requests() const
+{
+    return file_service ? file_service->requests() : QList<QByteArray>();
 }
 
 int SimLogger::connection_count() const
@@ -219,42 +219,4 @@ void SimLogger::send_body(QTcpSocket* socket, const QByteArray& body)
         socket->waitForBytesWritten(100);
         QThread::usleep(300); // give the peer a chance to see each piece on its own
     }
-}
-
-void SimLogger::on_file_connection()
-{
-    while (QTcpSocket* socket = file_server->nextPendingConnection()) {
-        auto* request = new QByteArray();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
-            request->append(socket->readAll());
-            if (request->contains('\n'))
-                serve_file(socket, *request);
-            else if (request->size() > 4096)
-                socket->abort();
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [socket, request] {
-            delete request;
-            socket->deleteLater();
-        });
-    }
-}
-
-void SimLogger::serve_file(QTcpSocket* socket, const QByteArray& request)
-{
-    const QByteArray line = request.left(request.indexOf('\n')).trimmed();
-    static const QByteArray prefix = QByteArrayLiteral("download_log_file=");
-    const QString name = line.startsWith(prefix) ? QString::fromLatin1(line.mid(prefix.size())) : QString();
-    // Only plain file names of the served folder: no path may reach outside it.
-    const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-                       && name != QLatin1String(".") && name != QLatin1String("..");
-    QFile file(QDir(files_dir).filePath(name));
-    if (plain && !files_dir.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        while (!file.atEnd()) {
-            const QByteArray chunk = file.read(256 * 1024);
-            if (chunk.isEmpty())
-                break;
-            socket->write(chunk);
-        }
-    }
-    socket->disconnectFromHost();
 }

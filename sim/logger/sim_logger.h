@@ -2,6 +2,7 @@
 #include "cmd_frame.h"
 #include "sim_command_catalogue.h"
 #include "sim_config_store.h"
+#include "sim_file_service.h"
 #include "sim_knobs.h"
 #include "sim_system_state.h"
 
@@ -11,6 +12,8 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QTcpServer;
 class SimLiveService;
@@ -53,6 +56,8 @@ public:
     // The logger's own settings and status (clock, addresses, SSIDs, debug levels, status word, processes),
     // which its settings commands read and change and its status records report; usable from any thread.
     SimSystemState* system() { return &system_state; }
+    // The bytes of every request the file service received, in order; from any thread.
+    QList<QByteArray> file_requests() const;
 
 public slots:
     // Closes every command connection at once (a logger that goes away).
@@ -67,16 +72,14 @@ private:
 
     void on_cmd_connection();
     void on_cmd_ready_read(QTcpSocket* socket);
-    void on_file_connection();
     void handle_inner(QTcpSocket* socket, Connection& conn, uint8_t type, uint16_t seq, const QByteArray& payload);
     uint16_t reply_seq(uint16_t seq, uint16_t previous, const SimKnobs& k) const;
     void send_body(QTcpSocket* socket, const QByteArray& body);
-    void serve_file(QTcpSocket* socket, const QByteArray& request);
 
     QHostAddress host;
     QString files_dir;
     QTcpServer* cmd_server = nullptr;
-    QTcpServer* file_server = nullptr;
+    std::unique_ptr<SimFileService> file_service; // in a thread of its own
     SimLiveService* live_service = nullptr;
     QHash<QTcpSocket*, Connection> connections;
     SimConfigStore config;

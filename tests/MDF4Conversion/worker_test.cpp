@@ -52,7 +52,7 @@ TEST(Worker, OlderVersionConvertsWithTheDeprecatedTimestampLine)
     const QString input = writeFile(QStringLiteral("v5.rld"), log);
     const WorkerRun run = runWorker(input, QStringLiteral("v5"));
     EXPECT_TRUE(run.status.contains(
-        QStringLiteral("Logfile, written by software with Log-Cfg.Vers. &lt; 6 using deprecated timestamp-handling.")))
+        QStringLiteral("Logfile, written by software with Log-Cfg.Vers. < 6 using deprecated timestamp-handling.")))
         << run.all().toStdString();
     EXPECT_TRUE(run.completed()) << run.all().toStdString();
     EXPECT_TRUE(QFile::exists(run.output));

@@ -48,12 +48,15 @@ MainWindow::MainWindow(QWidget* parent, AppController* controller, const QString
     auto* menu = new QMenu(ui->toolButton_conversion);
     struct Target {
         const char* text;
-        int format;
+        ConversionGlobal::OutputFormat format;
     };
-    static const Target targets[] = {{"to BLF", 2}, {"to MDF4", 1}, {"to ASC", 4}, {"to compressed ASC", 8}};
+    static const Target targets[] = {{"to BLF", ConversionGlobal::BLF},
+                                     {"to MDF4", ConversionGlobal::MDF4},
+                                     {"to ASC", ConversionGlobal::ASC},
+                                     {"to compressed ASC", ConversionGlobal::ASC_ZIP}};
     for (const Target& t : targets) {
         QAction* action = menu->addAction(QString::fromLatin1(t.text));
-        const int format = t.format;
+        const ConversionGlobal::OutputFormat format = t.format;
         connect(action, &QAction::triggered, this, [this, format] { startConversion(format); });
     }
     ui->toolButton_conversion->setMenu(menu);

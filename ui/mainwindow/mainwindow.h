@@ -87,8 +87,8 @@ public slots:
     void onTranspModeSwitchClicked(bool);
     void on_pushButton_ip_nfo_clicked();
     void on_pushButton_test_TEDitor_clicked();
-    // Output format: MDF4 1, BLF 2, ASC 4, ASC_ZIP 8 (several may be combined).
-    void startConversion(int format);
+    // Asks for raw log files and an output folder and opens the converter dialog for them.
+    void startConversion(ConversionGlobal::OutputFormat format);
     // Downloads the chosen log files of the logging page into the event folder (the page's
     // signal_start_dialog_tcp_file_transfer).
     void start_dialog_file_download(QStringList names, QList<qint64> sizes, QString event_folder,

@@ -1,6 +1,8 @@
 // Configuration files, the window title, the about box, and the download and conversion entry points.
 #include "appcontroller.h"
 #include "dialog_info.h"
+#include "dialogconverter.h"
+#include "dialogtcpfiletransferclientdialog.h"
 #include "filedialogs.h"
 #include "logger_data_handler_class.h"
 #include "mainwindow.h"
@@ -14,8 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 
 namespace {
+
+// The logger's file service.
+constexpr quint16 kLoggerFilePort = 9999;
 
 // Why a configuration file could not be read, for the user.
 QString loadFailureText(const QString& path)
@@ -175,12 +181,18 @@ void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> siz
                             QStringLiteral("Please Select/Create a Event-Folder."));
         return;
     }
-    // TODO(download): DialogTcpFileTransferClientDialog(this, names, sizes, folder, formats, address, 9999,
-    // &usr_settings) once the download dialog exists.
     qDebug() << "start_dialog_file_download" << names << sizes << folder << int(formats);
+    auto* dialog = new DialogTcpFileTransferClientDialog(this, names, sizes, folder, formats,
+                                                         QHostAddress(ui->comboBox_ipAddr->currentText().trimmed()),
+                                                         kLoggerFilePort, &usr_settings);
+    connect(dialog, &QDialog::rejected, dialog, [dialog] {
+        dialog->close();
+        dialog->deleteLater();
+    });
+    dialog->show();
 }
 
-void MainWindow::startConversion(int format)
+void MainWindow::startConversion(ConversionGlobal::OutputFormat format)
 {
     const QString name = formatName(format);
     const QStringList files = getOpenFileNamesWithKey(
@@ -195,6 +207,7 @@ void MainWindow::startConversion(int format)
                                                  QStringLiteral("conversionStart"));
     if (folder.isEmpty())
         return;
-    // TODO(download): DialogConverter(this, files, folder, false, format) once the converter exists.
     qDebug() << "startConversion" << name << files << folder;
+    auto* converter = new DialogConverter(this, files, folder, false, ConversionGlobal::OutputFormatFlags(format));
+    converter->show();
 }

@@ -6,6 +6,7 @@
 #include "terminalstruct.h"
 #include "ui_logger_ethernet_view.h"
 #include "uiresources.h"
+#include "visible_prefix_delegate.h"
 
 #include <QHeaderView>
 #include <QPixmap>
@@ -54,6 +55,8 @@ Logger_Ethernet_View::Logger_Ethernet_View(QWidget* parent, Logger_Data_Handler_
     tunneling->setColumnWidth(0, 150);
     tunneling->horizontalHeader()->setSectionResizeMode(ModelRawTunnelingMsgs::ColRawMessage, QHeaderView::Stretch);
     ui->tableViewMirroring->setModel(&packetModel);
+    ui->tableViewMirroring->setItemDelegateForColumn(ModelPcapPackets::ColRawMessage,
+                                                     new VisiblePrefixDelegate(ui->tableViewMirroring));
 
     ui->pushButtTunnelingFallbackIp->setEnabled(true);
     ui->pushButton_eth_configuration->setEnabled(false);

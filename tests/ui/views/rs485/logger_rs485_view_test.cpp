@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int Port = 3;
+constexpr uint8_t RefreshDtiMode = 2; // the mode whose table shows DTI voltages
 
 QHostAddress address(int n)
 {
@@ -282,6 +283,30 @@ TEST(Rs485Page, ChannelsInOrderWithScaledValues)
     emit f->signal_n5tap_infos(Port, 7, 1);
     EXPECT_EQ(p.cell(1, 3), QStringLiteral("4321"));
     EXPECT_EQ(p.record().ted_infos.at(1)->dti_voltage, 4321);
+}
+
+TEST(Rs485Page, SimulatedSessionReachesTheTable)
+{
+    // The simulated modules in slots 0, 1 and 2 go through the states one live burst at a time, report their TEDs
+    // at "session running", then stream samples (channel c: 100 (c + 1) plus 0 to 9) and DTI voltages (5000 + c).
+    Rs485Page p(8, true);
+    p.fl.facade->cmd_write_n5tap_mode(Port, RefreshDtiMode, 2, 1000);
+    p.waitForRecord([&] { return p.record().n5tap_cfg.mode == RefreshDtiMode; });
+    p.enableAll();
+
+    EXPECT_TRUE(vkdtest::wait_until([&] { return p.text("label_n5tap_status_txt") == "session running"; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return p.model()->rowCount() == 3; }));
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(p.cell(c, 0), QStringLiteral("Sensor%1").arg(c));
+        EXPECT_EQ(p.cell(c, 2), QStringLiteral("bar"));
+        // value = SENSB * sample + SENSA
+        EXPECT_TRUE(vkdtest::wait_until([&] { return !p.cell(c, 1).isEmpty() && p.cell(c, 1) != "0"; }));
+        const double v = p.cell(c, 1).toDouble();
+        EXPECT_GE(v, 2 * 100 * (c + 1) + 0.5);
+        EXPECT_LE(v, 2 * (100 * (c + 1) + 9) + 0.5);
+        EXPECT_TRUE(vkdtest::wait_until([&] { return p.cell(c, 3) == QString::number(5000 + c); }));
+    }
 }
 
 TEST(Rs485ChannelModel, CellsAndEdges)

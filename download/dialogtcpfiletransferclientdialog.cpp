@@ -1,0 +1,185 @@
+#include "dialogtcpfiletransferclientdialog.h"
+
+#include "dialogconverter.h"
+#include "inisettingsfile.h"
+#include "logfile_names.h"
+#include "orvasystemtoolsclass.h"
+#include "prompter.h"
+#include "tcpfileclient.h"
+#include "ui_dialogtcpfiletransferclientdialog.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+DialogTcpFileTransferClientDialog::DialogTcpFileTransferClientDialog(
+    QWidget* parent, const QStringList& names, const QList<qint64>& sizes, const QString& eventFolder,
+    ConversionGlobal::OutputFormatFlags formats, const QHostAddress& loggerAddress, quint16 loggerPort,
+    IniSettingsFile* userSettings)
+    : QDialog(parent),
+      progressTimer(new QTimer(this)),
+      client(new TcpFileClient(this)),
+      loggerAddress(loggerAddress),
+      loggerPort(loggerPort),
+      remoteFileNames(names),
+      outputFormats(formats),
+      fileSizes(sizes),
+      eventFolder(eventFolder),
+      ui(std::make_unique<Ui::DialogTcpFileTransferClientDialog>()),
+      userSettings(userSettings)
+{
+    ui->setupUi(this);
+    connect(client, &TcpFileClient::signal_status_text, this,
+            &DialogTcpFileTransferClientDialog::slot_set_title_status);
+    connect(client, &TcpFileClient::signal_finished, this,
+            &DialogTcpFileTransferClientDialog::slot_client_status_finished);
+    connect(client, &TcpFileClient::signal_downloading_started, this,
+            &DialogTcpFileTransferClientDialog::slot_client_status_downloading_started);
+    connect(progressTimer, &QTimer::timeout, this, &DialogTcpFileTransferClientDialog::slot_check_progress);
+    ui->label_title_status->setText(QStringLiteral("...initializing download..."));
+    ui->label_current_file_nr_info->clear();
+    ui->frame_download_info->hide();
+    ui->pushButton_ok->hide();
+    ui->pushButton_Cancel->hide();
+    ui->label_error_txt->hide();
+    QTimer::singleShot(0, this, &DialogTcpFileTransferClientDialog::handle_download_start);
+    setMaximumHeight(kSmallHeight);
+    connect(ui->pushButton_ok, &QPushButton::clicked, this, &DialogTcpFileTransferClientDialog::reject);
+    connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &DialogTcpFileTransferClientDialog::reject);
+    ui->label_speed->hide();
+    ui->label_speedText->hide();
+}
+
+DialogTcpFileTransferClientDialog::~DialogTcpFileTransferClientDialog()
+{
+    qDebug() << "destructor DialogTcpFileTransferClientDialog ";
+    client->disconnect(this);
+    client->stop_transfer();
+    progressTimer->stop();
+}
+
+void DialogTcpFileTransferClientDialog::setFixedHeightKeepWidth(int height)
+{
+    setMaximumHeight(height);
+    resize(width(), height);
+}
+
+void DialogTcpFileTransferClientDialog::handle_download_start()
+{
+    if (!QFileInfo(eventFolder).isDir() && !QDir().mkpath(eventFolder)) {
+        prompt::warning(this, QStringLiteral("Error"),
+                        QStringLiteral("Failed to create directory, ") + eventFolder + QStringLiteral(" \r\n")
+                            + OrvaSystemToolsClass::get_last_error_text());
+        reject();
+        return;
+    }
+    const QString rawFolder = eventFolder + QStringLiteral("/raw_log_data");
+    if (!QFileInfo(rawFolder).isDir())
+        QDir().mkpath(rawFolder);
+    localFilePaths.clear();
+    for (const QString& name : remoteFileNames) {
+        // A name that is no plain file name gets no local path: its download fails before anything is sent.
+        if (!isPlainLogFileName(name)) {
+            localFilePaths.append(QString());
+            continue;
+        }
+        QString path = rawFolder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(path))
+            path = OrvaSystemToolsClass::get_unique_file_path(path);
+        localFilePaths.append(path);
+    }
+    if (userSettings) {
+        userSettings->Set(QStringLiteral("download"), QStringLiteral("last_event_folder"),
+                          eventFolder);
+        userSettings->Save(userSettings->filePath());
+    }
+    nextIndex = 0;
+    start_next_download();
+    ui->pushButton_Cancel->show();
+}
+
+void DialogTcpFileTransferClientDialog::start_next_download()
+{
+    const QString local = localFilePaths.value(nextIndex);
+    ui->label_target_filename->setText(QFileInfo(local).fileName());
+    ui->label_target_filename->setToolTip(local.toHtmlEscaped());
+    const qint64 size = fileSizes.value(nextIndex);
+    ui->label_total_bytes->setText(QStringLiteral("%1 Bytes").arg(size));
+    const QString remote = remoteFileNames.value(nextIndex);
+    ++nextIndex;
+    ui->label_current_file_nr_info->setText(QStringLiteral("%1 of %2").arg(nextIndex).arg(remoteFileNames.size()));
+    client->start(loggerAddress, loggerPort, remote, size, local);
+}
+
+void DialogTcpFileTransferClientDialog::slot_client_status_downloading_started()
+{
+    if (!progressTimer->isActive())
+        progressTimer->start(kProgressMs);
+    ui->progressBar->setValue(0);
+    ui->frame_download_info->show();
+    ui->label_speed->clear();
+    ui->label_time_remaining->clear();
+    ui->label_downloaded_bytes->setText(QStringLiteral("0"));
+    setFixedHeightKeepWidth(kLargeHeight);
+    slot_check_progress();
+}
+
+void DialogTcpFileTransferClientDialog::slot_check_progress()
+{
+    const DownloadProgress::Figures f =
+        progress.update(fileSizes, nextIndex, client->get_bytesExpected(), client->get_bytesReceived());
+    ui->progressBar->setValue(int(qBound<qint64>(0, f.percent, 100)));
+    ui->label_downloaded_bytes->setText(QString::number(f.received));
+    ui->label_speed->setText(DownloadProgress::speedText(f.rate));
+    if (f.rate == 0)
+        return;
+    ui->label_time_remaining->setText(DownloadProgress::remainingTimeText(f.remaining / f.rate));
+}
+
+void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success, QString text)
+{
+    if (success && nextIndex < remoteFileNames.size()) {
+        start_next_download();
+        return;
+    }
+    setFixedHeightKeepWidth(kSmallHeight);
+    ui->frame_download_info->hide();
+    progressTimer->stop();
+    if (success) {
+        ui->label_title_status->setText(QStringLiteral("Download finished."));
+        QStringList rawLogs;
+        for (const QString& path : localFilePaths) {
+            if (path.toUpper().endsWith(QLatin1String(".RLD")))
+                rawLogs.append(path);
+        }
+        const auto anyFormat = ConversionGlobal::MDF4 | ConversionGlobal::BLF | ConversionGlobal::ASC
+                               | ConversionGlobal::ASC_ZIP;
+        if (!rawLogs.isEmpty() && (outputFormats & anyFormat)) {
+            auto* converter = new DialogConverter(parentWidget(), rawLogs, eventFolder, false, outputFormats);
+            converter->show();
+        }
+    } else {
+        ui->label_title_status->setText(QStringLiteral("Download failed."));
+        ui->label_error_txt->setText(text);
+        ui->label_error_txt->show();
+    }
+    ui->pushButton_Cancel->hide();
+    ui->pushButton_ok->show();
+}
+
+void DialogTcpFileTransferClientDialog::slot_set_title_status(QString text)
+{
+    ui->label_title_status->setText(text);
+}
+
+void DialogTcpFileTransferClientDialog::cancel_transfer()
+{
+    client->stop_transfer();
+}
+
+void DialogTcpFileTransferClientDialog::reject()
+{
+    client->stop_transfer();
+    QDialog::reject();
+}

@@ -1,0 +1,260 @@
+#include "dialogconverter.h"
+#include "dialogtcpfiletransferclientdialog.h"
+#include "download_test_util.h"
+#include "download_progress.h"
+#include "fakes.h"
+#include "inisettingsfile.h"
+#include "loopback.h"
+#include "sim_logger_harness.h"
+#include "tcpfileclient.h"
+#include "test_output.h"
+#include "wait_until.h"
+#include "widgetconverterbase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QHostAddress address(int n)
+{
+    return vkdtest::loopback(vkdtest::LoopbackBlock::Download, 100 + n);
+}
+
+void serve(const QString& dir, const QString& name, int size)
+{
+    QDir().mkpath(dir);
+    QFile f(dir + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(size, 'r'));
+}
+
+QString text(QDialog& d, const char* label)
+{
+    return d.findChild<QLabel*>(QLatin1String(label))->text();
+}
+
+QList<DialogConverter*> converterDialogs()
+{
+    QList<DialogConverter*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* c = qobject_cast<DialogConverter*>(w))
+            found << c;
+    }
+    return found;
+}
+
+// A download dialog on its own settings file and a simulated logger serving `served`.
+struct Fixture {
+    explicit Fixture(int n, const std::function<void(SimKnobs&)>& tune = {})
+        : served(fresh(QStringLiteral("served_%1").arg(n))),
+          eventFolder(fresh(QStringLiteral("Event Folder %1").arg(n))),
+          settingsPath(vkdtest::outputPath(QStringLiteral("usr_settings.ini"))),
+          settings((QFile::remove(settingsPath), settingsPath)),
+          sim(address(n), tune, (QDir().mkpath(served), served))
+    {
+    }
+    DialogTcpFileTransferClientDialog* open(const QStringList& names, const QList<qint64>& sizes,
+                                            ConversionGlobal::OutputFormatFlags formats)
+    {
+        auto* d = new DialogTcpFileTransferClientDialog(nullptr, names, sizes, eventFolder, formats, sim.address(),
+                                                        9999, &settings);
+        d->show();
+        return d;
+    }
+    static QString fresh(const QString& name)
+    {
+        const QString dir = vkdtest::outputPath(name);
+        QDir(dir).removeRecursively();
+        return dir;
+    }
+    QString raw(const QString& name) const { return eventFolder + QStringLiteral("/raw_log_data/") + name; }
+    QString served;
+    QString eventFolder;
+    QString settingsPath;
+    IniSettingsFile settings;
+    vkdtest::SimulatedLogger sim;
+};
+
+bool ended(QDialog& d)
+{
+    return vkdtest::wait_until(
+        [&] { return d.findChild<QPushButton*>(QStringLiteral("pushButton_ok"))->isVisibleTo(&d); }, 60000);
+}
+
+TEST(DialogTcpFileTransferClientDialog, FetchesInTurnThenHandsRawLogsToTheConverter)
+{
+    FakePrompter boxes;
+    Fixture f(1);
+    serve(f.served, QStringLiteral("LOG0001.rld"), 300000);
+    serve(f.served, QStringLiteral("LOG0002.RLD"), 5000);
+    serve(f.served, QStringLiteral("notes.txt"), 10);
+    serve(f.eventFolder + QStringLiteral("/raw_log_data"), QStringLiteral("LOG0001.rld"), 3); // kept
+    auto* d = f.open({"LOG0001.rld", "LOG0002.RLD", "notes.txt"}, {300000, 5000, 10}, ConversionGlobal::MDF4);
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...initializing download..."));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("File-Download"));
+    ASSERT_TRUE(ended(*d));
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download finished."));
+    EXPECT_EQ(text(*d, "label_current_file_nr_info"), QStringLiteral("3 of 3"));
+    EXPECT_EQ(text(*d, "label_total_bytes"), QStringLiteral("10 Bytes"));
+    EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("pushButton_Cancel"))->isVisibleTo(d));
+    EXPECT_EQ(d->localPaths(), (QStringList{f.raw("LOG0001_nr_2.rld"), f.raw("LOG0002.RLD"), f.raw("notes.txt")}));
+    EXPECT_EQ(QFileInfo(f.raw("LOG0001.rld")).size(), 3) << "an existing file is never overwritten";
+    EXPECT_EQ(QFileInfo(f.raw("LOG0001_nr_2.rld")).size(), 300000);
+    EXPECT_EQ(f.sim.logger()->file_requests(),
+              (QList<QByteArray>{"download_log_file=LOG0001.rld\r\n", "download_log_file=LOG0002.RLD\r\n",
+                                 "download_log_file=notes.txt\r\n"}));
+    EXPECT_EQ(f.settings.Get(QStringLiteral("download"), QStringLiteral("last_event_folder"), QString()),
+              f.eventFolder);
+    EXPECT_TRUE(QFile(f.settingsPath).exists());
+
+    const QList<DialogConverter*> converters = converterDialogs();
+    ASSERT_EQ(converters.size(), 1);
+    ASSERT_EQ(converters[0]->widgets().size(), 2u) << "only the raw log files are converted";
+    EXPECT_EQ(converters[0]->widgets()[0]->getInputFile(), f.raw("LOG0001_nr_2.rld"));
+    EXPECT_EQ(converters[0]->widgets()[1]->getInputFile(), f.raw("LOG0002.RLD"));
+    EXPECT_EQ(converters[0]->widgets()[0]->getOutputFile(), f.eventFolder + QStringLiteral("/LOG0001_nr_2.mf4"));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return converters[0]->isPollingDone(); }, 60000));
+    delete converters[0];
+    delete d;
+}
+
+TEST(DialogTcpFileTransferClientDialog, NoFormatNoConverter)
+{
+    FakePrompter boxes;
+    Fixture f(2);
+    serve(f.served, QStringLiteral("a.rld"), 100);
+    auto* d = f.open({"a.rld"}, {100}, ConversionGlobal::NONE);
+    ASSERT_TRUE(ended(*d));
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download finished."));
+    EXPECT_TRUE(converterDialogs().isEmpty());
+    delete d;
+}
+
+TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
+{
+    struct Case {
+        const char* what;
+        QStringList names;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"missing on the logger", {"one.rld", "missing.rld", "three.rld"}, QString()},
+        {"refused name", {"one.rld", "../three.rld", "three.rld"}, QStringLiteral("Invalid log-file name.")},
+    };
+    int n = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePrompter boxes;
+        Fixture f(n++);
+        serve(f.served, QStringLiteral("one.rld"), 100);
+        serve(f.served, QStringLiteral("three.rld"), 100);
+        auto* d = f.open(c.names, {100, 100, 100}, ConversionGlobal::MDF4);
+        ASSERT_TRUE(ended(*d));
+        EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
+        auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
+        EXPECT_TRUE(error->isVisibleTo(d));
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(error->text(), c.failure);
+        }
+        EXPECT_FALSE(error->text().isEmpty());
+        EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("one.rld")});
+        EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
+        EXPECT_EQ(f.sim.logger()->file_requests().size(), c.failure.isEmpty() ? 2 : 1);
+        EXPECT_TRUE(converterDialogs().isEmpty());
+        delete d;
+    }
+}
+
+TEST(DialogTcpFileTransferClientDialog, CancelDuringATransferDropsItsPartialFile)
+{
+    FakePrompter boxes;
+    Fixture f(6, [](SimKnobs& k) { k.files.stall_after = 100000; });
+    serve(f.served, QStringLiteral("big.rld"), 400000);
+    QPointer<DialogTcpFileTransferClientDialog> d = f.open({"big.rld"}, {400000}, ConversionGlobal::MDF4);
+    QObject::connect(d.data(), &QDialog::rejected, d.data(), &QObject::deleteLater);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return d->fileClient()->get_bytesReceived() == 100000; }));
+    EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("frame_download_info"))->isVisibleTo(d));
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));
+    d->findChild<QPushButton*>(QStringLiteral("pushButton_Cancel"))->click();
+    ASSERT_TRUE(dltest::waitDeleted(d));
+    EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(converterDialogs().isEmpty());
+}
+
+TEST(DialogTcpFileTransferClientDialog, EventFolderThatCannotBeMade)
+{
+    FakePrompter boxes;
+    Fixture f(7);
+    QFile blocker(vkdtest::outputPath(QStringLiteral("a_file")));
+    blocker.open(QIODevice::WriteOnly);
+    f.eventFolder = blocker.fileName() + QStringLiteral("/events");
+    QPointer<DialogTcpFileTransferClientDialog> d = f.open({"x.rld"}, {1}, ConversionGlobal::MDF4);
+    bool rejected = false;
+    QObject::connect(d.data(), &QDialog::rejected, [&] { rejected = true; });
+    ASSERT_TRUE(vkdtest::wait_until([&] { return rejected; }));
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.seen[0].text.startsWith(QStringLiteral("Failed to create directory, ") + f.eventFolder
+                                              + QStringLiteral(" \r\n")))
+        << boxes.seen[0].text.toStdString();
+    EXPECT_TRUE(f.sim.logger()->file_requests().isEmpty());
+    EXPECT_FALSE(QFile(f.settingsPath).exists()) << "the settings file is not touched";
+    delete d;
+}
+
+TEST(DownloadProgress, Texts)
+{
+    struct Remaining {
+        qint64 seconds;
+        const char* text;
+    };
+    const Remaining remaining[] = {
+        {3, "about 5 seconds"},
+        {59, "about 59 seconds"},
+        {61, "about 1 minutes 1 seconds"},
+        {3661, "about 1 hours 1 minutes 1 seconds"},
+        {36000, "about 10 hours 0 minutes 0 seconds"},
+        {39600, "very long... aprox. 11 hours"},
+    };
+    for (const Remaining& r : remaining)
+        EXPECT_EQ(DownloadProgress::remainingTimeText(r.seconds), QLatin1String(r.text)) << r.seconds;
+    struct Speed {
+        qint64 rate;
+        const char* text;
+    };
+    const Speed speeds[] = {{0, "0.000Kbit/s"},
+                            {1000000, "8000.000Kbit/s"},
+                            {1000001, "8.000Mbit/s"},
+                            {1562500, "12.500Mbit/s"}};
+    for (const Speed& s : speeds)
+        EXPECT_EQ(DownloadProgress::speedText(s.rate), QLatin1String(s.text)) << s.rate;
+}
+
+TEST(DownloadProgress, RateOverWindowsOfFiveUpdates)
+{
+    DownloadProgress p;
+    const QList<qint64> sizes{1000, 500};
+    // First file under way (nextIndex 1): received 0, 100, 200, 300, 400 at updates 1 to 5.
+    struct Step {
+        qint64 received;
+        qint64 percent, rate, remaining;
+    };
+    const Step steps[] = {{0, 0, 0, 1500}, {100, 10, 50, 1400}, {200, 20, 66, 1300}, {300, 30, 75, 1200},
+                          {400, 40, 80, 1100}, {500, 50, 100, 1000}};
+    for (const Step& s : steps) {
+        const DownloadProgress::Figures f = p.update(sizes, 1, 1000, s.received);
+        EXPECT_EQ(f.percent, s.percent) << s.received;
+        EXPECT_EQ(f.rate, s.rate) << s.received;
+        EXPECT_EQ(f.remaining, s.remaining) << s.received;
+    }
+    EXPECT_EQ(p.update(sizes, 1, 0, 0).percent, 0) << "an expected size of 0 counts as 1";
+}
+
+} // namespace

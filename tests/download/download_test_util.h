@@ -1,0 +1,60 @@
+#pragma once
+// Shared by the download and conversion front-end tests: raw log files to convert, and the plain text of a
+// status log.
+#include "synthetic_logs.h"
+#include "test_output.h"
+#include "ui_widgetconverter.h"
+#include "widgetconverterbase.h"
+
+#include "wait_until.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace dltest {
+
+// A small raw log that converts without an error: the first synthetic log, copied to `folder`.
+inline QString cleanRawLog(const QString& folder, const QString& name = QStringLiteral("clean.rld"))
+{
+    const QString generated = folder + QStringLiteral("/generated");
+    QDir().mkpath(generated);
+    generateSyntheticLogs(generated);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile::copy(generated + QStringLiteral("/SyntheticLog_Simulation_1.rld"), path);
+    QDir(generated).removeRecursively();
+    return path;
+}
+
+// A raw log whose conversion completes with error lines: junk between two entries.
+inline QString rawLogWithJunk(const QString& folder)
+{
+    const QString path = cleanRawLog(folder, QStringLiteral("junk.rld"));
+    QFile out(path);
+    out.open(QIODevice::Append);
+    out.write(QByteArray("\x01\x02\x03\x04\x05\x06\x07", 7));
+    out.write(buildCanLogEntry(0x1000, 0, 0x123, QByteArray(8, '\x05')));
+    return path;
+}
+
+// Waits until `object` is gone; deleteLater takes effect only when deferred deletions are delivered.
+template <class T>
+bool waitDeleted(const QPointer<T>& object)
+{
+    return vkdtest::wait_until([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return object.isNull();
+    });
+}
+
+inline QString statusText(WidgetConverterBase& w)
+{
+    return w.getForm()->plainTextEditStatus->toPlainText();
+}
+
+} // namespace dltest
