@@ -156,9 +156,10 @@ bool MDF4_TmpFile::writeRecord(const uint8_t* bytes, size_t count)
 {
     if (m_failed)
         return false;
-    if (!hasName() && !create())
-        return false;
     if (m_bufferCapacity == 0) {
+        // The first record names the file; a buffer is sized only once it has a name.
+        if (!hasName() && !create())
+            return false;
         size_t capacity = 64u << 10;
         if (m_context) {
             const MDF4_TmpFileLimits& limits = m_context->tmpFileLimits();

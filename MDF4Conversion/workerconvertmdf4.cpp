@@ -6,10 +6,14 @@
 #include "mdf4_channelgroup_list.h"
 #include "mdf4_cpu_timestamps.h"
 #include "mdf4_filewriter.h"
+#include "mdf4_stream.h"
 #include "terminalstruct.h"
 
 #include <QDebug>
 #include <QSysInfo>
+#include <QThread>
+
+#include <algorithm>
 
 WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile,
                                      const QString& tmpDir)
@@ -17,7 +21,8 @@ WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, 
       abortFlag(std::make_shared<std::atomic<bool>>(false)),
       inputFile(inputFile),
       outputFile(outputFile),
-      tmpDir(tmpDir)
+      tmpDir(tmpDir),
+      compressionThreads(std::min(4, std::max(1, QThread::idealThreadCount())))
 {
 }
 
@@ -83,6 +88,7 @@ bool WorkerConvertMDF4::writeMDF4File(MDF4_Conversion_Context* context, const QS
 {
     MDF4_FileWriter writer(context);
     writer.file = std::make_unique<MDF4File>();
+    writer.file->getStreamWorkspace().setThreads(compressionThreads);
     const QString a2lList = a2lFileList(configuration);
 
     writer.author = environmentText("USER");

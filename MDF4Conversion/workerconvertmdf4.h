@@ -47,6 +47,10 @@ public:
                        const Interface_MetaDataAndDebugInfos& metadata, const std::atomic<bool>& abortFlag,
                        const TerminalStruct& configuration);
 
+    // Threads that writing the file keeps busy: the worker's own and threads - 1 compressing DZ blocks beside it
+    // (the file is the same whatever the number). Default: 4, or fewer on a machine with fewer cores.
+    void setCompressionThreads(int threads) { compressionThreads = threads; }
+
     // The A2L files of the CAN channels and the Ethernet port, as the header comment lists them.
     static QString a2lFileList(const TerminalStruct& configuration);
 
@@ -64,6 +68,8 @@ public:
     const QString tmpDir;
 
 private:
+    int compressionThreads;
+
     // Steps from the grouping to the written file; sets abortFlag when the conversion does not complete.
     void convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context, const TerminalStruct& cfg);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -161,12 +163,12 @@ const void* M4DZBlockWr::getVarData(uint32_t index, uint64_t& size)
 
 // ---- workspace
 
-m4StreamWorkspace::~m4StreamWorkspace()
+m4CompressLane::~m4CompressLane()
 {
     libdeflate_free_compressor(m_compressor);
 }
 
-bool m4StreamWorkspace::prepare(uint64_t blockSize, int level)
+bool m4CompressLane::prepare(uint64_t blockSize, int level)
 {
     if (!m_compressor || level != m_level) {
         libdeflate_free_compressor(m_compressor);
@@ -191,6 +193,16 @@ bool m4StreamWorkspace::prepare(uint64_t blockSize, int level)
             return false;
     }
     return true;
+}
+
+m4StreamWorkspace::~m4StreamWorkspace() = default;
+
+m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int level)
+{
+    while (m_lanes.size() <= index)
+        m_lanes.push_back(std::make_unique<m4CompressLane>());
+    m4CompressLane* l = m_lanes[index].get();
+    return l->prepare(blockSize, level) ? l : nullptr;
 }
 
 std::unique_ptr<uint8_t[]> m4StreamWorkspace::takeBuffer(uint64_t capacity)
@@ -371,36 +383,127 @@ bool m4DZStream::writeSlow(uint32_t size, const void* data)
     }
 }
 
+bool m4DZStream::transposes(uint64_t n) const
+{
+    const M4DZBlockWr& dz = *m_dz;
+    return dz.dz_zip_type == M4_ZIP_TRANSPOSE_DEFLATE && dz.dz_zip_parameter > 1 && n / dz.dz_zip_parameter > 1;
+}
+
 bool m4DZStream::flush(uint64_t n, bool closing)
 {
-    M4DZBlockWr& dz = *m_dz;
     if (!m_dl)
         return fail(EINVAL);
-    if (m_dl->dl_count >= m_dl->getSlots() && !m_dl->placeNext(nullptr))
-        return fail(m_File->lastError());
-    if (closing)
-        dz.dz_org_data_length = n;
+    // A last block with nothing in flight gains nothing from another thread.
+    if (m_work->threads() > 1 && (!closing || !m_pending.empty()))
+        return submit(n, closing);
+    M4DZBlockWr& dz = *m_dz;
     // Transposed into the scratch buffer: the record buffer itself is never changed, so no block can be
     // transposed twice, whatever happens to the compression.
     const uint8_t* input = dz.m_buffer.get();
-    if (dz.dz_zip_type == M4_ZIP_TRANSPOSE_DEFLATE && dz.dz_zip_parameter > 1 && n / dz.dz_zip_parameter > 1) {
+    if (transposes(n)) {
         m4Transpose(m_work->scratch(), input, n, dz.dz_zip_parameter);
         input = m_work->scratch();
     }
     uint64_t packed = m_work->packedCapacity();
     if (m4Deflate(m_work->packed(), packed, input, n) != M4_Z_STREAM_END || packed == 0)
         return fail(EIO);
-    dz.m_packed = m_work->packed();
-    dz.dz_data_length = packed;
-    dz.setVarSize(packed);
-    const uint64_t length = M4_BLOCK_HEADER_SIZE + sizeof(m4DZRecord) + packed;
+    if (!writeBlock(m_work->packed(), packed, n, closing))
+        return false;
+    dz.m_used = 0;
+    return true;
+}
+
+struct m4DZStream::Pending {
+    std::unique_ptr<uint8_t[]> records;
+    uint64_t n = 0;
+    bool closing = false;
+    m4CompressLane* lane = nullptr;
+    std::future<uint64_t> packedSize; // 0: the compression failed
+};
+
+bool m4DZStream::submit(uint64_t n, bool closing)
+{
+    M4DZBlockWr& dz = *m_dz;
+    // Lanes are taken in turn and freed in the same order, so lane k is free again once block k - threads is out.
+    const size_t threads = size_t(m_work->threads());
+    const int level = m_level < 0 ? kDefaultLevel : std::min(m_level, 12);
+    m4CompressLane* lane = m_work->lane(m_blocksSubmitted % threads, dz.m_capacity, level);
+    if (!lane)
+        return fail(ENOMEM);
+    std::unique_ptr<uint8_t[]> next;
+    if (!closing) {
+        if (!m_freeBuffers.empty()) {
+            next = std::move(m_freeBuffers.back());
+            m_freeBuffers.pop_back();
+        } else if (!(next = allocate(dz.m_capacity))) {
+            return fail(ENOMEM);
+        }
+    }
+    auto job = std::make_unique<Pending>();
+    job->records = std::move(dz.m_buffer);
+    job->n = n;
+    job->closing = closing;
+    job->lane = lane;
+    const bool transpose = transposes(n);
+    const uint32_t recordSize = dz.dz_zip_parameter;
+    auto compress = [lane, records = job->records.get(), n, transpose, recordSize] {
+        const uint8_t* input = records;
+        if (transpose) {
+            m4Transpose(lane->scratch(), records, n, recordSize);
+            input = lane->scratch();
+        }
+        return uint64_t(libdeflate_zlib_compress(lane->compressor(), input, n, lane->packed(),
+                                                 lane->packedCapacity()));
+    };
+    try {
+        job->packedSize = std::async(std::launch::async, compress);
+    } catch (const std::system_error&) {
+        dz.m_buffer = std::move(job->records);
+        return fail(EAGAIN); // no thread to be had
+    }
+    m_pending.push_back(std::move(job));
+    ++m_blocksSubmitted;
+    dz.m_buffer = std::move(next);
+    dz.m_used = 0;
+    while (m_pending.size() >= threads)
+        if (!writeOldest())
+            return false;
+    return true;
+}
+
+bool m4DZStream::writeOldest()
+{
+    std::unique_ptr<Pending> job = std::move(m_pending.front());
+    m_pending.pop_front();
+    const uint64_t packed = job->packedSize.get();
+    if (packed == 0)
+        return fail(EIO);
+    if (!writeBlock(job->lane->packed(), packed, job->n, job->closing))
+        return false;
+    if (job->closing)
+        m_dz->m_buffer = std::move(job->records); // the stream's own buffer again, given back on release
+    else
+        m_freeBuffers.push_back(std::move(job->records));
+    return true;
+}
+
+bool m4DZStream::writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing)
+{
+    M4DZBlockWr& dz = *m_dz;
+    if (m_dl->dl_count >= m_dl->getSlots() && !m_dl->placeNext(nullptr))
+        return fail(m_File->lastError());
+    if (closing)
+        dz.dz_org_data_length = n;
+    dz.m_packed = packed;
+    dz.dz_data_length = packedSize;
+    dz.setVarSize(packedSize);
+    const uint64_t length = M4_BLOCK_HEADER_SIZE + sizeof(m4DZRecord) + packedSize;
     const uint64_t at = m_File->reserve(length, true);
     if (!at)
         return fail(m_File->lastError());
     dz.bindAt(m_File, at, length);
     if (!dz.write(true, true) || !m_dl->addDataBlock(at))
         return fail(m_File->lastError());
-    dz.m_used = 0;
     dz.setVarSize(0);
     dz.m_packed = nullptr;
     ++m_blocksWritten;
@@ -415,6 +518,9 @@ bool m4DZStream::close(bool bFinish)
         return false;
     if (m_dz && m_dl && m_dz->m_used && !flush(m_dz->m_used, true))
         return false;
+    while (!m_pending.empty())
+        if (!writeOldest())
+            return false;
     // A list without any block still gets its (empty) DL written, so the HL never points at unwritten space.
     if (m_dl && !m_dl->isWritten() && !m_dl->writeNow())
         return fail(m_File->lastError());
@@ -427,6 +533,7 @@ void m4DZStream::release()
 {
     if (m_dg && (m_dz || m_dl))
         close(false);
+    m_pending.clear(); // after a failure: waits for the compressions still running on these buffers
     m_dl.reset();
     if (m_dz && m_work)
         m_work->giveBuffer(std::move(m_dz->m_buffer), m_dz->m_capacity);

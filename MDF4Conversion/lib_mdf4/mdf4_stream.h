@@ -12,12 +12,16 @@
 // then return false and nothing more is written. The block buffer is never transposed in place, so no block is
 // ever transposed twice, and a block is either transposed and marked so or not written at all.
 //
-// One thread uses a stream at a time; a stream must be released before its file is destroyed.
+// One thread uses a stream at a time; a stream must be released before its file is destroyed. With more than one
+// workspace thread, full blocks are compressed on threads of their own while the stream fills the next ones; they
+// still reach the file one after the other, in order, from the stream's thread.
 #include "mdf4_block.h"
 #include "mdf4_datablock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -86,12 +90,13 @@ private:
 // What the compressed streams of one file share, since they run one at a time in the file's thread: the
 // transposition buffer, the compressed output, the compressor and one spare record buffer. Reusing them keeps
 // fresh memory out of every stream after the first. Owned by the MDF4File.
-class m4StreamWorkspace {
+// What one compression needs: the transposition target, the compressed output and a compressor.
+class m4CompressLane {
 public:
-    m4StreamWorkspace() = default;
-    ~m4StreamWorkspace();
-    m4StreamWorkspace(const m4StreamWorkspace&) = delete;
-    m4StreamWorkspace& operator=(const m4StreamWorkspace&) = delete;
+    m4CompressLane() = default;
+    ~m4CompressLane();
+    m4CompressLane(const m4CompressLane&) = delete;
+    m4CompressLane& operator=(const m4CompressLane&) = delete;
 
     // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had.
     bool prepare(uint64_t blockSize, int level);
@@ -100,10 +105,6 @@ public:
     uint64_t packedCapacity() const { return m_packedCapacity; }
     libdeflate_compressor* compressor() { return m_compressor; }
 
-    // A record buffer of at least capacity bytes: the spare one when it is large enough, else a new one.
-    std::unique_ptr<uint8_t[]> takeBuffer(uint64_t capacity);
-    void giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity);
-
 private:
     std::unique_ptr<uint8_t[]> m_scratch;
     uint64_t m_scratchCapacity = 0;
@@ -111,6 +112,39 @@ private:
     uint64_t m_packedCapacity = 0;
     libdeflate_compressor* m_compressor = nullptr;
     int m_level = -1;
+};
+
+class m4StreamWorkspace {
+public:
+    m4StreamWorkspace() = default;
+    ~m4StreamWorkspace();
+    m4StreamWorkspace(const m4StreamWorkspace&) = delete;
+    m4StreamWorkspace& operator=(const m4StreamWorkspace&) = delete;
+
+    // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had.
+    bool prepare(uint64_t blockSize, int level) { return m_main.prepare(blockSize, level); }
+    uint8_t* scratch() { return m_main.scratch(); }
+    uint8_t* packed() { return m_main.packed(); }
+    uint64_t packedCapacity() const { return m_main.packedCapacity(); }
+    libdeflate_compressor* compressor() { return m_main.compressor(); }
+
+    // A record buffer of at least capacity bytes: the spare one when it is large enough, else a new one.
+    std::unique_ptr<uint8_t[]> takeBuffer(uint64_t capacity);
+    void giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity);
+
+    // Threads a compressed stream keeps busy: with more than one, full DZ blocks are compressed on threads - 1
+    // threads beside the writing one, the file's bytes staying in order and the same as with one (1, the
+    // default: each block is compressed in the writing thread as it fills).
+    void setThreads(int threads) { m_threads = std::max(1, std::min(threads, 16)); }
+    int threads() const { return m_threads; }
+    // Lane index for the compressions running beside the writing thread, ready for blockSize bytes at level;
+    // null when memory cannot be had.
+    m4CompressLane* lane(size_t index, uint64_t blockSize, int level);
+
+private:
+    m4CompressLane m_main;
+    std::vector<std::unique_ptr<m4CompressLane>> m_lanes;
+    int m_threads = 1;
     std::unique_ptr<uint8_t[]> m_spare;
     uint64_t m_spareCapacity = 0;
 };
@@ -148,7 +182,9 @@ class m4BlockInflater;
 // chain that returns to a block already met fails the open (isValid() false), and a block that does not inflate
 // to the length it states ends a read early.
 //
-// One thread uses a stream at a time; a stream must be released before its file is destroyed.
+// One thread uses a stream at a time; a stream must be released before its file is destroyed. With more than one
+// workspace thread, full blocks are compressed on threads of their own while the stream fills the next ones; they
+// still reach the file one after the other, in order, from the stream's thread.
 class m4DataStream {
 public:
     // Reading stream on a data link position (0: no data).
@@ -291,11 +327,23 @@ protected:
     std::unique_ptr<M4DZBlockWr> m_dz;
 
 private:
+    struct Pending; // a block being compressed beside the writing thread
+
     bool writeSlow(uint32_t size, const void* data);
     bool flush(uint64_t n, bool closing);
+    // Hands the block buffer to a compression lane and carries on with a fresh buffer.
+    bool submit(uint64_t n, bool closing);
+    // Waits for the oldest block handed out and writes it.
+    bool writeOldest();
+    // Puts one compressed block into the file behind the ones before it and lists it.
+    bool writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing);
+    bool transposes(uint64_t n) const;
 
     m4StreamWorkspace* m_work = nullptr;
     uint64_t m_blocksWritten = 0;
+    uint64_t m_blocksSubmitted = 0;
+    std::deque<std::unique_ptr<Pending>> m_pending;
+    std::vector<std::unique_ptr<uint8_t[]>> m_freeBuffers;
 };
 
 // A compressed stream under a DG: a new list when its data link is still 0 (the usual case), otherwise it

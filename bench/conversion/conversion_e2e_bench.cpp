@@ -2,9 +2,10 @@
 // of raw log, with the process's peak resident memory (peak_rss_MB; run one benchmark per process, for instance
 // with --benchmark_filter, to read it for that benchmark alone).
 //
-//   BM_ConvertDbc/<messages>/<MB>   a log of <MB> MB of CAN frames of <messages> DBC messages (four recorded 16-bit
-//                                   signals each, frames in turn over the messages) with an AGM sample every 50th
-//                                   entry and cyclic CPU timestamps
+//   BM_ConvertDbc/<messages>/<MB>/<threads>
+//       a log of <MB> MB of CAN frames of <messages> DBC messages (four recorded 16-bit signals each, frames in
+//       turn over the messages) with an AGM sample every 50th entry and cyclic CPU timestamps, written with
+//       <threads> threads busy (the worker's own and <threads> - 1 compressing DZ blocks beside it)
 //
 // The log is generated once per size and message count in the system's temporary folder, and removed at the end.
 #include "stdlogentry.h"
@@ -122,6 +123,7 @@ void BM_ConvertDbc(benchmark::State& state)
     int64_t outSize = 0;
     for (auto _ : state) {
         WorkerConvertMDF4 worker(nullptr, input, out, tmp);
+        worker.setCompressionThreads(int(state.range(2)));
         bool completed = false;
         QObject::connect(&worker, &WorkerConvertMDF4::sig_status, [&](const QString& s) {
             completed = completed || s == QStringLiteral("Logfile-conversion completed.");
@@ -139,12 +141,16 @@ void BM_ConvertDbc(benchmark::State& state)
     QFile::remove(input);
 }
 BENCHMARK(BM_ConvertDbc)
-    ->Args({1, 256})
-    ->Args({100, 256})
-    ->Args({1000, 256})
-    ->Args({1, 2048})
-    ->Args({100, 2048})
-    ->Args({1000, 2048})
+    ->Args({1, 256, 1})
+    ->Args({1, 256, 4})
+    ->Args({100, 256, 1})
+    ->Args({100, 256, 4})
+    ->Args({1000, 256, 1})
+    ->Args({1000, 256, 4})
+    ->Args({1, 2048, 1})
+    ->Args({1, 2048, 4})
+    ->Args({1000, 2048, 1})
+    ->Args({1000, 2048, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

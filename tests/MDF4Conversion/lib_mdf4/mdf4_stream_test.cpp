@@ -354,3 +354,55 @@ TEST(M4DZStream, StreamsThatCannotWrite)
 }
 
 } // namespace
+
+// Blocks compressed beside the writing thread reach the file in order: the file is byte for byte the one a single
+// thread writes, across a second data list and a last partial block.
+TEST(M4DZStreamThreads, SameFileWhateverTheThreads)
+{
+    const uint32_t r = 24, n = 5000;
+    const QByteArray data = makeRecords(n, r);
+    QByteArray single;
+    for (int threads : {1, 2, 4, 16}) {
+        SCOPED_TRACE(threads);
+        GroupFile g;
+        g.create(QStringLiteral("threads_%1.mf4").arg(threads), r, n);
+        g.file.getStreamWorkspace().setThreads(threads);
+        auto s = g.dg->createDZStreamEx(r * 700 + 5, r, 5); // 8 blocks, records cut at block ends, 2 DLs
+        ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
+        ASSERT_TRUE(g.finish(s, n));
+        const QByteArray bytes = readAll(g.path);
+        if (threads == 1) {
+            const QJsonObject summary = expectValidFile(g.path);
+            EXPECT_EQ(blocksOf(summary).size(), 8);
+            expectReadsBack(g.path, 0, data);
+            single = bytes;
+        } else {
+            EXPECT_TRUE(bytes == single);
+        }
+    }
+}
+
+// A full disk while blocks are still being compressed elsewhere: the stream fails once, waits for them, and
+// writes nothing after the failure.
+TEST(M4DZStreamThreads, DiskFullWithBlocksInFlight)
+{
+    GroupFile g;
+    const uint32_t r = 32, n = 100000;
+    g.create(QStringLiteral("disk_full_threads.mf4"), r, n);
+    g.file.getStreamWorkspace().setThreads(4);
+    g.file.setWriteLimit(g.file.getEnd() + 300000);
+    auto s = g.dg->createDZStreamEx(64 * 1024, r, 5);
+    const QByteArray data = makeRecords(n, r);
+    bool failed = false;
+    for (uint32_t i = 0; i < n && !failed; ++i)
+        failed = !s->write(r, data.constData() + i * r);
+    ASSERT_TRUE(failed) << "the disk filled up";
+    EXPECT_EQ(g.file.lastError(), ENOSPC);
+    const uint64_t sizeAtFailure = g.file.size();
+    s->addCycles(n, 1);
+    EXPECT_FALSE(s->close(true));
+    s->release();
+    s.reset();
+    EXPECT_EQ(g.file.close(), -1);
+    EXPECT_EQ(QFileInfo(g.path).size(), static_cast<qint64>(sizeAtFailure));
+}
