@@ -94,6 +94,16 @@ int main(int argc, char** argv)
         QStringLiteral("live-packets"),
         QStringLiteral("Sniffed packets per live-data burst while the Ethernet record has mirroring on (default 4)."),
         QStringLiteral("n"));
+    const QCommandLineOption live_xcp_dto(
+        QStringLiteral("live-xcp-dto"),
+        QStringLiteral("An XCP data transfer object (hex, PID first) sent in every live-data burst while the "
+                       "Ethernet record has XCP on; repeatable."),
+        QStringLiteral("hex"));
+    const QCommandLineOption live_xcp_state(
+        QStringLiteral("live-xcp-state"),
+        QStringLiteral("The XCP state record (4 hex bytes: error, state, a, b) sent in every live-data burst while "
+                       "the Ethernet record has XCP on."),
+        QStringLiteral("hex"));
     const QCommandLineOption logfiles_no_line_end(
         QStringLiteral("logfiles-no-line-end"), QStringLiteral("Send the log-file list without its final line end."));
     const QCommandLineOption free_space(QStringLiteral("free-space"),
@@ -137,6 +147,7 @@ int main(int argc, char** argv)
                        live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets,
                        logfiles_no_line_end, free_space, live_status, n5tap_modules, n5tap_silent, n5tap_enum_bytes,
                        n5tap_late});
+    parser.addOptions({live_xcp_dto, live_xcp_state});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -232,6 +243,9 @@ int main(int argc, char** argv)
         lk.tunneled_per_burst = qMax(0, parser.value(live_tunneled).toInt());
     if (parser.isSet(live_packets))
         lk.packets_per_burst = qMax(0, parser.value(live_packets).toInt());
+    for (const QString& dto : parser.values(live_xcp_dto))
+        lk.xcp_dtos.append(QByteArray::fromHex(dto.toLatin1()));
+    lk.xcp_state = QByteArray::fromHex(parser.value(live_xcp_state).toLatin1());
     if (parser.isSet(live_status)) {
         const uint32_t bits = parser.value(live_status).toUInt(nullptr, 16);
         sim.system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });

@@ -29,6 +29,11 @@ struct SimLiveKnobs {
     // sniffer status.
     int tunneled_per_burst = 8;
     int packets_per_burst = 4;
+    // While the logger's Ethernet record has XCP enabled: each of these XCP data transfer objects (PID first)
+    // as an XCP on Ethernet frame, and the XCP state record with these four bytes (error, state, a, b) when
+    // given, in every burst.
+    QList<QByteArray> xcp_dtos;
+    QByteArray xcp_state;
 };
 
 // The live-data service of the simulated logger (TCP 19860): streams framed live records of every type the
@@ -76,7 +81,7 @@ private:
     void on_connection();
     void send_burst();
     bool ethercat_running() const;
-    // What tunnelling and mirroring stream now, as the Ethernet record says.
+    // What XCP on Ethernet, tunnelling and mirroring stream now, as the Ethernet record says.
     QByteArray hsfz_records(const SimLiveKnobs& k);
 
     QTcpServer* server = nullptr;

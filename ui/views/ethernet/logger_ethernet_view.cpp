@@ -1,5 +1,6 @@
 #include "logger_ethernet_view.h"
 
+#include "dialog_eth_cfg.h"
 #include "dialogcanexpoptscfg.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
@@ -248,7 +249,9 @@ void Logger_Ethernet_View::select_modules()
 
 void Logger_Ethernet_View::on_pushButton_eth_configuration_clicked()
 {
-    // The button stays disabled (constructor and refresh); no configuration view in the program yet.
+    // The button stays disabled (constructor and refresh), so this runs only when called directly.
+    auto* view = new DialogETH_Cfg(this);
+    view->show();
 }
 
 void Logger_Ethernet_View::on_buttCustomExpOpt_clicked()

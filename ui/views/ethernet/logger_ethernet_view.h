@@ -9,11 +9,14 @@
 #include "tunnelingmsg.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 
 class AppController;
+class Dialog_A2L_CCP_XCP_DAQs;
+class Dialog_A2L_Loadselector;
 class Logger_Data_Handler_Class;
 class Model_A2L_Signals;
 class StreamingClass_A2L_Module;
@@ -52,6 +55,11 @@ public:
     ModelPcapPackets* get_packet_model() { return &packetModel; }
     DialogTunnelingNfo* get_tunneling_status_dialog() { return &tunnelingNfoDialog; }
     DialogSniffingNfo* get_sniffing_status_dialog() { return &sniffingNfoDialog; }
+    LoadA2lAsync& get_a2l_loader() { return a2lLoader; }
+    Model_A2L_Signals* get_signal_model() const { return signalModel; }
+    // The DAQ views and the A2L selection window this page opened and that are still open.
+    QList<Dialog_A2L_CCP_XCP_DAQs*> open_daq_views() const;
+    Dialog_A2L_Loadselector* open_selection_dialog() const;
 
     // "ETH-<port>", with "-" and the custom channel-group name when there is one.
     void update_channel_title();
@@ -112,6 +120,13 @@ private:
     // Sets or clears one HSFZ option bit from a check box and sends the record.
     void set_option_bit(uint32_t bit, bool on);
     void set_hsfz_activation(uint8_t state);
+    // Live values are written into the signal model with its change signal disconnected: they never count as a
+    // change of the selection.
+    void connect_signal_model(bool on);
+    // Closes what reads the port's module or the imported one before either is replaced.
+    void close_daq_views();
+    void close_selection_dialog();
+    void show_selection_dialog(StreamingClass_A2L_Module* imported);
 
     Ui_Logger_Ethernet_View* ui;
     int port;
@@ -119,7 +134,9 @@ private:
     LoadA2lAsync a2lLoader;
     Model_A2L_Signals* signalModel = nullptr;
     ModelRawTunnelingMsgs tunnelingModel;
-    bool daqViewOpen = false;
+    bool daqViewOpen = false; // while any DAQ view opened here is open
+    QList<QPointer<Dialog_A2L_CCP_XCP_DAQs>> daqViews;
+    QPointer<Dialog_A2L_Loadselector> selectionDialog;
     ModelPcapPackets packetModel;
     DialogTunnelingNfo tunnelingNfoDialog;
     DialogSniffingNfo sniffingNfoDialog;

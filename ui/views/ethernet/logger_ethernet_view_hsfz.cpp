@@ -2,6 +2,9 @@
 // lists and the three live-data slots that feed them.
 #include "logger_ethernet_view.h"
 
+#include "dialogipcfg.h"
+#include "dialogmirroringfilter.h"
+#include "dialogtunnelingfilter.h"
 #include "eth_frame_class.h"
 #include "logger_data_handler_class.h"
 #include "oem_tunneling_defs.h"
@@ -144,15 +147,21 @@ void Logger_Ethernet_View::slotReceiveEthMirroringNfo(uchar n, quint8* block, ui
 
 void Logger_Ethernet_View::on_pushButtTunnelingFallbackIp_clicked()
 {
-    // No address dialog in the program yet; set_fallback_ip() is what it will call.
+    auto* dialog = new DialogIpCfg(this, record().get_hsfz_cfg().get_fallback_ip_address(),
+                                   QStringLiteral("CCP Fallback Local Link IP Address. Used only if the Discovery "
+                                                  "process fails. Due to ie unconnected activation line"));
+    connect(dialog, &DialogIpCfg::ipChanged, this, &Logger_Ethernet_View::set_fallback_ip);
+    dialog->open();
 }
 
 void Logger_Ethernet_View::on_pushButtTunnelingFilters_clicked()
 {
-    // No tunnelling filter dialog in the program yet.
+    auto* dialog = new DialogTunnelingFilter(this);
+    dialog->open();
 }
 
 void Logger_Ethernet_View::on_pushButtMirroringFilters_clicked()
 {
-    // No mirroring filter dialog in the program yet.
+    auto* dialog = new DialogMirroringFilter(this);
+    dialog->open();
 }

@@ -1,6 +1,8 @@
 #include "ethernet_test_support.h"
 
+#include "eth_frame_class.h"
 #include "live_record_builder.h"
+#include "streamingclass_a2l_module.h"
 #include "pcapnfocontainer.h"
 #include "tunnelinnfocontainer.h"
 #include "tunnelingmsg.h"
@@ -113,6 +115,53 @@ QByteArray arpFrame()
     while (f.size() < 60)
         f += char(f.size());
     return f;
+}
+
+void xcpModule(StreamingClass_A2L_Module& module, const QString& fileName)
+{
+    module.reset();
+    module.a2l_file_name = fileName;
+    StreamingClass_A2L_CFG& cfg = module.get_a2l_cfg();
+    cfg.transport = ACTIVE_A2L_IF_XCP_O_UDP;
+    cfg.daq_mode = StreamingClass_A2L_CFG::kDaqModeXcp;
+    auto* lin = new StreamingClass_A2L_COMPU_METHOD;
+    lin->name = QStringLiteral("lin");
+    lin->conversion_type = A2L_CONV_LINEAR;
+    lin->coeffs_linear[0] = 2;
+    lin->coeffs_linear[1] = 1;
+    module.set_compu_methods({lin});
+    QList<StreamingClass_A2L_MEASUREMENT*> measurements;
+    for (int i = 0; i < 4; ++i) {
+        auto* m = new StreamingClass_A2L_MEASUREMENT;
+        m->name = QStringLiteral("M%1").arg(i);
+        m->data_type = A2L_UBYTE;
+        m->conversion = QStringLiteral("lin");
+        m->ecu_address = 0x1000u + uint32_t(i);
+        m->selection_flags = StreamingClass_A2L_MEASUREMENT::kSelRecording | StreamingClass_A2L_MEASUREMENT::kSelLive;
+        measurements.append(m);
+    }
+    module.set_measurements(measurements);
+    auto* daq = new StreamingClass_A2L_DAQ;
+    daq->name = QStringLiteral("DAQ0");
+    daq->max_odt = 8;
+    daq->odt_size = 7;
+    cfg.set_daqs({daq});
+    for (const StreamingClass_A2L_MEASUREMENT* m : qAsConst(module.measurements))
+        daq->add_measurement(cfg, DAQ_ASS_STRAT_NO_SPLIT, *m);
+    cfg.number_daqs_and_odts();
+}
+
+QByteArray xcpDto(uint8_t m0, uint8_t m1, uint8_t m2, uint8_t m3)
+{
+    QByteArray dto(1, '\0');
+    for (uint8_t v : {m0, m1, m2, m3})
+        dto.append(char(v));
+    return dto;
+}
+
+ETH_Frame_Class* ethFrame(const QByteArray& bytes)
+{
+    return new ETH_Frame_Class(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
 }
 
 } // namespace ethtest

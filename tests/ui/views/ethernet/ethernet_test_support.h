@@ -2,10 +2,13 @@
 // What the Ethernet page's tests share: tunnelled messages and info-record entries as the facade hands them over,
 // and sniffed frames.
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
 
+class ETH_Frame_Class;
+class StreamingClass_A2L_Module;
 class TunnelingMsg;
 namespace PcapSniffing {
 class PcapNfoContainerPacket;
@@ -37,5 +40,14 @@ PcapSniffing::PcapNfoContainerPacket* packet(const QByteArray& frame);
 // padded with zeros to `size`; an ARP frame of 60 bytes.
 QByteArray ipv4Frame(uint8_t protocol, uint32_t source, const QByteArray& transport, int size = 0);
 QByteArray arpFrame();
+
+// An XCP on UDP module as an import and a selection leave it: the linear method "lin" (2x + 1) and the UBYTE
+// measurements M0 to M3, each ticked for recording and live values, packed by one DAQ list whose first ODT
+// (PID 0) carries M0 to M3 in this order.
+void xcpModule(StreamingClass_A2L_Module& module, const QString& fileName = QStringLiteral("engine.a2l"));
+// An XCP data transfer object of that module: PID 0 and the raw values of M0 to M3.
+QByteArray xcpDto(uint8_t m0, uint8_t m1, uint8_t m2, uint8_t m3);
+// An Ethernet frame as the facade hands it over, holding `bytes`.
+ETH_Frame_Class* ethFrame(const QByteArray& bytes);
 
 } // namespace ethtest
