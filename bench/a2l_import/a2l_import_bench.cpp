@@ -11,6 +11,7 @@
 #include "a2l_file_generator.h"
 #include "a2l_file_loader.h"
 #include "a2l_target_interface.h"
+#include "child_peak.h"
 #include "streamingclass_a2l_module.h"
 #include "work_project.h"
 
@@ -20,11 +21,7 @@
 #include <QFile>
 #include <QtGlobal>
 
-#include <cstdio>
-#include <cstring>
-#include <malloc.h>
 #include <map>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -67,13 +64,19 @@ QString benchFile(int measurements)
     return path;
 }
 
-Node* theModule(const WorkProject& project)
-{
-    const auto* root = dynamic_cast<const A2LFILE*>(project.root());
-    const PROJECT* p = root ? root->getProject() : nullptr;
-    const QList<Node*> modules = p ? p->getModules() : QList<Node*>();
-    return modules.size() == 1 ? modules.first() : nullptr;
-}
+// The parsed file and its one module (null when the file has not exactly one).
+struct ParsedFile {
+    explicit ParsedFile(const QString& path) : project(path, QString())
+    {
+        project.parse();
+        const auto* root = dynamic_cast<const A2LFILE*>(project.root());
+        const PROJECT* p = root ? root->getProject() : nullptr;
+        const QList<Node*> modules = p ? p->getModules() : QList<Node*>();
+        module = modules.size() == 1 ? modules.first() : nullptr;
+    }
+    WorkProject project;
+    Node* module = nullptr;
+};
 
 void BM_ImportParse(benchmark::State& state)
 {
@@ -90,10 +93,8 @@ BENCHMARK(BM_ImportParse)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::
 void BM_ImportExtract(benchmark::State& state)
 {
     const QString path = benchFile(int(state.range(0)));
-    WorkProject project(path, QString());
-    project.parse();
-    Node* module = theModule(project);
-    if (!module) {
+    ParsedFile parsed(path);
+    if (!parsed.module) {
         state.SkipWithError("no module");
         return;
     }
@@ -102,7 +103,7 @@ void BM_ImportExtract(benchmark::State& state)
     loader.setTarget(path, A2L_TARGET_CAN, &target);
     for (auto _ : state) {
         target.a2l_file_name = QStringLiteral("bench.a2l");
-        loader.fill_a2l_streaming_list(module);
+        loader.fill_a2l_streaming_list(parsed.module);
     }
     if (!loader.error_text().isEmpty())
         state.SkipWithError(qPrintable(loader.error_text()));
@@ -118,16 +119,14 @@ void BM_ImportChecks(benchmark::State& state)
     const QString path = benchFile(int(state.range(0)));
     StreamingClass_A2L_Module target;
     {
-        WorkProject project(path, QString());
-        project.parse();
-        Node* module = theModule(project);
-        if (!module) {
+        ParsedFile parsed(path);
+        if (!parsed.module) {
             state.SkipWithError("no module");
             return;
         }
         A2L_FileLoader loader;
         loader.setTarget(path, A2L_TARGET_CAN, &target);
-        loader.fill_a2l_streaming_list(module);
+        loader.fill_a2l_streaming_list(parsed.module);
     }
     bool valid = true;
     for (auto _ : state) {
@@ -141,55 +140,18 @@ void BM_ImportChecks(benchmark::State& state)
 }
 BENCHMARK(BM_ImportChecks)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// A value of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-long statusKb(const char* key)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long value = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, std::strlen(key)) == 0)
-            value = std::atol(line + std::strlen(key));
-    std::fclose(f);
-    return value;
-}
-
 void BM_ImportPeak(benchmark::State& state)
 {
     const QString path = benchFile(int(state.range(0)));
     long peakKb = -1;
     for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("pipe");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            // Start from what is resident now, with freed memory handed back and the high-water mark reset.
-            malloc_trim(0);
-            if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-                std::fputs("5", f);
-                std::fclose(f);
-            }
-            const long before = statusKb("VmRSS:");
+        peakKb = childPeakKb([&] {
             StreamingClass_A2L_Module target;
             A2L_FileLoader loader;
             loader.setTarget(path, A2L_TARGET_CAN, &target);
             loader.load_a2l_file();
-            long grown = loader.error_text().isEmpty() ? statusKb("VmHWM:") - before : -1;
-            ssize_t ignored = write(fds[1], &grown, sizeof grown);
-            (void)ignored;
-            _exit(0);
-        }
-        close(fds[1]);
-        if (read(fds[0], &peakKb, sizeof peakKb) != sizeof peakKb)
-            peakKb = -1;
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
+            return loader.error_text().isEmpty();
+        });
     }
     if (peakKb < 0)
         state.SkipWithError("import failed");
