@@ -41,6 +41,10 @@ int main(int argc, char** argv)
                                            QStringLiteral("Never answer text commands."));
     const QCommandLineOption no_record_ack(QStringLiteral("no-record-ack"),
                                            QStringLiteral("Never acknowledge or echo typed records."));
+    const QCommandLineOption unacked_type(
+        QStringLiteral("no-ack-type"),
+        QStringLiteral("Never acknowledge or echo typed records of this type (20 to 31: a CAN channel); repeatable."),
+        QStringLiteral("type"));
     const QCommandLineOption no_echo(QStringLiteral("no-echo"),
                                      QStringLiteral("Acknowledge typed records without sending them back."));
     const QCommandLineOption seq(QStringLiteral("seq"),
@@ -142,7 +146,7 @@ int main(int argc, char** argv)
     const QCommandLineOption n5tap_late(QStringLiteral("n5tap-late"),
                                         QStringLiteral("Module answers wait <n> live-data bursts."),
                                         QStringLiteral("n"));
-    parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, no_echo, seq, split, stray,
+    parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, unacked_type, no_echo, seq, split, stray,
                        bad_length, close_on_command, reply, version, eth_activation, live_off, live_interval,
                        live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets,
                        logfiles_no_line_end, free_space, live_status, n5tap_modules, n5tap_silent, n5tap_enum_bytes,
@@ -161,6 +165,8 @@ int main(int argc, char** argv)
     k.error_code = parser.value(error_code).toInt();
     k.no_text_reply = parser.isSet(no_text_reply);
     k.no_record_ack = parser.isSet(no_record_ack);
+    for (const QString& type : parser.values(unacked_type))
+        k.unacked_record_types.insert(type.toInt());
     k.echo_records = !parser.isSet(no_echo);
     const QString mode = parser.value(seq);
     if (mode == QLatin1String("wrong"))

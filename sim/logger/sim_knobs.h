@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -16,6 +17,7 @@ struct SimKnobs {
     int error_code = 0;                        // non-zero: every text command is answered "ERROR=<code>"
     bool no_text_reply = false;                // text commands get no reply
     bool no_record_ack = false;                // typed records get neither acknowledge nor echo
+    QSet<int> unacked_record_types;            // typed records of these types get neither acknowledge nor echo
     bool echo_records = true;                  // after the acknowledge, send the record back as stored
     SeqMode seq_mode = SEQ_SAME;               // sequence number of every reply, acknowledge and echo
     int split_bytes = 0;                       // >0: replies are written in pieces of this many bytes

@@ -179,7 +179,7 @@ void SimLogger::handle_inner(QTcpSocket* socket, Connection& conn, uint8_t type,
     } else {
         const uint16_t out_seq = reply_seq(seq, conn.last_record_seq, k);
         conn.last_record_seq = seq;
-        if (k.no_record_ack)
+        if (k.no_record_ack || k.unacked_record_types.contains(int(type)))
             return;
         // The acknowledge first, then what the record caused, in the same frame.
         cmd_frame::append_inner_frame(body, cmd_frame::TYPE_ACK_OR_FIRMWARE, out_seq, QByteArray());

@@ -9,10 +9,11 @@ constexpr quint8 kMerged = 0x01;
 constexpr quint8 kCustomOnly = 0x02;
 constexpr quint8 kSignalNames = 0x04;
 
+// The names go into rich text, so they are escaped; one substitution pass shows a "%2" in a name as typed.
 QString previewText(const QString& group, const QString& channel)
 {
     return QStringLiteral("<html><head/><body><p>+-- %1 <br/>| +-- %2<br/>| +-- %2<br/></p></body></html>")
-        .arg(group, channel);
+        .arg(group.toHtmlEscaped(), channel.toHtmlEscaped());
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "loada2lasync.h"
 
 #include <QList>
+#include <QPointer>
 #include <memory>
 #include <QWidget>
 
 class AppController;
 class CAN_Msg_Class;
 class DBC_File_Parser;
+class DialogDaqAssStratSel;
+class Dialog_A2L_Loadselector;
 class Logger_Data_Handler_Class;
 class Model_A2L_Signals;
 class Model_CAN_Rx_List_Items;
@@ -109,6 +112,11 @@ private:
     void set_length_quietly(int length);
     // Empties the manual acceptance filters and sends the record.
     void reset_filters_and_send_cfg();
+    // Starts the background import of an A2L file into the loader's module.
+    void start_a2l_import(const QString& path);
+    // Closes the strategy and selection windows of an earlier import, which read the loader's module.
+    void close_import_windows();
+    void open_a2l_selection();
 
     Ui_Logger_CAN_View* ui = nullptr;
     int can_nr;
@@ -120,4 +128,6 @@ private:
     DoubleSpinBoxDelegate delegate;
     LoadA2lAsync a2l_loader;
     Model_A2L_Signals* a2l_signal_model = nullptr;
+    QPointer<DialogDaqAssStratSel> strategy_dialog;
+    QPointer<Dialog_A2L_Loadselector> a2l_selector;
 };

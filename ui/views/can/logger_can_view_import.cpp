@@ -1,8 +1,25 @@
-// The CAN page's DBC and A2L import, the selection changes of its signal tables and the buttons of its
-// channel configuration and export naming dialogs.
+// The CAN page's DBC and A2L import, the selection changes and row removals of its signal tables and the
+// buttons of its channel configuration and export naming dialogs.
+#include "dbc_file_parser.h"
+#include "dialog_a2l_loadselector.h"
+#include "dialog_dbc_signal_selector.h"
+#include "dialogcan_cfg.h"
+#include "dialogcanexpoptscfg.h"
+#include "dialogdaqassstratsel.h"
+#include "filedialogs.h"
 #include "logger_can_view.h"
 #include "logger_data_handler_class.h"
+#include "model_a2l_signals.h"
+#include "model_dbc_signals.h"
+#include "prompter.h"
+#include "streaming_frame.h"
 #include "terminalstruct.h"
+#include "ui_logger_can_view.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <memory>
 
 void Logger_CAN_View::reset_filters_and_send_cfg()
 {
@@ -22,16 +39,193 @@ void Logger_CAN_View::slotA2lModelChanged(bool changed)
         reset_filters_and_send_cfg();
 }
 
-// The import chain, the removal of table rows and the two dialogs come with the import and dialog work; the
-// slots stand here so that their buttons are already bound.
-void Logger_CAN_View::on_pushButton_load_dbc_file_clicked() {}
-void Logger_CAN_View::insert_dbc_signals(QList<StreamingClass_DBC_Signal*>*) {}
-void Logger_CAN_View::on_pushButton_remove_selected_clicked() {}
-void Logger_CAN_View::set_a2l_configuration(StreamingClass_A2L_Module*) {}
-void Logger_CAN_View::on_pushButton_load_a2l_file_clicked() {}
-void Logger_CAN_View::on_a2lFileLoadFinished(bool) {}
-void Logger_CAN_View::on_pushButton_remove_selected_a2l_measurement_clicked() {}
-void Logger_CAN_View::slotA2lDaqStratSelectionCanceled() {}
-void Logger_CAN_View::slotA2lDaqStratSelectionFinished() {}
-void Logger_CAN_View::on_pushButton_can_configuration_clicked() {}
-void Logger_CAN_View::on_buttChanExpOpt_clicked() {}
+void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()
+{
+    const QString path = getOpenFileNameWithKey(QStringLiteral("DbcLoadPath"), QStringLiteral("Open DBC-file"),
+                                                QStringLiteral("DBC-Files (*.dbc)"), this);
+    if (path.isEmpty())
+        return;
+    if (!dbc_parser->load_dbc_file(path)) {
+        prompt::warning(this, QStringLiteral("Error loading dbc-file"), dbc_parser->last_error);
+        return;
+    }
+    // The selector copies the signals; the parser keeps its own until the next file.
+    auto* selector = new Dialog_DBC_Signal_Selector(this, &record(), &dbc_parser->dbc_signals);
+    connect(selector, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, this,
+            &Logger_CAN_View::insert_dbc_signals);
+    selector->show();
+}
+
+void Logger_CAN_View::insert_dbc_signals(QList<StreamingClass_DBC_Signal*>* dbcSignals)
+{
+    if (!dbcSignals)
+        return;
+    // The list and its signals come to us; the record takes copies of its own.
+    std::unique_ptr<QList<StreamingClass_DBC_Signal*>> chosen(dbcSignals);
+    merge_dbc_signal_list(record().dbc_signals, *chosen);
+    qDeleteAll(*chosen);
+    dbc_signal_model->reset_model();
+    data_handler->cmd_write_can_cfg(can_nr, record());
+}
+
+void Logger_CAN_View::on_pushButton_remove_selected_clicked()
+{
+    QItemSelectionModel* selection = ui->tableView_can_dbc->selectionModel();
+    if (!selection)
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : selection->selectedRows())
+        rows.append(index.row());
+    if (rows.isEmpty())
+        return;
+    // From the last row up, so that every removal leaves the rows still to go where they were.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    connect_dbc_model(false);
+    for (int row : qAsConst(rows))
+        dbc_signal_model->removeRow(row);
+    connect_dbc_model(true);
+    reset_filters_and_send_cfg();
+}
+
+void Logger_CAN_View::on_pushButton_remove_selected_a2l_measurement_clicked()
+{
+    QItemSelectionModel* selection = ui->tableView_can_a2l->selectionModel();
+    if (!selection)
+        return;
+    StreamingClass_A2L_Module& module = record().a2l_module;
+    // A removal resets the model (and with it the selection) and may drop further measurements that no DAQ
+    // list carries any more, so the selected measurements are taken first and each is removed at the row it
+    // has at that moment, if it is still there.
+    QList<const StreamingClass_A2L_MEASUREMENT*> chosen;
+    for (const QModelIndex& index : selection->selectedRows())
+        if (index.row() < module.measurements.size())
+            chosen.append(module.measurements.at(index.row()));
+    if (chosen.isEmpty())
+        return;
+    connect_a2l_model(false);
+    for (const StreamingClass_A2L_MEASUREMENT* m : qAsConst(chosen)) {
+        const int row = module.measurements.indexOf(const_cast<StreamingClass_A2L_MEASUREMENT*>(m));
+        if (row >= 0)
+            a2l_signal_model->removeRow(row);
+    }
+    connect_a2l_model(true);
+    if (a2l_signal_model->rowCount() == 0)
+        module.a2l_file_name.clear();
+    reset_filters_and_send_cfg();
+}
+
+void Logger_CAN_View::on_pushButton_load_a2l_file_clicked()
+{
+    const QString path = getOpenFileNameWithKey(QStringLiteral("A2lLoadPath"), QStringLiteral("Open A2L-file"),
+                                                QStringLiteral("A2L-Files (*.a2l)"), this);
+    if (path.isEmpty())
+        return;
+    // The windows of an earlier import read the loader's module, which the new import refills.
+    close_import_windows();
+    start_a2l_import(path);
+}
+
+void Logger_CAN_View::close_import_windows()
+{
+    if (a2l_selector)
+        a2l_selector->discard_and_close();
+    if (strategy_dialog) {
+        strategy_dialog->disconnect(this);
+        strategy_dialog->deleteLater();
+        strategy_dialog.clear();
+    }
+}
+
+void Logger_CAN_View::on_a2lFileLoadFinished(bool ok)
+{
+    if (!ok) {
+        prompt::warning(this, QStringLiteral("Error loading A2L-file"), a2l_loader.error_text());
+        return;
+    }
+    if (!a2l_loader.warning_text().isEmpty())
+        prompt::information(this, QStringLiteral("Incomplete Data?"), a2l_loader.warning_text());
+
+    StreamingClass_A2L_Module& loaded = a2l_loader.module();
+    const StreamingClass_A2L_CFG& loadedCfg = loaded.get_a2l_cfg();
+    if (loadedCfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE &&
+        !(loadedCfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq)) {
+        loaded.remove_measurements_larger_than(1);
+        prompt::information(this, QStringLiteral("ECU limitation"),
+                            QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\n"
+                                           "if ECU-Data is consistent within DAQ.\r\n"
+                                           "Signals > 1 Byte will be removed from list."));
+    } else {
+        loaded.remove_measurements_larger_than(7);
+    }
+
+    if (record().listen_only)
+        prompt::information(this, QStringLiteral("Listen Only"),
+                            QStringLiteral("The \"Listen Only\" option is set in the CAN configuration, If using "
+                                           "CCP/XCP on CAN please make sure to remove it."));
+
+    if (record().a2l_module.get_a2l_cfg().get_assigned_bytes() == 0) {
+        auto* dialog = new DialogDaqAssStratSel(&loaded.get_a2l_cfg(), this);
+        strategy_dialog = dialog;
+        dialog->show();
+        connect(dialog, &DialogDaqAssStratSel::selectionCanceled, this,
+                &Logger_CAN_View::slotA2lDaqStratSelectionCanceled);
+        connect(dialog, &DialogDaqAssStratSel::selectionFinished, this,
+                &Logger_CAN_View::slotA2lDaqStratSelectionFinished);
+        return;
+    }
+    open_a2l_selection();
+}
+
+void Logger_CAN_View::open_a2l_selection()
+{
+    auto* selector = new Dialog_A2L_Loadselector(this, &record(), &a2l_loader.module());
+    a2l_selector = selector;
+    connect(selector, &Dialog_A2L_Loadselector::signalLoadSelectedA2lModuleFinished, this,
+            &Logger_CAN_View::set_a2l_configuration);
+    selector->show();
+}
+
+void Logger_CAN_View::slotA2lDaqStratSelectionFinished()
+{
+    open_a2l_selection();
+    if (QObject* dialog = sender())
+        dialog->deleteLater();
+}
+
+void Logger_CAN_View::slotA2lDaqStratSelectionCanceled()
+{
+    // The import ends here; the loaded module stays with the loader until the next import.
+    if (QObject* dialog = sender())
+        dialog->deleteLater();
+}
+
+void Logger_CAN_View::set_a2l_configuration(StreamingClass_A2L_Module* module)
+{
+    if (!module)
+        return;
+    StreamingClass_Cfg_CAN& r = record();
+    // Through the stored form, so the record holds a deep copy of its own.
+    recordframe::deepCopy(*module, r.a2l_module);
+    r.load_can_cfg_from_a2l();
+    a2l_signal_model->refresh_model();
+    data_handler->cmd_write_can_cfg(can_nr, r);
+}
+
+void Logger_CAN_View::on_pushButton_can_configuration_clicked()
+{
+    auto* dialog = new DialogCAN_Cfg(this, data_handler, can_nr);
+    connect(this, &Logger_CAN_View::signal_update_can_cfg_window, dialog, &DialogCAN_Cfg::set_cfg_to_gui);
+    dialog->show();
+}
+
+void Logger_CAN_View::on_buttChanExpOpt_clicked()
+{
+    auto* dialog = new DialogCanExpOptsCfg(this);
+    dialog->open();
+}
+
+void Logger_CAN_View::start_a2l_import(const QString& path)
+{
+    // The loader's worker comes with the A2L import; until then a chosen file starts nothing.
+    Q_UNUSED(path);
+}

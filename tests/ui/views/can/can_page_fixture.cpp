@@ -1,9 +1,13 @@
 #include "can_page_fixture.h"
 
+#include "dialogcan_cfg.h"
 #include "live_data_decoder.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"
+#include "streaming_frame.h"
 #include "terminalstruct.h"
+
+#include <QPushButton>
 
 CanPages::CanPages(int n, bool connect, const std::function<void(SimKnobs&)>& tune)
     : fl(vkdtest::loopback(vkdtest::LoopbackBlock::ViewsCan, n), tune, connect)
@@ -51,6 +55,25 @@ QList<QByteArray> CanPages::recordsOfType(int type) const
     for (const SimLogger::Received& r : fl.sim->received())
         if (r.type == type)
             out.append(r.payload);
+    return out;
+}
+
+DialogCAN_Cfg* CanPages::openConfiguration(int channel)
+{
+    child<QPushButton>(channel, "pushButton_can_configuration")->click();
+    auto* d = page(channel).findChild<DialogCAN_Cfg*>();
+    EXPECT_NE(d, nullptr);
+    EXPECT_TRUE(d && d->isVisible() && !d->isModal());
+    return d;
+}
+
+std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> CanPages::sentRecords(int channel) const
+{
+    std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> out;
+    for (const QByteArray& bytes : recordsOfType(20 + channel)) {
+        out.push_back(std::make_unique<StreamingClass_Cfg_CAN>());
+        recordframe::fromBytes(bytes, *out.back());
+    }
     return out;
 }
 

@@ -11,8 +11,19 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
+class DialogCAN_Cfg;
 class StreamingClass_Cfg_CAN;
+
+// A named child of a dialog or window; the test fails when there is none.
+template <typename T>
+T* childOf(const QObject* parent, const char* name)
+{
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
 
 class CanPages {
 public:
@@ -37,6 +48,10 @@ public:
     void feed(const QList<QByteArray>& frames) const;
     // The configuration records of `type` the logger received, decoded.
     QList<QByteArray> recordsOfType(int type) const;
+    // Opens the channel's configuration dialog as its button does (modeless, shown).
+    DialogCAN_Cfg* openConfiguration(int channel);
+    // The records of `channel` (type 20 + channel) the logger received, decoded, in order.
+    std::vector<std::unique_ptr<StreamingClass_Cfg_CAN>> sentRecords(int channel) const;
     // The text commands the logger received whose text starts with `prefix`.
     QList<QByteArray> textsStartingWith(const QByteArray& prefix) const;
     QStringList takePromptTexts();

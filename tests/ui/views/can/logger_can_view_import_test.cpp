@@ -1,0 +1,371 @@
+// DBC and A2L import on the CAN page: the file dialogs, the boxes and their order, the purge of the loaded
+// module, the strategy question, the selection dialog and what reaches the record and the logger; the
+// selection changes and row removals of both signal tables.
+#include "a2l_test_modules.h"
+#include "can_page_fixture.h"
+#include "dialog_a2l_loadselector.h"
+#include "dialog_dbc_signal_selector.h"
+#include "dialogdaqassstratsel.h"
+#include "filtermodel_a2l_signals.h"
+#include "live_record_builder.h"
+#include "loada2lasync.h"
+#include "logger_data_handler_class.h"
+#include "model_a2l_signals.h"
+#include "model_dbc_signals.h"
+#include "streaming_frame.h"
+#include "terminalstruct.h"
+#include "test_output.h"
+#include "wait_until.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace a2ltest;
+
+namespace {
+
+void flush()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The selector's rows whose Name is one of `names` ticked for recording, then "Load".
+void chooseDbcSignals(Dialog_DBC_Signal_Selector* selector, const QStringList& names)
+{
+    auto* table = selector->findChild<QTableView*>(QStringLiteral("tableView_dbc_signals"));
+    QAbstractItemModel* m = table->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (names.contains(m->index(r, 2).data().toString()))
+            m->setData(m->index(r, 0), int(Qt::Checked), Qt::CheckStateRole);
+    selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
+}
+
+QStringList names(const QList<StreamingClass_DBC_Signal*>& list)
+{
+    QStringList out;
+    for (const StreamingClass_DBC_Signal* s : list)
+        out << s->name;
+    return out;
+}
+
+QStringList names(const StreamingClass_A2L_Module& module)
+{
+    QStringList out;
+    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
+        out << m->name;
+    return out;
+}
+
+int columnOf(const QAbstractItemModel* m, const std::function<bool(int)>& wanted)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (wanted(c))
+            return c;
+    return -1;
+}
+
+LoadA2lAsync* loader(CanPages& f, int channel)
+{
+    auto* l = f.page(channel).findChild<LoadA2lAsync*>();
+    EXPECT_NE(l, nullptr);
+    return l;
+}
+
+// What an import leaves in the loader: a module of XCP on CAN (three UWORD measurements A, B, C and two DAQ
+// lists) with the strategy and consistency given, plus measurements of 1, 4 and 8 bytes; then the end.
+void finishImport(CanPages& f, int channel, quint8 strategy, quint8 consistency, const QString& warnings = {})
+{
+    LoadA2lAsync* l = loader(f, channel);
+    StreamingClass_A2L_Module& m = l->module();
+    m.reset();
+    buildModule(m, Transport::XcpCanStatic, 2);
+    addMeasurement(m, QStringLiteral("Byte"), A2L_UBYTE, 0x400);
+    addMeasurement(m, QStringLiteral("Long"), A2L_ULONG, 0x500);
+    addMeasurement(m, QStringLiteral("Wide"), A2L_FLOAT64_IEEE, 0x600);
+    m.a2l_file_name = QStringLiteral("engine.a2l");
+    m.get_a2l_cfg().assign_strategy = strategy;
+    m.get_a2l_cfg().consistency = consistency;
+    l->onErrWarnStatus(QString(), warnings);
+    emit l->loadFinished(true);
+}
+
+} // namespace
+
+TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
+{
+    CanPages f(140, true);
+    // Cancelled: nothing happens.
+    f.child<QPushButton>(5, "pushButton_load_dbc_file")->click();
+    ASSERT_EQ(f.files.calls.size(), 1);
+    EXPECT_EQ(f.files.calls[0].caption, QStringLiteral("Open DBC-file"));
+    EXPECT_EQ(f.files.calls[0].filter, QStringLiteral("DBC-Files (*.dbc)"));
+    EXPECT_EQ(f.page(5).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
+
+    // A file that does not parse: the parser's text, nothing else.
+    const QString bad = vkdtest::outputPath(QStringLiteral("bad.dbc"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BO_ 100 Msg: 8 Node\n SG_ Broken : 0|8@1+ (1,0) [0|1] km/h Node\n");
+    file.close();
+    f.files.answers << bad;
+    f.child<QPushButton>(5, "pushButton_load_dbc_file")->click();
+    const QStringList boxes = f.takePromptTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error loading dbc-file | "))) << boxes[0].toStdString();
+    EXPECT_GT(boxes[0].size(), QStringLiteral("Error loading dbc-file | ").size());
+    EXPECT_EQ(f.page(5).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
+
+    // A good file: the selector over its signals; the chosen ones go into the record, which is sent once.
+    f.files.answers << vkdtest::fixturePath(QStringLiteral("dbc/sample.dbc"));
+    f.child<QPushButton>(5, "pushButton_load_dbc_file")->click();
+    auto* selector = f.page(5).findChild<Dialog_DBC_Signal_Selector*>();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_FALSE(selector->isModal());
+    chooseDbcSignals(selector, {"EngineSpeed", "Speed"});
+    flush();
+    auto sent = f.sentRecords(5);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(names(sent.front()->dbc_signals), QStringList({"EngineSpeed", "Speed"}));
+    EXPECT_EQ(names(f.record(5).dbc_signals), QStringList({"EngineSpeed", "Speed"}));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.page(5).dbc_model()->rowCount() == 2; }));
+
+    // Loading the same signal again replaces it, keeping the flags it had.
+    f.record(5).dbc_signals[0]->flags = StreamingClass_DBC_Signal::kFlagRecord | StreamingClass_DBC_Signal::kFlagLive;
+    f.files.answers << vkdtest::fixturePath(QStringLiteral("dbc/sample.dbc"));
+    f.child<QPushButton>(5, "pushButton_load_dbc_file")->click();
+    selector = f.page(5).findChild<Dialog_DBC_Signal_Selector*>();
+    ASSERT_NE(selector, nullptr);
+    chooseDbcSignals(selector, {"EngineSpeed"});
+    flush();
+    EXPECT_EQ(names(f.record(5).dbc_signals), QStringList({"Speed", "EngineSpeed"}));
+    EXPECT_EQ(f.record(5).dbc_signals[1]->flags,
+              StreamingClass_DBC_Signal::kFlagRecord | StreamingClass_DBC_Signal::kFlagLive);
+    EXPECT_EQ(f.sentRecords(5).size(), 2u);
+}
+
+TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
+{
+    CanPages f(141, true);
+    StreamingClass_Cfg_CAN& r = f.record(2);
+    for (int i = 0; i < 4; ++i) {
+        auto* s = new StreamingClass_DBC_Signal;
+        s->name = QStringLiteral("S%1").arg(i);
+        s->msgId = quint32(0x100 + i);
+        s->bitLength = 8;
+        s->factor = 1.0;
+        s->dlc = 8;
+        r.dbc_signals.append(s);
+    }
+    StreamingClass_Cfg_CAN_Filter manual;
+    r.filters = {manual, manual};
+    emit f.fl.facade->signal_update_cfg_can(2);
+    Model_DBC_Signals* m = f.page(2).dbc_model();
+    const int record = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldRecord; });
+    const int live = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldLive; });
+
+    ASSERT_TRUE(m->setData(m->index(1, live), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_TRUE(f.sentRecords(2).empty());
+    // A live value of that signal changes its cell, not the selection: nothing is sent either.
+    f.feed({LiveRecordBuilder::canFrame(2, 10, 0x101, QByteArray(8, char(7)))});
+    const int value = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldValue; });
+    EXPECT_EQ(m->data(m->index(1, value)).toString(), QStringLiteral("7"));
+    EXPECT_TRUE(f.sentRecords(2).empty());
+    ASSERT_TRUE(m->setData(m->index(1, record), int(Qt::Checked), Qt::CheckStateRole));
+    auto sent = f.sentRecords(2);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.front()->filters.isEmpty());
+    EXPECT_EQ(sent.front()->dbc_signals[1]->flags,
+              StreamingClass_DBC_Signal::kFlagRecord | StreamingClass_DBC_Signal::kFlagLive);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.record(2).filters.isEmpty(); }));
+
+    // Removing with nothing selected sends nothing; rows 0 and 2 selected go, the others stay.
+    auto* table = f.child<QTableView>(2, "tableView_can_dbc");
+    f.child<QPushButton>(2, "pushButton_remove_selected")->click();
+    EXPECT_EQ(f.sentRecords(2).size(), 1u);
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->selectRow(0);
+    table->selectRow(2);
+    f.child<QPushButton>(2, "pushButton_remove_selected")->click();
+    EXPECT_EQ(names(f.record(2).dbc_signals), QStringList({"S1", "S3"}));
+    sent = f.sentRecords(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(names(sent.back()->dbc_signals), QStringList({"S1", "S3"}));
+    EXPECT_TRUE(sent.back()->filters.isEmpty());
+}
+
+TEST(CanA2lImport, FileDialogAndFailedImport)
+{
+    CanPages f(150);
+    f.child<QPushButton>(0, "pushButton_load_a2l_file")->click(); // cancelled
+    ASSERT_EQ(f.files.calls.size(), 1);
+    EXPECT_EQ(f.files.calls[0].caption, QStringLiteral("Open A2L-file"));
+    EXPECT_EQ(f.files.calls[0].filter, QStringLiteral("A2L-Files (*.a2l)"));
+
+    LoadA2lAsync* l = loader(f, 0);
+    l->onErrWarnStatus(QStringLiteral("line 3: broken"), QStringLiteral("ignored"));
+    f.record(0).listen_only = 1;
+    const QByteArray before = recordframe::toBytes(f.record(0));
+    emit l->loadFinished(false);
+    EXPECT_EQ(f.takePromptTexts(), QStringList{"Error loading A2L-file | line 3: broken"});
+    EXPECT_EQ(f.page(0).findChild<DialogDaqAssStratSel*>(), nullptr);
+    EXPECT_EQ(f.page(0).findChild<Dialog_A2L_Loadselector*>(), nullptr);
+    EXPECT_EQ(recordframe::toBytes(f.record(0)), before);
+}
+
+TEST(CanA2lImport, PurgeAndTheBoxesInTheirOrder)
+{
+    struct Case {
+        quint8 strategy;
+        quint8 consistency;
+        bool listenOnly;
+        QString warnings;
+        QStringList boxes;
+        QStringList kept;
+    };
+    const QString limitation = QStringLiteral(
+        "ECU limitation | Handling of ODT-ELEMENT split ist only supported\r\nif ECU-Data is consistent within "
+        "DAQ.\r\nSignals > 1 Byte will be removed from list.");
+    const QString listenOnly = QStringLiteral("Listen Only | The \"Listen Only\" option is set in the CAN "
+                                              "configuration, If using CCP/XCP on CAN please make sure to remove it.");
+    const Case cases[] = {
+        {DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, 0, true, QStringLiteral("no events"),
+         {QStringLiteral("Incomplete Data? | no events"), limitation, listenOnly}, {"Byte"}},
+        {DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, StreamingClass_A2L_CFG::kConsistencyDaq, false, QString(), {},
+         {"A", "B", "C", "Byte", "Long"}},
+        {DAQ_ASS_STRAT_NO_SPLIT, 0, true, QString(), {listenOnly}, {"A", "B", "C", "Byte", "Long"}},
+        {DAQ_ASS_STRAT_OPT_MSG_CNT, 0, false, QString(), {}, {"A", "B", "C", "Byte", "Long"}},
+    };
+    int n = 151;
+    for (const Case& c : cases) {
+        CanPages f(n++);
+        f.record(1).listen_only = c.listenOnly ? 1 : 0;
+        finishImport(f, 1, c.strategy, c.consistency, c.warnings);
+        EXPECT_EQ(f.takePromptTexts(), c.boxes) << int(c.strategy);
+        EXPECT_EQ(names(loader(f, 1)->module()), c.kept) << int(c.strategy);
+        // Nothing placed on the channel yet: the strategy question comes next, modeless.
+        auto* strategy = f.page(1).findChild<DialogDaqAssStratSel*>();
+        ASSERT_NE(strategy, nullptr);
+        EXPECT_TRUE(strategy->isVisible());
+        EXPECT_FALSE(strategy->isModal());
+        EXPECT_EQ(f.page(1).findChild<Dialog_A2L_Loadselector*>(), nullptr);
+    }
+}
+
+TEST(CanA2lImport, StrategyCancelLeavesRecordAndTablesAlone)
+{
+    CanPages f(160, true);
+    const QByteArray before = recordframe::toBytes(f.record(4));
+    finishImport(f, 4, DAQ_ASS_STRAT_NO_SPLIT, 0);
+    QPointer<DialogDaqAssStratSel> strategy = f.page(4).findChild<DialogDaqAssStratSel*>();
+    ASSERT_FALSE(strategy.isNull());
+    strategy->findChild<QCheckBox*>(QStringLiteral("chkBoxOptMsgCnt"))->click();
+    strategy->findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->click();
+    flush();
+    EXPECT_TRUE(strategy.isNull());
+    EXPECT_EQ(f.page(4).findChild<Dialog_A2L_Loadselector*>(), nullptr);
+    EXPECT_EQ(recordframe::toBytes(f.record(4)), before);
+    EXPECT_EQ(f.page(4).a2l_model()->rowCount(), 0);
+    EXPECT_TRUE(f.sentRecords(4).empty());
+    // The choice stays in the loaded module until the next import.
+    EXPECT_EQ(loader(f, 4)->module().get_a2l_cfg().assign_strategy, DAQ_ASS_STRAT_OPT_MSG_CNT);
+}
+
+TEST(CanA2lImport, StrategyThenSelectionThenTheRecordGoesOut)
+{
+    CanPages f(161, true);
+    finishImport(f, 7, DAQ_ASS_STRAT_NO_SPLIT, 0);
+    QPointer<DialogDaqAssStratSel> strategy = f.page(7).findChild<DialogDaqAssStratSel*>();
+    ASSERT_FALSE(strategy.isNull());
+    strategy->findChild<QCheckBox*>(QStringLiteral("chkBoxOptMsgCnt"))->click();
+    strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+    flush();
+    EXPECT_TRUE(strategy.isNull());
+    auto* selector = f.page(7).findChild<Dialog_A2L_Loadselector*>();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+
+    FilterModel_A2L_Signals* table = selector->filter_model();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->data(table->index(r, 0)).toString() == QLatin1String("B")) {
+            ASSERT_TRUE(table->setData(table->index(r, Model_A2L_Signals::kFirstDaqColumn), int(Qt::Checked),
+                                       Qt::CheckStateRole));
+        }
+    }
+    selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
+    flush();
+
+    auto sent = f.sentRecords(7);
+    ASSERT_EQ(sent.size(), 1u);
+    const StreamingClass_A2L_Module& module = sent.front()->a2l_module;
+    EXPECT_EQ(names(module), QStringList{"B"});
+    EXPECT_EQ(module.a2l_file_name, QStringLiteral("engine.a2l"));
+    EXPECT_EQ(module.get_a2l_cfg().assign_strategy, DAQ_ASS_STRAT_OPT_MSG_CNT);
+    EXPECT_GT(module.get_a2l_cfg().get_assigned_bytes(), 0);
+    EXPECT_EQ(sent.front()->can_enabled, 1); // the bus settings come with the module
+    EXPECT_EQ(sent.front()->no_automatic_retransmission, 1);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.page(7).a2l_model()->rowCount() == 1; }));
+    EXPECT_EQ(f.text(7, "labelLoadedA2lFileName"), QStringLiteral("engine.a2l"));
+
+    // Measurements placed on the channel: the next import skips the question and goes to the selection.
+    finishImport(f, 7, DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, StreamingClass_A2L_CFG::kConsistencyDaq);
+    EXPECT_EQ(f.page(7).findChild<DialogDaqAssStratSel*>(), nullptr);
+    auto* again = f.page(7).findChild<Dialog_A2L_Loadselector*>();
+    ASSERT_NE(again, nullptr);
+    again->reject();
+    flush();
+}
+
+TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
+{
+    CanPages f(162, true);
+    StreamingClass_Cfg_CAN& r = f.record(9);
+    buildModule(r.a2l_module, Transport::XcpCanStatic, 1);
+    r.a2l_module.a2l_file_name = QStringLiteral("engine.a2l");
+    StreamingClass_A2L_CFG& cfg = r.a2l_module.get_a2l_cfg();
+    for (StreamingClass_A2L_MEASUREMENT* m : r.a2l_module.measurements)
+        ASSERT_TRUE(cfg.daqs[0]->add_measurement(cfg, DAQ_ASS_STRAT_NO_SPLIT, *m));
+    StreamingClass_Cfg_CAN_Filter manual;
+    r.filters = {manual};
+    emit f.fl.facade->signal_update_cfg_can(9);
+    Model_A2L_Signals* m = f.page(9).a2l_model();
+    ASSERT_EQ(m->rowCount(), 3);
+    const int live = columnOf(m, [&](int c) { return m->column_kind(c) == A2L_SIG_COL_LIVE; });
+    const int recording = columnOf(m, [&](int c) { return m->column_kind(c) == A2L_SIG_COL_RECORDING; });
+    ASSERT_TRUE(m->setData(m->index(0, live), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_TRUE(f.sentRecords(9).empty());
+    ASSERT_TRUE(m->setData(m->index(0, recording), int(Qt::Checked), Qt::CheckStateRole));
+    ASSERT_EQ(f.sentRecords(9).size(), 1u);
+    EXPECT_TRUE(f.sentRecords(9).front()->filters.isEmpty());
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.record(9).filters.isEmpty(); }));
+
+    // Two rows: both go, the file name stays.
+    auto* table = f.child<QTableView>(9, "tableView_can_a2l");
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->selectRow(0);
+    table->selectRow(2);
+    f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
+    EXPECT_EQ(names(f.record(9).a2l_module), QStringList{"B"});
+    EXPECT_EQ(f.record(9).a2l_module.a2l_file_name, QStringLiteral("engine.a2l"));
+    ASSERT_EQ(f.sentRecords(9).size(), 2u);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.page(9).a2l_model()->rowCount() == 1; }));
+
+    // The last row: the file name goes with it.
+    table->selectRow(0);
+    f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
+    auto sent = f.sentRecords(9);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(sent.back()->a2l_module.measurements.isEmpty());
+    EXPECT_TRUE(sent.back()->a2l_module.a2l_file_name.isEmpty());
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(9, "labelLoadedA2lFileName").isEmpty(); }));
+    // Nothing selected: nothing sent.
+    f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
+    EXPECT_EQ(f.sentRecords(9).size(), 3u);
+}
