@@ -30,7 +30,8 @@ VKD_FUZZ_TARGET(n5tap_ted)
         __builtin_trap();
     ted::checkSyntax(split.text);
     const QString device = ted::updateChecksums(split.text, &split.header);
-    if (!device.startsWith(split.header))
+    // An empty image gives a null text, which Qt says starts with no empty header.
+    if (!split.header.isEmpty() && !device.startsWith(split.header))
         __builtin_trap();
     n5tap::writeTedCommand(ted::updateChecksums(file), 15);
 

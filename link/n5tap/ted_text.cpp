@@ -54,22 +54,25 @@ QString updateChecksums(const QString& text, const QString* header)
     QString s = text;
     s.replace(QLatin1String("\n$"), QLatin1String("$"));
     s.replace(QLatin1String("\n@"), QLatin1String("@"));
+    // The markers are looked for behind a given header only: a header holding "$$" or "UTCHK=" would otherwise
+    // have the sums counted over it or written into it.
+    const int from = header ? header->size() : 0;
     if (header)
         s.prepend(*header);
 
     const QLatin1String stchk("STCHK="), utchk("UTCHK=");
     // Standard part: "$MANUF" up to the "$" before "STCHK=", value up to "$$".
-    const int a = s.indexOf(stchk);
-    const int b = s.indexOf(QLatin1String("$$"));
-    const int m = s.indexOf(QLatin1String("$MANUF"));
+    const int a = s.indexOf(stchk, from);
+    const int b = s.indexOf(QLatin1String("$$"), from);
+    const int m = s.indexOf(QLatin1String("$MANUF"), from);
     if (a >= 0 && m >= 0 && b >= a + stchk.size()) {
         const int sum = a - 1 > m ? byteSum(s, m, a - 2) : 0;
         writeValue(s, a, stchk.size(), b, valueOf(sum));
     }
     // User part: after "$$" up to the "@" before "UTCHK=", value up to "@@".
-    const int p = s.indexOf(QLatin1String("$$"));
-    const int u = s.indexOf(utchk);
-    const int q = s.indexOf(QLatin1String("@@"));
+    const int p = s.indexOf(QLatin1String("$$"), from);
+    const int u = s.indexOf(utchk, from);
+    const int q = s.indexOf(QLatin1String("@@"), from);
     if (p >= 0 && u >= 0 && q >= u + utchk.size()) {
         const int sum = u - 1 > p + 2 ? byteSum(s, p + 2, u - 2) : 0;
         writeValue(s, u, utchk.size(), q, valueOf(sum));

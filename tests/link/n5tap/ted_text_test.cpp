@@ -75,13 +75,14 @@ TEST(TedChecksums, WritesBothValues)
 
 TEST(TedChecksums, HeaderInFrontCountsNowhere)
 {
-    const QString h = header(QLatin1Char('$'));
-    const QString out = ted::updateChecksums(QStringLiteral("$MANUF=AB$STCHK=$$@LOCAT=X@UTCHK=@@"), &h);
-    // A header of "$" characters holds "$$": the standard part's markers are searched from the start.
-    EXPECT_TRUE(out.startsWith(h));
-    const QString plain = header();
-    EXPECT_EQ(ted::updateChecksums(QStringLiteral("$MANUF=AB$STCHK=$$@LOCAT=X@UTCHK=@@"), &plain),
-              plain + QStringLiteral("$MANUF=AB$STCHK=165$$@LOCAT=X@UTCHK=184@@"));
+    // Headers holding the markers themselves: the sums are counted and written behind them, the header stays.
+    const QString text = QStringLiteral("$MANUF=AB$STCHK=$$@LOCAT=X@UTCHK=@@");
+    const QString expected = QStringLiteral("$MANUF=AB$STCHK=165$$@LOCAT=X@UTCHK=184@@");
+    for (const QString& h : {header(), header(QLatin1Char('$')), header(QLatin1Char('@')),
+                             QStringLiteral("$MANUF=Z$STCHK=7$$@UTCHK=9@@").leftJustified(ted::HeaderLength)}) {
+        SCOPED_TRACE(h.left(12).toStdString());
+        EXPECT_EQ(ted::updateChecksums(text, &h), h + expected);
+    }
 }
 
 TEST(TedChecksums, RoundTripOfAnImageKeepsItsText)
