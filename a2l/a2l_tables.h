@@ -29,6 +29,10 @@ public:
     QStringList getTexts() const;
     // The input value, truncated to an int, of the first pair whose output text is text; -1 when none is.
     int getInValue(const QString& text) const;
+    // The pairs in file order, for a reader that walks them once.
+    int pairCount() const { return int(pairs_.size()); }
+    float pairIn(int i) const { return pairs_[size_t(i)].in; }
+    const char* pairText(int i) const { return pairs_[size_t(i)].text; }
     // The fixed parameters, then each distinct input value ('g', 6 digits) with the output of its last pair.
     A2lParameterMap parameterMap() const override;
 
@@ -52,6 +56,10 @@ public:
     QString getValue(int in) const;
     // The input value of the first pair whose text is text; -1 when none is.
     int getInValue(const QString& text) const;
+    // The pairs in file order, for a reader that walks them once.
+    int pairCount() const { return int(pairs_.size()); }
+    int pairIn(int i) const { return pairs_[size_t(i)].in; }
+    const char* pairText(int i) const { return pairs_[size_t(i)].text; }
     A2lParameterMap parameterMap() const override;
 
 private:

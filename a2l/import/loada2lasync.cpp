@@ -1,5 +1,6 @@
 #include "loada2lasync.h"
 
+#include "a2l_file_loader.h"
 #include "a2l_progress_texts.h"
 #include "ui_loada2lasync.h"
 
@@ -10,7 +11,48 @@ LoadA2lAsync::LoadA2lAsync(QWidget* parent) : QDialog(parent), m_ui(new Ui_Dialo
     setModal(true);
 }
 
-LoadA2lAsync::~LoadA2lAsync() = default;
+LoadA2lAsync::~LoadA2lAsync()
+{
+    if (!m_thread)
+        return;
+    // The job writes into m_module: stop it and wait before the module goes. The quit that the worker's
+    // loadFinished would queue to this (now blocked) thread is given directly.
+    QThread* thread = m_thread;
+    thread->requestInterruption();
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+void LoadA2lAsync::load(const QString& filePath, int interfaceKind)
+{
+    auto* thread = new QThread;
+    m_thread = thread;
+    m_warningText.clear();
+    m_errorText.clear();
+    auto* worker = new A2L_FileLoader;
+    worker->setTarget(filePath, interfaceKind, &m_module);
+    worker->moveToThread(thread);
+
+    connect(thread, &QThread::started, worker, &A2L_FileLoader::load_a2l_file);
+    connect(worker, &A2L_FileLoader::loadFinished, this, &LoadA2lAsync::loadFinished);
+    connect(worker, &A2L_FileLoader::loadFinished, this, &LoadA2lAsync::onLoadFinished);
+    connect(worker, &A2L_FileLoader::errorAndWarningStatus, this, &LoadA2lAsync::onErrWarnStatus);
+    connect(worker, &A2L_FileLoader::measurementReadoutStatus, this, &LoadA2lAsync::onMeasurementReadoutStatus);
+    connect(worker, &A2L_FileLoader::someStatusText, this, &LoadA2lAsync::onSomeStatusText);
+    connect(worker, &A2L_FileLoader::loadFinished, thread, &QThread::quit);
+    connect(worker, &A2L_FileLoader::loadFinished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+
+    thread->start();
+    m_ui->statusNfo->setText(QStringLiteral("Loading A2L File\n%1").arg(A2L_FileLoader::shownFileName(filePath)));
+    show();
+}
+
+bool LoadA2lAsync::isLoading() const
+{
+    return m_thread && m_thread->isRunning();
+}
 
 QString LoadA2lAsync::status_text() const
 {

@@ -3,13 +3,19 @@
 // reports while it reads the file, and which keeps the error and warning texts of the last import for the
 // page that runs it. It owns the module the import fills.
 //
-// This holds the window and the slots that the worker's reports arrive at (queued, on the GUI thread, in the
-// order emitted); starting an import (the worker and its thread) is added with the import itself.
+// load() starts an import in a thread of its own (an A2L_FileLoader) and returns at once; the worker's reports
+// arrive at the slots below, queued, on the GUI thread, in the order emitted. The page keeps one window for its
+// life, connects loadFinished once and reads error_text(), warning_text() and module() in its slot: the module
+// must not be touched between load() and loadFinished. Worker and thread delete themselves after the job.
+// Destroying the window while a job runs asks the job to stop and waits for its thread, so the worker never
+// writes into a freed module.
 // GUI thread only.
 #include "streamingclass_a2l_module.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <QThread>
 
 #include <memory>
 
@@ -20,6 +26,12 @@ class LoadA2lAsync : public QDialog {
 public:
     explicit LoadA2lAsync(QWidget* parent = nullptr);
     ~LoadA2lAsync() override;
+
+    // Starts one import of filePath for interfaceKind (A2lTargetInterface: 0 Ethernet, 1 CAN), shows the
+    // window and returns.
+    void load(const QString& filePath, int interfaceKind);
+    // Whether the thread of the last import is still running.
+    bool isLoading() const;
 
     QString error_text() const { return m_errorText; }
     QString warning_text() const { return m_warningText; }
@@ -42,6 +54,7 @@ public slots:
 private:
     QString m_errorText;
     QString m_warningText;
+    QPointer<QThread> m_thread;
     StreamingClass_A2L_Module m_module;
     std::unique_ptr<Ui_DialogYAP> m_ui;
 };

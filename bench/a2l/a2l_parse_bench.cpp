@@ -8,16 +8,12 @@
 #include "a2l_blocks.h"
 #include "a2l_file_generator.h"
 #include "a2l_lexer.h"
+#include "child_peak.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 
-#include <cstdio>
-#include <cstring>
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,54 +45,15 @@ void BM_Parse(benchmark::State& state)
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A value of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-long statusKb(const char* key)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long value = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, std::strlen(key)) == 0)
-            value = std::atol(line + std::strlen(key));
-    std::fclose(f);
-    return value;
-}
-
 void BM_ParsePeak(benchmark::State& state)
 {
     const QByteArray& text = benchFile();
     long peakKb = -1;
-    for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("pipe");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            // Hand the memory that earlier parses freed back to the system, so that the parse below has to
-            // take its own; then reset the high-water mark to what is resident now.
-            malloc_trim(0);
-            if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-                std::fputs("5", f);
-                std::fclose(f);
-            }
-            const long before = statusKb("VmRSS:");
+    for (auto _ : state)
+        peakKb = childPeakKb([&] {
             parseErrors(text);
-            long grown = statusKb("VmHWM:") - before;
-            ssize_t ignored = write(fds[1], &grown, sizeof grown);
-            (void)ignored;
-            _exit(0);
-        }
-        close(fds[1]);
-        if (read(fds[0], &peakKb, sizeof peakKb) != sizeof peakKb)
-            peakKb = -1;
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
-    }
+            return true;
+        });
     state.counters["file_MB"] = double(text.size()) / 1e6;
     state.counters["parse_peak_MB"] = double(peakKb) * 1024 / 1e6;
     state.counters["peak_per_file"] = double(peakKb) * 1024 / double(text.size());

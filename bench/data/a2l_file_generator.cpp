@@ -105,6 +105,19 @@ void conversions(Writer& w, const A2lFileShape& shape)
             w.line("      COEFFS 0 1 0 0 0 %d", i % 7 + 1);
             break;
         default:
+            if (shape.compuTables > 0) {
+                const int verbal = shape.compuTables / 2 > 0 ? shape.compuTables / 2 : 1;
+                const int numeric = shape.compuTables - shape.compuTables / 2;
+                const int k = i / 4;
+                if (k % 2 == 0) {
+                    w.line("    /begin COMPU_METHOD CM_%d \"verbal %d\" TAB_VERB \"%%4.0\" \"\"", i, i);
+                    w.line("      COMPU_TAB_REF VT_%d", k / 2 % verbal);
+                } else {
+                    w.line("    /begin COMPU_METHOD CM_%d \"table %d\" TAB_INTP \"%%8.3\" \"\"", i, i);
+                    w.line("      COMPU_TAB_REF NT_%d", k / 2 % numeric);
+                }
+                break;
+            }
             w.line("    /begin COMPU_METHOD CM_%d \"verbal %d\" TAB_VERB \"%%4.0\" \"\"", i, i);
             w.line("      COMPU_TAB_REF VT_%d", i);
             w.line("    /end COMPU_METHOD");
@@ -114,6 +127,17 @@ void conversions(Writer& w, const A2lFileShape& shape)
             continue;
         }
         w.line("    /end COMPU_METHOD");
+    }
+    if (shape.compuTables > 0) {
+        for (int t = 0; t < shape.compuTables / 2; ++t)
+            w.line("    /begin COMPU_VTAB VT_%d \"states %d\" TAB_VERB 8 0 \"s0\" 1 \"s1\" 2 \"s2\" 3 \"s3\" 4 \"s4\" "
+                   "5 \"s5\" 6 \"s6\" 7 \"s7\" /end COMPU_VTAB",
+                   t, t);
+        for (int t = 0; t < shape.compuTables - shape.compuTables / 2; ++t)
+            w.line("    /begin COMPU_TAB NT_%d \"table %d\" TAB_INTP 8 0 0 1 1.5 2 3 3 4.5 4 6 5 7.5 6 9 7 %d "
+                   "/end COMPU_TAB",
+                   t, t, t);
+        return;
     }
     w.line("    /begin COMPU_TAB TAB_1 \"table\" TAB_INTP 3 0 0.0 100 1.5 200 3.0");
     w.line("      DEFAULT_VALUE_NUMERIC 0.0");
@@ -128,7 +152,7 @@ void conversions(Writer& w, const A2lFileShape& shape)
     w.line("    /end RECORD_LAYOUT");
 }
 
-void measurement(Writer& w, int i, int compuMethods)
+void measurement(Writer& w, int i, int compuMethods, const A2lFileShape& shape)
 {
     const char* type = kDataTypes[i % 7];
     w.line("  /begin MEASUREMENT Sig_%06d \"signal %d\"", i, i);
@@ -140,8 +164,8 @@ void measurement(Writer& w, int i, int compuMethods)
         w.line("    BYTE_ORDER %s", kByteOrders[i / 4 % 2]);
     if (i % 8 == 2)
         w.line("    BIT_MASK 0x%X", 1u << (i % 16));
-    if (i % 25 == 3) {
-        w.line("    ARRAY_SIZE 4");
+    if (shape.arrayEvery > 0 && i % shape.arrayEvery == 3) {
+        w.line("    ARRAY_SIZE %d", shape.arraySize);
         w.line("    ADDRESS_TYPE PWORD");
     }
     w.line("    FORMAT \"%%6.%d\"", i % 4);
@@ -190,7 +214,7 @@ QByteArray generateA2lFile(const A2lFileShape& shape)
     const int methods = shape.compuMethods > 0 ? shape.compuMethods : 1;
     conversions(w, shape);
     for (int i = 0; i < shape.measurements; ++i)
-        measurement(w, i, methods);
+        measurement(w, i, methods, shape);
     for (int i = 0; i < shape.characteristics; ++i)
         characteristic(w, i, methods);
     structure(w, shape);

@@ -14,6 +14,13 @@ struct A2lFileShape {
     int characteristics = 50000;
     int compuMethods = 200;
     int units = 20;
+    // Every arrayEvery-th measurement is an array of arraySize elements (ARRAY_SIZE, ADDRESS_TYPE PWORD).
+    int arrayEvery = 25;
+    int arraySize = 4;
+    // 0: each verbal method has a verbal table of its own, and one numeric table TAB_1 exists. Otherwise
+    // this many shared tables of 8 pairs, half verbal and half numeric, which the table methods (every
+    // fourth method) refer to in turn.
+    int compuTables = 0;
 };
 
 QByteArray generateA2lFile(const A2lFileShape& shape = A2lFileShape());

@@ -1,0 +1,202 @@
+// The conversion phases of the extraction: computation methods, numeric tables, verbal tables and verbal
+// range tables, one record per block.
+#include "a2l_extraction.h"
+#include "a2l_import_text.h"
+
+#include "a2l_tables.h"
+#include "item.h"
+#include "node.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <vector>
+
+namespace a2limport {
+
+namespace {
+
+constexpr qint8 kUnknownConversionType = 66;
+
+qint8 conversionTypeCode(const char* text)
+{
+    static const std::array<std::string_view, 7> kTypes = {"IDENTICAL", "FORM",       "LINEAR",  "RAT_FUNC",
+                                                           "TAB_INTP",  "TAB_NOINTP", "TAB_VERB"};
+    for (size_t i = 0; i < kTypes.size(); ++i)
+        if (isWord(text, kTypes[i]))
+            return qint8(i);
+    qWarning().noquote() << QStringLiteral("A2L-> Compu Method - Unhandled Type") << upperWord(text);
+    return kUnknownConversionType;
+}
+
+void readMethodDetails(const Node* block, StreamingClass_A2L_COMPU_METHOD& method)
+{
+    switch (qint8(method.conversion_type)) {
+    case A2L_CONV_IDENTICAL:
+        break;
+    case A2L_CONV_FORM:
+        for (const Node* child : block->children())
+            if (child && view(child->name) == "formula")
+                method.formula = cleaned(child->parameterValue("formula"));
+        break;
+    case A2L_CONV_LINEAR:
+        if (const Item* coeffs = block->getItem(QStringLiteral("COEFFS_LINEAR"))) {
+            method.coeffs_linear[0] = readDouble(coeffs->parameterByName("float1"));
+            method.coeffs_linear[1] = readDouble(coeffs->parameterByName("float2"));
+        }
+        break;
+    case A2L_CONV_RAT_FUNC:
+        if (const Item* coeffs = block->getItem(QStringLiteral("COEFFS"))) {
+            static const char* const kNames[6] = {"float1", "float2", "float3", "float4", "float5", "float6"};
+            for (int k = 0; k < 6; ++k)
+                method.coeffs[k] = readDouble(coeffs->parameterByName(kNames[k]));
+        }
+        break;
+    case A2L_CONV_TAB_INTP:
+    case A2L_CONV_TAB_NOINTP:
+    case A2L_CONV_TAB_VERB:
+        if (const Item* ref = block->getItem(QStringLiteral("COMPU_TAB_REF")))
+            method.compu_tab_ref = latin1(ref->parameterByName("ConversionTable"));
+        break;
+    default:
+        qWarning().noquote()
+            << QStringLiteral("!! switch( compu_method_list.last()->get_conversionType() landed in default..");
+        break;
+    }
+}
+
+template <typename Table>
+Table* newTable(OwnedList<Table>& list, const Node* block)
+{
+    auto* table = new Table;
+    list.items.append(table);
+    table->name = latin1(block->parameterValue("Name"));
+    table->long_identifier = cleaned(block->parameterValue("LongIdentifier"));
+    return table;
+}
+
+// The low 16 bits of a declared count; a text that is no unsigned number gives 0.
+qint16 declaredCount(const char* text)
+{
+    return qint16(quint16(readU32(text)));
+}
+
+// Indexes of the pairs sorted by their input value, the first pair in file order first among equal inputs.
+template <typename Key>
+std::vector<int> firstPairsByInput(int count, Key key)
+{
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    std::vector<int> firsts;
+    firsts.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || key(order[i - 1]) != key(order[i]))
+            firsts.push_back(order[i]);
+    return firsts;
+}
+
+} // namespace
+
+void readComputationMethods(Extraction& x, const Node* group)
+{
+    if (!group)
+        return;
+    x.statusText(QStringLiteral("Reading Computational Methods.."));
+    for (int i = 0; i < group->childCount(); ++i) {
+        const Node* block = group->child(i);
+        if (!block)
+            continue;
+        auto* method = new StreamingClass_A2L_COMPU_METHOD;
+        x.methods.items.append(method);
+        method->name = latin1(block->parameterValue("Name"));
+        method->long_identifier = cleaned(block->parameterValue("LongIdentifier"));
+        const char* type = block->parameterValue("ConversionType");
+        if (!view(type).empty())
+            method->conversion_type = quint8(conversionTypeCode(type));
+        method->unit = cleaned(block->parameterValue("Unit"));
+        readMethodDetails(block, *method);
+    }
+}
+
+void readNumericTables(Extraction& x, const Node* group)
+{
+    if (!group)
+        return;
+    x.statusText(QStringLiteral("Reading Computational Tabs.."));
+    for (int i = 0; i < group->childCount(); ++i) {
+        const Node* block = group->child(i);
+        if (!block)
+            continue;
+        StreamingClass_A2L_COMPU_TAB* table = newTable(x.tabs, block);
+        table->number_value_pairs = declaredCount(block->parameterValue("NumberValuePairs"));
+        const char* type = block->parameterValue("ConversionType");
+        table->conversion_type = isWord(type, "TAB_INTP") ? A2L_CONV_TAB_INTP : A2L_CONV_TAB_NOINTP;
+        const auto* tab = dynamic_cast<const COMPU_TAB*>(block);
+        if (!tab)
+            continue;
+        // Each distinct input once, ascending (0 and -0 are one input), with the output of its first pair.
+        const auto firsts = firstPairsByInput(tab->pairCount(), [&](int k) { return tab->pairIn(k); });
+        table->pairs.reserve(int(firsts.size()));
+        for (const int k : firsts) {
+            auto* pair = new StreamingClass_A2L_COMPU_TAB_PAIR;
+            pair->in_value = double(tab->pairIn(k));
+            pair->out_value = readDouble(tab->pairText(k));
+            table->pairs.append(pair);
+        }
+    }
+}
+
+void readVerbalTables(Extraction& x, const Node* group)
+{
+    if (!group)
+        return;
+    x.statusText(QStringLiteral("Reading Compu Vtabs.."));
+    for (int i = 0; i < group->childCount(); ++i) {
+        const Node* block = group->child(i);
+        if (!block)
+            continue;
+        StreamingClass_A2L_COMPU_VTAB* table = newTable(x.vtabs, block);
+        const auto* vtab = dynamic_cast<const COMPU_VTAB*>(block);
+        if (vtab) {
+            const auto firsts = firstPairsByInput(vtab->pairCount(), [&](int k) { return vtab->pairIn(k); });
+            table->pairs.reserve(int(firsts.size()));
+            for (const int k : firsts) {
+                auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
+                pair->value = vtab->pairIn(k);
+                pair->text = latin1(vtab->pairText(k));
+                table->pairs.append(pair);
+            }
+        }
+        table->number_value_pairs = qint16(quint16(table->pairs.size()));
+    }
+}
+
+void readVerbalRangeTables(Extraction& x, const Node* group)
+{
+    if (!group)
+        return;
+    x.statusText(QStringLiteral("Reading Compu Vtab Ranges.."));
+    for (int i = 0; i < group->childCount(); ++i) {
+        const Node* block = group->child(i);
+        if (!block)
+            continue;
+        StreamingClass_A2L_COMPU_VTAB* table = newTable(x.vtabs, block);
+        table->number_value_pairs = declaredCount(block->parameterValue("NumberValuePairs"));
+        const auto* range = dynamic_cast<const COMPU_VTAB_RANGE*>(block);
+        if (!range)
+            continue;
+        const QStringList texts = range->getTexts();
+        table->pairs.reserve(texts.size());
+        for (int k = 0; k < texts.size(); ++k) {
+            auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
+            pair->value = k;
+            pair->text = texts[k];
+            table->pairs.append(pair);
+        }
+    }
+}
+
+} // namespace a2limport

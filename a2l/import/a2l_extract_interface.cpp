@@ -1,0 +1,445 @@
+// The interface-data phase of the extraction: the CCP and XCP blocks under the module's IF_DATA, the XCP
+// transports, and the end of each XCP block (generated DAQ lists, pairing with events, the method named
+// NO_COMPU_METHOD).
+#include "a2l_extraction.h"
+#include "a2l_import_text.h"
+
+#include "item.h"
+#include "node.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace a2limport {
+
+namespace {
+
+const char* itemParameter(const Node* block, const QString& itemName, std::string_view parameter,
+                          bool* present = nullptr)
+{
+    const Item* item = block->getItem(itemName);
+    if (present)
+        *present = item != nullptr;
+    return item ? item->parameterByName(parameter) : nullptr;
+}
+
+// Sets field from the item's parameter when the item is present; the field keeps its low bits.
+template <typename Field>
+void readItemNumber(const Node* block, const QString& itemName, std::string_view parameter, Field& field)
+{
+    bool present = false;
+    const char* text = itemParameter(block, itemName, parameter, &present);
+    if (present)
+        field = Field(readU32(text));
+}
+
+// A CAN sample rate written as SINGLE or DUAL (1, 2); ok false for any other word. A number is read as written.
+quint8 sampleRate(const char* text, bool& known)
+{
+    known = true;
+    if (isWord(text, "SINGLE"))
+        return 1;
+    if (isWord(text, "DUAL"))
+        return 2;
+    known = false;
+    return 0;
+}
+
+// --- CCP ----------------------------------------------------------------------------------------------------
+
+void readCcpSource(Extraction& x, const Node* source)
+{
+    auto* daq = new StreamingClass_A2L_DAQ;
+    daq->name = latin1(source->parameterValue("daq_name"));
+    daq->period_unit = qint16(quint16(readU32(source->parameterValue("PeriodCSE"))));
+    daq->period_rate = qint32(readU32(source->parameterValue("PeriodRate")));
+    daq->daq_number = 0;
+    daq->max_odt = 0;
+    daq->can_id = 0;
+    daq->event_channel = 0;
+    daq->first_pid = 0;
+    if (const Node* blob = source->getNode(QStringLiteral("QP_BLOB"))) {
+        bool present = false;
+        const char* length = itemParameter(blob, QStringLiteral("length"), "Length", &present);
+        if (present)
+            daq->max_odt = quint16(readU32(length));
+        else
+            qDebug().noquote() << QStringLiteral("NO LENGTH");
+        daq->can_id = qint32(readU32(itemParameter(blob, QStringLiteral("can_id_fixed"), "can_id_fixed")));
+        readItemNumber(blob, QStringLiteral("raster"), "raster_channel_no", daq->event_channel);
+        readItemNumber(blob, QStringLiteral("first_pid"), "first_pid", daq->first_pid);
+    }
+    x.daqs.items.append(daq);
+}
+
+void readCcpRaster(Extraction& x, const Node* raster)
+{
+    auto* event = new StreamingClass_A2L_RASTER_EVENT;
+    event->name = latin1(raster->parameterValue("Name"));
+    event->short_name = latin1(raster->parameterValue("ShortName"));
+    event->channel = quint8(readS32(raster->parameterValue("ChanelNo")));
+    event->period_unit = qint16(readS32(raster->parameterValue("PeriodCSE")));
+    event->period_rate = readS32(raster->parameterValue("PeriodRate"));
+    x.events.items.append(event);
+}
+
+void readCcpTransport(Extraction& x, const Node* blob)
+{
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    cfg.ccp_version = qint16(quint16(readU32(blob->parameterValue("ccp_version"))));
+    cfg.blob_version = qint16(quint16(readU32(blob->parameterValue("blob_version"))));
+    cfg.can_id_send = qint32(readU32(blob->parameterValue("can_id_send")));
+    cfg.can_id_recv = qint32(readU32(blob->parameterValue("can_id_recv")));
+    bool stationRead = false;
+    cfg.station_address = qint16(quint16(readU32(blob->parameterValue("station_address"), &stationRead)));
+    if (!stationRead)
+        x.stationAddressMissing = true;
+    cfg.byte_order = qint16(quint16(readU32(blob->parameterValue("byte_order"))));
+
+    readItemNumber(blob, QStringLiteral("baudrate"), "baudrate", cfg.baudrate);
+    readItemNumber(blob, QStringLiteral("sample_point"), "sample_point", cfg.sample_point);
+    bool present = false;
+    const char* rate = itemParameter(blob, QStringLiteral("sample_rate"), "sample_rate", &present);
+    if (present) {
+        bool known = false;
+        const quint8 r = sampleRate(rate, known);
+        cfg.sample_rate = known ? r : quint8(readU32(rate));
+    }
+    readItemNumber(blob, QStringLiteral("btl_cycles"), "btl_cycles", cfg.btl_cycles);
+    readItemNumber(blob, QStringLiteral("sjw"), "sjw", cfg.sjw);
+
+    const char* extension = itemParameter(blob, QStringLiteral("address_extension"), "address_extension", &present);
+    if (present)
+        cfg.address_extension = trimmed(view(extension)) == "ODT" ? 1 : 0;
+    const char* mode = itemParameter(blob, QStringLiteral("daq_mode"), "daq_mode", &present);
+    if (present) {
+        if (trimmed(view(mode)) == "ALTERNATING")
+            cfg.daq_mode &= quint8(~StreamingClass_A2L_CFG::kDaqModeBurst);
+        else
+            cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeBurst;
+    }
+    if (blob->getItem(QStringLiteral("bytes_only")))
+        cfg.assign_strategy = DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE;
+    const char* consistency = itemParameter(blob, QStringLiteral("consistency"), "consistency", &present);
+    if (present) {
+        if (trimmed(view(consistency)) == "ODT") {
+            cfg.consistency = StreamingClass_A2L_CFG::kConsistencyOdt;
+            cfg.assign_strategy = DAQ_ASS_STRAT_NO_SPLIT;
+        } else {
+            cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq;
+            cfg.assign_strategy = DAQ_ASS_STRAT_OPT_MSG_CNT;
+        }
+    }
+    QList<qint16> commands;
+    for (const Item* item : blob->optionalItems())
+        if (item && view(item->name) == "optional_cmd")
+            commands.append(qint16(quint16(readU32(item->parameterByName("optional_cmd")))));
+    cfg.optional_cmds = commands;
+}
+
+void readCcpBlock(Extraction& x, const Node* block)
+{
+    x.foundTransports |= kFoundCcp;
+    // A later CCP block replaces what earlier interface blocks collected.
+    x.daqs.clear();
+    x.events.clear();
+    for (int j = 0; j < block->childCount(); ++j) {
+        const Node* child = block->child(j);
+        if (!child)
+            continue;
+        if (isWord(child->name, "SOURCE"))
+            readCcpSource(x, child);
+        else if (isWord(child->name, "RASTER"))
+            readCcpRaster(x, child);
+        else if (isWord(child->name, "TP_BLOB"))
+            readCcpTransport(x, child);
+    }
+}
+
+// --- XCP ----------------------------------------------------------------------------------------------------
+
+void readProtocolLayer(Extraction& x, const Node* layer)
+{
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    const char* order = layer->parameterValue("ByteOrder");
+    if (isWord(order, "BYTE_ORDER_MSB_FIRST")) {
+        cfg.byte_order = 1;
+    } else {
+        cfg.byte_order = 2;
+        if (!isWord(order, "BYTE_ORDER_MSB_LAST")) {
+            qWarning().noquote()
+                << QStringLiteral("A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags!");
+            x.addUnsureNote(
+                QStringLiteral("A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags! \n"));
+        }
+    }
+    const quint32 maxDto = readU32(layer->parameterValue("MaxDTO"));
+    qDebug().noquote() << QStringLiteral("MaxDTO %1").arg(maxDto);
+    if (maxDto > 8)
+        x.addUnsureNote(QStringLiteral("maxDTO > 8 detected! The software cant utilize the benefits of longer DTOs "
+                                       "yet.\nPlease contact the manufacturer. \n"));
+    x.protocolByteOrder = cfg.byte_order == 1 ? A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST : A2L_LITTLE_ENDIAN;
+}
+
+void readEvent(Extraction& x, const Node* block)
+{
+    const char* type = block->parameterValue("DaqListType");
+    if (!isWord(type, "DAQ") && !isWord(type, "DAQ_STIM"))
+        return;
+    bool idRead = false;
+    const quint32 id = readU32(block->parameterValue("Id"), &idRead);
+    const quint8 channel = idRead ? quint8(id) : quint8(x.events.items.size());
+    const quint16 cycle = quint16(readU32(block->parameterValue("TimeCycle")));
+    const quint16 unit = quint16(readU32(block->parameterValue("TimeUnit")));
+    qDebug().noquote() << QStringLiteral("timeUnit: %1 timeCycle %2").arg(unit).arg(cycle);
+    // The period only goes to the diagnostic output; a unit code far out of range gives inf there, which is
+    // never turned into an integer.
+    const double period = std::trunc(double(cycle) * std::pow(10.0, double(unit)) / 1000000.0);
+    if (std::isfinite(period) && period >= 0.0 && period < 1e18)
+        qDebug().noquote() << QStringLiteral("period: %1").arg(quint16(quint64(period)));
+    else
+        qDebug().noquote() << QStringLiteral("period: %1").arg(period);
+
+    auto* event = new StreamingClass_A2L_RASTER_EVENT;
+    event->name = latin1(block->parameterValue("NameLong"));
+    event->short_name = latin1(block->parameterValue("NameShort"));
+    event->channel = channel;
+    event->period_unit = qint16(unit);
+    event->period_rate = qint32(cycle);
+    x.events.items.append(event);
+}
+
+void readDaqList(Extraction& x, const Node* block)
+{
+    auto* daq = new StreamingClass_A2L_DAQ;
+    daq->event_channel = quint8(readU32(block->parameterValue("DaqNumber")));
+    // A missing item leaves the record's start value: no value is carried over from another DAQ_LIST.
+    daq->max_odt = 0;
+    daq->first_pid = 0;
+    bool present = false;
+    const char* maxOdt = itemParameter(block, QStringLiteral("MAX_ODT"), "MaxOdt", &present);
+    if (present)
+        daq->max_odt = quint16(readU32(maxOdt));
+    const char* entries = itemParameter(block, QStringLiteral("MAX_ODT_ENTRIES"), "MaxOdtEntries", &present);
+    if (present)
+        daq->set_odt_size(quint16(readU32(entries)));
+    const char* pid = itemParameter(block, QStringLiteral("FIRST_PID"), "first_pid", &present);
+    if (present)
+        daq->first_pid = quint8(readU32(pid));
+    x.daqs.items.append(daq);
+}
+
+void readDaq(Extraction& x, const Node* block)
+{
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    static const std::pair<const char*, quint32> kOverloadFlags[] = {
+        {"NO_OVERLOAD_INDICATION", StreamingClass_A2L_CFG::kDaqFlagNoOverloadIndication},
+        {"OVERLOAD_INDICATION_PID", StreamingClass_A2L_CFG::kDaqFlagOverloadIndicationPid},
+        {"OVERLOAD_INDICATION_EVENT", StreamingClass_A2L_CFG::kDaqFlagOverloadIndicationEvent},
+    };
+    for (const auto& flag : kOverloadFlags)
+        if (block->isSet(QLatin1String(flag.first)))
+            cfg.set_daq_flags(cfg.get_daq_flags() | flag.second);
+
+    if (isWord(block->parameterValue("AddrExt"), "ADDRESS_EXTENSION_FREE")) {
+        cfg.address_extension = 2;
+    } else {
+        x.addUnsureNote(QStringLiteral("XCP Addr Ext not implemented! \n"));
+        qWarning().noquote() << QStringLiteral("XCP Addr Ext not implemented!");
+    }
+    if (isWord(block->parameterValue("IdfType"), "IDENTIFICATION_FIELD_TYPE_ABSOLUTE")) {
+        cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeIdentificationAbsolute;
+    } else {
+        x.addUnsureNote(
+            QStringLiteral("XCP Identification Field Type ist not Absolute, this is not supported right now!\n"));
+        qWarning().noquote()
+            << QStringLiteral("XCP Identification Field Type ist not Absolute, this is not supported right now!");
+    }
+    const char* mode = block->parameterValue("DaqMode");
+    if (isWord(mode, "STATIC"))
+        cfg.daq_mode &= quint8(~StreamingClass_A2L_CFG::kDaqModeDynamic);
+    else if (isWord(mode, "DYNAMIC"))
+        cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeDynamic;
+    else
+        x.predefinedDaqLists = true;
+
+    for (int i = 0; i < block->childCount(); ++i) {
+        const Node* child = block->child(i);
+        if (!child)
+            continue;
+        if (isWord(child->name, "EVENT"))
+            readEvent(x, child);
+        else if (isWord(child->name, "DAQ_LIST"))
+            readDaqList(x, child);
+    }
+}
+
+void readXcpOnCan(Extraction& x, const Node* block)
+{
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    x.foundTransports |= kFoundXcpOnCan;
+    cfg.ccp_version = qint16(quint16(readU32(block->parameterValue("Version"))));
+    bool present = false;
+    const char* master = itemParameter(block, QStringLiteral("CAN_ID_MASTER"), "can_id_master", &present);
+    if (present)
+        cfg.can_id_send = qint32(readU32(master));
+    // The slave identifier keeps all 32 bits, the 29-bit marking (bit 31) included.
+    const char* slave = itemParameter(block, QStringLiteral("CAN_ID_SLAVE"), "can_id_slave", &present);
+    if (present) {
+        x.slaveCanId = readU32(slave);
+        cfg.can_id_recv = qint32(x.slaveCanId);
+    }
+    readItemNumber(block, QStringLiteral("baudrate"), "baudrate", cfg.baudrate);
+    readItemNumber(block, QStringLiteral("sample_point"), "sample_point", cfg.sample_point);
+    const char* rate = itemParameter(block, QStringLiteral("sample_rate"), "sample_rate", &present);
+    if (present) {
+        bool known = false;
+        cfg.sample_rate = sampleRate(rate, known);
+        if (!known) {
+            x.addUnsureNote(QStringLiteral("XCP_ON_CAN Sample Rate is suspicious.. \n"));
+            qWarning().noquote() << QStringLiteral("XCP_ON_CAN Sample Rate is suspicious..");
+        }
+    }
+    readItemNumber(block, QStringLiteral("btl_cycles"), "btl_cycles", cfg.btl_cycles);
+    readItemNumber(block, QStringLiteral("sjw"), "sjw", cfg.sjw);
+}
+
+// Four decimal octets, or empty: the logger takes nothing else as the slave's address.
+QString ipv4Address(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return QString();
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return QString();
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QString();
+        if (part.toInt() > 255)
+            return QString();
+    }
+    return text;
+}
+
+void readXcpOnEthernet(Extraction& x, const Node* block, quint32 bit, bool tcp)
+{
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    x.foundTransports |= bit;
+    const quint32 version = readU32(block->parameterValue("Version"));
+    const QString versionText = QStringLiteral("%1.%2").arg((version >> 8) & 0xFF).arg(version & 0xFF);
+    const char* portText = block->parameterValue("Port");
+    const quint16 port = quint16(readU32(portText));
+    if (tcp)
+        qDebug().noquote() << QStringLiteral("String: ") + latin1(portText);
+    QString address;
+    bool present = false;
+    const char* ip = itemParameter(block, QStringLiteral("ADDRESS"), "IP_ADDRESS", &present);
+    if (present) {
+        std::string_view t = view(ip);
+        if (!t.empty() && t.front() == '"' && t.back() == '"') {
+            t.remove_prefix(1);
+            if (!t.empty())
+                t.remove_suffix(1);
+        }
+        address = ipv4Address(QString::fromLatin1(t.data(), int(t.size())));
+    }
+    cfg.set_port(port);
+    cfg.set_ip_address(address);
+    cfg.set_protocol_version(versionText);
+}
+
+// The end of an XCP block: DAQ lists for a dynamic slave, pairing with the events, consistency, and the
+// method that measurements naming NO_COMPU_METHOD refer to.
+void finishXcpBlock(Extraction& x)
+{
+    if (!(x.foundTransports & kFoundXcp))
+        return;
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    if (x.daqs.items.isEmpty() && (cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic)) {
+        qInfo().noquote() << QStringLiteral("XCP -> Dynamic DAQ Lists, generating a set of std daqs..");
+        const int n = x.events.items.size();
+        for (int i = 0; i < n; ++i) {
+            auto* daq = new StreamingClass_A2L_DAQ;
+            daq->event_channel = x.events.items[i]->channel;
+            daq->max_odt = quint16(128 / n);
+            daq->first_pid = 0x7F;
+            x.daqs.items.append(daq);
+        }
+    }
+    // A DAQ list past the last event has no event to take from and keeps what it holds.
+    const int paired = qMin(x.daqs.items.size(), x.events.items.size());
+    for (int i = 0; i < paired; ++i) {
+        StreamingClass_A2L_DAQ* daq = x.daqs.items[i];
+        const StreamingClass_A2L_RASTER_EVENT* event = x.events.items[i];
+        daq->can_id = qint32(x.slaveCanId);
+        daq->period_unit = event->period_unit;
+        daq->period_rate = event->period_rate;
+        daq->name = QStringLiteral("DAQ - ") + event->short_name;
+    }
+    cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq | StreamingClass_A2L_CFG::kConsistencyNotGuaranteed;
+    if (x.noCompuMethod) {
+        auto* method = new StreamingClass_A2L_COMPU_METHOD;
+        method->name = QStringLiteral("NO_COMPU_METHOD");
+        method->long_identifier = QStringLiteral("XCP_NO_COMPU_METHOD");
+        method->conversion_type = A2L_CONV_IDENTICAL;
+        method->unit = QStringLiteral("-");
+        x.methods.items.append(method);
+        qInfo().noquote() << QStringLiteral("XCP -> No Compu Method workaround applied!");
+    }
+}
+
+void readXcpBlock(Extraction& x, const Node* block)
+{
+    x.cfg().assign_strategy = DAQ_ASS_STRAT_OPT_MSG_CNT;
+    x.slaveCanId = 0;
+    for (int i = 0; i < block->childCount(); ++i) {
+        const Node* child = block->child(i);
+        if (!child)
+            continue;
+        if (isWord(child->name, "PROTOCOL_LAYER"))
+            readProtocolLayer(x, child);
+        else if (isWord(child->name, "DAQ"))
+            readDaq(x, child);
+        else if (isWord(child->name, "XCP_ON_CAN"))
+            readXcpOnCan(x, child);
+        else if (isWord(child->name, "XCP_ON_UDP_IP"))
+            readXcpOnEthernet(x, child, kFoundXcpOnUdp, false);
+        else if (isWord(child->name, "XCP_ON_TCP_IP"))
+            readXcpOnEthernet(x, child, kFoundXcpOnTcp, true);
+    }
+    finishXcpBlock(x);
+}
+
+} // namespace
+
+void readInterfaceData(Extraction& x, const Node* group)
+{
+    if (group)
+        x.statusText(QStringLiteral("Reading Interface data.."));
+    x.protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
+    x.predefinedDaqLists = false;
+    x.stationAddressMissing = false;
+    x.foundTransports = 0;
+    if (!group)
+        return;
+    for (int i = 0; i < group->childCount(); ++i) {
+        if (x.interrupted())
+            return;
+        const Node* block = group->child(i);
+        if (!block)
+            continue;
+        const std::string_view name = view(block->name);
+        if (name == "ASAP1B_CCP")
+            readCcpBlock(x, block);
+        else if (name == "XCP")
+            readXcpBlock(x, block);
+        // The ODT size after every interface block, whatever its kind.
+        if ((x.foundTransports & (kFoundXcpOnUdp | kFoundXcpOnTcp)) != (kFoundXcpOnUdp | kFoundXcpOnTcp))
+            for (StreamingClass_A2L_DAQ* daq : x.daqs.items)
+                daq->set_odt_size(7);
+    }
+}
+
+} // namespace a2limport

@@ -1,0 +1,105 @@
+#pragma once
+// The shared state of one module extraction and its phases. A2L_FileLoader::fill_a2l_streaming_list creates
+// the state, runs the phases in their fixed order and evaluates the state at the end; each phase appends to the
+// state's lists and sets its flags and notes. Internal to the import (a2l/import/ only).
+//
+// Ownership: every record in the state's lists belongs to the state until the frame hands the list to the
+// module; what is still in a list when the state is destroyed is deleted with it.
+// One thread: the import's worker thread.
+#include "streamingclass_a2l_module.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class A2L_FileLoader;
+class Node;
+class QThread;
+
+namespace a2limport {
+
+// Found-transport bits.
+constexpr quint32 kFoundCcp = 0x02;
+constexpr quint32 kFoundXcpOnCan = 0x04;
+constexpr quint32 kFoundXcpOnUdp = 0x08;
+constexpr quint32 kFoundXcpOnTcp = 0x10;
+constexpr quint32 kFoundXcp = kFoundXcpOnCan | kFoundXcpOnUdp | kFoundXcpOnTcp;
+
+// Limits of the array expansion: a larger array is skipped with a warning line, so that a hostile or broken
+// MATRIX_DIM cannot make the import allocate without bound.
+constexpr qint64 kMaxArrayElements = 65536;
+constexpr qint64 kMaxMeasurementRecords = 1000000;
+
+template <typename R>
+class OwnedList {
+public:
+    OwnedList() = default;
+    OwnedList(const OwnedList&) = delete;
+    OwnedList& operator=(const OwnedList&) = delete;
+    ~OwnedList() { clear(); }
+
+    void clear()
+    {
+        QList<R*> doomed;
+        doomed.swap(items);
+        qDeleteAll(doomed);
+    }
+    // Gives up the records: the caller owns them from then on.
+    QList<R*> release()
+    {
+        QList<R*> out;
+        out.swap(items);
+        return out;
+    }
+
+    QList<R*> items;
+};
+
+struct Extraction {
+    // Inputs.
+    A2L_FileLoader* loader = nullptr; // progress signals
+    QThread* thread = nullptr;        // interruption requests; null when nothing can interrupt
+    int interfaceKind = 0;
+    StreamingClass_A2L_Module* target = nullptr;
+    QString* errorText = nullptr;
+    QString* warningText = nullptr;
+
+    OwnedList<StreamingClass_A2L_MEASUREMENT> measurements;
+    OwnedList<StreamingClass_A2L_COMPU_METHOD> methods;
+    OwnedList<StreamingClass_A2L_COMPU_TAB> tabs;
+    OwnedList<StreamingClass_A2L_COMPU_VTAB> vtabs;
+    OwnedList<StreamingClass_A2L_RASTER_EVENT> events;
+    OwnedList<StreamingClass_A2L_DAQ> daqs;
+
+    quint8 moduleByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
+    quint8 protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
+    quint32 foundTransports = 0;
+    bool predefinedDaqLists = false;
+    bool stationAddressMissing = false;
+    bool byteOrderMissing = false;
+    bool noCompuMethod = false;
+    bool unsure = false;
+    QString unsureNotes;
+    // The slave CAN id of the XCP block being read (all 32 bits), 0 at the start of each XCP block.
+    quint32 slaveCanId = 0;
+
+    StreamingClass_A2L_CFG& cfg() { return target->get_a2l_cfg(); }
+    void addUnsureNote(const QString& line)
+    {
+        unsureNotes += line;
+        unsure = true;
+    }
+    bool interrupted() const;
+    void statusText(const QString& text) const;
+};
+
+// The phases, each on the MODULE block's group node (null: the phase does nothing).
+void readMeasurements(Extraction& x, const Node* group);
+void readComputationMethods(Extraction& x, const Node* group);
+void readNumericTables(Extraction& x, const Node* group);
+void readVerbalTables(Extraction& x, const Node* group);
+void readVerbalRangeTables(Extraction& x, const Node* group);
+// The interface data: every CCP and XCP block under the IF_DATA group node, with the end-of-block steps.
+void readInterfaceData(Extraction& x, const Node* group);
+
+} // namespace a2limport

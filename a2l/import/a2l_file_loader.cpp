@@ -1,0 +1,277 @@
+#include "a2l_file_loader.h"
+
+#include "a2l_blocks.h"
+#include "a2l_extraction.h"
+#include "a2l_import_text.h"
+#include "a2l_items.h"
+#include "a2l_target_interface.h"
+#include "work_project.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+
+using namespace a2limport;
+
+namespace {
+
+const QString kInterruptedText = QStringLiteral("A2L import interrupted");
+
+// Ascending by an 8-bit key; records with equal keys keep their order.
+template <typename R, typename Key>
+void sortByChannel(QList<R*>& list, Key key)
+{
+    std::stable_sort(list.begin(), list.end(), [&](const R* a, const R* b) { return key(a) < key(b); });
+}
+
+int bitCount(quint32 v)
+{
+    int n = 0;
+    for (; v; v &= v - 1)
+        ++n;
+    return n;
+}
+
+void readModuleByteOrder(Extraction& x, const Node* modCommon)
+{
+    if (!modCommon)
+        return;
+    for (const Item* item : modCommon->optionalItems()) {
+        if (!item || !isWord(item->name, "BYTE_ORDER"))
+            continue;
+        const char* word = item->parameterByName("ByteOrder");
+        if (!word) {
+            qWarning().noquote() << QStringLiteral("A2L -> ModCommon - without Byte Order specification.");
+            continue;
+        }
+        const std::string_view w(word);
+        if (w == "MSB_LAST") {
+            x.moduleByteOrder = A2L_MSB_LAST;
+        } else if (w == "MSB_FIRST") {
+            x.moduleByteOrder = A2L_MSB_FIRST;
+        } else {
+            qWarning().noquote() << QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags!");
+            x.addUnsureNote(QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"));
+        }
+    }
+}
+
+// Which transport the configuration gets; texts go to the decision's error and warning texts.
+void decideTransport(Extraction& x, QString& error, QString& warning)
+{
+    StreamingClass_A2L_CFG& cfg = x.cfg();
+    const quint32 found = x.foundTransports;
+    const int kind = x.interfaceKind;
+    if (bitCount(found) >= 2) {
+        error = QStringLiteral("Multiple Supported Interfaces Found");
+    } else if (found == kFoundXcpOnCan) {
+        if (kind == A2L_TARGET_CAN) {
+            cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
+            cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
+            if (x.byteOrderMissing)
+                warning += QStringLiteral("Some Measurments didnt specify the byte order, the setting from the "
+                                          "protocol layer was applied as a workaround!");
+            if (x.predefinedDaqLists)
+                error = QStringLiteral("Predefined DAQ Lists are not Supported.");
+            if (x.unsure)
+                error = QStringLiteral("The A2L File contains some new blocks, which we are unsure how to "
+                                       "interpret.\nPlease contact your developer of trust with the file.") +
+                        x.unsureNotes;
+        } else {
+            error = QStringLiteral("This file does not contain a valid Ethernet configuration but it supports "
+                                   "CAN.\nPlease try to load it under the CAN Iterfaces!");
+        }
+    } else if (found == kFoundCcp) {
+        if (kind == A2L_TARGET_CAN) {
+            cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
+            cfg.daq_mode &= quint8(~StreamingClass_A2L_CFG::kDaqModeXcp);
+            if (x.stationAddressMissing)
+                error = QStringLiteral("Unable to find CCP Station-Address.");
+        } else {
+            error = QStringLiteral("This file does support only CAN CCP.\nPlease try to load it under a CAN "
+                                   "interface!");
+        }
+    } else if (found == kFoundXcpOnUdp) {
+        if (kind == A2L_TARGET_ETHERNET) {
+            cfg.set_transport(ACTIVE_A2L_IF_XCP_O_UDP);
+            cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
+        } else {
+            error = QStringLiteral("This file does not contain a valid CAN configuration but it supports UDP. \n "
+                                   "Please try to load it under the Ethernet Interfaces!");
+        }
+    } else if (found == kFoundXcpOnTcp) {
+        if (kind == A2L_TARGET_ETHERNET) {
+            cfg.set_transport(ACTIVE_A2L_IF_XCP_O_TCP);
+            cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
+        } else {
+            error = QStringLiteral("This file does not contain a valid CAN configuration but it supports "
+                                   "TCP.\nPlease try to load it under the Ethernet Interfaces!");
+        }
+    } else {
+        error = QStringLiteral("No supported configuration found.");
+    }
+}
+
+} // namespace
+
+bool a2limport::Extraction::interrupted() const
+{
+    return thread && thread->isInterruptionRequested();
+}
+
+void a2limport::Extraction::statusText(const QString& text) const
+{
+    if (loader)
+        emit loader->someStatusText(text);
+}
+
+A2L_FileLoader::A2L_FileLoader() : QObject(nullptr) {}
+
+void A2L_FileLoader::setTarget(const QString& filePath, int interfaceKind, StreamingClass_A2L_Module* target)
+{
+    m_filePath = filePath;
+    m_interfaceKind = interfaceKind;
+    m_target = target;
+}
+
+QString A2L_FileLoader::shownFileName(const QString& filePath)
+{
+    const QStringList parts = filePath.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    return parts.size() < 2 ? filePath : parts.last();
+}
+
+void A2L_FileLoader::load_a2l_file()
+{
+    m_errorText.clear();
+    m_warningText.clear();
+    {
+        WorkProject project(m_filePath, QString());
+        project.parse();
+        const A2LFILE* root = dynamic_cast<const A2LFILE*>(project.root());
+        if (!project.isOk() || !root) {
+            qWarning().noquote() << QStringLiteral("A2LFILE ERROR!");
+            m_errorText = QStringLiteral("a2l file error");
+        } else if (QThread::currentThread()->isInterruptionRequested()) {
+            m_errorText = kInterruptedText;
+        } else {
+            const PROJECT* projectBlock = root->getProject();
+            const Node* group = projectBlock ? projectBlock->getNode(QStringLiteral("MODULE")) : nullptr;
+            const QList<Node*> modules = group ? projectBlock->getModules() : QList<Node*>();
+            if (modules.isEmpty()) {
+                m_errorText = QStringLiteral("No MODULE found");
+            } else if (modules.size() > 1) {
+                m_errorText = QStringLiteral("Only 1 Module per A2L supported");
+            } else if (m_target) {
+                m_target->a2l_file_name = shownFileName(m_filePath);
+                fill_a2l_streaming_list(modules.first());
+            }
+        }
+    }
+    emit errorAndWarningStatus(m_errorText, m_warningText);
+    emit loadFinished(m_errorText.isEmpty());
+}
+
+void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
+{
+    if (!m_target || !module)
+        return;
+    // 1. Prologue.
+    const QString keptName = m_target->a2l_file_name;
+    m_target->clear();
+    m_target->a2l_file_name = keptName + QStringLiteral(" - ") + latin1(module->name);
+
+    Extraction x;
+    x.loader = this;
+    x.thread = QThread::currentThread();
+    x.interfaceKind = m_interfaceKind;
+    x.target = m_target;
+    x.errorText = &m_errorText;
+    x.warningText = &m_warningText;
+
+    const Node* measurementGroup = module->getNode(QStringLiteral("MEASUREMENT"));
+    const Node* methodGroup = module->getNode(QStringLiteral("COMPU_METHOD"));
+    const Node* tabGroup = module->getNode(QStringLiteral("COMPU_TAB"));
+    const Node* vtabGroup = module->getNode(QStringLiteral("COMPU_VTAB"));
+    const Node* interfaceGroup = module->getNode(QStringLiteral("IF_DATA"));
+    const Node* vtabRangeGroup = module->getNode(QStringLiteral("COMPU_VTAB_RANGE"));
+    readModuleByteOrder(x, module->getNode(QStringLiteral("MOD_COMMON")));
+
+    // 2. to 7. The phases, with a look at interruption requests between them.
+    using Phase = void (*)(Extraction&, const Node*);
+    const std::pair<Phase, const Node*> phases[] = {
+        {readMeasurements, measurementGroup},   {readComputationMethods, methodGroup},
+        {readNumericTables, tabGroup},          {readVerbalTables, vtabGroup},
+        {readVerbalRangeTables, vtabRangeGroup}, {readInterfaceData, interfaceGroup},
+    };
+    for (const auto& phase : phases) {
+        if (x.interrupted())
+            break;
+        phase.first(x, phase.second);
+    }
+    if (x.interrupted()) {
+        m_errorText = kInterruptedText;
+    } else {
+        StreamingClass_A2L_CFG& cfg = x.cfg();
+        // 8. and 9. Events and DAQ lists by channel.
+        x.statusText(QStringLiteral("Sorting Event List.."));
+        if (!x.events.items.isEmpty()) {
+            sortByChannel(x.events.items, [](const StreamingClass_A2L_RASTER_EVENT* e) { return e->channel; });
+            cfg.set_raster_events(x.events.release());
+        }
+        x.statusText(QStringLiteral("Sorting DAQs.."));
+        if (!x.daqs.items.isEmpty()) {
+            sortByChannel(x.daqs.items, [](const StreamingClass_A2L_DAQ* d) { return d->event_channel; });
+            cfg.set_daqs(x.daqs.release());
+        }
+
+        // 10. Byte orders the file left open.
+        x.statusText(QStringLiteral("Updating Measurements.."));
+        quint8 fill = x.moduleByteOrder != A2L_BYTE_ORDER_UNSPECIFIED ? x.moduleByteOrder : x.protocolByteOrder;
+        if (fill == A2L_BYTE_ORDER_UNSPECIFIED)
+            qWarning().noquote() << QStringLiteral(
+                "Measurement byte order cant be completed based on Common Mode or Interface Data..");
+        for (StreamingClass_A2L_MEASUREMENT* m : x.measurements.items)
+            if (m->byte_order == A2L_BYTE_ORDER_UNSPECIFIED)
+                m->byte_order = fill;
+
+        // 11. Hand-over.
+        m_target->set_measurements(x.measurements.release());
+        m_target->set_compu_methods(x.methods.release());
+        m_target->set_compu_tabs(x.tabs.release());
+        m_target->set_compu_vtabs(x.vtabs.release());
+
+        // 12. and 13. Transport decision.
+        QString decisionError;
+        QString decisionWarning;
+        decideTransport(x, decisionError, decisionWarning);
+        if (!decisionWarning.isEmpty())
+            m_warningText += decisionWarning;
+        if (!decisionError.isEmpty()) {
+            m_errorText = decisionError;
+        } else {
+            // 14. Validity checks.
+            x.statusText(QStringLiteral("Checking measurement list validity...this might take a while."));
+            StreamingClass_A2L_MEASUREMENT* faulty = nullptr;
+            if (!m_target->is_ECU_ADDRESS_parameters_valid(&faulty)) {
+                m_errorText = QStringLiteral("MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(%1)")
+                                  .arg(faulty ? faulty->name : QString());
+            } else {
+                x.statusText(QStringLiteral("Checking Compu Method <-> Measurement validity."));
+                if (!m_target->has_all_compu_references()) {
+                    x.statusText(QStringLiteral("Removing signals with missing compu methods."));
+                    const int removed = m_target->purge_measurements_with_missing_computation_methods();
+                    m_warningText +=
+                        QStringLiteral("\r\n\r\nComputation-Method missing, removed %1 signals").arg(removed);
+                }
+            }
+        }
+    }
+
+    // 15. An error leaves an empty module.
+    if (!m_errorText.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("!! fill_a2l_streaming_list() -> LAST ERROR WAS NOT EMPTY: ") +
+                                    m_errorText;
+        m_target->clear();
+    }
+}

@@ -1,0 +1,29 @@
+// Whole A2L files from any bytes through the import job: parse, the one-module checks and the extraction into a
+// module record, for a CAN and for an Ethernet interface. The first byte chooses the interface.
+#include "a2l_file_loader.h"
+#include "a2l_target_interface.h"
+#include "fuzz_target.h"
+#include "streamingclass_a2l_module.h"
+
+VKD_FUZZ_SEEDS(a2l_import)
+{
+    return {{"ccp", "\x01" + vkdfuzz::fixture("a2l/import/ccp.a2l")},
+            {"xcp_can_dynamic", "\x01" + vkdfuzz::fixture("a2l/import/xcp_can_dynamic.a2l")},
+            {"xcp_can_static", "\x01" + vkdfuzz::fixture("a2l/import/xcp_can_static.a2l")},
+            {"xcp_udp", QByteArray(1, '\0') + vkdfuzz::fixture("a2l/import/xcp_udp.a2l")},
+            {"xcp_tcp", QByteArray(1, '\0') + vkdfuzz::fixture("a2l/import/xcp_tcp.a2l")}};
+}
+
+VKD_FUZZ_TARGET(a2l_import)
+{
+    vkdfuzz::quietMessages();
+    vkdfuzz::Input input(data, size);
+    const int kind = input.u8() & 1 ? A2L_TARGET_CAN : A2L_TARGET_ETHERNET;
+    const QByteArray text = input.rest();
+    const QString path = vkdfuzz::scratchFile(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
+    StreamingClass_A2L_Module module;
+    A2L_FileLoader loader;
+    loader.setTarget(path, kind, &module);
+    loader.load_a2l_file();
+    return 0;
+}

@@ -1,0 +1,416 @@
+// The interface data (CCP, XCP protocol layer, DAQ, events, DAQ lists, transports) and the transport decision.
+#include "a2l_import_support.h"
+#include "a2l_target_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace a2limporttest;
+
+namespace {
+
+const QString kNewBlocks = QStringLiteral("The A2L File contains some new blocks, which we are unsure how to interpret.\nPlease "
+                                        "contact your developer of trust with the file.");
+
+QByteArray daqBlock(const QByteArray& mode, const QByteArray& children, const QByteArray& addrExt = "ADDRESS_EXTENSION_FREE",
+                    const QByteArray& idf = "IDENTIFICATION_FIELD_TYPE_ABSOLUTE", const QByteArray& flags = QByteArray())
+{
+    return "/begin DAQ " + mode + " 2 3 0 OPTIMISATION_TYPE_DEFAULT " + addrExt + " " + idf +
+           " GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n" + flags + "\n" + children + "/end DAQ\n";
+}
+
+QByteArray protocolLayer(const QByteArray& order, const QByteArray& maxDto = "8")
+{
+    return "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 " + maxDto + " " + order +
+           " ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n";
+}
+
+QByteArray event(const QByteArray& shortName, const QByteArray& id, const QByteArray& type = "DAQ",
+                 const QByteArray& cycle = "10", const QByteArray& unit = "6")
+{
+    return "/begin EVENT \"" + shortName + " long\" \"" + shortName + "\" " + id + " " + type + " 1 " + cycle + " " +
+           unit + " 0 /end EVENT\n";
+}
+
+const QByteArray kCanTransport = "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602 /end XCP_ON_CAN\n";
+const QByteArray kUdpTransport = "/begin XCP_ON_UDP_IP 0x0100 5555 /end XCP_ON_UDP_IP\n";
+const QByteArray kTcpTransport = "/begin XCP_ON_TCP_IP 0x0100 5555 /end XCP_ON_TCP_IP\n";
+
+QByteArray xcp(const QByteArray& children)
+{
+    return "/begin IF_DATA XCP\n" + children + "/end IF_DATA\n";
+}
+
+QByteArray ccp(const QByteArray& children)
+{
+    return "/begin IF_DATA ASAP1B_CCP\n" + children + "/end IF_DATA\n";
+}
+
+const QByteArray kTpBlob = "/begin TP_BLOB 0x0201 0x0100 0x200 0x201 0x0039 2 /end TP_BLOB\n";
+
+ImportRun import(StreamingClass_A2L_Module& module, const QByteArray& body, int kind)
+{
+    const QString path = writeModule(
+        "interface.a2l",
+        identMethod() + "/begin MEASUREMENT m \"signal\" UBYTE ident 1 0 0 1 ECU_ADDRESS 0x10 /end MEASUREMENT\n" +
+            body);
+    return runImport(path, kind, module);
+}
+
+} // namespace
+
+TEST(A2lImportInterface, TransportDecision)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        int kind;
+        QString error; // empty: success
+        quint8 transport;
+        bool xcpBit;
+    };
+    const QByteArray dynamicDaq = protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("DYNAMIC", event("e", "0"));
+    const Case cases[] = {
+        {"no interface data", QByteArray(), A2L_TARGET_CAN, "No supported configuration found.", 0, false},
+        {"no interface data", QByteArray(), A2L_TARGET_ETHERNET, "No supported configuration found.", 0, false},
+        {"XCP without transport", xcp(dynamicDaq), A2L_TARGET_CAN, "No supported configuration found.", 0, false},
+        {"other interface data only", "/begin IF_DATA CANAPE_EXT 100 /end IF_DATA\n", A2L_TARGET_CAN,
+         "No supported configuration found.", 0, false},
+        {"CCP in lower case", "/begin IF_DATA asap1b_ccp\n" + kTpBlob + "/end IF_DATA\n", A2L_TARGET_CAN,
+         "No supported configuration found.", 0, false},
+        {"XCP in lower case", "/begin IF_DATA xcp\n" + dynamicDaq + kCanTransport + "/end IF_DATA\n", A2L_TARGET_CAN,
+         "No supported configuration found.", 0, false},
+        {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_CAN,
+         "Multiple Supported Interfaces Found", 0, false},
+        {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_ETHERNET,
+         "Multiple Supported Interfaces Found", 0, false},
+        {"CCP and XCP", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN,
+         "Multiple Supported Interfaces Found", 0, false},
+        {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN, QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
+        {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_ETHERNET,
+         "This file does not contain a valid Ethernet configuration but it supports CAN.\nPlease try to load it "
+         "under the CAN Iterfaces!",
+         0, false},
+        {"CCP", ccp(kTpBlob), A2L_TARGET_CAN, QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, false},
+        {"empty CCP block", ccp(QByteArray()), A2L_TARGET_CAN, QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, false},
+        {"CCP", ccp(kTpBlob), A2L_TARGET_ETHERNET,
+         "This file does support only CAN CCP.\nPlease try to load it under a CAN interface!", 0, false},
+        {"UDP", xcp(dynamicDaq + kUdpTransport), A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_UDP, true},
+        {"UDP", xcp(dynamicDaq + kUdpTransport), A2L_TARGET_CAN,
+         "This file does not contain a valid CAN configuration but it supports UDP. \n Please try to load it under "
+         "the Ethernet Interfaces!",
+         0, false},
+        {"TCP", xcp(dynamicDaq + kTcpTransport), A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_TCP, true},
+        {"TCP", xcp(dynamicDaq + kTcpTransport), A2L_TARGET_CAN,
+         "This file does not contain a valid CAN configuration but it supports TCP.\nPlease try to load it under the "
+         "Ethernet Interfaces!",
+         0, false},
+        // The CAN-XCP checks belong to that row only: unsure values and predefined lists pass on Ethernet.
+        {"UDP with predefined lists and unsure values",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "16") + daqBlock("PREDEFINED", event("e", "0")) + kUdpTransport),
+         A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_UDP, true},
+        {"CAN with predefined lists",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("PREDEFINED", event("e", "0")) + kCanTransport),
+         A2L_TARGET_CAN, "Predefined DAQ Lists are not Supported.", 0, false},
+        {"CAN with predefined lists and an unsure value",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "16") + daqBlock("PREDEFINED", event("e", "0")) + kCanTransport),
+         A2L_TARGET_CAN,
+         kNewBlocks + "maxDTO > 8 detected! The software cant utilize the benefits of longer DTOs yet.\nPlease "
+                      "contact the manufacturer. \n",
+         0, false},
+        {"CAN with unsure values",
+         "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n" +
+             xcp(protocolLayer("BYTE_ORDER_MSB_LAST") +
+                 daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_ODT", "IDENTIFICATION_FIELD_TYPE_RELATIVE_BYTE") +
+                 "/begin XCP_ON_CAN 0x0100 CAN_ID_SLAVE 0x602 SAMPLE_RATE TRIPLE /end XCP_ON_CAN\n"),
+         A2L_TARGET_CAN,
+         kNewBlocks + "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"
+                      "XCP Addr Ext not implemented! \n"
+                      "XCP Identification Field Type ist not Absolute, this is not supported right now!\n"
+                      "XCP_ON_CAN Sample Rate is suspicious.. \n",
+         0, false},
+        {"CAN without a protocol-layer byte order",
+         xcp(protocolLayer("BYTE_ORDER_WHATEVER") + daqBlock("DYNAMIC", event("e", "0")) + kCanTransport),
+         A2L_TARGET_CAN,
+         kNewBlocks + "A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags! \n", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.kind == A2L_TARGET_CAN ? " on CAN" : " on Ethernet"));
+        StreamingClass_A2L_Module module;
+        const ImportRun run = import(module, c.body, c.kind);
+        EXPECT_EQ(run.error, c.error);
+        EXPECT_EQ(run.success, c.error.isEmpty());
+        EXPECT_EQ(module.a2l_cfg.transport, c.transport);
+        EXPECT_EQ(bool(module.a2l_cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeXcp), c.xcpBit);
+        if (!run.success) {
+            EXPECT_TRUE(module.measurements.isEmpty());
+            EXPECT_TRUE(module.a2l_file_name.isEmpty());
+        } else {
+            EXPECT_EQ(module.measurements.size(), 1);
+        }
+    }
+}
+
+TEST(A2lImportInterface, CanXcpWarnsAboutMissingByteOrders)
+{
+    StreamingClass_A2L_Module module;
+    const QString path = writeModule(
+        "byteorder.a2l", identMethod() + "/begin MEASUREMENT m \"signal\" UWORD ident 1 0 0 1 /end MEASUREMENT\n" +
+                             xcpOnCan("BYTE_ORDER_MSB_FIRST"));
+    const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    EXPECT_EQ(run.warning, "Some Measurments didnt specify the byte order, the setting from the protocol layer was "
+                           "applied as a workaround!");
+    EXPECT_EQ(module.measurements[0]->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
+}
+
+TEST(A2lImportInterface, EventsAndDaqLists)
+{
+    struct Case {
+        const char* what;
+        QByteArray daq;
+        std::function<void(const StreamingClass_A2L_CFG&)> check;
+    };
+    auto channels = [](const QList<StreamingClass_A2L_RASTER_EVENT*>& events) {
+        QList<int> out;
+        for (const auto* e : events)
+            out.append(e->channel);
+        return out;
+    };
+    QByteArray manyEvents;
+    for (int i = 0; i < 129; ++i)
+        manyEvents += event("e" + QByteArray::number(i), QByteArray::number(i));
+    const Case cases[] = {
+        {"events sorted by channel, equal channels in file order",
+         daqBlock("DYNAMIC", event("c3", "3") + event("c1a", "1") + event("c2", "2") + event("c1b", "1") +
+                                 event("c200", "200") + event("c100", "100")),
+         [&](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_EQ(channels(cfg.raster_events), (QList<int>{1, 1, 2, 3, 100, 200}));
+             EXPECT_EQ(cfg.raster_events[0]->short_name, "\"c1a\"");
+             EXPECT_EQ(cfg.raster_events[1]->short_name, "\"c1b\"");
+             EXPECT_EQ(cfg.raster_events[0]->name, "\"c1a long\"");
+             ASSERT_EQ(cfg.daqs.size(), 6);
+             EXPECT_EQ(cfg.daqs[0]->max_odt, 128 / 6);
+         }},
+        {"hexadecimal Id read as written; STIM events skipped and not counted",
+         daqBlock("DYNAMIC", event("a", "7") + event("s", "9", "STIM") + event("b", "0x03") + event("c", "0x0A", "DAQ_STIM", "0x0A")),
+         [&](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_EQ(channels(cfg.raster_events), (QList<int>{3, 7, 10}));
+             EXPECT_EQ(cfg.raster_events[2]->period_rate, 10);
+         }},
+        {"one event: 128 ODTs",
+         daqBlock("DYNAMIC", event("e", "0")),
+         [](const StreamingClass_A2L_CFG& cfg) {
+             ASSERT_EQ(cfg.daqs.size(), 1);
+             EXPECT_EQ(cfg.daqs[0]->max_odt, 128);
+         }},
+        {"129 events: no ODT each",
+         daqBlock("DYNAMIC", manyEvents),
+         [](const StreamingClass_A2L_CFG& cfg) {
+             ASSERT_EQ(cfg.daqs.size(), 129);
+             EXPECT_EQ(cfg.daqs[128]->max_odt, 0);
+         }},
+        {"dynamic without events: no DAQ list", daqBlock("DYNAMIC", QByteArray()),
+         [](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_TRUE(cfg.daqs.isEmpty());
+             EXPECT_TRUE(cfg.raster_events.isEmpty());
+             EXPECT_TRUE(cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic);
+         }},
+        {"static: no generation",
+         daqBlock("STATIC", event("e", "0")),
+         [](const StreamingClass_A2L_CFG& cfg) { EXPECT_TRUE(cfg.daqs.isEmpty()); }},
+        {"DAQ lists as written, read by their written form",
+         daqBlock("STATIC", event("e", "0") +
+                                "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 /end DAQ_LIST\n"
+                                "/begin DAQ_LIST 2 /end DAQ_LIST\n"),
+         [](const StreamingClass_A2L_CFG& cfg) {
+             ASSERT_EQ(cfg.daqs.size(), 2);
+             EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
+             EXPECT_EQ(cfg.daqs[0]->max_odt, 16);
+             EXPECT_EQ(cfg.daqs[0]->first_pid, 0x80);
+             EXPECT_EQ(cfg.daqs[0]->odt_size, 7); // MAX_ODT_ENTRIES replaced after the block
+             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - \"e\"");
+             EXPECT_EQ(cfg.daqs[1]->event_channel, 2);
+             EXPECT_EQ(cfg.daqs[1]->max_odt, 0);
+             EXPECT_EQ(cfg.daqs[1]->first_pid, 0);
+             EXPECT_EQ(cfg.daqs[1]->name, ""); // no event at its position
+         }},
+        {"overload flags",
+         daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_FREE", "IDENTIFICATION_FIELD_TYPE_ABSOLUTE",
+                  "OVERLOAD_INDICATION_PID OVERLOAD_INDICATION_EVENT"),
+         [](const StreamingClass_A2L_CFG& cfg) { EXPECT_EQ(cfg.daq_flags, 0x0Cu); }},
+        {"no overload indication",
+         daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_FREE", "IDENTIFICATION_FIELD_TYPE_ABSOLUTE",
+                  "NO_OVERLOAD_INDICATION"),
+         [](const StreamingClass_A2L_CFG& cfg) { EXPECT_EQ(cfg.daq_flags, 0x02u); }},
+        {"debug period of a huge time unit", daqBlock("DYNAMIC", event("e", "0", "DAQ", "100", "400")),
+         [](const StreamingClass_A2L_CFG& cfg) {
+             ASSERT_EQ(cfg.raster_events.size(), 1);
+             EXPECT_EQ(cfg.raster_events[0]->period_unit, 400);
+             EXPECT_EQ(cfg.raster_events[0]->period_rate, 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_Module module;
+        const ImportRun run =
+            import(module, xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + c.daq + kUdpTransport), A2L_TARGET_ETHERNET);
+        ASSERT_TRUE(run.success) << run.error.toStdString();
+        EXPECT_EQ(module.a2l_cfg.consistency, 0x0A);
+        EXPECT_EQ(module.a2l_cfg.assign_strategy, DAQ_ASS_STRAT_OPT_MSG_CNT);
+        for (const StreamingClass_A2L_DAQ* daq : module.a2l_cfg.daqs) {
+            EXPECT_EQ(daq->odt_size, 7);
+            EXPECT_EQ(daq->can_id, 0);
+        }
+        c.check(module.a2l_cfg);
+    }
+}
+
+TEST(A2lImportInterface, XcpTransportFields)
+{
+    struct Case {
+        const char* what;
+        QByteArray transport;
+        int kind;
+        std::function<void(const StreamingClass_A2L_CFG&)> check;
+    };
+    const Case cases[] = {
+        {"CAN with its version only", "/begin XCP_ON_CAN 0x0100 /end XCP_ON_CAN\n", A2L_TARGET_CAN,
+         [](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_EQ(cfg.ccp_version, 256);
+             EXPECT_EQ(cfg.can_id_send, 0);
+             EXPECT_EQ(cfg.can_id_recv, 0);
+             EXPECT_EQ(cfg.baudrate, 500000);
+             EXPECT_EQ(cfg.sample_point, 75);
+             EXPECT_EQ(cfg.sample_rate, 1);
+             EXPECT_EQ(cfg.btl_cycles, 10);
+             EXPECT_EQ(cfg.sjw, 1);
+             EXPECT_EQ(cfg.daqs[0]->can_id, 0);
+         }},
+        {"CAN identifiers and bit timing",
+         "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x80000601 CAN_ID_SLAVE 0x80000602 BAUDRATE 250000 SAMPLE_POINT 87 "
+         "SAMPLE_RATE dual BTL_CYCLES 0x10 SJW 2 /end XCP_ON_CAN\n",
+         A2L_TARGET_CAN,
+         [](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_EQ(quint32(cfg.can_id_send), 0x80000601u);
+             EXPECT_EQ(quint32(cfg.can_id_recv), 0x80000602u);
+             EXPECT_EQ(quint32(cfg.daqs[0]->can_id), 0x80000602u);
+             EXPECT_EQ(cfg.baudrate, 250000);
+             EXPECT_EQ(cfg.sample_point, 87);
+             EXPECT_EQ(cfg.sample_rate, 2);
+             EXPECT_EQ(cfg.btl_cycles, 16);
+             EXPECT_EQ(cfg.sjw, 2);
+         }},
+        {"UDP version, port and address",
+         "/begin XCP_ON_UDP_IP 0x0104 0x15B3 ADDRESS \"192.168.20.7\" /end XCP_ON_UDP_IP\n", A2L_TARGET_ETHERNET,
+         [](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_EQ(cfg.protocol_version, "1.4");
+             EXPECT_EQ(cfg.port, 5555);
+             EXPECT_EQ(cfg.ip_address, "192.168.20.7");
+         }},
+        {"TCP port beyond 16 bits, no address", "/begin XCP_ON_TCP_IP 0x0100 70000 /end XCP_ON_TCP_IP\n",
+         A2L_TARGET_ETHERNET,
+         [](const StreamingClass_A2L_CFG& cfg) {
+             EXPECT_EQ(cfg.port, 4464);
+             EXPECT_EQ(cfg.ip_address, "");
+             EXPECT_EQ(cfg.protocol_version, "1.0");
+         }},
+        {"an address that is no IPv4 address is not kept",
+         "/begin XCP_ON_UDP_IP 0x0100 5555 ADDRESS \"ecu.local\" /end XCP_ON_UDP_IP\n", A2L_TARGET_ETHERNET,
+         [](const StreamingClass_A2L_CFG& cfg) { EXPECT_EQ(cfg.ip_address, ""); }},
+        {"octet above 255", "/begin XCP_ON_UDP_IP 0x0100 5555 ADDRESS \"10.0.0.256\" /end XCP_ON_UDP_IP\n",
+         A2L_TARGET_ETHERNET, [](const StreamingClass_A2L_CFG& cfg) { EXPECT_EQ(cfg.ip_address, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_Module module;
+        const ImportRun run = import(
+            module, xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("DYNAMIC", event("e", "0")) + c.transport),
+            c.kind);
+        ASSERT_TRUE(run.success) << run.error.toStdString();
+        c.check(module.a2l_cfg);
+    }
+}
+
+TEST(A2lImportInterface, CcpFields)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QString error;
+        std::function<void(const StreamingClass_A2L_Module&)> check;
+    };
+    const Case cases[] = {
+        {"numbers by their written form",
+         ccp("/begin TP_BLOB 0x0201 0x0100 100 0x100 0x12345 1 BAUDRATE 250000 SAMPLE_RATE SINGLE SJW 2 "
+             "ADDRESS_EXTENSION DAQ DAQ_MODE ALTERNATING CONSISTENCY DAQ /end TP_BLOB\n"
+             "/begin RASTER \"r\" \"r\" 300 3 20 /end RASTER\n"
+             "/begin SOURCE \"s\" 3 20 /end SOURCE\n"),
+         QString(),
+         [](const StreamingClass_A2L_Module& m) {
+             const StreamingClass_A2L_CFG& cfg = m.a2l_cfg;
+             EXPECT_EQ(cfg.can_id_send, 100);
+             EXPECT_EQ(cfg.can_id_recv, 0x100);
+             EXPECT_EQ(cfg.station_address, 0x2345); // low 16 bits, no error
+             EXPECT_EQ(cfg.byte_order, 1);
+             EXPECT_EQ(cfg.baudrate, 250000);
+             EXPECT_EQ(cfg.sample_rate, 1);
+             EXPECT_EQ(cfg.sjw, 2);
+             EXPECT_EQ(cfg.address_extension, 0);
+             EXPECT_EQ(cfg.daq_mode, 0);
+             EXPECT_EQ(cfg.consistency, StreamingClass_A2L_CFG::kConsistencyDaq);
+             EXPECT_EQ(cfg.assign_strategy, DAQ_ASS_STRAT_OPT_MSG_CNT);
+             EXPECT_TRUE(cfg.optional_cmds.isEmpty());
+             ASSERT_EQ(cfg.raster_events.size(), 1);
+             EXPECT_EQ(cfg.raster_events[0]->channel, 44); // 300 keeps its low 8 bits
+             // A source without QP_BLOB.
+             ASSERT_EQ(cfg.daqs.size(), 1);
+             EXPECT_EQ(cfg.daqs[0]->name, "\"s\"");
+             EXPECT_EQ(cfg.daqs[0]->max_odt, 0);
+             EXPECT_EQ(cfg.daqs[0]->can_id, 0);
+             EXPECT_EQ(cfg.daqs[0]->odt_size, 7);
+             EXPECT_EQ(cfg.daqs[0]->period_unit, 3);
+             EXPECT_EQ(cfg.daqs[0]->period_rate, 20);
+         }},
+        {"BYTES_ONLY alone", ccp("/begin TP_BLOB 0x0201 0x0100 0x1 0x2 0x3 2 BYTES_ONLY /end TP_BLOB\n"), QString(),
+         [](const StreamingClass_A2L_Module& m) {
+             EXPECT_EQ(m.a2l_cfg.assign_strategy, DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
+         }},
+        {"a later CCP block replaces the sources and rasters of the earlier one",
+         ccp("/begin SOURCE \"first\" 1 1 /end SOURCE\n/begin RASTER \"first\" \"f\" 1 1 1 /end RASTER\n"
+             "/begin TP_BLOB 0x0201 0x0100 0x1 0x2 0x3 2 BTL_CYCLES 12 OPTIONAL_CMD 0x11 /end TP_BLOB\n") +
+             ccp("/begin SOURCE \"second\" 1 1 /end SOURCE\n"
+                 "/begin TP_BLOB 0x0202 0x0100 0x1 0x2 0x4 2 /end TP_BLOB\n"),
+         QString(),
+         [](const StreamingClass_A2L_Module& m) {
+             const StreamingClass_A2L_CFG& cfg = m.a2l_cfg;
+             ASSERT_EQ(cfg.daqs.size(), 1);
+             EXPECT_EQ(cfg.daqs[0]->name, "\"second\"");
+             EXPECT_TRUE(cfg.raster_events.isEmpty());
+             EXPECT_EQ(cfg.ccp_version, 0x202);
+             EXPECT_EQ(cfg.btl_cycles, 12); // only in the earlier block
+             EXPECT_TRUE(cfg.optional_cmds.isEmpty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_Module module;
+        const ImportRun run = import(module, c.body, A2L_TARGET_CAN);
+        EXPECT_EQ(run.error, c.error);
+        c.check(module);
+    }
+}
+
+TEST(A2lImportInterface, OnlyCcpGetsNoWorkaroundMethod)
+{
+    StreamingClass_A2L_Module module;
+    const QString path = writeModule(
+        "ccp_nocompu.a2l", "/begin MEASUREMENT m \"signal\" UBYTE NO_COMPU_METHOD 1 0 0 1 /end MEASUREMENT\n" +
+                               ccp(kTpBlob));
+    const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    EXPECT_TRUE(module.compu_methods.isEmpty());
+    EXPECT_TRUE(module.measurements.isEmpty());
+    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 1 signals");
+}
