@@ -306,3 +306,17 @@ bool Model_A2L_Signals::fits_into_column_daq(int row, int column) const
     // A measurement at an address that the list already transfers shares that element.
     return index.contains_address(daq, qint32(m->ecu_address), quint8(m->ecu_address_extension));
 }
+
+bool Model_A2L_Signals::removeMeasurements(const QModelIndexList& rows)
+{
+    QList<const StreamingClass_A2L_MEASUREMENT*> chosen;
+    for (const QModelIndex& index : rows)
+        if (index.row() < m_module->measurements.size())
+            chosen.append(m_module->measurements.at(index.row()));
+    for (const StreamingClass_A2L_MEASUREMENT* m : qAsConst(chosen)) {
+        const int row = m_module->measurements.indexOf(const_cast<StreamingClass_A2L_MEASUREMENT*>(m));
+        if (row >= 0)
+            removeRow(row);
+    }
+    return !chosen.isEmpty();
+}

@@ -59,6 +59,10 @@ public:
     // drops every measurement that no DAQ list carries any more (which may be other rows, more, or none):
     // announced as a model reset.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    // Removes the measurements of the given rows. A removal resets the model (and with it the selection) and may
+    // drop further measurements that no DAQ list carries any more, so the measurements are taken first and each is
+    // removed at the row it has at that moment, if it is still there. False when no row named a measurement.
+    bool removeMeasurements(const QModelIndexList& rows);
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The record holding the module was replaced or its measurement list changed: a model reset.

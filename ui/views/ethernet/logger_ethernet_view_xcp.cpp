@@ -103,22 +103,11 @@ void Logger_Ethernet_View::on_pushButton_remove_selected_a2l_measurement_clicked
         return;
     StreamingClass_Cfg_Ethernet& r = record();
     StreamingClass_A2L_Module& module = r.get_a2l_module();
-    // A removal resets the model (and with it the selection) and may drop further measurements that no DAQ list
-    // carries any more, so the selected measurements are taken first and each is removed at the row it has at
-    // that moment, if it is still there.
-    QList<const StreamingClass_A2L_MEASUREMENT*> chosen;
-    for (const QModelIndex& index : selection->selectedRows())
-        if (index.row() < module.measurements.size())
-            chosen.append(module.measurements.at(index.row()));
-    if (chosen.isEmpty())
-        return;
     connect_signal_model(false);
-    for (const StreamingClass_A2L_MEASUREMENT* m : qAsConst(chosen)) {
-        const int row = module.measurements.indexOf(const_cast<StreamingClass_A2L_MEASUREMENT*>(m));
-        if (row >= 0)
-            signalModel->removeRow(row, QModelIndex());
-    }
+    const bool removed = signalModel->removeMeasurements(selection->selectedRows());
     connect_signal_model(true);
+    if (!removed)
+        return;
     if (signalModel->rowCount() == 0)
         module.a2l_file_name.clear();
     data_handler->cmd_write_eth_cfg(port, r);
