@@ -192,7 +192,7 @@ TEST(EthernetImport, RealFileThroughTheLoader)
     ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
     ASSERT_TRUE(finished.front().front().toBool()) << f.page->get_a2l_loader().error_text().toStdString();
     // The eight-byte measurement is gone; the strategy question is next.
-    EXPECT_EQ(names(f.page->get_a2l_loader().module()), (QStringList{"GEAR", "SPEED", "DISTANCE"}));
+    EXPECT_EQ(names(f.page->get_a2l_loader().module()), (QStringList{"DISTANCE", "GEAR", "SPEED"}));
     EXPECT_NE(shown<DialogDaqAssStratSel>(f.page.get()), nullptr);
     // A cancelled file dialog starts nothing.
     f.ui().pushButton_load_a2l_file->click();
