@@ -4,10 +4,13 @@
 
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "dialog_a2l_loadselector.h"
+#include "dialogdaqassstratsel.h"
 #include "eth_frame_class.h"
 #include "eth_xcp_status_text.h"
+#include "filedialogs.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
+#include "prompter.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "ui_logger_ethernet_view.h"
@@ -92,9 +95,50 @@ void Logger_Ethernet_View::set_a2l_configuration(StreamingClass_A2L_Module* modu
     data_handler->cmd_write_eth_cfg(port, r);
 }
 
-void Logger_Ethernet_View::on_pushButton_load_a2l_file_clicked() {}
+void Logger_Ethernet_View::on_pushButton_load_a2l_file_clicked()
+{
+    const QString path = getOpenFileNameWithKey(QStringLiteral("A2lLoadPathEth"), QStringLiteral("Open A2L-file"),
+                                                QStringLiteral("A2L-Files (*.a2l)"), this);
+    if (path.isEmpty() || a2lLoader.isLoading())
+        return;
+    // The import refills the loader's module: nothing may read it from now on.
+    close_daq_views();
+    close_selection_dialog();
+    close_strategy_dialog();
+    a2lLoader.load(path, 0);
+}
 
-void Logger_Ethernet_View::on_a2lFileLoadFinished(bool) {}
+void Logger_Ethernet_View::on_a2lFileLoadFinished(bool ok)
+{
+    if (!ok) {
+        prompt::warning(this, QStringLiteral("Error loading A2L-file"), a2lLoader.error_text());
+        return;
+    }
+    if (!a2lLoader.warning_text().isEmpty())
+        prompt::information(this, QStringLiteral("Incomplete Data?"), a2lLoader.warning_text());
+    StreamingClass_A2L_Module& loaded = a2lLoader.module();
+    const StreamingClass_A2L_CFG& cfg = loaded.get_a2l_cfg();
+    if (cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE && !(cfg.consistency & 0x02)) {
+        loaded.remove_measurements_larger_than(1);
+        prompt::information(this, QStringLiteral("ECU limitation"),
+                            QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\nif ECU-Data is "
+                                           "consistent within DAQ.\r\nSignals > 1 Byte will be removed from list."));
+    } else {
+        loaded.remove_measurements_larger_than(7);
+    }
+    if (record().get_a2l_module().get_a2l_cfg().get_assigned_bytes() != 0) {
+        show_selection_dialog(&loaded);
+        return;
+    }
+    close_strategy_dialog();
+    auto* strategy = new DialogDaqAssStratSel(&loaded.get_a2l_cfg(), this);
+    connect(strategy, &DialogDaqAssStratSel::selectionCanceled, this,
+            &Logger_Ethernet_View::slotA2lDaqStratSelectionCanceled);
+    connect(strategy, &DialogDaqAssStratSel::selectionFinished, this,
+            &Logger_Ethernet_View::slotA2lDaqStratSelectionFinished);
+    strategyDialog = strategy;
+    strategy->show();
+}
 
 void Logger_Ethernet_View::on_pushButton_remove_selected_a2l_measurement_clicked()
 {
@@ -193,6 +237,24 @@ void Logger_Ethernet_View::show_selection_dialog(StreamingClass_A2L_Module* impo
     dialog->show();
 }
 
-void Logger_Ethernet_View::slotA2lDaqStratSelectionFinished() {}
+void Logger_Ethernet_View::slotA2lDaqStratSelectionFinished()
+{
+    show_selection_dialog(&a2lLoader.module());
+    if (QObject* s = sender())
+        s->deleteLater();
+}
 
-void Logger_Ethernet_View::slotA2lDaqStratSelectionCanceled() {}
+void Logger_Ethernet_View::slotA2lDaqStratSelectionCanceled()
+{
+    if (QObject* s = sender())
+        s->deleteLater();
+}
+
+void Logger_Ethernet_View::close_strategy_dialog()
+{
+    if (strategyDialog) {
+        strategyDialog->hide();
+        strategyDialog->deleteLater();
+    }
+    strategyDialog = nullptr;
+}
