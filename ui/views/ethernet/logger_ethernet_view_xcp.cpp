@@ -7,6 +7,7 @@
 #include "dialogdaqassstratsel.h"
 #include "eth_frame_class.h"
 #include "eth_xcp_status_text.h"
+#include "a2l_target_interface.h"
 #include "filedialogs.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
@@ -105,27 +106,14 @@ void Logger_Ethernet_View::on_pushButton_load_a2l_file_clicked()
     close_daq_views();
     close_selection_dialog();
     close_strategy_dialog();
-    a2lLoader.load(path, 0);
+    a2lLoader.load(path, A2L_TARGET_ETHERNET);
 }
 
 void Logger_Ethernet_View::on_a2lFileLoadFinished(bool ok)
 {
-    if (!ok) {
-        prompt::warning(this, QStringLiteral("Error loading A2L-file"), a2lLoader.error_text());
+    if (!a2lLoader.accept_result(ok, this))
         return;
-    }
-    if (!a2lLoader.warning_text().isEmpty())
-        prompt::information(this, QStringLiteral("Incomplete Data?"), a2lLoader.warning_text());
     StreamingClass_A2L_Module& loaded = a2lLoader.module();
-    const StreamingClass_A2L_CFG& cfg = loaded.get_a2l_cfg();
-    if (cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE && !(cfg.consistency & 0x02)) {
-        loaded.remove_measurements_larger_than(1);
-        prompt::information(this, QStringLiteral("ECU limitation"),
-                            QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\nif ECU-Data is "
-                                           "consistent within DAQ.\r\nSignals > 1 Byte will be removed from list."));
-    } else {
-        loaded.remove_measurements_larger_than(7);
-    }
     if (record().get_a2l_module().get_a2l_cfg().get_assigned_bytes() != 0) {
         show_selection_dialog(&loaded);
         return;
