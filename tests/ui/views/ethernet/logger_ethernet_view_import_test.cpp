@@ -52,14 +52,6 @@ void wideModule(StreamingClass_A2L_Module& m, quint8 strategy, quint8 consistenc
     m.get_a2l_cfg().consistency = consistency;
 }
 
-QStringList names(const StreamingClass_A2L_Module& m)
-{
-    QStringList out;
-    for (const StreamingClass_A2L_MEASUREMENT* x : m.measurements)
-        out << x->name;
-    return out;
-}
-
 } // namespace
 
 TEST(EthernetImport, FailureShowsTheLoadersErrorAndChangesNothing)
@@ -114,7 +106,7 @@ TEST(EthernetImport, NotesAndThePurgeOfWideMeasurements)
             else
                 EXPECT_EQ(r.text, c.warning) << c.name;
         }
-        EXPECT_EQ(names(f.page->get_a2l_loader().module()), c.left) << c.name;
+        EXPECT_EQ(ethtest::measurementNames(f.page->get_a2l_loader().module()), c.left) << c.name;
     }
 }
 
@@ -192,7 +184,7 @@ TEST(EthernetImport, RealFileThroughTheLoader)
     ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
     ASSERT_TRUE(finished.front().front().toBool()) << f.page->get_a2l_loader().error_text().toStdString();
     // The eight-byte measurement is gone; the strategy question is next.
-    EXPECT_EQ(names(f.page->get_a2l_loader().module()), (QStringList{"DISTANCE", "GEAR", "SPEED"}));
+    EXPECT_EQ(ethtest::measurementNames(f.page->get_a2l_loader().module()), (QStringList{"DISTANCE", "GEAR", "SPEED"}));
     EXPECT_NE(shown<DialogDaqAssStratSel>(f.page.get()), nullptr);
     // A cancelled file dialog starts nothing.
     f.ui().pushButton_load_a2l_file->click();
