@@ -6,7 +6,7 @@
 #   ./vkd.sh sanitize  build the tests of code that reads outside input with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (build-sanitize/) and run them with the fuzz corpus replay
 #   ./vkd.sh fuzz [seconds]  build the libFuzzer targets with clang and run each (default 60 s)
-# VKD_WERROR=ON makes compiler warnings errors (CI sets it).
+# VKD_WERROR=ON makes compiler warnings errors, VKD_DEBUG_INFO=OFF leaves out debug information (CI sets both).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,15 +38,16 @@ ccache_env() {
 }
 
 # configure <build dir> <cmake options>...: configures a new build tree; an existing one only takes a changed
-# VKD_WERROR.
+# VKD_WERROR or VKD_DEBUG_INFO.
 configure() {
   local dir="$1"; shift
-  local werror=()
-  [ -n "${VKD_WERROR:-}" ] && werror=(-DVKD_WERROR="$VKD_WERROR")
+  local env_opts=()
+  [ -n "${VKD_WERROR:-}" ] && env_opts+=(-DVKD_WERROR="$VKD_WERROR")
+  [ -n "${VKD_DEBUG_INFO:-}" ] && env_opts+=(-DVKD_DEBUG_INFO="$VKD_DEBUG_INFO")
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${werror[@]}"
-  elif [ ${#werror[@]} -gt 0 ]; then
-    cmake -B "$dir" "${werror[@]}" > /dev/null
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${env_opts[@]}"
+  elif [ ${#env_opts[@]} -gt 0 ]; then
+    cmake -B "$dir" "${env_opts[@]}" > /dev/null
   fi
 }
 
@@ -84,7 +85,17 @@ case "$cmd" in
     cmake --build "$san_dir" --target vkd_sanitize_tests --parallel "$(nproc)"
     sanitizer_env
     cd "$san_dir"
-    QT_QPA_PLATFORM=offscreen ctest -L sanitize --output-on-failure --parallel "$(nproc)" --timeout 600
+    # Qt's offscreen platform leaks its screen at exit, in every test process. Matching those leaks to the
+    # suppressions by function name means reading the symbols of Qt's libraries: a second of CPU per process,
+    # more than most tests take. So a first run matches by library name only (symbolize=0); what fails there
+    # runs again with symbols, and only a test that fails that run too fails the job (matching by name as well
+    # only ever suppresses more), with a report that names functions, files and lines.
+    if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="$LSAN_OPTIONS:symbolize=0" \
+         ctest -L sanitize --parallel "$(nproc)" --timeout 600; then
+      echo "vkd.sh: running the failed tests again with symbolized reports"
+      QT_QPA_PLATFORM=offscreen ctest -L sanitize --rerun-failed --output-on-failure --parallel "$(nproc)" \
+        --timeout 600
+    fi
     ;;
   run)
     build vkd vkd-logger-sim

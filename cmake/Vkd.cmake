@@ -9,8 +9,12 @@ if(VKD_WERROR)
   target_compile_options(vkd_flags INTERFACE -Werror)
 endif()
 if(VKD_SANITIZE)
-  target_compile_options(vkd_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # -O1 with line tables: the reports keep every function, file and line of a stack, for a fraction of the
+  # compile and link time of -O2 with full debug information.
+  target_compile_options(vkd_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1)
   target_link_options(vkd_flags INTERFACE -fsanitize=address,undefined)
+elseif(NOT VKD_DEBUG_INFO)
+  target_compile_options(vkd_flags INTERFACE -g0)
 endif()
 
 # The sanitizer job (./vkd.sh sanitize) builds this target and runs the tests labelled `sanitize`: the tests
@@ -23,11 +27,39 @@ if(VKD_FUZZ)
   target_compile_options(vkd_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# Qt headers that nearly every translation unit pulls in; precompiled once per target.
+# Qt headers that nearly every translation unit pulls in, precompiled once per kind of target (core, widgets,
+# tests) and shared by every target of that kind: a precompiled header of its own for each of some sixty targets
+# cost more CPU time than compiling whole folders. GCC takes a shared one because these headers use none of
+# the macros in which the targets differ (QT_NETWORK_LIB and the like); clang (the fuzz build) checks every
+# command-line macro, so there each target precompiles its own.
 set(VKD_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
   <QtCore/QVector> <QtCore/QMap> <QtCore/QHash> <QtCore/QDataStream> <QtCore/QDebug>
   <vector> <string> <map> <memory> <cstdint>)
 set(VKD_PCH_WIDGETS ${VKD_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QDialog>)
+set(VKD_PCH_TEST ${VKD_PCH_WIDGETS} <gtest/gtest.h>)
+set(VKD_PCH_SHARED OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VKD_PCH_SHARED ON)
+  foreach(kind IN ITEMS CORE WIDGETS TEST)
+    string(TOLOWER ${kind} lower)
+    add_library(vkd_pch_${lower} OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(vkd_pch_${lower} PRIVATE vkd_flags)
+    target_precompile_headers(vkd_pch_${lower} PRIVATE ${VKD_PCH_${kind}})
+  endforeach()
+  target_link_libraries(vkd_pch_core PRIVATE Qt5::Core)
+  target_link_libraries(vkd_pch_widgets PRIVATE Qt5::Widgets)
+  target_link_libraries(vkd_pch_test PRIVATE Qt5::Widgets GTest::gtest)
+endif()
+
+# vkd_use_pch(<target> CORE|WIDGETS|TEST): the precompiled headers of that kind for <target>.
+function(vkd_use_pch target kind)
+  if(VKD_PCH_SHARED)
+    string(TOLOWER ${kind} lower)
+    target_precompile_headers(${target} REUSE_FROM vkd_pch_${lower})
+  else()
+    target_precompile_headers(${target} PRIVATE ${VKD_PCH_${kind}})
+  endif()
+endfunction()
 
 # vkd_add_library(<name> SOURCES ... [LIBS ...] [WIDGETS])
 # A static library of one folder; its folder is its public include directory.
@@ -37,9 +69,9 @@ function(vkd_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE vkd_flags)
   if(A_WIDGETS)
-    target_precompile_headers(${name} PRIVATE ${VKD_PCH_WIDGETS})
+    vkd_use_pch(${name} WIDGETS)
   else()
-    target_precompile_headers(${name} PRIVATE ${VKD_PCH_CORE})
+    vkd_use_pch(${name} CORE)
   endif()
 endfunction()
 
@@ -51,7 +83,7 @@ function(vkd_add_test name)
   cmake_parse_arguments(A "SANITIZE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_flags)
-  target_precompile_headers(${name} PRIVATE ${VKD_PCH_WIDGETS} <gtest/gtest.h>)
+  vkd_use_pch(${name} TEST)
   set(labels)
   if(A_SANITIZE)
     add_dependencies(vkd_sanitize_tests ${name})
