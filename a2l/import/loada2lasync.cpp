@@ -2,6 +2,7 @@
 
 #include "a2l_file_loader.h"
 #include "a2l_progress_texts.h"
+#include "prompter.h"
 #include "ui_loada2lasync.h"
 
 LoadA2lAsync::LoadA2lAsync(QWidget* parent) : QDialog(parent), m_ui(new Ui_DialogYAP)
@@ -78,4 +79,26 @@ void LoadA2lAsync::onSomeStatusText(const QString& text)
 void LoadA2lAsync::onLoadFinished(bool)
 {
     close();
+}
+
+bool LoadA2lAsync::accept_result(bool success, QWidget* parent)
+{
+    if (!success) {
+        prompt::warning(parent, QStringLiteral("Error loading A2L-file"), m_errorText);
+        return false;
+    }
+    if (!m_warningText.isEmpty())
+        prompt::information(parent, QStringLiteral("Incomplete Data?"), m_warningText);
+    const StreamingClass_A2L_CFG& cfg = m_module.get_a2l_cfg();
+    if (cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE &&
+        !(cfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq)) {
+        m_module.remove_measurements_larger_than(1);
+        prompt::information(parent, QStringLiteral("ECU limitation"),
+                            QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\n"
+                                           "if ECU-Data is consistent within DAQ.\r\n"
+                                           "Signals > 1 Byte will be removed from list."));
+    } else {
+        m_module.remove_measurements_larger_than(7);
+    }
+    return true;
 }

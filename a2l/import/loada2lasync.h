@@ -39,6 +39,11 @@ public:
     // The label's text, for the page's tests.
     QString status_text() const;
 
+    // What every page does first with a finished import: a failure gets its box and false; otherwise the
+    // warnings get theirs, and measurements the logger cannot place in a DAQ list go (wider than one byte when
+    // bytes are enforced without consistency within the DAQ, with a note; wider than seven bytes else).
+    bool accept_result(bool success, QWidget* parent);
+
 signals:
     void loadFinished(bool success);
 

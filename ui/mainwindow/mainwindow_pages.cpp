@@ -2,6 +2,8 @@
 // shows which page. A page of a family in ui/views/ is made by exactly one line of createPages().
 #include "mainwindow.h"
 
+#include "dialogaimmodules.h"
+#include "dialogcan_cfg.h"
 #include "logger_agm_view.h"
 #include "logger_can_view.h"
 #include "logger_ethercat_view.h"
@@ -33,6 +35,8 @@ int channelNumber(const QString& text, const QString& prefix, int count)
 void MainWindow::createPages()
 {
     Logger_Data_Handler_Class* const f = logger_data_handler;
+    // The CAN configuration dialog's module button opens the AIM module list of its page.
+    DialogCAN_Cfg::set_aim_modules_opener(&DialogAimModules::open_for);
     logger_main_view = makeRegistered<Logger_Main_View>(QStringLiteral("Logger_Main_View"), f, &usr_settings);
     connect(logger_main_view, &Logger_Main_View::signal_start_dialog_tcp_file_transfer, this,
             &MainWindow::start_dialog_file_download);

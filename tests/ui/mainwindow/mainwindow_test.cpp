@@ -1,12 +1,18 @@
 #include "mainwindow_support.h"
 
+#include "aimmsgmeta.h"
+#include "dialogaimmodules.h"
+#include "dialogcan_cfg.h"
 #include "dialogcmdwindow.h"
+#include "logger_can_view.h"
+#include "terminalstruct.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -281,4 +287,32 @@ TEST(MainWindow, EditingInsideTheAddressKeepsTheCursorAndThePresets)
     EXPECT_EQ(comboEntries(w.address()),
               (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"), QStringLiteral("192.168.1.112")}));
     EXPECT_EQ(w.address()->currentIndex(), 2);
+}
+
+TEST(MainWindow, CanConfigurationOpensTheChannelsAimModuleList)
+{
+    Window w;
+    w.window->facade()->terminal_struct->cfg_can[1].get_aim_modules()->append(AimMsgMeta());
+    Logger_CAN_View* page = nullptr;
+    for (Logger_CAN_View* p : w.window->findChildren<Logger_CAN_View*>())
+        if (p->get_can_nr() == 1)
+            page = p;
+    ASSERT_NE(page, nullptr);
+    auto* open = page->findChild<QPushButton*>(QStringLiteral("pushButton_can_configuration"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    auto* config = page->findChild<DialogCAN_Cfg*>();
+    ASSERT_NE(config, nullptr);
+    auto* modules = config->findChild<QPushButton*>(QStringLiteral("pushButton_aimModules"));
+    ASSERT_NE(modules, nullptr);
+    EXPECT_EQ(modules->text(), QStringLiteral("AIM Modules (1)"));
+    modules->click();
+    auto* list = page->findChild<DialogAimModules*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("AIM Modules Configuration CAN-1"));
+    auto* table = list->findChild<QTableView*>(QStringLiteral("tableView_modules"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    list->reject();
+    config->reject();
 }

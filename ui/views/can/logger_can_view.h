@@ -112,8 +112,6 @@ private:
     void set_length_quietly(int length);
     // Empties the manual acceptance filters and sends the record.
     void reset_filters_and_send_cfg();
-    // Starts the background import of an A2L file into the loader's module.
-    void start_a2l_import(const QString& path);
     // Closes the strategy and selection windows of an earlier import, which read the loader's module.
     void close_import_windows();
     void open_a2l_selection();

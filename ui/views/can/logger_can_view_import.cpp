@@ -6,6 +6,7 @@
 #include "dialogcan_cfg.h"
 #include "dialogcanexpoptscfg.h"
 #include "dialogdaqassstratsel.h"
+#include "a2l_target_interface.h"
 #include "filedialogs.h"
 #include "logger_can_view.h"
 #include "logger_data_handler_class.h"
@@ -107,11 +108,12 @@ void Logger_CAN_View::on_pushButton_load_a2l_file_clicked()
 {
     const QString path = getOpenFileNameWithKey(QStringLiteral("A2lLoadPath"), QStringLiteral("Open A2L-file"),
                                                 QStringLiteral("A2L-Files (*.a2l)"), this);
-    if (path.isEmpty())
+    // The loader's module belongs to a running import until it reports.
+    if (path.isEmpty() || a2l_loader.isLoading())
         return;
     // The windows of an earlier import read the loader's module, which the new import refills.
     close_import_windows();
-    start_a2l_import(path);
+    a2l_loader.load(path, A2L_TARGET_CAN);
 }
 
 void Logger_CAN_View::close_import_windows()
@@ -127,25 +129,9 @@ void Logger_CAN_View::close_import_windows()
 
 void Logger_CAN_View::on_a2lFileLoadFinished(bool ok)
 {
-    if (!ok) {
-        prompt::warning(this, QStringLiteral("Error loading A2L-file"), a2l_loader.error_text());
+    if (!a2l_loader.accept_result(ok, this))
         return;
-    }
-    if (!a2l_loader.warning_text().isEmpty())
-        prompt::information(this, QStringLiteral("Incomplete Data?"), a2l_loader.warning_text());
-
     StreamingClass_A2L_Module& loaded = a2l_loader.module();
-    const StreamingClass_A2L_CFG& loadedCfg = loaded.get_a2l_cfg();
-    if (loadedCfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE &&
-        !(loadedCfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq)) {
-        loaded.remove_measurements_larger_than(1);
-        prompt::information(this, QStringLiteral("ECU limitation"),
-                            QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\n"
-                                           "if ECU-Data is consistent within DAQ.\r\n"
-                                           "Signals > 1 Byte will be removed from list."));
-    } else {
-        loaded.remove_measurements_larger_than(7);
-    }
 
     if (record().listen_only)
         prompt::information(this, QStringLiteral("Listen Only"),
@@ -211,10 +197,4 @@ void Logger_CAN_View::on_buttChanExpOpt_clicked()
 {
     auto* dialog = new DialogCanExpOptsCfg(this);
     dialog->open();
-}
-
-void Logger_CAN_View::start_a2l_import(const QString& path)
-{
-    // The loader's worker comes with the A2L import; until then a chosen file starts nothing.
-    Q_UNUSED(path);
 }

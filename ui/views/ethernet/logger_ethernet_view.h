@@ -126,6 +126,7 @@ private:
     // Closes what reads the port's module or the imported one before either is replaced.
     void close_daq_views();
     void close_selection_dialog();
+    void close_strategy_dialog();
     void show_selection_dialog(StreamingClass_A2L_Module* imported);
 
     Ui_Logger_Ethernet_View* ui;
@@ -137,6 +138,7 @@ private:
     bool daqViewOpen = false; // while any DAQ view opened here is open
     QList<QPointer<Dialog_A2L_CCP_XCP_DAQs>> daqViews;
     QPointer<Dialog_A2L_Loadselector> selectionDialog;
+    QPointer<QDialog> strategyDialog; // the strategy question of the running import
     ModelPcapPackets packetModel;
     DialogTunnelingNfo tunnelingNfoDialog;
     DialogSniffingNfo sniffingNfoDialog;

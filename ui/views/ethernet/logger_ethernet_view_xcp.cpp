@@ -4,10 +4,14 @@
 
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "dialog_a2l_loadselector.h"
+#include "dialogdaqassstratsel.h"
 #include "eth_frame_class.h"
 #include "eth_xcp_status_text.h"
+#include "a2l_target_interface.h"
+#include "filedialogs.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
+#include "prompter.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "ui_logger_ethernet_view.h"
@@ -92,9 +96,37 @@ void Logger_Ethernet_View::set_a2l_configuration(StreamingClass_A2L_Module* modu
     data_handler->cmd_write_eth_cfg(port, r);
 }
 
-void Logger_Ethernet_View::on_pushButton_load_a2l_file_clicked() {}
+void Logger_Ethernet_View::on_pushButton_load_a2l_file_clicked()
+{
+    const QString path = getOpenFileNameWithKey(QStringLiteral("A2lLoadPathEth"), QStringLiteral("Open A2L-file"),
+                                                QStringLiteral("A2L-Files (*.a2l)"), this);
+    if (path.isEmpty() || a2lLoader.isLoading())
+        return;
+    // The import refills the loader's module: nothing may read it from now on.
+    close_daq_views();
+    close_selection_dialog();
+    close_strategy_dialog();
+    a2lLoader.load(path, A2L_TARGET_ETHERNET);
+}
 
-void Logger_Ethernet_View::on_a2lFileLoadFinished(bool) {}
+void Logger_Ethernet_View::on_a2lFileLoadFinished(bool ok)
+{
+    if (!a2lLoader.accept_result(ok, this))
+        return;
+    StreamingClass_A2L_Module& loaded = a2lLoader.module();
+    if (record().get_a2l_module().get_a2l_cfg().get_assigned_bytes() != 0) {
+        show_selection_dialog(&loaded);
+        return;
+    }
+    close_strategy_dialog();
+    auto* strategy = new DialogDaqAssStratSel(&loaded.get_a2l_cfg(), this);
+    connect(strategy, &DialogDaqAssStratSel::selectionCanceled, this,
+            &Logger_Ethernet_View::slotA2lDaqStratSelectionCanceled);
+    connect(strategy, &DialogDaqAssStratSel::selectionFinished, this,
+            &Logger_Ethernet_View::slotA2lDaqStratSelectionFinished);
+    strategyDialog = strategy;
+    strategy->show();
+}
 
 void Logger_Ethernet_View::on_pushButton_remove_selected_a2l_measurement_clicked()
 {
@@ -193,6 +225,24 @@ void Logger_Ethernet_View::show_selection_dialog(StreamingClass_A2L_Module* impo
     dialog->show();
 }
 
-void Logger_Ethernet_View::slotA2lDaqStratSelectionFinished() {}
+void Logger_Ethernet_View::slotA2lDaqStratSelectionFinished()
+{
+    show_selection_dialog(&a2lLoader.module());
+    if (QObject* s = sender())
+        s->deleteLater();
+}
 
-void Logger_Ethernet_View::slotA2lDaqStratSelectionCanceled() {}
+void Logger_Ethernet_View::slotA2lDaqStratSelectionCanceled()
+{
+    if (QObject* s = sender())
+        s->deleteLater();
+}
+
+void Logger_Ethernet_View::close_strategy_dialog()
+{
+    if (strategyDialog) {
+        strategyDialog->hide();
+        strategyDialog->deleteLater();
+    }
+    strategyDialog = nullptr;
+}

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -368,4 +369,26 @@ TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
     // Nothing selected: nothing sent.
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
     EXPECT_EQ(f.sentRecords(9).size(), 3u);
+}
+
+TEST(CanA2lImport, RealFileThroughTheLoader)
+{
+    CanPages f(155);
+    f.files.answers << vkdtest::fixturePath(QStringLiteral("a2l/import/xcp_can_static.a2l"))
+                    << vkdtest::fixturePath(QStringLiteral("a2l/import/ccp.a2l"));
+    LoadA2lAsync* l = loader(f, 2);
+    QSignalSpy finished(l, &LoadA2lAsync::loadFinished);
+    f.child<QPushButton>(2, "pushButton_load_a2l_file")->click();
+    // A second file chosen while the first is still being read starts nothing.
+    ASSERT_TRUE(l->isLoading());
+    f.child<QPushButton>(2, "pushButton_load_a2l_file")->click();
+    ASSERT_EQ(f.files.calls.size(), 2);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1 && !l->isLoading(); }, 30000));
+    ASSERT_TRUE(finished.front().front().toBool()) << l->error_text().toStdString();
+    EXPECT_TRUE(l->module().a2l_file_name.startsWith(QStringLiteral("xcp_can_static.a2l")))
+        << l->module().a2l_file_name.toStdString();
+    EXPECT_EQ(names(l->module()), (QStringList{"gear", "n_engine", "t_oil"}));
+    // Nothing is assigned in the channel's record yet: the strategy question comes next.
+    EXPECT_NE(f.page(2).findChild<DialogDaqAssStratSel*>(), nullptr);
+    EXPECT_EQ(finished.count(), 1);
 }

@@ -164,4 +164,12 @@ ETH_Frame_Class* ethFrame(const QByteArray& bytes)
     return new ETH_Frame_Class(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
 }
 
+QStringList measurementNames(const StreamingClass_A2L_Module& module)
+{
+    QStringList out;
+    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
+        out << m->name;
+    return out;
+}
+
 } // namespace ethtest

@@ -3,6 +3,7 @@
 // and sniffed frames.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -49,5 +50,8 @@ void xcpModule(StreamingClass_A2L_Module& module, const QString& fileName = QStr
 QByteArray xcpDto(uint8_t m0, uint8_t m1, uint8_t m2, uint8_t m3);
 // An Ethernet frame as the facade hands it over, holding `bytes`.
 ETH_Frame_Class* ethFrame(const QByteArray& bytes);
+
+// The module's measurement names in list order.
+QStringList measurementNames(const StreamingClass_A2L_Module& module);
 
 } // namespace ethtest

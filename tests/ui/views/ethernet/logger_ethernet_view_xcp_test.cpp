@@ -24,14 +24,6 @@ void selectRows(EthPage& f, const QList<int>& rows)
                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-QStringList names(const StreamingClass_A2L_Module& m)
-{
-    QStringList out;
-    for (const StreamingClass_A2L_MEASUREMENT* x : m.measurements)
-        out << x->name;
-    return out;
-}
-
 } // namespace
 
 TEST(EthernetXcp, StateLabel)
@@ -118,13 +110,13 @@ TEST(EthernetXcp, RemovingMeasurements)
         selectRows(f, c.rows);
         ASSERT_EQ(f.ui().tableView_eth_a2l->selectionModel()->selectedRows().size(), c.rows.size()) << c.name;
         f.ui().pushButton_remove_selected_a2l_measurement->click();
-        EXPECT_EQ(names(f.record().get_a2l_module()), c.left) << c.name;
+        EXPECT_EQ(ethtest::measurementNames(f.record().get_a2l_module()), c.left) << c.name;
         const auto sent = f.sentRecords();
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.name;
         if (!c.sends)
             continue;
         const StreamingClass_A2L_Module& s = sent.front()->get_a2l_module();
-        EXPECT_EQ(names(s), c.left) << c.name;
+        EXPECT_EQ(ethtest::measurementNames(s), c.left) << c.name;
         // The last measurement gone: no file name is left either.
         EXPECT_EQ(s.a2l_file_name, c.left.isEmpty() ? QString() : QStringLiteral("engine.a2l")) << c.name;
         EXPECT_EQ(s.get_a2l_cfg().get_assigned_bytes(), c.left.size()) << c.name;
@@ -144,7 +136,7 @@ TEST(EthernetXcp, SelectionAppliedIsACopyAndClosesTheViews)
     const auto sent = f.sentRecords();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front()->get_a2l_module().a2l_file_name, QStringLiteral("chosen.a2l"));
-    EXPECT_EQ(names(sent.front()->get_a2l_module()), names(chosen));
+    EXPECT_EQ(ethtest::measurementNames(sent.front()->get_a2l_module()), ethtest::measurementNames(chosen));
     // The record holds its own measurements, not the given module's.
     chosen.reset();
     EXPECT_EQ(f.record().get_a2l_module().measurements.size(), 4);
