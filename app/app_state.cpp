@@ -33,3 +33,17 @@ QString appStaToText(AppSta_t state)
 {
     return QString::fromLatin1(pick(kTexts, state));
 }
+
+std::optional<bool> appStaCfgEditable(AppSta_t state)
+{
+    switch (state) {
+    case APP_STA_DISCONN:
+    case APP_STA_CONN_LOG_OFF:
+        return true;
+    case APP_STA_CONN_LOG_ON:
+    case APP_STA_CONN_TRANSPARENT:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}

@@ -2,6 +2,7 @@
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The one application state that every page follows.
 enum AppSta_t : int32_t {
@@ -19,3 +20,8 @@ QString appStaToEnumName(AppSta_t state);
 
 // Display text of a state ("Connected - Init"), "Unknown State!" outside the six states.
 QString appStaToText(AppSta_t state);
+
+// Whether the configuration a page shows can be edited in `state`: yes while disconnected or connected with
+// logging off, no while the logger logs or passes frames through; the passing states (connecting, update sent)
+// and unknown values leave it as it is (no value).
+std::optional<bool> appStaCfgEditable(AppSta_t state);

@@ -2,7 +2,9 @@
 
 namespace {
 
-// The simplified value of key in text; false when the key or its "=" is missing.
+// The simplified value of key in text; false when the key or its "=" is missing. A field ends at the marker
+// that opens it: "$" in the maker's part, "@" in the user's part (the TED editor writes LOCAT and PHYSU there),
+// so a user-part field does not run on into the fields after it.
 bool fieldValue(const QString& text, const QString& key, QString& value)
 {
     const int p = text.indexOf(key);
@@ -12,7 +14,8 @@ bool fieldValue(const QString& text, const QString& key, QString& value)
     if (eq < 0)
         return false;
     const int e = eq + 1;
-    const int end = text.indexOf(QLatin1Char('$'), e);
+    const QChar marker = p > 0 && text.at(p - 1) == QLatin1Char('@') ? QLatin1Char('@') : QLatin1Char('$');
+    const int end = text.indexOf(marker, e);
     value = text.mid(e, end < 0 ? -1 : end - e).simplified();
     return true;
 }

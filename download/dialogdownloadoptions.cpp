@@ -1,15 +1,14 @@
 #include "dialogdownloadoptions.h"
 
-#include "filedialogs.h"
+#include "conversionglobal.h"
+#include "event_folders.h"
 #include "inisettingsfile.h"
 #include "orvasystemtoolsclass.h"
 #include "prompter.h"
 #include "ui_dialogdownloadoptions.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 static void initDownloadQrc()
 {
@@ -18,23 +17,7 @@ static void initDownloadQrc()
 
 namespace {
 const QString kSection = QStringLiteral("download");
-
-std::function<bool(const QString&)>& folderOpener()
-{
-    static std::function<bool(const QString&)> opener;
-    return opener;
-}
-
-QString slotName(int slot)
-{
-    return QStringLiteral("event_folder_%1").arg(slot);
-}
 } // namespace
-
-void DialogDownloadOptions::setFolderOpener(std::function<bool(const QString&)> opener)
-{
-    folderOpener() = std::move(opener);
-}
 
 DialogDownloadOptions::DialogDownloadOptions(QWidget* parent, const QString& logFileName, IniSettingsFile* usrSettings)
     : QDialog(parent), ui(std::make_unique<Ui::DialogDownloadOptions>()), usrSettings(usrSettings)
@@ -42,15 +25,8 @@ DialogDownloadOptions::DialogDownloadOptions(QWidget* parent, const QString& log
     static const bool resources = (initDownloadQrc(), true);
     (void)resources;
     ui->setupUi(this);
-    ui->checkBox_generate_mdf4->setChecked(usrSettings->GetInteger(kSection, QStringLiteral("auto_export"), 0) & 1);
+    ui->checkBox_generate_mdf4->setChecked(eventfolders::autoExport(*usrSettings) & ConversionGlobal::MDF4);
     fill_combobox_with_event_folders();
-    const QString last = usrSettings->Get(kSection, QStringLiteral("last_event_folder"), QString());
-    for (int i = 0; i < ui->comboBox_event_folder_path->count(); ++i) {
-        if (ui->comboBox_event_folder_path->itemText(i).compare(last, Qt::CaseInsensitive) == 0) {
-            ui->comboBox_event_folder_path->setCurrentIndex(i);
-            break;
-        }
-    }
     ui->label_logfile_name->setText(logFileName);
 }
 
@@ -69,75 +45,30 @@ void DialogDownloadOptions::updateDownloadButton()
 
 void DialogDownloadOptions::fill_combobox_with_event_folders()
 {
-    ui->comboBox_event_folder_path->clear();
-    for (int slot = 0; slot < kFolderSlots; ++slot) {
-        const QString folder = usrSettings->Get(kSection, slotName(slot), QString());
-        if (!folder.isEmpty())
-            ui->comboBox_event_folder_path->addItem(folder);
-    }
+    eventfolders::fill(ui->comboBox_event_folder_path, *usrSettings);
     updateDownloadButton();
 }
 
 int DialogDownloadOptions::get_free_event_folder_nr()
 {
-    for (int slot = 0; slot < kFolderSlots; ++slot) {
-        if (usrSettings->Get(kSection, slotName(slot), QString()).isEmpty())
-            return slot;
-    }
-    return -1;
+    return eventfolders::freeSlot(*usrSettings);
 }
 
 void DialogDownloadOptions::on_pushButton_open_event_folder_clicked()
 {
-    const QString folder = ui->comboBox_event_folder_path->currentText();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        if (folderOpener())
-            folderOpener()(folder);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        return;
-    }
-    if (ui->comboBox_event_folder_path->count() > 0)
-        prompt::information(this, QStringLiteral("Information"),
-                            QStringLiteral("Folder '%1' not existing.").arg(folder));
+    eventfolders::showCurrent(this, ui->comboBox_event_folder_path);
 }
 
 void DialogDownloadOptions::on_pushButton_remove_event_folder_clicked()
 {
-    const QString current = ui->comboBox_event_folder_path->currentText();
-    for (int slot = 0; slot < kFolderSlots; ++slot) {
-        const QString value = usrSettings->Get(kSection, slotName(slot), QString());
-        if (value.isEmpty() || value != current)
-            continue;
-        if (prompt::question(this, QStringLiteral("Remove-Folder"),
-                             QStringLiteral("Remove folder from list? : \r\n Folder:%1").arg(current))) {
-            usrSettings->Remove(kSection, slotName(slot));
-            save();
-            fill_combobox_with_event_folders();
-        }
-        return;
-    }
+    if (eventfolders::removeCurrent(this, ui->comboBox_event_folder_path, *usrSettings))
+        updateDownloadButton();
 }
 
 void DialogDownloadOptions::on_pushButton_add_event_folder_clicked()
 {
-    const QString folder = getExistingDirWithKey(QStringLiteral("EventFolder"), QStringLiteral("Choose Event-Folder"),
-                                                 this, QString());
-    if (folder.isEmpty())
-        return;
-    const int slot = get_free_event_folder_nr();
-    if (slot < 0) {
-        prompt::information(this, QStringLiteral("Limit reached"),
-                            QStringLiteral("Maximum number of Event-Folders reached."));
-        return;
-    }
-    usrSettings->Set(kSection, slotName(slot), folder);
-    save();
-    QComboBox* box = ui->comboBox_event_folder_path;
-    const int at = box->count() == 0 ? 0 : qMax(0, box->currentIndex());
-    box->insertItem(at, folder);
-    box->setCurrentIndex(at);
-    updateDownloadButton();
+    if (eventfolders::addChosen(this, ui->comboBox_event_folder_path, *usrSettings))
+        updateDownloadButton();
 }
 
 void DialogDownloadOptions::on_pushButton_start_download_clicked()
@@ -178,11 +109,5 @@ void DialogDownloadOptions::on_pushButton_cancel_download_clicked()
 
 void DialogDownloadOptions::on_checkBox_generate_mdf4_clicked()
 {
-    int flags = usrSettings->GetInteger(kSection, QStringLiteral("auto_export"), 0);
-    if (ui->checkBox_generate_mdf4->isChecked())
-        flags |= 1;
-    else
-        flags &= ~1;
-    usrSettings->Set(kSection, QStringLiteral("auto_export"), QString::asprintf("%d", flags));
-    save();
+    eventfolders::setAutoExport(*usrSettings, ConversionGlobal::MDF4, ui->checkBox_generate_mdf4->isChecked());
 }

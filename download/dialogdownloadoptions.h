@@ -1,12 +1,10 @@
 #pragma once
 // DialogDownloadOptions: for one log file about to be downloaded, the event folder out of the up to 20 remembered
-// ones (group "download" of usr_settings.ini, shared with the logging page) and whether an MDF4 file is to be
-// made; on "Download" the paths of the raw log file and of the MDF4 file. Nothing in the program opens it yet.
-// Folder paths are kept in the settings file as they are (it round-trips any text).
+// ones (event_folders.h, shared with the logging page) and whether an MDF4 file is to be made; on "Download" the
+// paths of the raw log file and of the MDF4 file. Nothing in the program opens it yet.
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -17,8 +15,6 @@ class IniSettingsFile;
 class DialogDownloadOptions : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kFolderSlots = 20;
-
     DialogDownloadOptions(QWidget* parent, const QString& logFileName, IniSettingsFile* usrSettings);
     ~DialogDownloadOptions() override;
 
@@ -26,9 +22,6 @@ public:
     QString getEventFolder() const { return eventFolder; }
     QString getRawLogFilePath() const { return rawLogFilePath; }
     QString getMdf4FilePath() const { return mdf4FilePath; }
-
-    // Shows a local folder in the desktop's file browser; tests install their own (an empty one restores it).
-    static void setFolderOpener(std::function<bool(const QString&)> opener);
 
 private slots:
     void on_pushButton_open_event_folder_clicked();

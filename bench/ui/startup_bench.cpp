@@ -48,13 +48,3 @@ void BM_MainWindowTeardown(benchmark::State& state)
 BENCHMARK(BM_MainWindowTeardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

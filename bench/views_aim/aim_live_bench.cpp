@@ -119,12 +119,3 @@ void BM_WheelSensorBatch(benchmark::State& state)
 BENCHMARK(BM_WheelSensorBatch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include "ethercat_live_values.h"
 #include "terminalstruct.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <benchmark/benchmark.h>
 
@@ -72,12 +71,3 @@ void BM_RefreshColumns(benchmark::State& state)
 BENCHMARK(BM_RefreshColumns);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "tunnelinnfocontainer.h"
 #include "ui_logger_ethernet_view.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -143,12 +142,3 @@ void BM_SniffedPacketsBatch(benchmark::State& state)
 BENCHMARK(BM_SniffedPacketsBatch)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

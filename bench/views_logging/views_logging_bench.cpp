@@ -10,6 +10,7 @@
 #include "logger_main_view.h"
 #include "logging_replies.h"
 #include "loopback.h"
+#include "qt_bench_main.h"
 #include "sim_logger_thread.h"
 #include "terminalstruct.h"
 
@@ -73,8 +74,10 @@ struct Bench {
 std::unique_ptr<Bench> shared_bench;
 Bench& bench()
 {
-    if (!shared_bench)
+    if (!shared_bench) {
         shared_bench = std::make_unique<Bench>();
+        vkdbench::releaseBeforeAppExit([] { shared_bench.reset(); });
+    }
     return *shared_bench;
 }
 
@@ -178,14 +181,3 @@ void BM_AgmBatch(benchmark::State& state)
 BENCHMARK(BM_AgmBatch)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    shared_bench.reset();
-    return 0;
-}

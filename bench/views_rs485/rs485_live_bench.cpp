@@ -41,12 +41,3 @@ void BM_Rs485LiveBatch(benchmark::State& state)
 BENCHMARK(BM_Rs485LiveBatch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -127,22 +127,25 @@ TEST(AppState, TextsAndUnknownValues)
         int64_t value;
         const char* name;
         const char* text;
+        int editable; // whether a page's configuration can be edited: 1, 0, or -1 for "as it is"
     };
     const Case cases[] = {
-        {0, "APP_STA_DISCONN", "Disconnected"},
-        {1, "APP_STA_CONN_INIT", "Connected - Init"},
-        {2, "APP_STA_CONN_LOG_ON", "Connected - Logging Enabled"},
-        {3, "APP_STA_CONN_LOG_OFF", "Connected - Logging Disabled"},
-        {4, "APP_STA_CONN_UPDATE", "Connected - Update Sent"},
-        {5, "APP_STA_CONN_TRANSPARENT", "Connected - Transparent Mode"},
-        {6, "Unknown State!", "Unknown State!"},
-        {-1, "Unknown State!", "Unknown State!"},
-        {std::numeric_limits<int32_t>::max(), "Unknown State!", "Unknown State!"},
+        {0, "APP_STA_DISCONN", "Disconnected", 1},
+        {1, "APP_STA_CONN_INIT", "Connected - Init", -1},
+        {2, "APP_STA_CONN_LOG_ON", "Connected - Logging Enabled", 0},
+        {3, "APP_STA_CONN_LOG_OFF", "Connected - Logging Disabled", 1},
+        {4, "APP_STA_CONN_UPDATE", "Connected - Update Sent", -1},
+        {5, "APP_STA_CONN_TRANSPARENT", "Connected - Transparent Mode", 0},
+        {6, "Unknown State!", "Unknown State!", -1},
+        {-1, "Unknown State!", "Unknown State!", -1},
+        {std::numeric_limits<int32_t>::max(), "Unknown State!", "Unknown State!", -1},
     };
     for (const Case& c : cases) {
         const auto s = static_cast<AppSta_t>(c.value);
         EXPECT_EQ(appStaToEnumName(s), QString::fromLatin1(c.name)) << c.value;
         EXPECT_EQ(appStaToText(s), QString::fromLatin1(c.text)) << c.value;
+        const std::optional<bool> editable = appStaCfgEditable(s);
+        EXPECT_EQ(editable.has_value() ? int(*editable) : -1, c.editable) << c.value;
     }
 }
 

@@ -21,7 +21,8 @@ inline Mdf4CheckResult runMdf4Check(const QString& path, bool json = true, const
 {
     Mdf4CheckResult result;
     QProcess process;
-    QStringList args{QStringLiteral(VKD_MDF4_CHECK_SCRIPT)};
+    // Isolated and without site packages: the checker needs the standard library only, and starts faster.
+    QStringList args{QStringLiteral("-I"), QStringLiteral("-S"), QStringLiteral(VKD_MDF4_CHECK_SCRIPT)};
     if (json)
         args << QStringLiteral("--json");
     args << options << path;

@@ -69,23 +69,13 @@ QList<QCheckBox*> Logger_AGM_View::invert_boxes() const
 
 void Logger_AGM_View::appStateChanged(AppSta_t& state)
 {
-    switch (state) {
-    case APP_STA_DISCONN:
-        ui->frame_cfg->setEnabled(true);
+    if (const std::optional<bool> editable = appStaCfgEditable(state))
+        ui->frame_cfg->setEnabled(*editable);
+    if (state == APP_STA_DISCONN) {
         ui->label_accel_selftest_passed->hide();
         ui->label_accel_selftest_failed->hide();
         ui->label_gyro_selftest_passed->hide();
         ui->label_gyro_selftest_failed->hide();
-        break;
-    case APP_STA_CONN_LOG_OFF:
-        ui->frame_cfg->setEnabled(true);
-        break;
-    case APP_STA_CONN_LOG_ON:
-    case APP_STA_CONN_TRANSPARENT:
-        ui->frame_cfg->setEnabled(false);
-        break;
-    default:
-        break;
     }
     slotUpdCfgAgm();
 }

@@ -44,18 +44,8 @@ Logger_gps_view::~Logger_gps_view()
 
 void Logger_gps_view::appStateChanged(AppSta_t& state)
 {
-    switch (state) {
-    case APP_STA_DISCONN:
-    case APP_STA_CONN_LOG_OFF:
-        ui->frame_cfg->setEnabled(true);
-        break;
-    case APP_STA_CONN_LOG_ON:
-    case APP_STA_CONN_TRANSPARENT:
-        ui->frame_cfg->setEnabled(false);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<bool> editable = appStaCfgEditable(state))
+        ui->frame_cfg->setEnabled(*editable);
     slot_update_cfg_gps();
 }
 

@@ -175,18 +175,8 @@ void Logger_Main_View::enable_disable_control_groups(bool enable)
 
 void Logger_Main_View::appStateChanged(AppSta_t& state)
 {
-    switch (state) {
-    case APP_STA_DISCONN:
-    case APP_STA_CONN_LOG_OFF:
-        enable_disable_control_groups(true);
-        break;
-    case APP_STA_CONN_LOG_ON:
-    case APP_STA_CONN_TRANSPARENT:
-        enable_disable_control_groups(false);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<bool> editable = appStaCfgEditable(state))
+        enable_disable_control_groups(*editable);
     full_update();
     if (state == APP_STA_CONN_LOG_ON || state == APP_STA_CONN_LOG_OFF) {
         gather_disc_space_info();

@@ -2,10 +2,6 @@
 // Test seams of the logging pages; production keeps the defaults.
 #include "link_timeouts.h"
 
-#include <QString>
-
-#include <functional>
-
 // Time-outs of the pages' own text commands, in proportion to the facade's text-command time-out: with its
 // 1000 ms 2500, 7500, 1000 and 1000 ms. A test that shortens or lengthens the facade's time-outs so does the
 // same to these.
@@ -20,8 +16,3 @@ struct LoggingCmdTimeouts {
         return {link.text_cmd_ms * 5 / 2, link.text_cmd_ms * 15 / 2, link.text_cmd_ms, link.text_cmd_ms};
     }
 };
-
-// Shows a local folder in the desktop's file browser; false when that could not be started.
-bool openLocalFolder(const QString& path);
-// Installs `opener` in place of the desktop's handler; an empty function restores it.
-void setFolderOpener(std::function<bool(const QString& path)> opener);

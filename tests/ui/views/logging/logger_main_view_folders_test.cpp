@@ -1,6 +1,7 @@
 // Event folders and export formats of the logging control page, kept in the shared settings file.
 #include "logger_main_view.h"
 
+#include "event_folders.h"
 #include "logging_test_env.h"
 
 #include <QCheckBox>
