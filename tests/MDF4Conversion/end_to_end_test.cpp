@@ -318,6 +318,19 @@ QByteArray dbcHeavyLog(TerminalStruct& cfg)
     return log.bytes;
 }
 
+// One message of seven 64-bit signals: records of 64 bytes, exactly two full DZ blocks of them.
+QByteArray twoFullBlocksLog(TerminalStruct& cfg)
+{
+    auto& dbc = cfg.cfg_can[2].dbc_signals;
+    for (int s = 0; s < 7; ++s)
+        dbc << dbcSignal(QStringLiteral("D%1").arg(s), 0x321, s % 2 ? 7 : 0, 64, uint8_t(s % 2 ? 0 : 1), 3);
+    LogBuilder log(cfg);
+    const uint64_t records = 2 * MDF4_FileWriter::kMaxBlockSize / 64;
+    for (uint64_t n = 0; n < records; ++n)
+        log.add(canEntry(2, uint32_t(1000 + 10 * n), 0x321, le(int64_t(n * 0x0101010101ull), 8)));
+    return log.bytes;
+}
+
 // Converts input as the worker does, but with fixed header texts, so that the file's bytes depend on nothing but
 // the log and the code; returns the SHA-256 of the file and of every line reported (paths left out).
 std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QString& name, int threads)
@@ -392,11 +405,15 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
          "9b72335ff8391a5a368ca57d0e4c72af880473667f981936c742338e21c9bd55"},
         {"dbc", "bbca5d60e16df1f19a0d7d46b2659a295413c02993633e25a182bce9540e6596",
          "349f578bad8e85ec951510e370a462d2facd1909f3080c52939d7299ff578e17"},
+        {"blocks", "40ff808c4f9c0f15b3e1c99d49d254d09568a11e034f40ea431b9deef563c42d",
+         "b2474b21a6beda1b017ea72c7f83fab07c10f4ff801470340a2195dc35182d38"},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<TerminalStruct> cfg(c.name == std::string("every") ? everyKindConfig()
-                                                                           : new TerminalStruct(QStringLiteral("x")));
-        const QByteArray log = c.name == std::string("every") ? everyKindLog(*cfg) : dbcHeavyLog(*cfg);
+        const std::string name = c.name;
+        std::unique_ptr<TerminalStruct> cfg(name == "every" ? everyKindConfig() : new TerminalStruct(QStringLiteral("x")));
+        const QByteArray log = name == "every" ? everyKindLog(*cfg)
+                               : name == "dbc" ? dbcHeavyLog(*cfg)
+                                               : twoFullBlocksLog(*cfg);
         const QString input = writeFile(QString::fromLatin1(c.name) + QStringLiteral(".rld"), log);
         for (int threads : {1, 4}) {
             const auto got = convertForHash(input, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(threads),
