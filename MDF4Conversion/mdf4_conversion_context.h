@@ -32,7 +32,7 @@ public:
 // together, and how many of them may hold an open file at the same time. Thousands of groups neither exhaust
 // the process's file handles nor its memory.
 struct MDF4_TmpFileLimits {
-    uint64_t bufferBudget = 64ull << 20;  // bytes, shared by the buffers of all live temporary files
+    uint64_t bufferBudget = 16ull << 20;  // bytes, shared by the buffers of all live temporary files
     uint32_t minBufferSize = 16u << 10;
     uint32_t maxBufferSize = 1u << 20;
     uint32_t maxOpenFiles = 64;           // files kept open between writes; the others close after each write
