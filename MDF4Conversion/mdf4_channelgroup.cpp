@@ -49,6 +49,35 @@ bool MDF4_ChannelGroup::writeRecordBuffer()
     return tmpFile->writeRecord(recordBuffer.data(), recordBuffer.size());
 }
 
+void MDF4_ChannelGroup::checkTimestampsTogether(uint32_t raw)
+{
+    uint64_t ts = 0;
+    if (dataChannels.front()->quietTimestamp(raw, ts)) {
+        for (const auto& channel : dataChannels)
+            channel->takeTimestamp(ts);
+        return;
+    }
+    for (const auto& channel : dataChannels) {
+        if (channel->checkTimestamp(raw))
+            channel->reportTimestampOverflow(channel->name);
+    }
+}
+
+bool MDF4_ChannelGroup::channelsInStep() const
+{
+    if (dataChannels.empty() || !dataChannels.front()->context)
+        return false;
+    const MDF4_DataChannel& first = *dataChannels.front();
+    for (const auto& channel : dataChannels) {
+        const MDF4_DataChannel& c = *channel;
+        if (c.context != first.context || c.timestamp != first.timestamp || c.sampleCount != first.sampleCount
+            || c.minInterval != first.minInterval || c.maxInterval != first.maxInterval
+            || c.sumInterval != first.sumInterval)
+            return false;
+    }
+    return true;
+}
+
 void MDF4_ChannelGroup::addRoutes(std::vector<MDF4_Route>& routes) const
 {
     MDF4_Route route;

@@ -68,6 +68,15 @@ public:
     // conversion. False when nothing was written.
     bool writeRecordBuffer();
 
+    // The timestamp check of every channel, for groups whose channels take each entry together (all of them or
+    // none, so that their timestamps and statistics stay equal and they share one context): when the first
+    // channel's check would adjust and report nothing, every channel takes the timestamp at the price of one
+    // check; otherwise each channel checks and reports on its own, in order, as its extractData would.
+    void checkTimestampsTogether(uint32_t raw);
+    // Whether the channels' timestamp states are equal and they share one context (checkTimestampsTogether
+    // may take over their checks).
+    bool channelsInStep() const;
+
     // The entries the group can take (see MDF4_Route). By default: the filtered type (or every type) from
     // every interface.
     virtual void addRoutes(std::vector<MDF4_Route>& routes) const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -14,6 +15,12 @@ constexpr uint8_t kTypeCan = 1;
 uint64_t canMapKey(uint8_t interfaceIndex, int64_t canKey)
 {
     return (uint64_t(interfaceIndex) << 32) | uint64_t(canKey);
+}
+
+// Fibonacci hashing: the top bits of the product spread neighbouring identifiers over the table.
+size_t canSlotOf(uint64_t key, int shift)
+{
+    return shift >= 64 ? 0 : size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
 // Sorted union of two sorted lists of group indexes.
@@ -50,20 +57,32 @@ void MDF4_ChannelGroupList::addGroups(std::vector<std::unique_ptr<MDF4_ChannelGr
     buildIndex();
 }
 
+MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::addRange(const std::vector<uint32_t>& groups)
+{
+    GroupRange range;
+    range.begin = uint32_t(m_routed.size());
+    for (const uint32_t g : groups)
+        m_routed.push_back(m_groups[g].get());
+    range.end = uint32_t(m_routed.size());
+    return range;
+}
+
 void MDF4_ChannelGroupList::buildIndex()
 {
     for (auto& t : m_byType)
         t = TypeRoutes();
-    m_everyType.clear();
-    m_canRoutes.clear();
+    m_routed.clear();
+    m_canSlots.clear();
+    m_canShift = 64;
 
     // First pass: which groups take every type, and which types have routes of their own.
+    std::vector<uint32_t> everyType;
     std::vector<std::vector<MDF4_Route>> routes(m_groups.size());
     for (uint32_t g = 0; g < m_groups.size(); ++g) {
         m_groups[g]->addRoutes(routes[g]);
         for (const MDF4_Route& r : routes[g]) {
             if (r.type == 0) {
-                m_everyType.push_back(g);
+                everyType.push_back(g);
                 break;
             }
         }
@@ -72,9 +91,10 @@ void MDF4_ChannelGroupList::buildIndex()
                 m_byType[r.type].used = true;
         }
     }
-    for (auto& t : m_byType) {
-        if (t.used)
-            t.byInterface.assign(256, m_everyType);
+    std::array<std::vector<std::vector<uint32_t>>, 256> byType;
+    for (size_t t = 0; t < byType.size(); ++t) {
+        if (m_byType[t].used)
+            byType[t].assign(256, everyType);
     }
     // Second pass: a group joins the lists its routes cover, kept in list order.
     std::unordered_map<uint64_t, std::vector<uint32_t>> canOnly;
@@ -82,7 +102,7 @@ void MDF4_ChannelGroupList::buildIndex()
         for (const MDF4_Route& r : routes[g]) {
             if (r.type == 0)
                 continue;
-            auto& lists = m_byType[r.type].byInterface;
+            auto& lists = byType[r.type];
             if (r.type == kTypeCan && r.canKey >= 0 && r.interfaceIndex >= 0) {
                 auto& list = canOnly[canMapKey(uint8_t(r.interfaceIndex), r.canKey)];
                 if (list.empty() || list.back() != g)
@@ -98,22 +118,60 @@ void MDF4_ChannelGroupList::buildIndex()
             }
         }
     }
+
+    // The lists into one array; equal neighbours (most interfaces of a type) share their range.
+    m_everyType = addRange(everyType);
+    for (size_t t = 0; t < byType.size(); ++t) {
+        if (!m_byType[t].used)
+            continue;
+        auto& ranges = m_byType[t].byInterface;
+        ranges.resize(256);
+        for (size_t i = 0; i < 256; ++i) {
+            const auto& list = byType[t][i];
+            if (list == everyType)
+                ranges[i] = m_everyType;
+            else if (i > 0 && list == byType[t][i - 1])
+                ranges[i] = ranges[i - 1];
+            else
+                ranges[i] = addRange(list);
+        }
+    }
     // A frame of an indexed identifier meets its message's groups and the interface's unindexed ones.
-    for (auto& entry : canOnly) {
-        const auto& iface = m_byType[kTypeCan].byInterface[size_t(entry.first >> 32)];
-        m_canRoutes.emplace(entry.first, merged(entry.second, iface));
+    if (canOnly.empty())
+        return;
+    size_t slotCount = 16;
+    m_canShift = 60;
+    while (slotCount < 2 * canOnly.size()) {
+        slotCount *= 2;
+        --m_canShift;
+    }
+    m_canSlots.assign(slotCount, CanSlot());
+    for (const auto& entry : canOnly) {
+        CanSlot slot;
+        slot.key = entry.first;
+        slot.groups = addRange(merged(entry.second, byType[kTypeCan][size_t(entry.first >> 32)]));
+        size_t at = canSlotOf(slot.key, m_canShift);
+        while (m_canSlots[at].key != UINT64_MAX)
+            at = (at + 1) & (slotCount - 1);
+        m_canSlots[at] = slot;
     }
 }
 
-const std::vector<uint32_t>& MDF4_ChannelGroupList::groupsFor(const StdLogEntry& entry) const
+MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogEntry& entry) const
 {
     const TypeRoutes& t = m_byType[entry.type];
     if (!t.used)
         return m_everyType;
-    if (entry.type == kTypeCan && !m_canRoutes.empty()) {
-        const auto it = m_canRoutes.find(canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier)));
-        if (it != m_canRoutes.end())
-            return it->second;
+    if (entry.type == kTypeCan && !m_canSlots.empty()) {
+        const uint64_t key = canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier));
+        const size_t mask = m_canSlots.size() - 1;
+        for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {
+            const CanSlot& slot = m_canSlots[at];
+            if (slot.key == key)
+                return slot.groups;
+            if (slot.key == UINT64_MAX)
+                break;
+        }
     }
     return t.byInterface[entry.interfaceIndex];
 }
@@ -123,8 +181,9 @@ void MDF4_ChannelGroupList::dispatchLogEntry(const StdLogEntry& entry)
     Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
     if (cpu)
         cpu->processLogEntry(&entry);
-    for (const uint32_t g : groupsFor(entry)) {
-        MDF4_ChannelGroup& group = *m_groups[g];
+    const GroupRange range = groupsFor(entry);
+    for (uint32_t i = range.begin; i < range.end; ++i) {
+        MDF4_ChannelGroup& group = *m_routed[i];
         if (!group.processLogEntry(&entry) || !cpu || !cpu->firstTimestamps.empty())
             continue;
         const QString channel = group.dataChannels.empty() ? QStringLiteral("Unknown")

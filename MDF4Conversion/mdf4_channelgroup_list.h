@@ -14,7 +14,6 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TerminalStruct;
@@ -37,20 +36,35 @@ public:
     Interface_MetaDataAndDebugInfos& metadata() { return *m_metadata; }
 
 private:
+    // A list of groups: positions [begin, end) of m_routed.
+    struct GroupRange {
+        uint32_t begin = 0;
+        uint32_t end = 0;
+    };
+    struct CanSlot {
+        uint64_t key = UINT64_MAX; // interface << 32 | canRouteKey; UINT64_MAX: a free slot
+        GroupRange groups;
+    };
+
     void buildIndex();
-    const std::vector<uint32_t>& groupsFor(const StdLogEntry& entry) const;
+    GroupRange addRange(const std::vector<uint32_t>& groups);
+    GroupRange groupsFor(const StdLogEntry& entry) const;
 
     MDF4_Conversion_Context* m_context;
     std::unique_ptr<Interface_MetaDataAndDebugInfos> m_metadata;
     std::vector<std::unique_ptr<MDF4_ChannelGroup>> m_groups;
 
-    // Per entry type: the groups for each interface index (empty when the type has no route of its own: then
-    // the groups that take every type), and for CAN the groups of each (interface, identifier).
+    // Every list of groups of the index, one after the other, each in list order.
+    std::vector<MDF4_ChannelGroup*> m_routed;
+    // Per entry type: the groups for each interface index (none when the type has no route of its own: then
+    // the groups that take every type), and for CAN the groups of each (interface, identifier), in a table
+    // of open addressing (a power of two slots, at most half of them taken).
     struct TypeRoutes {
         bool used = false;
-        std::vector<std::vector<uint32_t>> byInterface; // 256 lists when used
+        std::vector<GroupRange> byInterface; // 256 when used
     };
     std::array<TypeRoutes, 256> m_byType;
-    std::vector<uint32_t> m_everyType;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> m_canRoutes; // key: interface << 32 | canRouteKey
+    GroupRange m_everyType;
+    std::vector<CanSlot> m_canSlots;
+    int m_canShift = 64;
 };

@@ -77,15 +77,24 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
         adjusted = true;
     }
 
-    if (sampleCount > 0) {
-        const uint64_t step = ts - timestamp;
-        if (step < minInterval)
-            minInterval = step;
-        if (step > maxInterval)
-            maxInterval = step;
-        sumInterval += step;
-    }
-    ++sampleCount;
-    timestamp = ts;
+    takeTimestamp(ts);
     return adjusted;
+}
+
+bool Interface_ExtractData::quietTimestamp(uint32_t raw, uint64_t& ts) const
+{
+    if (!context)
+        return false;
+    ts = (timestamp & ~kLow32) | raw;
+    if ((timestamp & kLow32) > raw)
+        return false;
+    const Interface_MDF4_CPU_Timestamps* sync = context->cpuTimestamps;
+    if (!sync)
+        return true;
+    if (!sync->sources.empty())
+        return sync->isTimestampPlausible(ts);
+    if (sync->firstTimestamps.empty())
+        return true;
+    const uint64_t first = sync->firstTimestamps.front();
+    return (ts > first ? ts - first : first - ts) <= kInitialAdjustmentLimit;
 }

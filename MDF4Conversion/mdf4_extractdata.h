@@ -38,6 +38,26 @@ public:
     // adjustments (a wrap of the 32-bit counter, the initial adjustment, a move forward to the sync timestamps)
     // applied. Each adjustment is reported as a status line through the context.
     bool checkTimestamp(uint32_t raw);
+    // The fast part of checkTimestamp: true, with the extended timestamp in ts, when checkTimestamp(raw) would
+    // adjust nothing and report nothing; then takeTimestamp(ts) does what it would do. False when one of the
+    // adjustments (or the missing context) applies: checkTimestamp has to run. Changes nothing.
+    bool quietTimestamp(uint32_t raw, uint64_t& ts) const;
+    // Counts ts as the next timestamp and updates the interval statistics.
+    void takeTimestamp(uint64_t ts)
+    {
+        if (sampleCount > 0) {
+            const uint64_t step = ts - timestamp;
+            if (step < minInterval)
+                minInterval = step;
+            if (step > maxInterval)
+                maxInterval = step;
+            sumInterval += step;
+        }
+        ++sampleCount;
+        timestamp = ts;
+    }
+    // Step 2 of the contract: "TS-Overflow for %1 handled." with name, through the context.
+    void reportTimestampOverflow(const QString& name) const;
 
     uint8_t getReqNr() const { return reqNr; }
     void resetSampleCount() { sampleCount = 0; }
@@ -59,6 +79,4 @@ public:
 
 protected:
     Interface_ExtractData() = default;
-    // Step 2 of the contract: "TS-Overflow for %1 handled." with name, through the context.
-    void reportTimestampOverflow(const QString& name) const;
 };

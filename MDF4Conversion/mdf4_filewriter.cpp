@@ -4,11 +4,19 @@
 #include "mdf4_channelblocks.h"
 #include "mdf4_channelgroup.h"
 #include "mdf4_conversion_context.h"
+#include "mdf4_stream.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -27,18 +35,15 @@ QString xmlText(const QString& text)
     return clean.toHtmlEscaped();
 }
 
+// One load and one store per record.
 uint64_t le64(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    return qFromLittleEndian<quint64>(p);
 }
 
 void putLe64(uint8_t* p, uint64_t v)
 {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    qToLittleEndian<quint64>(v, p);
 }
 
 m4TimeRecord utcTime(uint64_t startTimeUs)
@@ -176,20 +181,14 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
     }
     const uint64_t step = std::max<uint64_t>(total / 100, 1);
 
-    uint64_t bytesWritten = 0;
-    bool ok = !(context && context->hasFailed());
+    std::vector<MDF4_ChannelGroup*> written;
     for (const auto& group : groups) {
-        if (!ok || abortFlag.load())
-            break;
-        if (!isWritten(*group))
-            continue;
-        if (context)
-            context->reportStatus(toUtf8(QStringLiteral("Writing: channel-group:%1 signal-count:%2")
-                                             .arg(group->name)
-                                             .arg(group->getSampleCount())));
-        ok = writeChannelGroupDG(startOffset, *group, bytesWritten, step, abortFlag);
-        reportIntervals(*group);
+        if (isWritten(*group))
+            written.push_back(group.get());
     }
+    bool ok = !(context && context->hasFailed());
+    if (ok)
+        ok = writeDataGroups(written, startOffset, step, abortFlag);
 
     hd.write(true, true);
     const bool closed = file->close() == 0;
@@ -203,14 +202,13 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
     return fail(path, reason.isEmpty() ? QStringLiteral("a block could not be written") : reason);
 }
 
-bool MDF4_FileWriter::writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGroup& group, uint64_t& bytesWritten,
-                                          uint64_t progressStep, const std::atomic<bool>& abortFlag)
+std::unique_ptr<m4DZStreamEx> MDF4_FileWriter::beginDataGroup(MDF4_ChannelGroup& group)
 {
     M4HDBlock& hd = file->getHD();
     M4DGBlock* dg = hd.addDG(std::make_unique<M4DGBlock>());
     hd.write(true, true);
     if (!dg)
-        return false;
+        return nullptr;
 
     uint64_t runningByteOffset = 0;
     M4CGBlock* cg = createChannelGroupWithMaster(dg, QStringLiteral("Timestamp"), QStringLiteral("s"), 0.000001,
@@ -224,7 +222,7 @@ bool MDF4_FileWriter::writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGrou
         }
     }
     if (!cg || file->hasFailed())
-        return false;
+        return nullptr;
 
     const uint64_t cycleCount = group.getSampleCount();
     file->registerCycleCounter(cg, 1);
@@ -234,77 +232,352 @@ bool MDF4_FileWriter::writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGrou
     const uint64_t recordSize = cg->cg_data_bytes + cg->cg_inval_bytes + dg->dg_rec_id_size;
     MDF4_TmpFile* tmp = group.tmpFile.get();
     if (!MDF4_CONVERSION_INVARIANT(context, tmp && tmp->hasName(), "tmp-file mdf4-DataBlock not open"))
-        return false;
+        return nullptr;
     const uint64_t fileSize = tmp->size();
-    if (fileSize % recordSize != 0 || fileSize / recordSize != cycleCount) {
+    if (recordSize != group.recordSize() || fileSize % recordSize != 0 || fileSize / recordSize != cycleCount) {
         qDebug().noquote() << "Size Mismatch, Modulo: " << fileSize % recordSize << " | FileSize:" << fileSize
                            << " | Record Size:" << recordSize << " | Records:" << cycleCount;
         conversionInvariantFailed(context, "Extracted data-size have to match a channel-grp record-sample in size.",
                                   __FILE__, __LINE__, group.name);
-        return false;
+        return nullptr;
     }
 
     std::unique_ptr<m4DZStreamEx> stream = dg->createDZStreamEx(
         static_cast<uint32_t>(blockSizeFor(recordSize, cycleCount)), static_cast<uint32_t>(recordSize), kDlSlots);
-    if (!stream->isValid() || !tmp->startReading()) {
+    if (!stream->isValid()) {
         stream->release();
-        return false;
+        return nullptr;
+    }
+    return stream;
+}
+
+// The records of the written groups on their way to the file: read back from the temporary files a chunk at a
+// time, rebased to the start offset, cut into blocks of each group's block size, compressed, and written into the
+// groups' streams in order. Blocks are compressed on threads - 1 threads of the pipeline's own beside the
+// writing one (in the writing thread when there is one thread); reading runs ahead into the next groups by as
+// many blocks as there are compressing threads. The lines and progress values of the reading are held with their block and reported just before
+// it is written, so that they come in the order of a pass that writes every block as it is read.
+class MDF4_FileWriter::RecordPipeline {
+public:
+    RecordPipeline(MDF4_FileWriter& writer, const std::vector<MDF4_ChannelGroup*>& groups, uint64_t startOffset,
+                   uint64_t progressStep, const std::atomic<bool>& abortFlag)
+        : m_writer(writer), m_context(writer.context), m_groups(groups), m_startOffset(startOffset),
+          m_progressStep(progressStep), m_abort(abortFlag), m_work(writer.file->getStreamWorkspace())
+    {
+        m_inFlight = size_t(std::max(1, m_work.threads() - 1));
+        for (int i = 1; i < m_work.threads(); ++i) {
+            try {
+                m_threads.emplace_back([this] { compressBlocks(); });
+            } catch (const std::system_error&) {
+                break; // fewer threads to be had: the ones there are do the work
+            }
+        }
     }
 
-    const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / recordSize, 1);
-    m_readBuffer.resize(static_cast<size_t>(recordsPerChunk * recordSize));
-    // The first record has no previous one to rise above: a log may well start at 0 µs.
-    bool havePrevious = false;
-    uint64_t previous = 0;
-    uint64_t sinceProgress = 0;
-    uint64_t remaining = cycleCount;
-    bool ok = true;
-    bool aborted = false;
-    while (ok && !aborted && remaining > 0) {
-        const uint64_t records = std::min(remaining, recordsPerChunk);
-        const int64_t got = tmp->readBlock(m_readBuffer.data(), records * recordSize);
-        if (got != static_cast<int64_t>(records * recordSize)) {
-            ok = false;
-            break;
+    ~RecordPipeline()
+    {
+        // The compressing threads use the buffers of the blocks: they stop before the blocks go.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+
+    // Writes every group's data group; false as writeDataGroups.
+    bool run()
+    {
+        bool ok = true;
+        for (size_t g = 0; ok && g < m_groups.size(); ++g) {
+            if (m_abort.load())
+                break;
+            MDF4_ChannelGroup& group = *m_groups[g];
+            if (m_context)
+                m_context->reportStatus(toUtf8(QStringLiteral("Writing: channel-group:%1 signal-count:%2")
+                                                   .arg(group.name)
+                                                   .arg(group.getSampleCount())));
+            ok = writeGroup(g);
+            m_writer.reportIntervals(group);
+        }
+        if (m_reading)
+            m_groups[m_readGroup]->tmpFile->finishReading();
+        return ok;
+    }
+
+private:
+    struct Event {
+        int progress = -1; // a progress value, or (-1) an error line
+        QString error;
+    };
+    struct Block {
+        size_t group = 0;
+        std::unique_ptr<uint8_t[]> records;
+        uint64_t n = 0;
+        bool closing = false;
+        uint32_t recordSize = 0;
+        m4CompressLane* lane = nullptr;
+        bool compressed = false; // guarded by m_mutex while compressing threads run
+        uint64_t packedSize = 0; // 0: the compression failed
+        std::vector<Event> events; // reported before the block is written
+    };
+
+    // A compressing thread: takes the blocks in the order they were read.
+    void compressBlocks()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || !m_todo.empty(); });
+            if (m_quit)
+                return;
+            Block* block = m_todo.front();
+            m_todo.pop_front();
+            lock.unlock();
+            const uint64_t packed = m4CompressBlock(*block->lane, block->records.get(), block->n, block->recordSize);
+            lock.lock();
+            block->packedSize = packed;
+            block->compressed = true;
+            m_done.notify_all();
+        }
+    }
+
+    // Waits until the block is compressed.
+    void waitFor(Block& block)
+    {
+        if (m_threads.empty())
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&block] { return block.compressed; });
+    }
+
+    bool writeGroup(size_t g)
+    {
+        MDF4_ChannelGroup& group = *m_groups[g];
+        std::unique_ptr<m4DZStreamEx> stream = m_writer.beginDataGroup(group);
+        if (!stream)
+            return false;
+        bool ok = true;
+        for (;;) {
+            while (m_blocks.size() < m_inFlight && canRead())
+                readChunk();
+            if (m_blocks.empty() || m_blocks.front()->group != g) {
+                ok = false; // reading failed or was stopped
+                break;
+            }
+            std::unique_ptr<Block> block = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            waitFor(*block);
+            const uint64_t packed = block->packedSize;
+            report(block->events);
+            if (!stream->writeCompressed(block->lane->packed(), packed, block->n, block->closing)) {
+                ok = false;
+                break;
+            }
+            m_freeBuffers.push_back(std::move(block->records));
+            if (block->closing)
+                break;
+        }
+        if (!ok) {
+            // The group's records that were read but not written are still reported, in order.
+            for (auto& block : m_blocks) {
+                if (block->group == g)
+                    report(block->events);
+            }
+            if (m_readGroup == g)
+                report(m_events);
+        }
+        if (ok) {
+            stream->addCycles(group.getSampleCount(), 1);
+            ok = stream->close(true);
+        }
+        stream->release();
+        return ok;
+    }
+
+    bool canRead() const { return !m_stopped && m_readGroup < m_groups.size(); }
+
+    // Reads, rebases and cuts one chunk of records of the group being read; stops the reading on a failure,
+    // a group whose records do not fill its temporary file (reported when it is to be written) or the abort flag.
+    void readChunk()
+    {
+        MDF4_ChannelGroup& group = *m_groups[m_readGroup];
+        MDF4_TmpFile* tmp = group.tmpFile.get();
+        if (!m_reading) {
+            m_recordSize = group.recordSize();
+            m_remaining = group.getSampleCount();
+            if (!tmp || !tmp->hasName() || m_recordSize == 0 || tmp->size() % m_recordSize != 0
+                || tmp->size() / m_recordSize != m_remaining || !tmp->startReading()) {
+                m_stopped = true;
+                return;
+            }
+            m_reading = true;
+            m_blockSize = blockSizeFor(m_recordSize, m_remaining);
+            m_havePrevious = false;
+            m_previous = 0;
+            const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
+            if (m_readBuffer.size() < recordsPerChunk * m_recordSize)
+                m_readBuffer.resize(static_cast<size_t>(recordsPerChunk * m_recordSize));
+        }
+        const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
+        const uint64_t records = std::min(m_remaining, recordsPerChunk);
+        const int64_t got = tmp->readBlock(m_readBuffer.data(), records * m_recordSize);
+        if (got != static_cast<int64_t>(records * m_recordSize)) {
+            m_stopped = true;
+            return;
         }
         uint64_t done = 0;
         for (; done < records; ++done) {
-            uint8_t* record = m_readBuffer.data() + done * recordSize;
+            uint8_t* record = m_readBuffer.data() + done * m_recordSize;
             const uint64_t t = le64(record);
-            if (havePrevious && t <= previous && context) {
-                context->reportError(toUtf8(QStringLiteral("Timestamp-error, current-ts smaller or equal than "
-                                                           "last-ts (ChannelGroup:%1) (currentTS %2 lastTS %3")
-                                                .arg(group.name)
-                                                .arg(t)
-                                                .arg(previous)));
+            if (m_havePrevious && t <= m_previous && m_context) {
+                Event e;
+                e.error = QStringLiteral("Timestamp-error, current-ts smaller or equal than last-ts (ChannelGroup:%1) "
+                                         "(currentTS %2 lastTS %3")
+                              .arg(group.name)
+                              .arg(t)
+                              .arg(m_previous);
+                m_events.push_back(std::move(e));
             }
-            putLe64(record, t - startOffset);
-            bytesWritten += recordSize;
-            sinceProgress += recordSize;
-            if (sinceProgress >= progressStep) {
-                if (context && context->msgInterface)
-                    context->msgInterface->reportProgress(100, static_cast<int>(std::min<uint64_t>(
-                                                                   bytesWritten / progressStep, 100)));
-                sinceProgress = 0;
+            putLe64(record, t - m_startOffset);
+            m_bytesRead += m_recordSize;
+            m_sinceProgress += m_recordSize;
+            if (m_sinceProgress >= m_progressStep) {
+                Event e;
+                e.progress = static_cast<int>(std::min<uint64_t>(m_bytesRead / m_progressStep, 100));
+                m_events.push_back(std::move(e));
+                m_sinceProgress = 0;
             }
-            previous = t;
-            havePrevious = true;
-            if (abortFlag.load()) {
-                aborted = true;
-                break;
+            m_previous = t;
+            m_havePrevious = true;
+            if (m_abort.load()) {
+                // A stopped conversion leaves no file; what was read need not reach it.
+                m_stopped = true;
+                return;
             }
         }
-        // A stopped conversion leaves no file; what was processed need not reach it.
-        if (!aborted && !stream->write(static_cast<uint32_t>(done * recordSize), m_readBuffer.data()))
-            ok = false;
-        remaining -= records;
+        m_remaining -= records;
+        append(m_readBuffer.data(), records * m_recordSize);
+        if (m_remaining == 0) {
+            // The last block, full or not, closes the group's stream.
+            submit(true);
+            tmp->finishReading();
+            m_reading = false;
+            ++m_readGroup;
+        }
     }
-    tmp->finishReading();
 
-    if (ok && !aborted) {
-        stream->addCycles(cycleCount, 1);
-        ok = stream->close(true);
+    // Adds record bytes to the block being filled; a full block goes on its way once more bytes arrive.
+    void append(const uint8_t* bytes, uint64_t n)
+    {
+        while (n > 0) {
+            if (m_filling && m_filling->n == m_blockSize)
+                submit(false);
+            if (!m_filling) {
+                m_filling = std::make_unique<Block>();
+                m_filling->group = m_readGroup;
+                if (!m_freeBuffers.empty()) {
+                    m_filling->records = std::move(m_freeBuffers.back());
+                    m_freeBuffers.pop_back();
+                } else {
+                    m_filling->records.reset(new uint8_t[kMaxBlockSize]);
+                }
+            }
+            const uint64_t take = std::min(n, m_blockSize - m_filling->n);
+            std::memcpy(m_filling->records.get() + m_filling->n, bytes, take);
+            m_filling->n += take;
+            bytes += take;
+            n -= take;
+        }
     }
-    stream->release();
-    return ok && !aborted;
+
+    void submit(bool closing)
+    {
+        std::unique_ptr<Block> block = std::move(m_filling);
+        if (!block)
+            return;
+        block->closing = closing;
+        block->events = std::move(m_events);
+        m_events.clear();
+        // One chunk can finish two blocks, so a read-ahead of m_inFlight blocks has up to m_inFlight + 1 of them
+        // waiting; with as many lanes, a lane is taken again only after its last block was written.
+        block->lane = m_work.lane(m_submitted++ % (m_inFlight + 1), m_blockSize, M4_DEFAULT_DEFLATE_LEVEL);
+        block->recordSize = static_cast<uint32_t>(m_recordSize);
+        if (!block->lane) {
+            m_stopped = true;
+            if (m_context)
+                m_context->reportError("Not enough memory for compressing the records.");
+            return;
+        }
+        Block* raw = block.get();
+        m_blocks.push_back(std::move(block));
+        if (m_threads.empty()) {
+            raw->packedSize = m4CompressBlock(*raw->lane, raw->records.get(), raw->n, raw->recordSize);
+            raw->compressed = true;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_todo.push_back(raw);
+        }
+        m_wake.notify_one();
+    }
+
+    void report(std::vector<Event>& events)
+    {
+        if (!m_context)
+            return;
+        for (const Event& e : events) {
+            if (e.progress >= 0) {
+                if (m_context->msgInterface)
+                    m_context->msgInterface->reportProgress(100, e.progress);
+            } else {
+                m_context->reportError(toUtf8(e.error));
+            }
+        }
+        events.clear();
+    }
+
+    MDF4_FileWriter& m_writer;
+    MDF4_Conversion_Context* const m_context;
+    const std::vector<MDF4_ChannelGroup*>& m_groups;
+    const uint64_t m_startOffset;
+    const uint64_t m_progressStep;
+    const std::atomic<bool>& m_abort;
+    m4StreamWorkspace& m_work;
+    size_t m_inFlight = 1; // blocks read ahead: one per compressing thread
+
+    // The compressing threads (none: the writing thread compresses each block as it is read) and their queue.
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Block*> m_todo;
+    bool m_quit = false;
+
+    // Reading: the group being read, where it stands, the block being filled and the lines not yet in a block.
+    size_t m_readGroup = 0;
+    bool m_reading = false;
+    bool m_stopped = false;
+    uint64_t m_recordSize = 0;
+    uint64_t m_blockSize = 0;
+    uint64_t m_remaining = 0;
+    bool m_havePrevious = false;
+    uint64_t m_previous = 0;
+    uint64_t m_bytesRead = 0;
+    uint64_t m_sinceProgress = 0;
+    std::vector<uint8_t> m_readBuffer;
+    std::unique_ptr<Block> m_filling;
+    std::vector<Event> m_events;
+    uint64_t m_submitted = 0;
+
+    std::deque<std::unique_ptr<Block>> m_blocks; // read and compressing, in file order
+    std::vector<std::unique_ptr<uint8_t[]>> m_freeBuffers;
+};
+
+bool MDF4_FileWriter::writeDataGroups(const std::vector<MDF4_ChannelGroup*>& written, uint64_t startOffset,
+                                      uint64_t progressStep, const std::atomic<bool>& abortFlag)
+{
+    RecordPipeline pipeline(*this, written, startOffset, progressStep, abortFlag);
+    return pipeline.run();
 }

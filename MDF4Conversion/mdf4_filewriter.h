@@ -12,6 +12,11 @@
 //
 // Filled by writeMDF4File (WorkerConvertMDF4) and used for one file; runs in the conversion worker's thread,
 // which polls the abort flag set by the GUI thread between groups and records.
+//
+// Pace: the records are read back and rebased group after group, block by block; with more than one thread in
+// the file's stream workspace the blocks are compressed on threads - 1 threads beside the writing one, reading
+// on into the next groups meanwhile, and written in order from the writing thread. The file's bytes and the
+// lines reported are those of writing each block as it is read.
 #include "mdf4_file.h"
 
 #include <QString>
@@ -23,6 +28,7 @@
 
 class MDF4_ChannelGroup;
 class MDF4_Conversion_Context;
+class m4DZStreamEx;
 
 class MDF4_FileWriter {
 public:
@@ -36,10 +42,6 @@ public:
 
     bool writeChannelGroupsToMDF4(const QString& path, const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
                                   const std::atomic<bool>& abortFlag);
-    // One group's data group, channels and records; false when the file or the group's temporary file failed,
-    // or the abort flag stopped it.
-    bool writeChannelGroupDG(uint64_t startOffset, MDF4_ChannelGroup& group, uint64_t& bytesWritten,
-                             uint64_t progressStep, const std::atomic<bool>& abortFlag);
 
     // The XML comments as written (texts escaped).
     QString fhComment() const;
@@ -63,8 +65,15 @@ public:
     MDF4_Conversion_Context* const context;
 
 private:
+    class RecordPipeline;
+
     bool fail(const QString& path, const QString& reason);
     void reportIntervals(const MDF4_ChannelGroup& group);
-
-    std::vector<uint8_t> m_readBuffer;
+    // The data groups of the written groups, in order; false when the file or a temporary file failed, or the
+    // abort flag stopped it.
+    bool writeDataGroups(const std::vector<MDF4_ChannelGroup*>& written, uint64_t startOffset, uint64_t progressStep,
+                         const std::atomic<bool>& abortFlag);
+    // One group's data group and channels, and the stream for its records; null when the file failed or the
+    // group's records do not fill its temporary file exactly.
+    std::unique_ptr<m4DZStreamEx> beginDataGroup(MDF4_ChannelGroup& group);
 };

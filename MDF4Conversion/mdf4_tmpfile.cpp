@@ -50,6 +50,7 @@ MDF4_TmpFile::~MDF4_TmpFile()
 bool MDF4_TmpFile::failWith(const QString& what, const QString& why)
 {
     m_failed = true;
+    m_bufferCapacity = 0; // every later record takes the long way, which refuses it
     const QString reason = why.isEmpty() ? m_file.errorString() : why;
     closeHandle();
     if (m_context)
@@ -145,14 +146,14 @@ bool MDF4_TmpFile::writeOut(const uint8_t* bytes, size_t count)
 
 bool MDF4_TmpFile::flushBuffer()
 {
-    if (m_buffer.empty())
+    if (m_bufferUsed == 0)
         return true;
-    const bool ok = writeOut(m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
-    return ok;
+    const size_t used = m_bufferUsed;
+    m_bufferUsed = 0;
+    return writeOut(m_buffer.data(), used);
 }
 
-bool MDF4_TmpFile::writeRecord(const uint8_t* bytes, size_t count)
+bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
 {
     if (m_failed)
         return false;
@@ -167,20 +168,21 @@ bool MDF4_TmpFile::writeRecord(const uint8_t* bytes, size_t count)
             capacity = static_cast<size_t>(
                 std::clamp<uint64_t>(share, limits.minBufferSize, limits.maxBufferSize));
         }
+        m_buffer.resize(capacity);
         m_bufferCapacity = capacity;
-        m_buffer.reserve(m_bufferCapacity);
     }
-    if (m_buffer.size() + count > m_bufferCapacity && !flushBuffer())
+    if (m_bufferUsed + count > m_bufferCapacity && !flushBuffer())
         return false;
     if (count > m_bufferCapacity)
         return writeOut(bytes, count);
-    m_buffer.insert(m_buffer.end(), bytes, bytes + count);
+    std::memcpy(m_buffer.data() + m_bufferUsed, bytes, count);
+    m_bufferUsed += count;
     return true;
 }
 
 void MDF4_TmpFile::clear()
 {
-    m_buffer.clear();
+    m_bufferUsed = 0;
     if (m_fileSize == 0 || m_failed)
         return;
     if (!openHandle() || !m_file.resize(0)) {
@@ -206,7 +208,7 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
     }
     // The first record may still be in the buffer (every record is at least 8 bytes long).
     if (m_fileSize == 0)
-        return m_buffer.size() >= 8 ? le64(m_buffer.data()) : 0;
+        return m_bufferUsed >= 8 ? le64(m_buffer.data()) : 0;
     uint8_t bytes[8];
     if (!openHandle() || !m_file.seek(0) || m_file.read(reinterpret_cast<char*>(bytes), 8) != 8) {
         failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class MDF4_Conversion_Context;
@@ -29,12 +30,22 @@ public:
     MDF4_TmpFile& operator=(const MDF4_TmpFile&) = delete;
 
     // Appends count bytes; false once the file has failed.
-    bool writeRecord(const uint8_t* bytes, size_t count);
+    bool writeRecord(const uint8_t* bytes, size_t count)
+    {
+        // A record that fits the buffer is one copy; the rest (the first record, a full buffer, a failed file,
+        // which has no buffer) takes the long way.
+        if (m_bufferUsed + count <= m_bufferCapacity) {
+            std::memcpy(m_buffer.data() + m_bufferUsed, bytes, count);
+            m_bufferUsed += count;
+            return true;
+        }
+        return writeRecordSlow(bytes, count);
+    }
     // Drops every byte written so far (a group that starts its records anew).
     void clear();
 
     // Bytes written so far, buffered ones included.
-    uint64_t size() const { return m_fileSize + m_buffer.size(); }
+    uint64_t size() const { return m_fileSize + m_bufferUsed; }
     // Whether the first record has given the file its name.
     bool hasName() const { return !m_file.fileName().isEmpty(); }
     QString fileName() const { return m_file.fileName(); }
@@ -58,6 +69,7 @@ public:
     const QString sigGrpName;
 
 private:
+    bool writeRecordSlow(const uint8_t* bytes, size_t count);
     bool create();
     void claimOpenSlot();
     bool openHandle();
@@ -68,8 +80,9 @@ private:
 
     MDF4_Conversion_Context* m_context;
     QFile m_file;
-    std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_buffer; // m_bufferCapacity bytes once the file has a name, the first m_bufferUsed in use
     size_t m_bufferCapacity = 0;
+    size_t m_bufferUsed = 0;
     uint64_t m_fileSize = 0;     // bytes in the file
     uint64_t m_readPosition = 0;
     bool m_holdsOpenSlot = false;

@@ -3,6 +3,7 @@
 #include "bitextract.h"
 #include "mdf4_conversion_context.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -90,6 +91,31 @@ bool MDF4_DataChannel_Linear_CAN_DBC::isOwnFrame(const StdLogEntry* entry) const
     return extended == m_extended && canIdentifierValue(entry->identifier) == m_messageId;
 }
 
+bool MDF4_DataChannel_Linear_CAN_DBC::FrameSelection::operator==(const FrameSelection& o) const
+{
+    return type == o.type && interfaceIndex == o.interfaceIndex && dlc == o.dlc && extended == o.extended
+           && messageId == o.messageId && multiplexed == o.multiplexed
+           && (!multiplexed
+               || (muxStartBit == o.muxStartBit && muxLength == o.muxLength && muxByteOrder == o.muxByteOrder
+                   && muxValue == o.muxValue));
+}
+
+MDF4_DataChannel_Linear_CAN_DBC::FrameSelection MDF4_DataChannel_Linear_CAN_DBC::frameSelection() const
+{
+    FrameSelection s;
+    s.type = reqType;
+    s.interfaceIndex = reqNr;
+    s.dlc = signal.dlc;
+    s.extended = m_extended;
+    s.messageId = m_messageId;
+    s.multiplexed = m_multiplexed;
+    s.muxStartBit = m_muxStartBit;
+    s.muxLength = m_muxLength;
+    s.muxByteOrder = m_muxByteOrder;
+    s.muxValue = uint32_t(signal.muxValue);
+    return s;
+}
+
 bool MDF4_DataChannel_Linear_CAN_DBC::matchesEntry(const StdLogEntry* entry) const
 {
     return isOwnFrame(entry);
@@ -164,4 +190,90 @@ void Interface_MDF4_CAN_DBC::addRoutes(std::vector<MDF4_Route>& routes) const
     route.interfaceIndex = m_canNr;
     route.canKey = m_canKey;
     routes.push_back(route);
+}
+
+void Interface_MDF4_CAN_DBC::planRecord()
+{
+    m_plannedChannels = dataChannels.size();
+    m_fast = false;
+    m_fields.clear();
+    m_need = 0;
+    if (recordTypeFilter != kTypeCan || !channelsInStep())
+        return;
+    uint32_t offset = 8;
+    for (const auto& c : dataChannels) {
+        auto* channel = dynamic_cast<MDF4_DataChannel_Linear_CAN_DBC*>(c.get());
+        if (!channel)
+            return;
+        const auto selection = channel->frameSelection();
+        if (m_fields.empty())
+            m_selection = selection;
+        else if (!(selection == m_selection))
+            return;
+        if (channel->byteSize > 8)
+            return;
+        m_need = std::max(m_need, channel->payloadNeed);
+        const StreamingClass_DBC_Signal& s = channel->signal;
+        m_fields.push_back({channel, s.startBit, s.bitLength, s.byteOrder, s.valueType, channel->byteSize});
+        offset += channel->byteSize;
+    }
+    if (m_selection.type != kTypeCan || uint64_t(offset) != recordSize())
+        return;
+    recordBuffer.assign(offset, 0);
+    m_fast = true;
+}
+
+bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
+{
+    if (m_plannedChannels != dataChannels.size())
+        planRecord();
+    if (!m_fast)
+        return MDF4_ChannelGroup::processLogEntry(entry);
+    const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = m_selection;
+    if (entry->type != kTypeCan || entry->interfaceIndex != sel.interfaceIndex || entry->headerByte2 != sel.dlc)
+        return false;
+    const bool extended = (entry->identifier & StdLogEntry::kExtendedIdFlag) != 0;
+    if (extended != sel.extended || canIdentifierValue(entry->identifier) != sel.messageId)
+        return false;
+    if (skipShortPayload(entry, m_need, [] { return true; }))
+        return false;
+    const uint8_t* data = entry->payloadData();
+    const int32_t size = entry->payloadSize();
+    if (sel.multiplexed) {
+        const Extracted<uint64_t> mux = extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
+        if (!mux || uint32_t(mux.value) != sel.muxValue)
+            return false;
+    }
+    checkTimestampsTogether(entry->timestamp);
+
+    uint8_t* record = recordBuffer.data();
+    const uint64_t ts = dataChannels.front()->timestamp;
+    for (int i = 0; i < 8; ++i)
+        record[i] = static_cast<uint8_t>(ts >> (8 * i));
+    uint8_t* out = record + 8;
+    for (const Field& f : m_fields) {
+        MDF4_DataChannel_Linear_CAN_DBC& c = *f.channel;
+        switch (f.valueType) {
+        case 1:
+            c.valueI64 = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &c.valueI64, f.byteSize);
+            break;
+        case 2:
+            c.valueF32 = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &c.valueF32, 4);
+            break;
+        case 3:
+            c.valueF64 = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &c.valueF64, 8);
+            break;
+        default:
+            c.valueU64 = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &c.valueU64, f.byteSize);
+            break;
+        }
+        out += f.byteSize;
+    }
+    if (tmpFile)
+        tmpFile->writeRecord(record, recordBuffer.size());
+    return true;
 }

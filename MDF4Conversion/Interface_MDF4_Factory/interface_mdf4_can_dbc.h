@@ -21,6 +21,23 @@ public:
     bool extractData(const StdLogEntry* entry, std::vector<uint8_t>& out) override;
     bool matchesEntry(const StdLogEntry* entry) const override;
 
+    // Which frames the channel takes: two channels of equal selections take exactly the same entries.
+    struct FrameSelection {
+        uint8_t type = 0;
+        uint8_t interfaceIndex = 0;
+        uint8_t dlc = 0;
+        bool extended = false;
+        uint32_t messageId = 0;
+        bool multiplexed = false;
+        int32_t muxStartBit = 0;
+        int32_t muxLength = 0;
+        int32_t muxByteOrder = 0;
+        uint32_t muxValue = 0;
+
+        bool operator==(const FrameSelection& o) const;
+    };
+    FrameSelection frameSelection() const;
+
     const StreamingClass_DBC_Signal signal;
 
 private:
@@ -42,9 +59,31 @@ public:
     // CAN entries of the group's channel and message identifier only.
     void addRoutes(std::vector<MDF4_Route>& routes) const override;
 
+    // The standard processing's result, faster where the channels select the same frames and stand in step
+    // (always so for the factory's groups, whose channels take entries only through their group): the frame
+    // and the timestamp are checked once for all channels, and the record is put together without a call per
+    // channel. Otherwise the standard processing.
+    bool processLogEntry(const StdLogEntry* entry) override;
+
 private:
+    struct Field {
+        MDF4_DataChannel_Linear_CAN_DBC* channel;
+        int32_t startBit;
+        int32_t bitLength;
+        int32_t byteOrder;
+        uint8_t valueType;
+        uint32_t byteSize;
+    };
+    void planRecord();
+
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;
+    // The plan for the channels as they were when it was made (remade when their number changes).
+    size_t m_plannedChannels = 0;
+    bool m_fast = false;
+    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection;
+    uint32_t m_need = 0;
+    std::vector<Field> m_fields;
 };
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it

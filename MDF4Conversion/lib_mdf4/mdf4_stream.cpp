@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kDefaultLevel = 6; // stands for zlib's default level
+constexpr int kDefaultLevel = M4_DEFAULT_DEFLATE_LEVEL;
 constexpr uint64_t kTileRows = 64; // rows handled together so that their bytes stay in the cache
 
 // Uninitialised: every byte is written before it is read.
@@ -444,16 +444,9 @@ bool m4DZStream::submit(uint64_t n, bool closing)
     job->n = n;
     job->closing = closing;
     job->lane = lane;
-    const bool transpose = transposes(n);
     const uint32_t recordSize = dz.dz_zip_parameter;
-    auto compress = [lane, records = job->records.get(), n, transpose, recordSize] {
-        const uint8_t* input = records;
-        if (transpose) {
-            m4Transpose(lane->scratch(), records, n, recordSize);
-            input = lane->scratch();
-        }
-        return uint64_t(libdeflate_zlib_compress(lane->compressor(), input, n, lane->packed(),
-                                                 lane->packedCapacity()));
+    auto compress = [lane, records = job->records.get(), n, recordSize] {
+        return m4CompressBlock(*lane, records, n, recordSize);
     };
     try {
         job->packedSize = std::async(std::launch::async, compress);
@@ -485,6 +478,28 @@ bool m4DZStream::writeOldest()
     else
         m_freeBuffers.push_back(std::move(job->records));
     return true;
+}
+
+uint64_t m4CompressBlock(m4CompressLane& lane, const uint8_t* records, uint64_t n, uint32_t recordSize)
+{
+    const uint8_t* input = records;
+    if (recordSize > 1 && n / recordSize > 1) {
+        m4Transpose(lane.scratch(), records, n, recordSize);
+        input = lane.scratch();
+    }
+    return uint64_t(libdeflate_zlib_compress(lane.compressor(), input, n, lane.packed(), lane.packedCapacity()));
+}
+
+bool m4DZStream::writeCompressed(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing)
+{
+    if (!m_dz || !m_dl || m_failed)
+        return false;
+    if (packedSize == 0)
+        return fail(EIO); // the compression failed
+    if (m_dz->m_used != 0 || !m_pending.empty() || m_dz->dz_zip_type != M4_ZIP_TRANSPOSE_DEFLATE || n == 0
+        || n > m_dz->m_capacity)
+        return fail(EINVAL);
+    return writeBlock(packed, packedSize, n, closing);
 }
 
 bool m4DZStream::writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing)

@@ -305,6 +305,11 @@ public:
         }
         return writeSlow(size, data);
     }
+    // A block compressed beside the stream (m4CompressBlock of n record bytes, n the block size but for the
+    // last block, which has closing set) put into the file and listed, exactly as write and close would have
+    // put it. Only for a stream that has been given no bytes through write; false when anything failed (a
+    // packedSize of 0 stands for a failed compression).
+    bool writeCompressed(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing);
     // Writes what the buffer holds as the last block and the cycle counters; false when anything failed.
     bool close(bool bFinish) override;
     // Closes (without finish) and frees the block writers.
@@ -404,6 +409,14 @@ public:
 // follow untransposed. dst and src must not overlap. m4Untranspose is the inverse.
 void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
 void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
+
+// Deflate level of the compressed streams: zlib's default.
+constexpr int M4_DEFAULT_DEFLATE_LEVEL = 6;
+
+// What a compressed stream does to one block of n record bytes of recordSize bytes each: transposed (when it
+// holds more than one whole record) into the lane's scratch buffer, then deflated into the lane's packed
+// buffer. Returns the compressed length, 0 when the compression failed. The lane must be prepared for n bytes.
+uint64_t m4CompressBlock(m4CompressLane& lane, const uint8_t* records, uint64_t n, uint32_t recordSize);
 
 // One-shot zlib-format decompression: exactly destLen bytes are expected. M4_Z_STREAM_END on success.
 int m4Inflate(uint8_t* dest, uint64_t destLen, const uint8_t* src, uint64_t srcLen);

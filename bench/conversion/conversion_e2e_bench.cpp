@@ -1,6 +1,8 @@
 // End-to-end conversion of a raw log into an MDF4 file on one worker thread (WorkerConvertMDF4::process), in MB/s
 // of raw log, with the process's peak resident memory (peak_rss_MB; run one benchmark per process, for instance
-// with --benchmark_filter, to read it for that benchmark alone).
+// with --benchmark_filter, to read it for that benchmark alone). On a shared machine wall time says little, so
+// the CPU time is given too: worker_cpu_MBps is MB of raw log per second of the worker thread's own CPU time
+// (parsing, extraction and, with one thread, compression), process_cpu_s the CPU seconds of every thread.
 //
 //   BM_ConvertDbc/<messages>/<MB>/<threads>
 //       a log of <MB> MB of CAN frames of <messages> DBC messages (four recorded 16-bit signals each, frames in
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -28,6 +31,20 @@ double peakRssMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 QTemporaryDir& scratch()
@@ -121,7 +138,11 @@ void BM_ConvertDbc(benchmark::State& state)
     QDir().mkpath(tmp);
     const int64_t size = QFileInfo(input).size();
     int64_t outSize = 0;
+    double workerCpu = 0.0;
+    double processCpu = 0.0;
     for (auto _ : state) {
+        const double thread0 = threadCpuSeconds();
+        const double process0 = processCpuSeconds();
         WorkerConvertMDF4 worker(nullptr, input, out, tmp);
         worker.setCompressionThreads(int(state.range(2)));
         bool completed = false;
@@ -129,6 +150,8 @@ void BM_ConvertDbc(benchmark::State& state)
             completed = completed || s == QStringLiteral("Logfile-conversion completed.");
         });
         worker.process();
+        workerCpu += threadCpuSeconds() - thread0;
+        processCpu += processCpuSeconds() - process0;
         if (!completed)
             state.SkipWithError("conversion failed");
         outSize = QFileInfo(out).size();
@@ -138,6 +161,9 @@ void BM_ConvertDbc(benchmark::State& state)
     state.counters["log_MB"] = double(size) / 1048576.0;
     state.counters["file_MB"] = double(outSize) / 1048576.0;
     state.counters["peak_rss_MB"] = peakRssMb();
+    if (workerCpu > 0.0)
+        state.counters["worker_cpu_MBps"] = double(size) * double(state.iterations()) / 1048576.0 / workerCpu;
+    state.counters["process_cpu_s"] = processCpu;
     QFile::remove(input);
 }
 BENCHMARK(BM_ConvertDbc)

@@ -1,8 +1,13 @@
 // Whole conversions of raw logs that hold every interface kind, compared value by value with what was written.
 #include "a2l_test_config.h"
+#include "logfileprocessing.h"
+#include "mdf4_channelgroup_list.h"
+#include "mdf4_filewriter.h"
+#include "mdf4_stream.h"
 #include "synthetic_logs.h"
 #include "worker_test_util.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <map>
@@ -231,6 +236,191 @@ TEST(SyntheticLogs, EntriesAndScenariosConvertToRisingTestSignals)
         }
         std::sort(all.begin(), all.end());
         EXPECT_EQ(all, std::vector<double>({20, 40, 60, 80, 100, 120, 140})) << "scenario " << n;
+    }
+}
+
+// ---- exact bytes --------------------------------------------------------------------------------------------------
+
+// A DBC-heavy log: many messages of every value type and byte order, a multiplexed message, one message much more
+// frequent than the others (its records fill more than one DZ block), cyclic CPU timestamps, AGM samples, the
+// 32-bit clock wrapping, and one message silent for more than a wrap, which the sync timestamps move into the right
+// period.
+QByteArray dbcHeavyLog(TerminalStruct& cfg)
+{
+    auto& dbc = cfg.cfg_can[0].dbc_signals;
+    for (int m = 0; m < 24; ++m) {
+        for (int s = 0; s < 4; ++s) {
+            const uint8_t valueType = uint8_t((m + s) % 4);
+            const int16_t length = valueType == 2 ? 32 : valueType == 3 ? 64 : int16_t(4 + 3 * s + m % 5);
+            const uint8_t byteOrder = uint8_t((m / 2) % 2);
+            int16_t start = 0;
+            if (valueType == 3)
+                start = byteOrder ? 0 : 7;
+            else if (byteOrder)
+                start = int16_t(valueType == 2 ? 16 * (s % 2) : 14 * s);
+            else
+                start = int16_t(valueType == 2 ? 7 + 8 * (s % 2) : 8 * (2 * s) + 7);
+            dbc << dbcSignal(QStringLiteral("M%1_S%2").arg(m).arg(s), uint32_t(0x100 + m), start, length, byteOrder,
+                             valueType, 8, 0.5 + s, -3.0 * m);
+        }
+    }
+    auto& mux = cfg.cfg_can[1].dbc_signals;
+    mux << dbcSignal(QStringLiteral("Sel"), 0x18FEF100u, 0, 4);
+    mux.back()->muxType = DBC_MUX_SWITCH;
+    mux.back()->isExtended = 1;
+    for (int v = 0; v < 3; ++v) {
+        for (int s = 0; s < 2; ++s) {
+            mux << dbcSignal(QStringLiteral("X%1_%2").arg(v).arg(s), 0x18FEF100u, int16_t(8 + 16 * s), 16, 1,
+                             uint8_t(s));
+            mux.back()->muxType = DBC_MUX_MULTIPLEXED;
+            mux.back()->muxValue = v;
+            mux.back()->isExtended = 1;
+        }
+    }
+    cfg.cfg_agm.enabled = 1;
+
+    LogBuilder log(cfg);
+    log.add(timedEntry(239, 0, 0, le(1650000000000000, 8)));
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    uint64_t t = 0xFFF00000u;
+    for (int n = 0; n < 360000; ++n) {
+        t += 7 + next() % 5;
+        // The clock runs fast for a while: more than a whole wrap of the 32-bit clock passes, which only the sync
+        // timestamps (and the frequent messages) follow.
+        const bool fast = n >= 200000 && n < 200020;
+        if (fast)
+            t += 0x10000000u;
+        if (n % 20000 == 0 || fast)
+            log.add(buildLogEntry(uint32_t(t), 11, 0, 0, 0, QByteArray()));
+        const uint64_t r = next();
+        if (n % 97 == 0) {
+            QByteArray agm;
+            for (int i = 0; i < 6; ++i)
+                agm += le(int64_t(next() % 200000) - 100000, 4);
+            log.add(timedEntry(2, 0, uint32_t(t), agm, 0, 25));
+        } else if (n % 13 == 0) {
+            log.add(canEntry(1, uint32_t(t), 0x18FEF100u | StdLogEntry::kExtendedIdFlag,
+                             le(int64_t(r % 4) | int64_t(r & ~0xFFull), 8)));
+        } else {
+            // Message 0 takes most frames; message 23 falls silent while the clock runs fast.
+            int m = r % 3 == 0 ? int((r >> 8) % 24) : 0;
+            if (m == 23 && n > 90000 && n < 300000)
+                m = 22;
+            log.add(canEntry(0, uint32_t(t), uint32_t(0x100 + m), le(int64_t(next()), 8)));
+        }
+    }
+    return log.bytes;
+}
+
+// One message of seven 64-bit signals: records of 64 bytes, exactly two full DZ blocks of them.
+QByteArray twoFullBlocksLog(TerminalStruct& cfg)
+{
+    auto& dbc = cfg.cfg_can[2].dbc_signals;
+    for (int s = 0; s < 7; ++s)
+        dbc << dbcSignal(QStringLiteral("D%1").arg(s), 0x321, s % 2 ? 7 : 0, 64, uint8_t(s % 2 ? 0 : 1), 3);
+    LogBuilder log(cfg);
+    const uint64_t records = 2 * MDF4_FileWriter::kMaxBlockSize / 64;
+    for (uint64_t n = 0; n < records; ++n)
+        log.add(canEntry(2, uint32_t(1000 + 10 * n), 0x321, le(int64_t(n * 0x0101010101ull), 8)));
+    return log.bytes;
+}
+
+// Converts input as the worker does, but with fixed header texts, so that the file's bytes depend on nothing but
+// the log and the code; returns the SHA-256 of the file and of every line reported (paths left out).
+std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QString& name, int threads)
+{
+    const QString output = vkdtest::outputPath(name + QStringLiteral(".mf4"));
+    const QString tmp = vkdtest::outputPath(name + QStringLiteral("_tmp"));
+    QDir().mkpath(tmp);
+    RecordingMessages messages;
+    Interface_MDF4_CPU_Timestamps cpu;
+    MDF4_Conversion_Context context(input, output, tmp, &messages, &cpu);
+    cpu.setConversionContext(&context);
+    {
+        LogFileProcessing reader(input);
+        EXPECT_TRUE(reader.isValid());
+        if (!reader.isValid())
+            return {};
+        MDF4_ChannelGroupList list(&context);
+        list.addChannelGroups(*reader.configuration());
+        StdLogEntry entry;
+        for (;;) {
+            bool end = false;
+            reader.readNextLogEntry(entry, end);
+            if (end || context.hasFailed())
+                break;
+            if (entry.valid)
+                list.dispatchLogEntry(entry);
+        }
+        MDF4_FileWriter writer(&context);
+        writer.file = std::make_unique<MDF4File>();
+        writer.file->getStreamWorkspace().setThreads(threads);
+        writer.author = QStringLiteral("golden");
+        writer.department = QStringLiteral("bench");
+        writer.project = QStringLiteral("exact");
+        writer.subject = QStringLiteral("---");
+        writer.hdText = QStringLiteral("no loaded a2l files");
+        writer.toolId = QStringLiteral("Talvo-VKD");
+        writer.toolVendor = QStringLiteral("Talvomatik");
+        writer.toolVersion = QStringLiteral("1.0");
+        if (list.metadata().hasStartTime())
+            writer.startTimeUs = list.metadata().startTimeUs();
+        const std::atomic<bool> abort{false};
+        EXPECT_TRUE(writer.writeChannelGroupsToMDF4(output, list.groups(), abort));
+    }
+    QFile file(output);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QCryptographicHash lines(QCryptographicHash::Sha256);
+    for (const auto* kind : {&messages.status, &messages.warnings, &messages.errors}) {
+        for (const std::string& line : *kind) {
+            if (QString::fromStdString(line).contains(output))
+                continue;
+            lines.addData(line.data(), int(line.size()));
+            lines.addData("\n", 1);
+        }
+        lines.addData("--\n", 3);
+    }
+    return {QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(), lines.result().toHex()};
+}
+
+// Converted files and the lines reported while converting are pinned byte for byte: a change of the extraction
+// path that alters a single byte of a file (or a line) shows here, whatever the number of compression threads.
+// The DZ blocks are libdeflate's output: a libdeflate that compresses differently changes the file hashes (not
+// the lines'); check such files with the other end-to-end tests before taking their new hashes.
+TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
+{
+    struct Case {
+        const char* name;
+        const char* fileHash;
+        const char* linesHash;
+    };
+    const Case cases[] = {
+        {"every", "8efb0047c362e4db639817ad2b4f083a26a6122dc61ff0b0503d12ce1daa1993",
+         "9b72335ff8391a5a368ca57d0e4c72af880473667f981936c742338e21c9bd55"},
+        {"dbc", "bbca5d60e16df1f19a0d7d46b2659a295413c02993633e25a182bce9540e6596",
+         "349f578bad8e85ec951510e370a462d2facd1909f3080c52939d7299ff578e17"},
+        {"blocks", "40ff808c4f9c0f15b3e1c99d49d254d09568a11e034f40ea431b9deef563c42d",
+         "b2474b21a6beda1b017ea72c7f83fab07c10f4ff801470340a2195dc35182d38"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        std::unique_ptr<TerminalStruct> cfg(name == "every" ? everyKindConfig() : new TerminalStruct(QStringLiteral("x")));
+        const QByteArray log = name == "every" ? everyKindLog(*cfg)
+                               : name == "dbc" ? dbcHeavyLog(*cfg)
+                                               : twoFullBlocksLog(*cfg);
+        const QString input = writeFile(QString::fromLatin1(c.name) + QStringLiteral(".rld"), log);
+        for (int threads : {1, 4}) {
+            const auto got = convertForHash(input, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(threads),
+                                            threads);
+            EXPECT_EQ(got.first.toStdString(), c.fileHash) << c.name << " with " << threads << " threads";
+            EXPECT_EQ(got.second.toStdString(), c.linesHash) << c.name << " with " << threads << " threads";
+        }
     }
 }
 
