@@ -184,8 +184,8 @@ Extracted<float> extractRawFloat(const uint8_t* data, int32_t payloadLength, int
     return convert<float>(extractRawU64(data, payloadLength, startBit, bitLength, byteOrder), bitsToFloat);
 }
 
-Extracted<double> extractRawDouble(const uint8_t* data, int32_t payloadLength, int32_t startBit,
-                                   int32_t bitLength, int32_t byteOrder)
+Extracted<double> extractRawDouble(const uint8_t* data, int32_t payloadLength, int32_t startBit, int32_t bitLength,
+                                   int32_t byteOrder)
 {
     return convert<double>(extractRawU64(data, payloadLength, startBit, bitLength, byteOrder), bitsToDouble);
 }

@@ -41,11 +41,11 @@ struct Extracted {
 
 // The layout of an A2L measurement's value inside a DTO, as the measurement record describes it.
 struct A2lValueFormat {
-    uint32_t dataType = 0;     // 0 UBYTE .. 9 FLOAT64_IEEE
-    int32_t byteOrder = 0;     // key of a2lByteOrderToExtractMode
+    uint32_t dataType = 0; // 0 UBYTE .. 9 FLOAT64_IEEE
+    int32_t byteOrder = 0; // key of a2lByteOrderToExtractMode
     uint64_t bitMask = ~uint64_t(0);
-    uint8_t bitOperation = 0;  // 0 none, 1 invert, 2 shl, 3 shr, 4 shl + invert, 5 shr + invert
-    uint64_t shiftCount = 0;   // taken modulo 64
+    uint8_t bitOperation = 0; // 0 none, 1 invert, 2 shl, 3 shr, 4 shl + invert, 5 shr + invert
+    uint64_t shiftCount = 0;  // taken modulo 64
 };
 
 // Size of an A2L data type: in bits, or in bytes when unit is 1; 0 for a type above 9.
@@ -66,8 +66,8 @@ Extracted<int64_t> extractRawI64(const uint8_t* data, int32_t payloadLength, int
 Extracted<float> extractRawFloat(const uint8_t* data, int32_t payloadLength, int32_t startBit, int32_t bitLength,
                                  int32_t byteOrder);
 // The 64 bits of the raw value as IEEE 754 double precision.
-Extracted<double> extractRawDouble(const uint8_t* data, int32_t payloadLength, int32_t startBit,
-                                   int32_t bitLength, int32_t byteOrder);
+Extracted<double> extractRawDouble(const uint8_t* data, int32_t payloadLength, int32_t startBit, int32_t bitLength,
+                                   int32_t byteOrder);
 
 // A2L measurements: the data type's whole bytes from byteOffset, then the bit mask, then the bit operation.
 // An unknown data type reads no byte and starts from 0.

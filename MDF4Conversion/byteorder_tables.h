@@ -11,9 +11,9 @@
 
 // Extraction modes of extractBits.
 enum ExtractBitsMode : int32_t {
-    EXTRACT_MODE_INTEL = 0,      // start bit = least significant bit of the field, bytes little-endian
-    EXTRACT_MODE_BYTES_MSB = 1,  // whole bytes from start bit / 8, most significant byte first
-    EXTRACT_MODE_MOTOROLA = 2,   // start bit = most significant bit in DBC numbering, bytes big-endian
+    EXTRACT_MODE_INTEL = 0,     // start bit = least significant bit of the field, bytes little-endian
+    EXTRACT_MODE_BYTES_MSB = 1, // whole bytes from start bit / 8, most significant byte first
+    EXTRACT_MODE_MOTOROLA = 2,  // start bit = most significant bit in DBC numbering, bytes big-endian
 };
 
 struct ByteOrderModeEntry {

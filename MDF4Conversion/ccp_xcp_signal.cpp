@@ -27,8 +27,8 @@ uint8_t CCP_XCP_Splitted_Byte_Container::addReceivedByte(uint8_t position, const
     if (count > 0 && size_t(position) + count <= bytes.size()) {
         for (size_t i = position; i < size_t(position) + count; ++i) {
             if (status[i] == 1) {
-                qWarning() << "CCP_XCP_Splitted_Byte_Container::addReceivedByte -> This byte" << int(source[i - position])
-                           << "at pos:" << i << "was already received!";
+                qWarning() << "CCP_XCP_Splitted_Byte_Container::addReceivedByte -> This byte"
+                           << int(source[i - position]) << "at pos:" << i << "was already received!";
                 result = Repeated;
             }
         }
@@ -53,13 +53,8 @@ void CCP_XCP_Splitted_Byte_Container::dump() const
 CCP_XCP_Signal::CCP_XCP_Signal(uint8_t interfaceKind) : interfaceKind(interfaceKind) {}
 
 CCP_XCP_Signal::CCP_XCP_Signal(const CCP_XCP_Signal& other)
-    : canId(other.canId),
-      splitted(other.splitted),
-      interfaceKind(other.interfaceKind),
-      parts(other.parts),
-      daq(other.daq),
-      measurement(other.measurement),
-      compuMethod(other.compuMethod),
+    : canId(other.canId), splitted(other.splitted), interfaceKind(other.interfaceKind), parts(other.parts),
+      daq(other.daq), measurement(other.measurement), compuMethod(other.compuMethod),
       conversionType(other.conversionType)
 {
 }
@@ -107,7 +102,8 @@ uint32_t CCP_XCP_Signal::payloadNeed() const
 {
     uint32_t need = 1;
     for (const CCP_XCP_Signal_Part& p : parts) {
-        const uint32_t width = splitted || !measurement ? p.length : uint32_t(a2lDataTypeSize(measurement->data_type, 1));
+        const uint32_t width =
+            splitted || !measurement ? p.length : uint32_t(a2lDataTypeSize(measurement->data_type, 1));
         need = std::max(need, 1u + p.offset + width);
     }
     return need;

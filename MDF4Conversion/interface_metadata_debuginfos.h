@@ -14,9 +14,9 @@
 class Interface_MetaDataAndDebugInfos : public MDF4_ChannelGroup {
 public:
     struct DebugInfo {
-        uint32_t overflowProtectionCounter = 0; // ring-buffer overflow protection counter, highest seen
-        uint16_t restartCounter = 0;            // timestamp-sync / log-controller restart counter, highest seen
-        std::optional<int8_t> lowestTemperature;  // °C; both set once an AGM entry arrived
+        uint32_t overflowProtectionCounter = 0;  // ring-buffer overflow protection counter, highest seen
+        uint16_t restartCounter = 0;             // timestamp-sync / log-controller restart counter, highest seen
+        std::optional<int8_t> lowestTemperature; // °C; both set once an AGM entry arrived
         std::optional<int8_t> highestTemperature;
     };
 

@@ -69,8 +69,8 @@ void LogFileProcessing::refill()
     m_windowEnd = available;
     size_t wanted = kChunkSize;
     while (wanted > 0) {
-        const qint64 n = m_file.read(reinterpret_cast<char*>(m_window.data() + m_windowEnd),
-                                     static_cast<qint64>(wanted));
+        const qint64 n =
+            m_file.read(reinterpret_cast<char*>(m_window.data() + m_windowEnd), static_cast<qint64>(wanted));
         if (n < 0) {
             m_readError = m_file.errorString();
             m_fileAtEnd = true;

@@ -30,8 +30,8 @@ std::unique_ptr<TerminalStruct> extractTerminalStruct(const QString& path);
 
 class LogFileProcessing {
 public:
-    static constexpr int32_t kChunkSize = 3078144;        // bytes read per refill
-    static constexpr int32_t kRefillThreshold = 131072;   // refill when fewer unconsumed bytes remain
+    static constexpr int32_t kChunkSize = 3078144;      // bytes read per refill
+    static constexpr int32_t kRefillThreshold = 131072; // refill when fewer unconsumed bytes remain
 
     explicit LogFileProcessing(const QString& path);
     ~LogFileProcessing();
@@ -70,10 +70,10 @@ private:
     uint32_t m_dataOffset = 0;
     QFile m_file;
     bool m_fileAtEnd = false;
-    int64_t m_fileOffset = 0;        // file offset just past the last byte read into the window
-    std::vector<uint8_t> m_window;   // sized once: refill threshold + one chunk
-    size_t m_windowPos = 0;          // next byte to examine
-    size_t m_windowEnd = 0;          // bytes of the window that hold file data
+    int64_t m_fileOffset = 0;      // file offset just past the last byte read into the window
+    std::vector<uint8_t> m_window; // sized once: refill threshold + one chunk
+    size_t m_windowPos = 0;        // next byte to examine
+    size_t m_windowEnd = 0;        // bytes of the window that hold file data
     uint64_t m_skippedBytes = 0;
     int64_t m_skipStart = 0;
     double m_progressFactor = 0.0;

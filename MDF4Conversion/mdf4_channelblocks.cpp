@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint32_t kCnFlagLimitValid = 0x0010; // cn_limit_min/max valid
-constexpr uint32_t kMaxCount = UINT16_MAX;      // cc_val_count and cc_ref_count are 16 bits wide
+constexpr uint32_t kMaxCount = UINT16_MAX;     // cc_val_count and cc_ref_count are 16 bits wide
 
 // A new data channel at the end of cg's chain, with its name.
 M4CNBlock* beginChannel(M4CGBlock* cg, const QString& name)
@@ -27,8 +27,8 @@ M4CNBlock* beginChannel(M4CGBlock* cg, const QString& name)
 
 // Limits, unit (none when unit is null), layout; writes the channel and moves the running offset on, also when
 // the channel could not be placed: its bytes stay in the record layout.
-void finishChannel(M4CNBlock* cn, const QString* unit, double rangeMin, double rangeMax,
-                   uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
+void finishChannel(M4CNBlock* cn, const QString* unit, double rangeMin, double rangeMax, uint64_t& runningByteOffset,
+                   uint8_t dataType, uint32_t byteSize)
 {
     if (cn) {
         // -0.0 == 0.0, while NaN compares unequal and so counts as a limit.
@@ -124,8 +124,7 @@ bool createCN_Identity(M4CGBlock* cg, const QString& name, const QString& unit, 
 }
 
 bool createCN_Linear(M4CGBlock* cg, const QString& name, const QString& unit, double factor, double offset,
-                     double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
-                     uint32_t byteSize)
+                     double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
 {
     M4CNBlock* cn = beginChannel(cg, name);
     M4CCLinear cc(offset, factor);
@@ -134,9 +133,9 @@ bool createCN_Linear(M4CGBlock* cg, const QString& name, const QString& unit, do
     return true;
 }
 
-bool createCN_Rational(M4CGBlock* cg, const QString& name, const QString& unit,
-                       const std::vector<double>& coefficients, double rangeMin, double rangeMax,
-                       uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
+bool createCN_Rational(M4CGBlock* cg, const QString& name, const QString& unit, const std::vector<double>& coefficients,
+                       double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
+                       uint32_t byteSize)
 {
     M4CNBlock* cn = beginChannel(cg, name);
     M4CCRational cc;
@@ -147,9 +146,8 @@ bool createCN_Rational(M4CGBlock* cg, const QString& name, const QString& unit,
     return true;
 }
 
-bool createCN_Formula(M4CGBlock* cg, const QString& name, const QString& unit, const QString& formula,
-                      double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
-                      uint32_t byteSize)
+bool createCN_Formula(M4CGBlock* cg, const QString& name, const QString& unit, const QString& formula, double rangeMin,
+                      double rangeMax, uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
 {
     M4CNBlock* cn = beginChannel(cg, name);
     const bool complete = !formula.isEmpty();
@@ -172,17 +170,16 @@ bool createCN_Val2Val_Interpolated(M4CGBlock* cg, const QString& name, const QSt
                                                     dataType, byteSize);
 }
 
-bool createCN_Val2Val_nonInterpolated(M4CGBlock* cg, const QString& name, const QString& unit,
-                                      const ValueTable& table, double rangeMin, double rangeMax,
-                                      uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
+bool createCN_Val2Val_nonInterpolated(M4CGBlock* cg, const QString& name, const QString& unit, const ValueTable& table,
+                                      double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
+                                      uint32_t byteSize)
 {
     return createValueTableChannel<M4CCN2N>(cg, name, unit, table, rangeMin, rangeMax, runningByteOffset, dataType,
                                             byteSize);
 }
 
-bool createCN_Val2Txt(M4CGBlock* cg, const QString& name, const QString&, const ValueTextTable& table,
-                      double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
-                      uint32_t byteSize)
+bool createCN_Val2Txt(M4CGBlock* cg, const QString& name, const QString&, const ValueTextTable& table, double rangeMin,
+                      double rangeMax, uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize)
 {
     M4CNBlock* cn = beginChannel(cg, name);
     // Each entry takes one value and one reference; the default text takes one more reference.
@@ -233,13 +230,12 @@ bool createDataChannel(const MDF4_DataChannel& channel, M4CGBlock* cg, uint64_t&
         break;
     case MDF4_DataChannel::ValueToValueInterpolated:
         if (auto* c = dynamic_cast<const MDF4_DataChannel_Val2Val_Table_Interpolated*>(&channel))
-            return createCN_Val2Val_Interpolated(cg, name, unit, c->valueTable, lo, hi, runningByteOffset, type,
-                                                 size);
+            return createCN_Val2Val_Interpolated(cg, name, unit, c->valueTable, lo, hi, runningByteOffset, type, size);
         break;
     case MDF4_DataChannel::ValueToValue:
         if (auto* c = dynamic_cast<const MDF4_DataChannel_Val2Val_Table_nonInterpolated*>(&channel))
-            return createCN_Val2Val_nonInterpolated(cg, name, unit, c->valueTable, lo, hi, runningByteOffset,
-                                                    type, size);
+            return createCN_Val2Val_nonInterpolated(cg, name, unit, c->valueTable, lo, hi, runningByteOffset, type,
+                                                    size);
         break;
     case MDF4_DataChannel::ValueToText:
         if (auto* c = dynamic_cast<const MDF4_DataChannel_Val2Txt_Table*>(&channel))
@@ -249,8 +245,7 @@ bool createDataChannel(const MDF4_DataChannel& channel, M4CGBlock* cg, uint64_t&
         break;
     }
     // A kind that no channel class produces, or a class that does not match its kind.
-    conversionInvariantFailed(channel.context, "unknown conversionType of a data channel", __FILE__, __LINE__,
-                              name);
+    conversionInvariantFailed(channel.context, "unknown conversionType of a data channel", __FILE__, __LINE__, name);
     createCN_Identity(cg, name, unit, lo, hi, runningByteOffset, type, size);
     return false;
 }

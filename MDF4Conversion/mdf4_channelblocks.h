@@ -39,18 +39,17 @@ bool createCN_Identity(M4CGBlock* cg, const QString& name, const QString& unit, 
 bool createCN_Linear(M4CGBlock* cg, const QString& name, const QString& unit, double factor, double offset,
                      double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
                      uint32_t byteSize);
-bool createCN_Rational(M4CGBlock* cg, const QString& name, const QString& unit,
-                       const std::vector<double>& coefficients, double rangeMin, double rangeMax,
-                       uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize);
-bool createCN_Formula(M4CGBlock* cg, const QString& name, const QString& unit, const QString& formula,
-                      double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
-                      uint32_t byteSize);
+bool createCN_Rational(M4CGBlock* cg, const QString& name, const QString& unit, const std::vector<double>& coefficients,
+                       double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
+                       uint32_t byteSize);
+bool createCN_Formula(M4CGBlock* cg, const QString& name, const QString& unit, const QString& formula, double rangeMin,
+                      double rangeMax, uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize);
 bool createCN_Val2Val_Interpolated(M4CGBlock* cg, const QString& name, const QString& unit, const ValueTable& table,
                                    double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
                                    uint32_t byteSize);
-bool createCN_Val2Val_nonInterpolated(M4CGBlock* cg, const QString& name, const QString& unit,
-                                      const ValueTable& table, double rangeMin, double rangeMax,
-                                      uint64_t& runningByteOffset, uint8_t dataType, uint32_t byteSize);
+bool createCN_Val2Val_nonInterpolated(M4CGBlock* cg, const QString& name, const QString& unit, const ValueTable& table,
+                                      double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
+                                      uint32_t byteSize);
 bool createCN_Val2Txt(M4CGBlock* cg, const QString& name, const QString& unit, const ValueTextTable& table,
                       double rangeMin, double rangeMax, uint64_t& runningByteOffset, uint8_t dataType,
                       uint32_t byteSize);

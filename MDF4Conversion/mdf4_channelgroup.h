@@ -103,7 +103,7 @@ public:
 private:
     void warnShortPayload(uint64_t need);
     bool m_shortPayloadWarned = false;
-    uint64_t m_payloadNeed = 0;  // of the channels, counted when their number changes
+    uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;
 };
 

@@ -186,8 +186,8 @@ void MDF4_ChannelGroupList::dispatchLogEntry(const StdLogEntry& entry)
         MDF4_ChannelGroup& group = *m_routed[i];
         if (!group.processLogEntry(&entry) || !cpu || !cpu->firstTimestamps.empty())
             continue;
-        const QString channel = group.dataChannels.empty() ? QStringLiteral("Unknown")
-                                                           : group.dataChannels.front()->name;
+        const QString channel =
+            group.dataChannels.empty() ? QStringLiteral("Unknown") : group.dataChannels.front()->name;
         const uint64_t t = group.getTimestamp();
         m_context->reportStatus(toUtf8(QStringLiteral("First Extracted Timestamp from Signal: %1 - %2 usec")
                                            .arg(group.name + QLatin1Char('-') + channel)

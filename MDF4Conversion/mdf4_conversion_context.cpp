@@ -5,8 +5,7 @@
 #include <QDebug>
 
 MDF4_Conversion_Context::MDF4_Conversion_Context(const QString& inputPath, const QString& outputPath,
-                                                 const QString& tmpFolder,
-                                                 MDF4_Conversion_Msg_Interface* msgInterface,
+                                                 const QString& tmpFolder, MDF4_Conversion_Msg_Interface* msgInterface,
                                                  Interface_MDF4_CPU_Timestamps* cpuTimestamps)
     : inputPath(inputPath), outputPath(outputPath), tmpFolder(tmpFolder), msgInterface(msgInterface),
       cpuTimestamps(cpuTimestamps)

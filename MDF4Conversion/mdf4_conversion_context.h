@@ -32,19 +32,18 @@ public:
 // together, and how many of them may hold an open file at the same time. Thousands of groups neither exhaust
 // the process's file handles nor its memory.
 struct MDF4_TmpFileLimits {
-    uint64_t bufferBudget = 16ull << 20;  // bytes, shared by the buffers of all live temporary files
+    uint64_t bufferBudget = 16ull << 20; // bytes, shared by the buffers of all live temporary files
     uint32_t minBufferSize = 16u << 10;
     uint32_t maxBufferSize = 1u << 20;
-    uint32_t maxOpenFiles = 64;           // files kept open between writes; the others close after each write
-    uint32_t liveFiles = 0;               // temporary-file objects that exist
-    uint32_t openFiles = 0;               // of those, with an open file
+    uint32_t maxOpenFiles = 64; // files kept open between writes; the others close after each write
+    uint32_t liveFiles = 0;     // temporary-file objects that exist
+    uint32_t openFiles = 0;     // of those, with an open file
 };
 
 class MDF4_Conversion_Context {
 public:
     MDF4_Conversion_Context(const QString& inputPath, const QString& outputPath, const QString& tmpFolder,
-                            MDF4_Conversion_Msg_Interface* msgInterface,
-                            Interface_MDF4_CPU_Timestamps* cpuTimestamps);
+                            MDF4_Conversion_Msg_Interface* msgInterface, Interface_MDF4_CPU_Timestamps* cpuTimestamps);
     MDF4_Conversion_Context(const MDF4_Conversion_Context&) = delete;
     MDF4_Conversion_Context& operator=(const MDF4_Conversion_Context&) = delete;
 
@@ -75,7 +74,7 @@ private:
 void conversionInvariantFailed(MDF4_Conversion_Context* context, const char* text, const char* file, int line,
                                const QString& detail = QString());
 
-#define MDF4_CONVERSION_INVARIANT(context, condition, text)                                                      \
+#define MDF4_CONVERSION_INVARIANT(context, condition, text)                                                            \
     ((condition) ? true : (conversionInvariantFailed((context), (text), __FILE__, __LINE__), false))
 
 // Text helpers for the report lines: QString arguments become UTF-8 standard strings.

@@ -80,8 +80,8 @@ bool Interface_MDF4_CPU_Timestamps::processLogEntry(const StdLogEntry* entry)
     if (!taker) {
         auto source = std::make_unique<Interface_Data_CPU_Timestamps>(kEntryType, entry->interfaceIndex);
         source->context = context; // none: the sources report to the debug output only
-        const bool compensated = std::any_of(sources.begin(), sources.end(),
-                                             [](const auto& s) { return s->offsetCompensation; });
+        const bool compensated =
+            std::any_of(sources.begin(), sources.end(), [](const auto& s) { return s->offsetCompensation; });
         if (compensated)
             source->enableOffsetCompensation();
         if (!source->extractData(entry, unused))

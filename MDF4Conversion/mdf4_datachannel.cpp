@@ -16,8 +16,8 @@ MDF4_DataChannel_Identity::MDF4_DataChannel_Identity(const QString& name, uint8_
 }
 
 MDF4_DataChannel_Linear::MDF4_DataChannel_Linear(const QString& name, uint8_t dataType, uint32_t byteSize,
-                                                 const QString& unit, double factor, double offset,
-                                                 double rangeMin, double rangeMax)
+                                                 const QString& unit, double factor, double offset, double rangeMin,
+                                                 double rangeMax)
     : MDF4_DataChannel(Linear, name, dataType, byteSize, unit, rangeMin, rangeMax), factor(factor), offset(offset)
 {
 }
@@ -47,10 +47,9 @@ MDF4_DataChannel_Formula::MDF4_DataChannel_Formula(const QString& name, uint8_t 
 {
 }
 
-MDF4_DataChannel_Val2Txt_Table::MDF4_DataChannel_Val2Txt_Table(const QString& name, uint8_t dataType,
-                                                               uint32_t byteSize, const QString& unit,
-                                                               ValueTextTable valueTextTable, double rangeMin,
-                                                               double rangeMax)
+MDF4_DataChannel_Val2Txt_Table::MDF4_DataChannel_Val2Txt_Table(const QString& name, uint8_t dataType, uint32_t byteSize,
+                                                               const QString& unit, ValueTextTable valueTextTable,
+                                                               double rangeMin, double rangeMax)
     : MDF4_DataChannel(ValueToText, name, dataType, byteSize, unit, rangeMin, rangeMax),
       valueTextTable(std::move(valueTextTable))
 {

@@ -31,7 +31,7 @@ public:
 
     const uint8_t conversionType;
     QString name;
-    const uint8_t dataType;   // 0 unsigned, 2 signed, 4 IEEE float (little-endian), 14 CANopen time
+    const uint8_t dataType; // 0 unsigned, 2 signed, 4 IEEE float (little-endian), 14 CANopen time
     const uint32_t byteSize;
     QString unit;
     // Physical limits; both zero (of either sign) means none.
@@ -80,7 +80,7 @@ protected:
                              const QString& formula, double rangeMin, double rangeMax);
 };
 
-using ValueTable = std::vector<std::pair<double, double>>;      // raw value, physical value
+using ValueTable = std::vector<std::pair<double, double>>;        // raw value, physical value
 using ValueTextTable = std::vector<std::pair<uint32_t, QString>>; // raw value, text
 
 // The two value-to-value tables differ only in their kind (with or without interpolation).

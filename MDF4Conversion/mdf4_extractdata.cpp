@@ -42,8 +42,8 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
     if ((timestamp & kLow32) > raw) {
         if (context) {
             context->reportStatus("->(timestamp_now < timestamp_last), apply 32-Bit overflow-adjustment (now:"
-                                  + number(ts) + " last:" + number(timestamp) + "), adjusted:"
-                                  + number(ts + kWrapPeriod) + ". ReqType: " + number(reqType)
+                                  + number(ts) + " last:" + number(timestamp)
+                                  + "), adjusted:" + number(ts + kWrapPeriod) + ". ReqType: " + number(reqType)
                                   + ", ReqNr: " + number(reqNr));
         }
         ts += kWrapPeriod;

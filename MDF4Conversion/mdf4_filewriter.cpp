@@ -11,9 +11,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -77,11 +77,10 @@ uint64_t MDF4_FileWriter::blockSizeFor(uint64_t recordSize, uint64_t cycleCount)
 QString MDF4_FileWriter::fhComment() const
 {
     const QString eol = QStringLiteral("\r\n");
-    return QStringLiteral("<FHcomment>") + eol + QStringLiteral("<TX>created</TX>") + eol
-           + QStringLiteral("<tool_id>") + xmlText(toolId) + QStringLiteral("</tool_id>") + eol
-           + QStringLiteral("<tool_vendor>") + xmlText(toolVendor) + QStringLiteral("</tool_vendor>") + eol
-           + QStringLiteral("<tool_version>") + xmlText(toolVersion) + QStringLiteral("</tool_version>") + eol
-           + QStringLiteral("</FHcomment>") + eol;
+    return QStringLiteral("<FHcomment>") + eol + QStringLiteral("<TX>created</TX>") + eol + QStringLiteral("<tool_id>")
+           + xmlText(toolId) + QStringLiteral("</tool_id>") + eol + QStringLiteral("<tool_vendor>")
+           + xmlText(toolVendor) + QStringLiteral("</tool_vendor>") + eol + QStringLiteral("<tool_version>")
+           + xmlText(toolVersion) + QStringLiteral("</tool_version>") + eol + QStringLiteral("</FHcomment>") + eol;
 }
 
 QString MDF4_FileWriter::hdComment() const
@@ -89,12 +88,12 @@ QString MDF4_FileWriter::hdComment() const
     const QString eol = QStringLiteral("\r\n");
     return QStringLiteral("<HDcomment>") + QStringLiteral("<TX>") + xmlText(hdText) + QStringLiteral("</TX>") + eol
            + QStringLiteral("<time_source>local PC reference timer</time_source>") + eol
-           + QStringLiteral("<common_properties>") + eol
-           + QStringLiteral("<e name=\"author\">") + xmlText(author) + QStringLiteral("</e>") + eol
-           + QStringLiteral("<e name=\"department\">") + xmlText(department) + QStringLiteral("</e>") + eol
-           + QStringLiteral("<e name=\"project\">") + xmlText(project) + QStringLiteral("</e>") + eol
-           + QStringLiteral("<e name=\"subject\">") + xmlText(subject) + QStringLiteral("</e>") + eol
-           + QStringLiteral("</common_properties>") + eol + QStringLiteral("</HDcomment>") + eol;
+           + QStringLiteral("<common_properties>") + eol + QStringLiteral("<e name=\"author\">") + xmlText(author)
+           + QStringLiteral("</e>") + eol + QStringLiteral("<e name=\"department\">") + xmlText(department)
+           + QStringLiteral("</e>") + eol + QStringLiteral("<e name=\"project\">") + xmlText(project)
+           + QStringLiteral("</e>") + eol + QStringLiteral("<e name=\"subject\">") + xmlText(subject)
+           + QStringLiteral("</e>") + eol + QStringLiteral("</common_properties>") + eol
+           + QStringLiteral("</HDcomment>") + eol;
 }
 
 bool MDF4_FileWriter::fail(const QString& path, const QString& reason)
@@ -110,9 +109,8 @@ void MDF4_FileWriter::reportIntervals(const MDF4_ChannelGroup& group)
         return;
     for (size_t i = 0; i < group.dataChannels.size(); ++i) {
         const MDF4_DataChannel& c = *group.dataChannels[i];
-        const double average = c.sampleCount < 2 ? 0.0
-                                                 : static_cast<double>(c.sumInterval)
-                                                       / static_cast<double>(c.sampleCount - 1);
+        const double average =
+            c.sampleCount < 2 ? 0.0 : static_cast<double>(c.sumInterval) / static_cast<double>(c.sampleCount - 1);
         QString line = QStringLiteral("Signal:%1 Intervall min:%2 avg:%3 max:%4 [uSec]")
                            .arg(c.name)
                            .arg(c.minInterval)
@@ -136,8 +134,8 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
         file = std::make_unique<MDF4File>();
     if (!file->create(path, "WrtrEx", 410)) {
         if (context)
-            context->reportError(toUtf8(
-                QStringLiteral("Unable to create MDF4-File %1: %2.").arg(path, file->lastErrorText())));
+            context->reportError(
+                toUtf8(QStringLiteral("Unable to create MDF4-File %1: %2.").arg(path, file->lastErrorText())));
         return false;
     }
 
@@ -211,8 +209,8 @@ std::unique_ptr<m4DZStreamEx> MDF4_FileWriter::beginDataGroup(MDF4_ChannelGroup&
         return nullptr;
 
     uint64_t runningByteOffset = 0;
-    M4CGBlock* cg = createChannelGroupWithMaster(dg, QStringLiteral("Timestamp"), QStringLiteral("s"), 0.000001,
-                                                 0.0, group, runningByteOffset);
+    M4CGBlock* cg = createChannelGroupWithMaster(dg, QStringLiteral("Timestamp"), QStringLiteral("s"), 0.000001, 0.0,
+                                                 group, runningByteOffset);
     for (const auto& channel : group.dataChannels) {
         if (!createDataChannel(*channel, cg, runningByteOffset) && context) {
             context->reportWarning(toUtf8(QStringLiteral("Signal:%1 has no usable conversion (an empty formula or "
@@ -255,8 +253,9 @@ std::unique_ptr<m4DZStreamEx> MDF4_FileWriter::beginDataGroup(MDF4_ChannelGroup&
 // time, rebased to the start offset, cut into blocks of each group's block size, compressed, and written into the
 // groups' streams in order. Blocks are compressed on threads - 1 threads of the pipeline's own beside the
 // writing one (in the writing thread when there is one thread); reading runs ahead into the next groups by as
-// many blocks as there are compressing threads. The lines and progress values of the reading are held with their block and reported just before
-// it is written, so that they come in the order of a pass that writes every block as it is read.
+// many blocks as there are compressing threads. The lines and progress values of the reading are held with their block
+// and reported just before it is written, so that they come in the order of a pass that writes every block as it is
+// read.
 class MDF4_FileWriter::RecordPipeline {
 public:
     RecordPipeline(MDF4_FileWriter& writer, const std::vector<MDF4_ChannelGroup*>& groups, uint64_t startOffset,
@@ -318,8 +317,8 @@ private:
         bool closing = false;
         uint32_t recordSize = 0;
         m4CompressLane* lane = nullptr;
-        bool compressed = false; // guarded by m_mutex while compressing threads run
-        uint64_t packedSize = 0; // 0: the compression failed
+        bool compressed = false;   // guarded by m_mutex while compressing threads run
+        uint64_t packedSize = 0;   // 0: the compression failed
         std::vector<Event> events; // reported before the block is written
     };
 

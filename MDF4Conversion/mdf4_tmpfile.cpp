@@ -60,13 +60,14 @@ bool MDF4_TmpFile::failWith(const QString& what, const QString& why)
 
 bool MDF4_TmpFile::create()
 {
-    const QString base = QStringLiteral("%1/%2_%3").arg(folder, sigGrpName)
-                             .arg(reinterpret_cast<quintptr>(this), 0, 16);
+    const QString base =
+        QStringLiteral("%1/%2_%3").arg(folder, sigGrpName).arg(reinterpret_cast<quintptr>(this), 0, 16);
     for (int n = 1; n <= kMaxNameAttempts; ++n) {
         // The address names the file uniquely among the live groups; only leftovers of an earlier conversion
         // can hold the name, and then the "_nr_" form is used. Creating exclusively never reuses a file.
-        const QString name = n == 1 ? QString(base + QStringLiteral(".bin"))
-                                    : QString(base + QStringLiteral("_nr_") + QString::number(n) + QStringLiteral(".bin"));
+        const QString name = n == 1
+                                 ? QString(base + QStringLiteral(".bin"))
+                                 : QString(base + QStringLiteral("_nr_") + QString::number(n) + QStringLiteral(".bin"));
         m_file.setFileName(name);
         if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             claimOpenSlot();
@@ -130,8 +131,8 @@ bool MDF4_TmpFile::writeOut(const uint8_t* bytes, size_t count)
     size_t allowed = count;
     if (limit != UINT64_MAX)
         allowed = m_fileSize >= limit ? 0 : static_cast<size_t>(std::min<uint64_t>(count, limit - m_fileSize));
-    const qint64 written = allowed ? m_file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(allowed))
-                                   : 0;
+    const qint64 written =
+        allowed ? m_file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(allowed)) : 0;
     if (written > 0)
         m_fileSize += static_cast<uint64_t>(written);
     if (written != static_cast<qint64>(count)) {
@@ -165,8 +166,7 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
         if (m_context) {
             const MDF4_TmpFileLimits& limits = m_context->tmpFileLimits();
             const uint64_t share = limits.bufferBudget / std::max<uint32_t>(limits.liveFiles, 1);
-            capacity = static_cast<size_t>(
-                std::clamp<uint64_t>(share, limits.minBufferSize, limits.maxBufferSize));
+            capacity = static_cast<size_t>(std::clamp<uint64_t>(share, limits.minBufferSize, limits.maxBufferSize));
         }
         m_buffer.resize(capacity);
         m_bufferCapacity = capacity;
@@ -202,8 +202,8 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
         return 0;
     }
     if (size() == 0) {
-        conversionInvariantFailed(m_context, "zero size mdf4 datablock, extracting timestamp not possible",
-                                  __FILE__, __LINE__, m_file.fileName());
+        conversionInvariantFailed(m_context, "zero size mdf4 datablock, extracting timestamp not possible", __FILE__,
+                                  __LINE__, m_file.fileName());
         return 0;
     }
     // The first record may still be in the buffer (every record is at least 8 bytes long).

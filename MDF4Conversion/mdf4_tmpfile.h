@@ -83,7 +83,7 @@ private:
     std::vector<uint8_t> m_buffer; // m_bufferCapacity bytes once the file has a name, the first m_bufferUsed in use
     size_t m_bufferCapacity = 0;
     size_t m_bufferUsed = 0;
-    uint64_t m_fileSize = 0;     // bytes in the file
+    uint64_t m_fileSize = 0; // bytes in the file
     uint64_t m_readPosition = 0;
     bool m_holdsOpenSlot = false;
     bool m_failed = false;

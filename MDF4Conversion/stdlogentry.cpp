@@ -22,11 +22,28 @@ Body bodyOf(uint8_t type)
     switch (type) {
     case 1:
         return Body::CanFrame;
-    case 2: case 4: case 5: case 8: case 9: case 10: case 11: case 12:
+    case 2:
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
         return Body::Timestamped;
     case 239:
         return Body::StartTime;
-    case 13: case 14: case 240: case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255:
+    case 13:
+    case 14:
+    case 240:
+    case 248:
+    case 249:
+    case 250:
+    case 251:
+    case 252:
+    case 253:
+    case 254:
+    case 255:
         return Body::Plain;
     default:
         return Body::Unknown;

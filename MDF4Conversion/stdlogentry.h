@@ -12,7 +12,7 @@
 #include <vector>
 
 struct StdLogEntry {
-    static constexpr uint16_t kMarker = 0x55AA;   // bytes AA 55 read as a little-endian u16
+    static constexpr uint16_t kMarker = 0x55AA; // bytes AA 55 read as a little-endian u16
     static constexpr uint32_t kExtendedIdFlag = 1u << 30;
 
     StdLogEntry() = default;
@@ -32,13 +32,13 @@ struct StdLogEntry {
 
     bool valid = false;
     uint16_t marker = 0;
-    uint16_t length = 0;       // N
+    uint16_t length = 0; // N
     uint8_t type = 0;
     uint8_t interfaceIndex = 0;
     uint8_t headerByte1 = 0;
     uint8_t headerByte2 = 0;
-    uint32_t timestamp = 0;    // logger's 32-bit microsecond counter
-    uint32_t identifier = 0;   // type 1 only; bit 30 = extended identifier
+    uint32_t timestamp = 0;  // logger's 32-bit microsecond counter
+    uint32_t identifier = 0; // type 1 only; bit 30 = extended identifier
     std::vector<uint8_t> payload;
 };
 

@@ -17,12 +17,8 @@
 
 WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile,
                                      const QString& tmpDir)
-    : QObject(parent),
-      abortFlag(std::make_shared<std::atomic<bool>>(false)),
-      inputFile(inputFile),
-      outputFile(outputFile),
-      tmpDir(tmpDir),
-      compressionThreads(std::min(4, std::max(1, QThread::idealThreadCount())))
+    : QObject(parent), abortFlag(std::make_shared<std::atomic<bool>>(false)), inputFile(inputFile),
+      outputFile(outputFile), tmpDir(tmpDir), compressionThreads(std::min(4, std::max(1, QThread::idealThreadCount())))
 {
 }
 
@@ -83,8 +79,8 @@ QString environmentText(const char* name)
 
 bool WorkerConvertMDF4::writeMDF4File(MDF4_Conversion_Context* context, const QString& projectName,
                                       const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
-                                      const Interface_MetaDataAndDebugInfos& metadata,
-                                      const std::atomic<bool>& abort, const TerminalStruct& configuration)
+                                      const Interface_MetaDataAndDebugInfos& metadata, const std::atomic<bool>& abort,
+                                      const TerminalStruct& configuration)
 {
     MDF4_FileWriter writer(context);
     writer.file = std::make_unique<MDF4File>();
@@ -124,8 +120,7 @@ void WorkerConvertMDF4::process()
     emit sig_status(QStringLiteral("logfile-conversion started..."));
 
     auto cpuTimestamps = std::make_unique<Interface_MDF4_CPU_Timestamps>();
-    auto context = std::make_unique<MDF4_Conversion_Context>(inputFile, outputFile, tmpDir, this,
-                                                             cpuTimestamps.get());
+    auto context = std::make_unique<MDF4_Conversion_Context>(inputFile, outputFile, tmpDir, this, cpuTimestamps.get());
     cpuTimestamps->setConversionContext(context.get());
     auto reader = std::make_unique<LogFileProcessing>(inputFile);
     reportProgress(0, 0);
@@ -232,9 +227,10 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                                     .arg(int(*d.highestTemperature))));
         }
         if (d.restartCounter >= 2) {
-            reportWarning(toUtf8(QStringLiteral("Dbg-Infos[%1]: Timestamp-Sync-Counter/LogController-Restart-Counter:%2")
-                                     .arg(info.first)
-                                     .arg(d.restartCounter)));
+            reportWarning(
+                toUtf8(QStringLiteral("Dbg-Infos[%1]: Timestamp-Sync-Counter/LogController-Restart-Counter:%2")
+                           .arg(info.first)
+                           .arg(d.restartCounter)));
         }
         if (d.overflowProtectionCounter != 0) {
             reportError(toUtf8(QStringLiteral("Dbg-Infos[%1]: Ringbuffer overflow protection counter:%2")

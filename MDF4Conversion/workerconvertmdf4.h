@@ -56,8 +56,7 @@ public:
 
     // Group name -> channel name -> sample count of the groups; a second group of one name adds its channels,
     // a second channel of one name keeps the first one's count.
-    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
-                                 MDF4SignalList& list);
+    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups, MDF4SignalList& list);
 
     // The highest configuration version this converter reads.
     static constexpr quint32 kMaxLogVersion = 6;

@@ -26,44 +26,58 @@ bool isChunkEnd(TokenKind t, std::string_view lexeme)
     return (t == Identifier || t == Eof) && lexeme == "CHUNKend";
 }
 
-const A2lOccurrenceTable kMeasurementTable{
-    {"FORMAT", Once},     {"ECU_ADDRESS", Once}, {"BIT_MASK", Once},   {"BYTE_ORDER", Once},
-    {"IF_DATA", Any},     {"ANNOTATION", Any},   {"ARRAY_SIZE", Once}, {"DISPLAY_IDENTIFIER", Once},
-    {"ECU_ADDRESS_EXTENSION", Once},             {"MATRIX_DIM", Once}, {"BIT_OPERATION", Once},
-    {"ADDRESS_TYPE", Once}, {"PHYS_UNIT", Once}, {"FORMULA", Once}};
+const A2lOccurrenceTable kMeasurementTable{{"FORMAT", Once},
+                                           {"ECU_ADDRESS", Once},
+                                           {"BIT_MASK", Once},
+                                           {"BYTE_ORDER", Once},
+                                           {"IF_DATA", Any},
+                                           {"ANNOTATION", Any},
+                                           {"ARRAY_SIZE", Once},
+                                           {"DISPLAY_IDENTIFIER", Once},
+                                           {"ECU_ADDRESS_EXTENSION", Once},
+                                           {"MATRIX_DIM", Once},
+                                           {"BIT_OPERATION", Once},
+                                           {"ADDRESS_TYPE", Once},
+                                           {"PHYS_UNIT", Once},
+                                           {"FORMULA", Once}};
 
 // Vendor keywords a measurement may hold, read over with the tokens after them.
-const DroppedKeyword kMeasurementDropped[] = {{"ERROR_MASK", 1}, {"LAYOUT", 1},     {"MAX_REFRESH", 2},
-                                              {"MODEL_LINK", 1}, {"READ_WRITE", 0}, {"REF_MEMORY_SEGMENT", 1},
+const DroppedKeyword kMeasurementDropped[] = {{"ERROR_MASK", 1},  {"LAYOUT", 1},     {"MAX_REFRESH", 2},
+                                              {"MODEL_LINK", 1},  {"READ_WRITE", 0}, {"REF_MEMORY_SEGMENT", 1},
                                               {"SYMBOL_LINK", 2}, {nullptr, 0}};
 
 const A2lOccurrenceTable kModCommonTable{
-    {"BYTE_ORDER", Once},   {"ALIGNMENT_BYTE", Once},         {"ALIGNMENT_WORD", Once},
-    {"ALIGNMENT_LONG", Once}, {"ALIGNMENT_FLOAT32_IEEE", Once}, {"ALIGNMENT_FLOAT64_IEEE", Once},
-    {"ALIGNMENT_INT64", Once}, {"S_REC_LAYOUT", Once},        {"DEPOSIT", Once},
+    {"BYTE_ORDER", Once},      {"ALIGNMENT_BYTE", Once},         {"ALIGNMENT_WORD", Once},
+    {"ALIGNMENT_LONG", Once},  {"ALIGNMENT_FLOAT32_IEEE", Once}, {"ALIGNMENT_FLOAT64_IEEE", Once},
+    {"ALIGNMENT_INT64", Once}, {"S_REC_LAYOUT", Once},           {"DEPOSIT", Once},
     {"DATA_SIZE", Once}};
 
-const A2lOccurrenceTable kCompuMethodTable{{"FORMULA", Once},  {"COEFFS", Once},   {"COEFFS_LINEAR", Once},
-                                           {"COMPU_TAB_REF", Once}, {"REF_UNIT", Once},
-                                           {"STATUS_STRING_REF", Once}};
+const A2lOccurrenceTable kCompuMethodTable{{"FORMULA", Once},       {"COEFFS", Once},   {"COEFFS_LINEAR", Once},
+                                           {"COMPU_TAB_REF", Once}, {"REF_UNIT", Once}, {"STATUS_STRING_REF", Once}};
 
 const A2lOccurrenceTable kFormulaTable{{"FORMULA_INV", Once}};
 
-const A2lOccurrenceTable kRecordLayoutTable{
-    {"NO_AXIS_PTS_X", Once},  {"NO_AXIS_PTS_Y", Once},          {"AXIS_PTS_X", Once},
-    {"AXIS_PTS_Y", Once},     {"FNC_VALUES", Once},             {"SRC_ADDR_X", Once},
-    {"SRC_ADDR_Y", Once},     {"ALIGNMENT_BYTE", Once},         {"ALIGNMENT_LONG", Once},
-    {"ALIGNMENT_WORD", Once}, {"ALIGNMENT_FLOAT32_IEEE", Once}, {"ALIGNMENT_FLOAT64_IEEE", Once},
-    {"STATIC_RECORD_LAYOUT", Once}};
+const A2lOccurrenceTable kRecordLayoutTable{{"NO_AXIS_PTS_X", Once},
+                                            {"NO_AXIS_PTS_Y", Once},
+                                            {"AXIS_PTS_X", Once},
+                                            {"AXIS_PTS_Y", Once},
+                                            {"FNC_VALUES", Once},
+                                            {"SRC_ADDR_X", Once},
+                                            {"SRC_ADDR_Y", Once},
+                                            {"ALIGNMENT_BYTE", Once},
+                                            {"ALIGNMENT_LONG", Once},
+                                            {"ALIGNMENT_WORD", Once},
+                                            {"ALIGNMENT_FLOAT32_IEEE", Once},
+                                            {"ALIGNMENT_FLOAT64_IEEE", Once},
+                                            {"STATIC_RECORD_LAYOUT", Once}};
 
-const A2lOccurrenceTable kFunctionTable{{"DEF_CHARACTERISTIC", Once}, {"REF_CHARACTERISTIC", Once},
-                                        {"LOC_MEASUREMENT", Once},    {"IN_MEASUREMENT", Once},
-                                        {"OUT_MEASUREMENT", Once},    {"SUB_FUNCTION", Once},
-                                        {"FUNCTION_VERSION", Once}};
+const A2lOccurrenceTable kFunctionTable{
+    {"DEF_CHARACTERISTIC", Once}, {"REF_CHARACTERISTIC", Once}, {"LOC_MEASUREMENT", Once}, {"IN_MEASUREMENT", Once},
+    {"OUT_MEASUREMENT", Once},    {"SUB_FUNCTION", Once},       {"FUNCTION_VERSION", Once}};
 
 const A2lOccurrenceTable kCcpTable{{"SOURCE", Any}, {"RASTER", Any}, {"TP_BLOB", Once}};
-const A2lOccurrenceTable kXcpTable{{"DAQ", Any},           {"XCP_ON_CAN", Once},    {"XCP_ON_UDP_IP", Once},
-                                   {"XCP_ON_TCP_IP", Once}, {"PROTOCOL_LAYER", Once}};
+const A2lOccurrenceTable kXcpTable{
+    {"DAQ", Any}, {"XCP_ON_CAN", Once}, {"XCP_ON_UDP_IP", Once}, {"XCP_ON_TCP_IP", Once}, {"PROTOCOL_LAYER", Once}};
 
 } // namespace
 
@@ -306,8 +320,8 @@ MEMORY_LAYOUT::MEMORY_LAYOUT(Node* parent) : Block(parent, info)
     parseBlock();
 }
 
-const BlockClass MEMORY_SEGMENT::info{"MEMORY_SEGMENT", "MEMORY_SEGMENT", B::kMEMORY_SEGMENT,
-                                      Naming::FirstParameter, "memory_segment"};
+const BlockClass MEMORY_SEGMENT::info{"MEMORY_SEGMENT", "MEMORY_SEGMENT", B::kMEMORY_SEGMENT, Naming::FirstParameter,
+                                      "memory_segment"};
 
 MEMORY_SEGMENT::MEMORY_SEGMENT(Node* parent) : Block(parent, info)
 {

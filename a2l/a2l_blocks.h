@@ -5,8 +5,8 @@
 #include <QString>
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 // The block keyword classes that an A2L file reaches: the project and its header, the module with what it
 // gathers under its grouping nodes, the measurement with its bit operation and interface data, the module-wide

@@ -10,11 +10,20 @@ constexpr Occurrence Once = Occurrence::AtMostOnce;
 constexpr Occurrence Any = Occurrence::AnyNumber;
 constexpr TokenRule IntegerForFloat = A2lRule::substitute(A2lToken::Integer, A2lToken::Float);
 
-const A2lOccurrenceTable kCharacteristicTable{
-    {"IF_DATA", Any},  {"ANNOTATION", Any},      {"AXIS_DESCR", Any},  {"FUNCTION_LIST", Once},
-    {"BIT_MASK", Once}, {"BYTE_ORDER", Once},    {"FORMAT", Once},     {"EXTENDED_LIMITS", Once},
-    {"NUMBER", Once},   {"READ_ONLY", Once},     {"MAX_REFRESH", Once}, {"DISPLAY_IDENTIFIER", Once},
-    {"ECU_ADDRESS_EXTENSION", Once},             {"MATRIX_DIM", Once}};
+const A2lOccurrenceTable kCharacteristicTable{{"IF_DATA", Any},
+                                              {"ANNOTATION", Any},
+                                              {"AXIS_DESCR", Any},
+                                              {"FUNCTION_LIST", Once},
+                                              {"BIT_MASK", Once},
+                                              {"BYTE_ORDER", Once},
+                                              {"FORMAT", Once},
+                                              {"EXTENDED_LIMITS", Once},
+                                              {"NUMBER", Once},
+                                              {"READ_ONLY", Once},
+                                              {"MAX_REFRESH", Once},
+                                              {"DISPLAY_IDENTIFIER", Once},
+                                              {"ECU_ADDRESS_EXTENSION", Once},
+                                              {"MATRIX_DIM", Once}};
 
 } // namespace
 

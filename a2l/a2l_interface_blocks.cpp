@@ -16,9 +16,13 @@ constexpr const char* kDaqWord[] = {"DAQ", nullptr};
 constexpr const char* kEventWords[] = {"DAQ", "DAQ_STIM", "STIM", nullptr};
 
 // Identifiers that stand as flags in a DAQ block.
-constexpr const char* kDaqFlags[] = {"PRESCALER_SUPPORTED",     "DAQ_ALTERNATING_SUPPORTED",
-                                     "STORE_DAQ_SUPPORTED",     "NO_OVERLOAD_INDICATION",
-                                     "OVERLOAD_INDICATION_PID", "OVERLOAD_INDICATION_EVENT", nullptr};
+constexpr const char* kDaqFlags[] = {"PRESCALER_SUPPORTED",
+                                     "DAQ_ALTERNATING_SUPPORTED",
+                                     "STORE_DAQ_SUPPORTED",
+                                     "NO_OVERLOAD_INDICATION",
+                                     "OVERLOAD_INDICATION_PID",
+                                     "OVERLOAD_INDICATION_EVENT",
+                                     nullptr};
 
 constexpr const char* kIsSet = "IS_SET";
 

@@ -31,8 +31,7 @@ const ItemClass COEFFS::info{"COEFFS", E::kCOEFFS, Literal, "COEFFS", IntegerFor
 const ItemClass COEFFS_LINEAR::info{"COEFFS_LINEAR", E::kCOEFFS_LINEAR, Literal, "COEFFS_LINEAR", IntegerForFloat};
 const ItemClass COMPU_TAB_REF::info{"COMPU_TAB_REF", E::kCOMPU_TAB_REF, Literal, "COMPU_TAB_REF"};
 const ItemClass DEFAULT_VALUE::info{"DEFAULT_VALUE", E::kDEFAULT_VALUE, First, "default_value"};
-const ItemClass DEFAULT_VALUE_NUMERIC::info{"DEFAULT_VALUE_NUMERIC", E::kDEFAULT_VALUE_NUMERIC, First,
-                                            "default_value"};
+const ItemClass DEFAULT_VALUE_NUMERIC::info{"DEFAULT_VALUE_NUMERIC", E::kDEFAULT_VALUE_NUMERIC, First, "default_value"};
 
 const ItemClass ALIGNMENT_BYTE::info{"ALIGNMENT_BYTE", E::kALIGNMENT_BYTE, Literal, "alignment_byte"};
 const ItemClass ALIGNMENT_WORD::info{"ALIGNMENT_WORD", E::kALIGNMENT_WORD, Literal, "alignment_word"};

@@ -71,40 +71,68 @@ constexpr int kProgressStep = 40000;
 const char* A2lToken::name(TokenKind kind)
 {
     switch (kind) {
-    case Identifier: return "Identifier";
-    case String: return "String";
-    case StringFormat: return "StringFormat";
-    case Float: return "Float";
-    case Integer: return "Integer";
-    case Comment: return "Comment";
-    case Hex: return "Hex";
-    case Plus: return "+";
-    case Minus: return "-";
-    case BlockBegin: return "BlockBegin";
-    case BlockEnd: return "BlockEnd";
-    case Eof: return "Eof";
-    case Keyword: return "Keyword";
-    case DataType: return "DataType";
-    case Datasize: return "Datasize";
-    case Addrtype: return "Addrtype";
-    case Byteorder: return "Byteorder";
-    case Indexorder: return "Indexorder";
-    case ConversionType: return "ConversionType";
-    case Type: return "Type";
-    case Attribute: return "Attribute";
-    case Mode: return "Mode";
-    case PrgType: return "PrgType";
-    case MemoryType: return "MemoryType";
-    case MemAttribute: return "MemAttribute";
-    case Indexmode: return "Indexmode";
-    case UnitType: return "UnitType";
-    default: return "Unknown";
+    case Identifier:
+        return "Identifier";
+    case String:
+        return "String";
+    case StringFormat:
+        return "StringFormat";
+    case Float:
+        return "Float";
+    case Integer:
+        return "Integer";
+    case Comment:
+        return "Comment";
+    case Hex:
+        return "Hex";
+    case Plus:
+        return "+";
+    case Minus:
+        return "-";
+    case BlockBegin:
+        return "BlockBegin";
+    case BlockEnd:
+        return "BlockEnd";
+    case Eof:
+        return "Eof";
+    case Keyword:
+        return "Keyword";
+    case DataType:
+        return "DataType";
+    case Datasize:
+        return "Datasize";
+    case Addrtype:
+        return "Addrtype";
+    case Byteorder:
+        return "Byteorder";
+    case Indexorder:
+        return "Indexorder";
+    case ConversionType:
+        return "ConversionType";
+    case Type:
+        return "Type";
+    case Attribute:
+        return "Attribute";
+    case Mode:
+        return "Mode";
+    case PrgType:
+        return "PrgType";
+    case MemoryType:
+        return "MemoryType";
+    case MemAttribute:
+        return "MemAttribute";
+    case Indexmode:
+        return "Indexmode";
+    case UnitType:
+        return "UnitType";
+    default:
+        return "Unknown";
     }
 }
 
 A2lLexer::A2lLexer(const QByteArray& input, QObject* parent)
-    : QObject(parent), grammar_(&A2lSyntaxTable::instance()), keywords_(A2lKeywordTable::build()),
-      input_(input), data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size())
+    : QObject(parent), grammar_(&A2lSyntaxTable::instance()), keywords_(A2lKeywordTable::build()), input_(input),
+      data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size())
 {
     lexeme_.reserve(256);
 }

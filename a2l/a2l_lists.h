@@ -24,14 +24,15 @@ private:
     std::vector<const char*> identifiers_;
 };
 
-#define VKD_A2L_LIST_CLASS(Class)                                                                               \
-    class Class final : public IdentifierList {                                                                 \
-    public:                                                                                                     \
-        explicit Class(Node* parent) : IdentifierList(parent, #Class) {}                                        \
+#define VKD_A2L_LIST_CLASS(Class)                                                                                      \
+    class Class final : public IdentifierList {                                                                        \
+    public:                                                                                                            \
+        explicit Class(Node* parent) : IdentifierList(parent, #Class) {}                                               \
     };
 
-#define VKD_A2L_LIST_CLASSES(X)                                                                                 \
-    X(DEF_CHARACTERISTIC) X(FUNCTION_LIST) X(IN_MEASUREMENT) X(LOC_MEASUREMENT) X(OUT_MEASUREMENT)             \
-    X(REF_CHARACTERISTIC) X(REF_MEASUREMENT) X(SUB_FUNCTION) X(SUB_GROUP)
+#define VKD_A2L_LIST_CLASSES(X)                                                                                        \
+    X(DEF_CHARACTERISTIC)                                                                                              \
+    X(FUNCTION_LIST) X(IN_MEASUREMENT) X(LOC_MEASUREMENT) X(OUT_MEASUREMENT) X(REF_CHARACTERISTIC) X(REF_MEASUREMENT)  \
+        X(SUB_FUNCTION) X(SUB_GROUP)
 
 VKD_A2L_LIST_CLASSES(VKD_A2L_LIST_CLASS)

@@ -95,8 +95,7 @@ void A2lSyntaxTable::setParameters(A2lItemSyntax& entry, std::initializer_list<P
 }
 
 void A2lSyntaxTable::setBlock(A2lBlockEntry which, std::initializer_list<Parameter> parameters,
-                              std::initializer_list<Optional<Node>> blocks,
-                              std::initializer_list<Optional<Item>> items)
+                              std::initializer_list<Optional<Node>> blocks, std::initializer_list<Optional<Item>> items)
 {
     A2lBlockSyntax& entry = blocks_[size_t(which)];
     setParameters(entry, parameters);

@@ -24,31 +24,39 @@ class Item;
 // in several threads may read it at once.
 
 // The block entries and the item entries, in declared order.
-#define VKD_A2L_BLOCK_ENTRIES(X)                                                                                \
-    X(SUB_FUNCTION) X(IN_MEASUREMENT) X(OUT_MEASUREMENT) X(ANNOTATION) X(ANNOTATION_TEXT) X(BIT_OPERATION)    \
-    X(IF_DATA) X(SOURCE) X(RASTER) X(QP_BLOB) X(TP_BLOB) X(AXIS_DESCR) X(CALIBRATION_HANDLE)                  \
-    X(CALIBRATION_METHOD) X(CHARACTERISTIC) X(COMPU_TAB) X(COMPU_VTAB) X(COMPU_VTAB_RANGE)                    \
-    X(DEF_CHARACTERISTIC) X(REF_CHARACTERISTIC) X(REF_MEASUREMENT) X(AXIS_PTS) X(RECORD_LAYOUT)              \
-    X(COMPU_METHOD) X(MEASUREMENT) X(FORMULA) X(FUNCTION) X(FUNCTION_LIST) X(GROUP) X(SUB_GROUP) X(HEADER)    \
-    X(PROJECT) X(MODULE) X(MEMORY_SEGMENT) X(MEMORY_LAYOUT) X(MOD_COMMON) X(MOD_PAR) X(UNIT) X(XCP_ON_CAN)    \
-    X(DAQ) X(EVENT) X(TIMESTAMP_SUPPORTED) X(DAQ_LIST) X(XCP_ON_UDP_IP) X(XCP_ON_TCP_IP) X(PROTOCOL_LAYER)
+#define VKD_A2L_BLOCK_ENTRIES(X)                                                                                       \
+    X(SUB_FUNCTION)                                                                                                    \
+    X(IN_MEASUREMENT) X(OUT_MEASUREMENT) X(ANNOTATION) X(ANNOTATION_TEXT) X(BIT_OPERATION) X(IF_DATA) X(SOURCE)        \
+        X(RASTER) X(QP_BLOB) X(TP_BLOB) X(AXIS_DESCR) X(CALIBRATION_HANDLE) X(CALIBRATION_METHOD) X(CHARACTERISTIC)    \
+            X(COMPU_TAB) X(COMPU_VTAB) X(COMPU_VTAB_RANGE) X(DEF_CHARACTERISTIC) X(REF_CHARACTERISTIC)                 \
+                X(REF_MEASUREMENT) X(AXIS_PTS) X(RECORD_LAYOUT) X(COMPU_METHOD) X(MEASUREMENT) X(FORMULA) X(FUNCTION)  \
+                    X(FUNCTION_LIST) X(GROUP) X(SUB_GROUP) X(HEADER) X(PROJECT) X(MODULE) X(MEMORY_SEGMENT)            \
+                        X(MEMORY_LAYOUT) X(MOD_COMMON) X(MOD_PAR) X(UNIT) X(XCP_ON_CAN) X(DAQ) X(EVENT)                \
+                            X(TIMESTAMP_SUPPORTED) X(DAQ_LIST) X(XCP_ON_UDP_IP) X(XCP_ON_TCP_IP) X(PROTOCOL_LAYER)
 
-#define VKD_A2L_ITEM_ENTRIES(X)                                                                                 \
-    X(ADDR_EPK) X(ALIGNMENT_BYTE) X(ALIGNMENT_FLOAT32_IEEE) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT64_IEEE)       \
-    X(ALIGNMENT_LONG) X(ALIGNMENT_WORD) X(LEFT_SHIFT) X(RIGHT_SHIFT) X(SIGN_EXTEND) X(ANNOTATION_LABEL)         \
-    X(ANNOTATION_ORIGIN) X(ARRAY_SIZE) X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(BIT_MASK) X(BYTE_ORDER)   \
-    X(CALIBRATION_HANDLE_TEXT) X(COEFFS) X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(CPU_TYPE) X(CUSTOMER)             \
-    X(CUSTOMER_NO) X(DATA_SIZE) X(DEFAULT_VALUE) X(DEFAULT_VALUE_NUMERIC) X(DEPOSIT) X(DISPLAY_IDENTIFIER)     \
-    X(ECU) X(ECU_ADDRESS) X(ECU_ADDRESS_EXTENSION) X(ADDRESS_TYPE) X(PHYS_UNIT) X(EPK) X(EXTENDED_LIMITS)      \
-    X(FIX_AXIS_PAR) X(FIX_AXIS_PAR_DIST) X(FNC_VALUES) X(FUNCTION_VERSION) X(FORMAT) X(FORMULA_INV)            \
-    X(MATRIX_DIM) X(MAX_REFRESH) X(NO_AXIS_PTS_X) X(NO_AXIS_PTS_Y) X(NUMBER) X(PHONE_NO) X(PROJECT_NO)         \
-    X(READ_ONLY) X(ROOT) X(REF_UNIT) X(SI_EXPONENTS) X(STATUS_STRING_REF) X(SYSTEM_CONSTANT) X(S_REC_LAYOUT)   \
-    X(SRC_ADDR_X) X(SRC_ADDR_Y) X(STATIC_RECORD_LAYOUT) X(SUPPLIER) X(UNIT_CONVERSION) X(USER) X(VERSION)      \
-    X(LENGTH) X(CAN_ID_VARIABLE) X(CAN_ID_FIXED) X(RASTER) X(EXCLUSIVE) X(REDUCTION_ALLOWED) X(FIRST_PID)      \
-    X(BAUDRATE) X(SAMPLE_POINT) X(SAMPLE_RATE) X(BTL_CYCLES) X(SJW) X(SYNC_EDGE) X(DAQ_MODE) X(BYTES_ONLY)     \
-    X(RESUME_SUPPORTED) X(STORE_SUPPORTED) X(CONSISTENCY) X(ADDRESS_EXTENSION) X(OPTIONAL_CMD)                 \
-    X(CAN_ID_MASTER) X(CAN_ID_SLAVE) X(ADDRESS) X(DAQ_LIST_TYPE) X(MAX_ODT) X(MAX_ODT_ENTRIES) X(EVENT_FIXED)  \
-    X(MAX_DLC_REQUIRED) X(COMMUNICATION_MODE_SUPPORTED) X(BLOCK) X(SLAVE) X(MASTER)
+#define VKD_A2L_ITEM_ENTRIES(X)                                                                                        \
+    X(ADDR_EPK)                                                                                                        \
+    X(ALIGNMENT_BYTE) X(ALIGNMENT_FLOAT32_IEEE) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT64_IEEE) X(ALIGNMENT_LONG) X(      \
+        ALIGNMENT_WORD) X(LEFT_SHIFT) X(RIGHT_SHIFT) X(SIGN_EXTEND) X(ANNOTATION_LABEL) X(ANNOTATION_ORIGIN)           \
+        X(ARRAY_SIZE) X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(BIT_MASK) X(BYTE_ORDER) X(CALIBRATION_HANDLE_TEXT) \
+            X(COEFFS) X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(CPU_TYPE) X(CUSTOMER) X(CUSTOMER_NO) X(DATA_SIZE)            \
+                X(DEFAULT_VALUE) X(DEFAULT_VALUE_NUMERIC) X(DEPOSIT) X(DISPLAY_IDENTIFIER) X(ECU) X(ECU_ADDRESS)       \
+                    X(ECU_ADDRESS_EXTENSION) X(ADDRESS_TYPE) X(PHYS_UNIT) X(EPK) X(EXTENDED_LIMITS) X(FIX_AXIS_PAR)    \
+                        X(FIX_AXIS_PAR_DIST) X(FNC_VALUES) X(FUNCTION_VERSION) X(FORMAT) X(FORMULA_INV) X(MATRIX_DIM)  \
+                            X(MAX_REFRESH) X(NO_AXIS_PTS_X) X(NO_AXIS_PTS_Y) X(NUMBER) X(PHONE_NO) X(PROJECT_NO)       \
+                                X(READ_ONLY) X(ROOT) X(REF_UNIT) X(SI_EXPONENTS) X(STATUS_STRING_REF)                  \
+                                    X(SYSTEM_CONSTANT) X(S_REC_LAYOUT) X(SRC_ADDR_X) X(SRC_ADDR_Y)                     \
+                                        X(STATIC_RECORD_LAYOUT) X(SUPPLIER) X(UNIT_CONVERSION) X(USER) X(VERSION)      \
+                                            X(LENGTH) X(CAN_ID_VARIABLE) X(CAN_ID_FIXED) X(RASTER) X(EXCLUSIVE)        \
+                                                X(REDUCTION_ALLOWED) X(FIRST_PID) X(BAUDRATE) X(SAMPLE_POINT)          \
+                                                    X(SAMPLE_RATE) X(BTL_CYCLES) X(SJW) X(SYNC_EDGE) X(DAQ_MODE)       \
+                                                        X(BYTES_ONLY) X(RESUME_SUPPORTED) X(STORE_SUPPORTED)           \
+                                                            X(CONSISTENCY) X(ADDRESS_EXTENSION) X(OPTIONAL_CMD)        \
+                                                                X(CAN_ID_MASTER) X(CAN_ID_SLAVE) X(ADDRESS)            \
+                                                                    X(DAQ_LIST_TYPE) X(MAX_ODT) X(MAX_ODT_ENTRIES)     \
+                                                                        X(EVENT_FIXED) X(MAX_DLC_REQUIRED)             \
+                                                                            X(COMMUNICATION_MODE_SUPPORTED) X(BLOCK)   \
+                                                                                X(SLAVE) X(MASTER)
 
 // Enumerators are the keywords with a k in front (the token paste also keeps platform macros such as
 // BYTE_ORDER out of them): A2lItemEntry::kECU_ADDRESS.
@@ -188,8 +196,7 @@ private:
     };
 
     void setBlock(A2lBlockEntry entry, std::initializer_list<Parameter> parameters,
-                  std::initializer_list<Optional<Node>> blocks = {},
-                  std::initializer_list<Optional<Item>> items = {});
+                  std::initializer_list<Optional<Node>> blocks = {}, std::initializer_list<Optional<Item>> items = {});
     void setItem(A2lItemEntry entry, std::initializer_list<Parameter> parameters);
     static void setParameters(A2lItemSyntax& entry, std::initializer_list<Parameter> parameters);
     void fillBlocks();

@@ -91,7 +91,7 @@ public:
 private:
     struct Triple {
         int64_t lower;
-        int64_t upper; // never below lower
+        int64_t upper;    // never below lower
         const char* text; // null when the text was refused: the triple then covers nothing
     };
     std::vector<Triple> triples_;

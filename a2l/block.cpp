@@ -38,7 +38,7 @@ void Block::parseFixPar()
 void Block::setName()
 {
     name = cls_->naming == BlockClass::Naming::FirstParameter && parameters_.count() > 0 ? parameters_.at(0)
-                                                                                          : cls_->literal;
+                                                                                         : cls_->literal;
 }
 
 QString Block::keywordRefused(std::string_view keyword, bool isBlock) const

@@ -48,9 +48,10 @@ QString refusalMessage(TokenKind expected, TokenKind found);
 template <class Refuse>
 void FixedParameters::read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse)
 {
-    readAll(reader, syntax, rule,
-            [](void* context, TokenKind expected, TokenKind found) {
-                (*static_cast<Refuse*>(context))(refusalMessage(expected, found));
-            },
-            &refuse);
+    readAll(
+        reader, syntax, rule,
+        [](void* context, TokenKind expected, TokenKind found) {
+            (*static_cast<Refuse*>(context))(refusalMessage(expected, found));
+        },
+        &refuse);
 }

@@ -37,8 +37,8 @@ void Item::showError(const QString& message)
         return;
     const int line = parent->lexer ? parent->lexer->getLine() : 0;
     parent->errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                              + QLatin1String(" parser : wrong ASAP2 file format at line ")
-                              + QString::number(line) + QLatin1String(" :"));
+                              + QLatin1String(" parser : wrong ASAP2 file format at line ") + QString::number(line)
+                              + QLatin1String(" :"));
     parent->errorList->append(message);
 }
 

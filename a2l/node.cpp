@@ -25,9 +25,7 @@ Node::Node(Node* parent, A2lLexer* lexer, QStringList* errorList, const char* cl
 {
 }
 
-Node::Node(const char* name) : lexer(nullptr), name(name), errorList(nullptr), parent(nullptr), className_("Node")
-{
-}
+Node::Node(const char* name) : lexer(nullptr), name(name), errorList(nullptr), parent(nullptr), className_("Node") {}
 
 Node::~Node()
 {

@@ -2,7 +2,7 @@
 
 namespace {
 constexpr const char* kEnumNames[] = {
-    "APP_STA_DISCONN",     "APP_STA_CONN_INIT",   "APP_STA_CONN_LOG_ON",
+    "APP_STA_DISCONN",      "APP_STA_CONN_INIT",   "APP_STA_CONN_LOG_ON",
     "APP_STA_CONN_LOG_OFF", "APP_STA_CONN_UPDATE", "APP_STA_CONN_TRANSPARENT",
 };
 constexpr const char* kTexts[] = {

@@ -12,8 +12,7 @@ AppComponentBaseClass::AppComponentBaseClass(AppController* controller, const QS
     : controller(controller), name(name)
 {
     if (!controller)
-        qWarning().noquote() << "App Component" << name
-                             << "initialized without a valid Pointer to the App Controller!";
+        qWarning().noquote() << "App Component" << name << "initialized without a valid Pointer to the App Controller!";
 }
 
 AppComponentBaseClass::~AppComponentBaseClass() = default;

@@ -13,18 +13,13 @@
 #include <system_error>
 
 const std::map<int32_t, std::string> debugLogLevelNames = {
-    {Silent, "Silent"}, {Error, "Error"},          {Warn, "Warn"}, {Info, "Info"},
-    {Debug, "Debug"},   {DebugTest, "Debug !Test!"}, {None, "None"},
+    {Silent, "Silent"},          {Error, "Error"}, {Warn, "Warn"}, {Info, "Info"}, {Debug, "Debug"},
+    {DebugTest, "Debug !Test!"}, {None, "None"},
 };
 
 const std::map<int32_t, std::string> debugLogLevelPrefixes = {
-    {Silent, ""},
-    {Error, " Error  | "},
-    {Warn, " Warn   | "},
-    {Info, " Info   | "},
-    {Debug, " Debug  | "},
-    {DebugTest, " DebugT | "},
-    {None, "        | "},
+    {Silent, ""},          {Error, " Error  | "},     {Warn, " Warn   | "}, {Info, " Info   | "},
+    {Debug, " Debug  | "}, {DebugTest, " DebugT | "}, {None, "        | "},
 };
 
 ExceptionWithMessage::~ExceptionWithMessage() = default;
@@ -40,8 +35,8 @@ std::string timeStamp()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const long millis = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    const long millis =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm local{};
     localtime_r(&seconds, &local);
     char buf[64];
@@ -53,7 +48,7 @@ std::string timeStamp()
 bool statvfsFreeSpace(uint64_t& freeBytes)
 {
     // The log files live in or below the working directory unless configured otherwise.
-    struct statvfs st{};
+    struct statvfs st {};
     if (statvfs(".", &st) != 0)
         return false;
     freeBytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
@@ -342,7 +337,8 @@ void DebugLog::drain(DebugLogOutput& out)
 
 DebugLogChannel& DebugLog::systemChannel()
 {
-    std::call_once(ownChannelOnce, [this] { ownChannel = std::make_unique<DebugLogChannel>("System ->", Debug, 0, this); });
+    std::call_once(ownChannelOnce,
+                   [this] { ownChannel = std::make_unique<DebugLogChannel>("System ->", Debug, 0, this); });
     return *ownChannel;
 }
 

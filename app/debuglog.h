@@ -1,8 +1,8 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -46,12 +46,12 @@ enum DebugLogFlag : uint32_t {
 };
 
 struct DebugLogOutputCfg {
-    uint32_t id = 0;          // must equal the position in the list given to init
-    std::string name;         // base file name, e.g. "log"
-    std::string directory;    // empty: the working directory; never created by the log
-    int32_t level = None;     // messages at or below this level pass
-    std::string extension;    // without the dot
-    uint32_t flags = 0;       // DebugLogFlag bits
+    uint32_t id = 0;       // must equal the position in the list given to init
+    std::string name;      // base file name, e.g. "log"
+    std::string directory; // empty: the working directory; never created by the log
+    int32_t level = None;  // messages at or below this level pass
+    std::string extension; // without the dot
+    uint32_t flags = 0;    // DebugLogFlag bits
 };
 
 struct DebugLogOutput {
@@ -71,7 +71,7 @@ public:
     // Free bytes available on the drive that holds the logs; false when they cannot be known.
     using FreeSpaceQuery = std::function<bool(uint64_t& freeBytes)>;
 
-    static constexpr uint64_t kMinFreeBytes = 201326592; // 192 MiB
+    static constexpr uint64_t kMinFreeBytes = 201326592;  // 192 MiB
     static constexpr std::size_t kMaxQueuedLines = 10000; // beyond this the oldest line is dropped
 
     // The program-wide log. Tests may create their own instances.

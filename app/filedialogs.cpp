@@ -13,8 +13,7 @@ namespace {
 
 class QtFileDialogs final : public FileDialogProvider {
 public:
-    QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                            const QString& filter) override
+    QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
@@ -23,8 +22,7 @@ public:
     {
         return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
     }
-    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                            const QString& filter) override
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
@@ -37,7 +35,7 @@ public:
 QtFileDialogs qtDialogs;
 FileDialogProvider* current = &qtDialogs;
 
-#define REMEMBERED_PATHS_STORE(var) \
+#define REMEMBERED_PATHS_STORE(var)                                                                                    \
     QSettings var(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TALVO"), QStringLiteral("VKD"))
 
 QString remembered(const QSettings& settings, const QString& key, const QString& fallbackKey)
@@ -92,9 +90,9 @@ QString getSaveFileNameWithSuffix(QWidget* parent, const QString& caption, const
     path += suffix;
     // The dialog asked about replacing the name as typed, not this one.
     if (QFileInfo::exists(path)
-        && !prompt::question(parent, caption,
-                             QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                 .arg(QFileInfo(path).fileName())))
+        && !prompt::question(
+            parent, caption,
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
         return QString();
     return path;
 }
@@ -107,15 +105,19 @@ QString getOpenFileNameWithKey(const QString& key, const QString& caption, const
     if (!result.isEmpty() && QFileInfo::exists(result)) {
         const QString dir = QFileInfo(result).path();
         settings.setValue(key, dir);
-        qDebug() << "getOpenFileNameWithKey ||" << "Key:" << key << "|" << "title;" << caption << "|"
-                 << "extension:" << filter << "|" << "savedPath:" << saved << "|" << "newPath" << dir << "|"
+        qDebug() << "getOpenFileNameWithKey ||"
+                 << "Key:" << key << "|"
+                 << "title;" << caption << "|"
+                 << "extension:" << filter << "|"
+                 << "savedPath:" << saved << "|"
+                 << "newPath" << dir << "|"
                  << "fileName:" << result;
     }
     return result;
 }
 
-QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, const QString& filter,
-                                    QWidget* parent, const QString& fallbackKey)
+QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent,
+                                    const QString& fallbackKey)
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, fallbackKey);
@@ -123,9 +125,14 @@ QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, 
     if (!result.isEmpty() && !result.first().isEmpty() && QFileInfo::exists(result.first())) {
         const QString dir = QFileInfo(result.first()).path();
         settings.setValue(key, dir);
-        qDebug() << "getOpenFileNamesWithKey ||" << "Key:" << key << "|" << "FallbackKey;" << fallbackKey << "|"
-                 << "title;" << caption << "|" << "extension:" << filter << "|" << "savedPath:" << saved << "|"
-                 << "newPath" << dir << "|" << "fileName(firsT):" << result.first();
+        qDebug() << "getOpenFileNamesWithKey ||"
+                 << "Key:" << key << "|"
+                 << "FallbackKey;" << fallbackKey << "|"
+                 << "title;" << caption << "|"
+                 << "extension:" << filter << "|"
+                 << "savedPath:" << saved << "|"
+                 << "newPath" << dir << "|"
+                 << "fileName(firsT):" << result.first();
     }
     return result;
 }
@@ -140,23 +147,31 @@ QString getSaveFileNameWithKey(const QString& key, const QString& caption, const
         // The file need not exist yet, nor its directory.
         const QString dir = QFileInfo(result).path();
         settings.setValue(key, dir);
-        qDebug() << "getSaveFileNameWithKey ||" << "Key:" << key << "|" << "FallbackKey;" << fallbackKey << "|"
-                 << "title;" << caption << "|" << "extension:" << filter << "|" << "savedPath:" << saved << "|"
-                 << "newPath" << dir << "|" << "fileName:" << result;
+        qDebug() << "getSaveFileNameWithKey ||"
+                 << "Key:" << key << "|"
+                 << "FallbackKey;" << fallbackKey << "|"
+                 << "title;" << caption << "|"
+                 << "extension:" << filter << "|"
+                 << "savedPath:" << saved << "|"
+                 << "newPath" << dir << "|"
+                 << "fileName:" << result;
     }
     return result;
 }
 
-QString getExistingDirWithKey(const QString& key, const QString& caption, QWidget* parent,
-                              const QString& fallbackKey)
+QString getExistingDirWithKey(const QString& key, const QString& caption, QWidget* parent, const QString& fallbackKey)
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, fallbackKey);
     const QString result = fileDialogs().getExistingDirectory(parent, caption, startDir(saved));
     if (!result.isEmpty() && QFileInfo(result).isDir()) {
         settings.setValue(key, result);
-        qDebug() << "getExistingDirWithKey ||" << "Key:" << key << "|" << "FallbackKey;" << fallbackKey << "|"
-                 << "title;" << caption << "|" << "savedPath:" << saved << "|" << "newPath" << result;
+        qDebug() << "getExistingDirWithKey ||"
+                 << "Key:" << key << "|"
+                 << "FallbackKey;" << fallbackKey << "|"
+                 << "title;" << caption << "|"
+                 << "savedPath:" << saved << "|"
+                 << "newPath" << result;
     }
     return result;
 }

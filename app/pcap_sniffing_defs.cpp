@@ -3,7 +3,7 @@
 namespace PcapSniffing {
 
 const EnumTextTable<EtherType_t> etherTypeTexts{
-    {0x0200, "PUP"},  {0x0800, "IP"},        {0x0806, "ARP"},  {0x8100, "VLAN"},
+    {0x0200, "PUP"},    {0x0800, "IP"},        {0x0806, "ARP"},  {0x8100, "VLAN"},
     {0x8035, "REVARP"}, {0x809B, "AppleTalk"}, {0x86DD, "IPV6"}, {0x0000, "Unknown"},
 };
 

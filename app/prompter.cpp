@@ -8,10 +8,18 @@ public:
     {
         QMessageBox::Icon icon = QMessageBox::Information;
         switch (r.kind) {
-        case PromptRequest::Information: icon = QMessageBox::Information; break;
-        case PromptRequest::Warning: icon = QMessageBox::Warning; break;
-        case PromptRequest::Critical: icon = QMessageBox::Critical; break;
-        case PromptRequest::Question: icon = QMessageBox::Question; break;
+        case PromptRequest::Information:
+            icon = QMessageBox::Information;
+            break;
+        case PromptRequest::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case PromptRequest::Critical:
+            icon = QMessageBox::Critical;
+            break;
+        case PromptRequest::Question:
+            icon = QMessageBox::Question;
+            break;
         }
         QMessageBox box(icon, r.title, r.text, r.buttons, r.parent);
         if (!r.informativeText.isEmpty())

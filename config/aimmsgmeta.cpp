@@ -3,9 +3,9 @@
 bool operator==(const AimMsgMeta& a, const AimMsgMeta& b)
 {
     return a.MsgId == b.MsgId && a.msgLength == b.msgLength && a.channelsInMsg == b.channelsInMsg
-        && a.samplesInMsg == b.samplesInMsg && a.sampleSizeInBytes == b.sampleSizeInBytes
-        && a.gapBetweenChannelsInBytes == b.gapBetweenChannelsInBytes && a.isSigned == b.isSigned
-        && a.isMsbFirst == b.isMsbFirst && a.name == b.name && a.unit == b.unit;
+           && a.samplesInMsg == b.samplesInMsg && a.sampleSizeInBytes == b.sampleSizeInBytes
+           && a.gapBetweenChannelsInBytes == b.gapBetweenChannelsInBytes && a.isSigned == b.isSigned
+           && a.isMsbFirst == b.isMsbFirst && a.name == b.name && a.unit == b.unit;
 }
 
 bool operator!=(const AimMsgMeta& a, const AimMsgMeta& b)

@@ -7,16 +7,16 @@
 
 class AimMsgMeta {
 public:
-    qint32 MsgId = 0;          // "Message ID"
-    qint32 msgLength = 0;      // bytes
-    qint32 channelsInMsg = 0;  // "Channel count"
-    qint32 samplesInMsg = 0;   // "Sample count"
+    qint32 MsgId = 0;                     // "Message ID"
+    qint32 msgLength = 0;                 // bytes
+    qint32 channelsInMsg = 0;             // "Channel count"
+    qint32 samplesInMsg = 0;              // "Sample count"
     quint8 sampleSizeInBytes = 0;         // "Sample size (bytes)"
     quint8 gapBetweenChannelsInBytes = 0; // "Chgap (bytes)"
-    bool isSigned = false;     // "Is signed"
-    bool isMsbFirst = false;   // "Is MsgFirst": "MSB First (Big Endian)"
-    QString name;              // "Name"
-    QString unit;              // "Unit"
+    bool isSigned = false;                // "Is signed"
+    bool isMsbFirst = false;              // "Is MsgFirst": "MSB First (Big Endian)"
+    QString name;                         // "Name"
+    QString unit;                         // "Unit"
 };
 
 bool operator==(const AimMsgMeta& a, const AimMsgMeta& b);

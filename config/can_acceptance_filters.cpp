@@ -101,7 +101,8 @@ QList<StreamingClass_Cfg_CAN_Filter> merge_filter_lists(const QList<StreamingCla
 
 QList<StreamingClass_Cfg_CAN_Filter> StreamingClass_Cfg_CAN::get_combined_filter_list(bool selected_only) const
 {
-    QList<StreamingClass_Cfg_CAN_Filter> r = merge_filter_lists(create_filters_for_dbc_signals(dbc_signals, selected_only), {});
+    QList<StreamingClass_Cfg_CAN_Filter> r =
+        merge_filter_lists(create_filters_for_dbc_signals(dbc_signals, selected_only), {});
     r = merge_filter_lists(create_filters_for_a2l_daqs(a2l_module.get_a2l_cfg()), r);
     if (!r.isEmpty())
         return r;

@@ -2,11 +2,10 @@
 
 const char* ethercat_data_type_name(quint8 code)
 {
-    static const char* const low[] = {"ECT_NOTHING",        "ECT_BOOLEAN",        "ECT_INTEGER8",
-                                      "ECT_INTEGER16",      "ECT_INTEGER32",      "ECT_UNSIGNED8",
-                                      "ECT_UNSIGNED16",     "ECT_UNSIGNED32",     "ECT_REAL32",
-                                      "ECT_VISIBLE_STRING", "ECT_OCTET_STRING",   "ECT_UNICODE_STRING",
-                                      "ECT_TIME_OF_DAY",    "ECT_TIME_DIFFERENCE"};
+    static const char* const low[] = {"ECT_NOTHING",     "ECT_BOOLEAN",        "ECT_INTEGER8",     "ECT_INTEGER16",
+                                      "ECT_INTEGER32",   "ECT_UNSIGNED8",      "ECT_UNSIGNED16",   "ECT_UNSIGNED32",
+                                      "ECT_REAL32",      "ECT_VISIBLE_STRING", "ECT_OCTET_STRING", "ECT_UNICODE_STRING",
+                                      "ECT_TIME_OF_DAY", "ECT_TIME_DIFFERENCE"};
     static const char* const bits[] = {"ECT_BIT1", "ECT_BIT2", "ECT_BIT3", "ECT_BIT4",
                                        "ECT_BIT5", "ECT_BIT6", "ECT_BIT7", "ECT_BIT8"};
     if (code <= 13)
@@ -14,13 +13,20 @@ const char* ethercat_data_type_name(quint8 code)
     if (code >= 48 && code <= 55)
         return bits[code - 48];
     switch (code) {
-    case 15: return "ECT_DOMAIN";
-    case 16: return "ECT_INTEGER24";
-    case 17: return "ECT_REAL64";
-    case 21: return "ECT_INTEGER64";
-    case 22: return "ECT_UNSIGNED24";
-    case 27: return "ECT_UNSIGNED64";
-    default: return nullptr;
+    case 15:
+        return "ECT_DOMAIN";
+    case 16:
+        return "ECT_INTEGER24";
+    case 17:
+        return "ECT_REAL64";
+    case 21:
+        return "ECT_INTEGER64";
+    case 22:
+        return "ECT_UNSIGNED24";
+    case 27:
+        return "ECT_UNSIGNED64";
+    default:
+        return nullptr;
     }
 }
 
@@ -41,13 +47,30 @@ bool ethercat_signal_value(const unsigned char* process_data, int size, const St
         return false;
     const unsigned char* p = process_data + first;
     switch (code) {
-    case 1: *value = (p[0] >> (signal.start_bit % 8)) & 1; break;
-    case 2: *value = qint8(p[0]); break;
-    case 3: *value = qint16(quint16(p[0] | (p[1] << 8))); break;
-    case 4: *value = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24); break;
-    case 5: case 8: case 10: case 17: *value = p[0]; break;
-    case 6: *value = quint16(p[0] | (p[1] << 8)); break;
-    case 7: *value = qint64(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24); break;
+    case 1:
+        *value = (p[0] >> (signal.start_bit % 8)) & 1;
+        break;
+    case 2:
+        *value = qint8(p[0]);
+        break;
+    case 3:
+        *value = qint16(quint16(p[0] | (p[1] << 8)));
+        break;
+    case 4:
+        *value = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        break;
+    case 5:
+    case 8:
+    case 10:
+    case 17:
+        *value = p[0];
+        break;
+    case 6:
+        *value = quint16(p[0] | (p[1] << 8));
+        break;
+    case 7:
+        *value = qint64(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        break;
     default:
         // ECT_BIT1..ECT_BIT8 name the bit of the byte themselves.
         *value = (code >= 48 && code <= 55) ? (p[0] >> (code - 48)) & 1 : 0;

@@ -14,14 +14,14 @@ public:
     // raw × SENSB + SENSA when the scaling is valid, else raw; kept in last_value.
     double get_physical_value(qint16 raw);
 
-    quint16 dti_voltage = 0;     // DTI bus voltage in mV, written by the channel table only
-    QString ted_text;            // the TED text last given
-    QString module_id;           // characters 1 to 10 of the text
-    QString locat;               // LOCAT: the channel's location name
-    QString physu;               // PHYSU: the physical unit
-    int seneq = -1;              // SENEQ: the sensor equation number
-    double sensa = 0.0;          // SENSA: offset
-    double sensb = 1.0;          // SENSB: factor
-    bool scaling_valid = false;  // SENEQ 0 with readable SENSA and SENSB
-    double last_value = 0.0;     // the last physical value computed
+    quint16 dti_voltage = 0;    // DTI bus voltage in mV, written by the channel table only
+    QString ted_text;           // the TED text last given
+    QString module_id;          // characters 1 to 10 of the text
+    QString locat;              // LOCAT: the channel's location name
+    QString physu;              // PHYSU: the physical unit
+    int seneq = -1;             // SENEQ: the sensor equation number
+    double sensa = 0.0;         // SENSA: offset
+    double sensb = 1.0;         // SENSB: factor
+    bool scaling_valid = false; // SENEQ 0 with readable SENSA and SENSB
+    double last_value = 0.0;    // the last physical value computed
 };

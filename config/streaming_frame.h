@@ -35,8 +35,8 @@ template <typename WriteFields>
 QDataStream& writeBlob(QDataStream& out, qint32 version, WriteFields&& writeFields)
 {
     QIODevice* device = out.device();
-    if (device && !device->isSequential() && !(device->openMode() & QIODevice::Append) &&
-        out.byteOrder() == QDataStream::BigEndian && out.status() == QDataStream::Ok) {
+    if (device && !device->isSequential() && !(device->openMode() & QIODevice::Append)
+        && out.byteOrder() == QDataStream::BigEndian && out.status() == QDataStream::Ok) {
         const qint64 start = device->pos();
         out << quint32(0) << version;
         std::forward<WriteFields>(writeFields)(out);

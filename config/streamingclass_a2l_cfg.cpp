@@ -176,14 +176,14 @@ void StreamingClass_A2L_CFG::number_daqs_and_odts()
 
 bool StreamingClass_A2L_CFG::operator==(const StreamingClass_A2L_CFG& o) const
 {
-    return ccp_version == o.ccp_version && blob_version == o.blob_version && can_id_send == o.can_id_send &&
-           can_id_recv == o.can_id_recv && station_address == o.station_address && byte_order == o.byte_order &&
-           baudrate == o.baudrate && sample_point == o.sample_point && sample_rate == o.sample_rate &&
-           btl_cycles == o.btl_cycles && sjw == o.sjw && daq_mode == o.daq_mode && consistency == o.consistency &&
-           address_extension == o.address_extension && assign_strategy == o.assign_strategy &&
-           optional_cmds == o.optional_cmds && raster_events.size() == o.raster_events.size() &&
-           daqs.size() == o.daqs.size() && equalRecordLists(raster_events, o.raster_events) &&
-           equalRecordLists(daqs, o.daqs) && daq_flags == o.daq_flags && max_pid_expanded == o.max_pid_expanded;
+    return ccp_version == o.ccp_version && blob_version == o.blob_version && can_id_send == o.can_id_send
+           && can_id_recv == o.can_id_recv && station_address == o.station_address && byte_order == o.byte_order
+           && baudrate == o.baudrate && sample_point == o.sample_point && sample_rate == o.sample_rate
+           && btl_cycles == o.btl_cycles && sjw == o.sjw && daq_mode == o.daq_mode && consistency == o.consistency
+           && address_extension == o.address_extension && assign_strategy == o.assign_strategy
+           && optional_cmds == o.optional_cmds && raster_events.size() == o.raster_events.size()
+           && daqs.size() == o.daqs.size() && equalRecordLists(raster_events, o.raster_events)
+           && equalRecordLists(daqs, o.daqs) && daq_flags == o.daq_flags && max_pid_expanded == o.max_pid_expanded;
 }
 
 QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_CFG& r)
@@ -202,9 +202,9 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_CFG& r)
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_CFG& r)
 {
     return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
-        s >> r.ccp_version >> r.blob_version >> r.can_id_send >> r.can_id_recv >> r.station_address >>
-            r.byte_order >> r.baudrate >> r.sample_point >> r.sample_rate >> r.btl_cycles >> r.sjw >> r.daq_mode >>
-            r.consistency >> r.address_extension >> r.assign_strategy;
+        s >> r.ccp_version >> r.blob_version >> r.can_id_send >> r.can_id_recv >> r.station_address >> r.byte_order
+            >> r.baudrate >> r.sample_point >> r.sample_rate >> r.btl_cycles >> r.sjw >> r.daq_mode >> r.consistency
+            >> r.address_extension >> r.assign_strategy;
         QList<qint16> commands;
         QList<StreamingClass_A2L_RASTER_EVENT*> events;
         QList<StreamingClass_A2L_DAQ*> daqList;

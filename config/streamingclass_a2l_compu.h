@@ -77,10 +77,8 @@ public:
     QList<Pair*> pairs;            // owned
 };
 
-class StreamingClass_A2L_COMPU_TAB : public A2lTableRecord<StreamingClass_A2L_COMPU_TAB_PAIR, A2L_CONV_TAB_NOINTP> {
-};
-class StreamingClass_A2L_COMPU_VTAB : public A2lTableRecord<StreamingClass_A2L_COMPU_VTAB_PAIR, A2L_CONV_TAB_VERB> {
-};
+class StreamingClass_A2L_COMPU_TAB : public A2lTableRecord<StreamingClass_A2L_COMPU_TAB_PAIR, A2L_CONV_TAB_NOINTP> {};
+class StreamingClass_A2L_COMPU_VTAB : public A2lTableRecord<StreamingClass_A2L_COMPU_VTAB_PAIR, A2L_CONV_TAB_VERB> {};
 
 // Blobs of format version 1. Every version is read as the version-1 layout.
 QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_COMPU_METHOD& r);

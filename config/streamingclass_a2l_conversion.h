@@ -13,5 +13,4 @@ class StreamingClass_A2L_COMPU_METHOD;
 // rawLength is the size of the byte area behind raw: reads never go past it. The live decoding passes a
 // measurement's helper_raw_bytes, which is what the default describes.
 bool convert_measurement_value(const quint8* raw, quint8 byteOffset, const StreamingClass_A2L_MEASUREMENT* measurement,
-                               const StreamingClass_A2L_COMPU_METHOD* method, double* result,
-                               int rawLength = 64);
+                               const StreamingClass_A2L_COMPU_METHOD* method, double* result, int rawLength = 64);

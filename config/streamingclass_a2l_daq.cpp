@@ -35,9 +35,8 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_ODT_ELEMENT*& r)
 
 bool operator==(const StreamingClass_A2L_ODT_ELEMENT& a, const StreamingClass_A2L_ODT_ELEMENT& b)
 {
-    return a.element_number == b.element_number && a.size == b.size &&
-           a.address_extension == b.address_extension && a.address == b.address && a.names == b.names &&
-           a.split == b.split && a.split_offset == b.split_offset;
+    return a.element_number == b.element_number && a.size == b.size && a.address_extension == b.address_extension
+           && a.address == b.address && a.names == b.names && a.split == b.split && a.split_offset == b.split_offset;
 }
 
 bool operator!=(const StreamingClass_A2L_ODT_ELEMENT& a, const StreamingClass_A2L_ODT_ELEMENT& b)
@@ -188,8 +187,8 @@ bool StreamingClass_A2L_DAQ::contains_measurement(const StreamingClass_A2L_MEASU
         if (!odt)
             continue;
         for (const StreamingClass_A2L_ODT_ELEMENT* e : odt->elements) {
-            if (e && e->address == address && e->address_extension == extension &&
-                e->names.contains(measurement.name, Qt::CaseSensitive))
+            if (e && e->address == address && e->address_extension == extension
+                && e->names.contains(measurement.name, Qt::CaseSensitive))
                 return true;
         }
     }
@@ -236,8 +235,8 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_DAQ& r)
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_DAQ& r)
 {
     return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
-        s >> r.name >> r.period_unit >> r.period_rate >> r.daq_number >> r.max_odt >> r.can_id >>
-            r.event_channel >> r.first_pid;
+        s >> r.name >> r.period_unit >> r.period_rate >> r.daq_number >> r.max_odt >> r.can_id >> r.event_channel
+            >> r.first_pid;
         recordframe::readPtrList(s, r.odts);
         if (version >= 2)
             s >> r.odt_size;
@@ -253,10 +252,10 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_DAQ*& r)
 
 bool operator==(const StreamingClass_A2L_DAQ& a, const StreamingClass_A2L_DAQ& b)
 {
-    return a.name == b.name && a.period_unit == b.period_unit && a.period_rate == b.period_rate &&
-           a.daq_number == b.daq_number && a.max_odt == b.max_odt && a.can_id == b.can_id &&
-           a.event_channel == b.event_channel && a.first_pid == b.first_pid && a.odts.size() == b.odts.size() &&
-           a.odt_size == b.odt_size && equalRecordLists(a.odts, b.odts);
+    return a.name == b.name && a.period_unit == b.period_unit && a.period_rate == b.period_rate
+           && a.daq_number == b.daq_number && a.max_odt == b.max_odt && a.can_id == b.can_id
+           && a.event_channel == b.event_channel && a.first_pid == b.first_pid && a.odts.size() == b.odts.size()
+           && a.odt_size == b.odt_size && equalRecordLists(a.odts, b.odts);
 }
 
 bool operator!=(const StreamingClass_A2L_DAQ& a, const StreamingClass_A2L_DAQ& b)
@@ -287,8 +286,8 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_RASTER_EVENT*& r)
 
 bool operator==(const StreamingClass_A2L_RASTER_EVENT& a, const StreamingClass_A2L_RASTER_EVENT& b)
 {
-    return a.name == b.name && a.short_name == b.short_name && a.channel == b.channel &&
-           a.period_unit == b.period_unit && a.period_rate == b.period_rate;
+    return a.name == b.name && a.short_name == b.short_name && a.channel == b.channel && a.period_unit == b.period_unit
+           && a.period_rate == b.period_rate;
 }
 
 bool operator!=(const StreamingClass_A2L_RASTER_EVENT& a, const StreamingClass_A2L_RASTER_EVENT& b)

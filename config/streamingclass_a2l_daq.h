@@ -24,8 +24,8 @@ public:
     quint8 size = 1;
     quint8 address_extension = 0;
     qint32 address = 0;
-    QStringList names;     // measurements that take their value from this element
-    quint8 split = 0;      // 1: one byte of a measurement cut into one-byte elements
+    QStringList names; // measurements that take their value from this element
+    quint8 split = 0;  // 1: one byte of a measurement cut into one-byte elements
     quint8 split_offset = 0;
 };
 
@@ -99,7 +99,7 @@ public:
     qint32 can_id = 0;
     quint8 event_channel = 0;
     quint8 first_pid = 0;
-    quint8 overload_state = 0;         // live state: never streamed, never compared
+    quint8 overload_state = 0;           // live state: never streamed, never compared
     QList<StreamingClass_A2L_ODT*> odts; // owned, in transmission order
 };
 

@@ -113,8 +113,9 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
     int largestRoom = 0;
     for (int o = 0; o < used.size(); ++o)
         largestRoom = std::max(largestRoom, roomOf(used[o], odt_size));
-    const bool cut = size > 1 && ((strategy == DAQ_ASS_STRAT_OPT_MSG_CNT && largestRoom > 0 && largestRoom < size) ||
-                                  strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
+    const bool cut = size > 1
+                     && ((strategy == DAQ_ASS_STRAT_OPT_MSG_CNT && largestRoom > 0 && largestRoom < size)
+                         || strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
     const int partCount = cut ? size : 1;
     const int partSize = cut ? 1 : size;
 

@@ -27,9 +27,9 @@ void StreamingClass_A2L_MEASUREMENT::clearLiveState()
 QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_MEASUREMENT& m)
 {
     return recordframe::writeBlob(out, StreamingClass_A2L_MEASUREMENT::kFormatVersion, [&](QDataStream& s) {
-        s << m.name << m.long_identifier << m.data_type << m.conversion << m.lower_limit << m.upper_limit
-          << m.bit_mask << m.bit_operation << m.shift_count << m.byte_order << m.ecu_address
-          << m.ecu_address_extension << m.selection_flags;
+        s << m.name << m.long_identifier << m.data_type << m.conversion << m.lower_limit << m.upper_limit << m.bit_mask
+          << m.bit_operation << m.shift_count << m.byte_order << m.ecu_address << m.ecu_address_extension
+          << m.selection_flags;
     });
 }
 
@@ -37,9 +37,9 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_MEASUREMENT& m)
 {
     // Every version is read as the version-1 layout; later additions stay unread in the body.
     return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
-        s >> m.name >> m.long_identifier >> m.data_type >> m.conversion >> m.lower_limit >> m.upper_limit >>
-            m.bit_mask >> m.bit_operation >> m.shift_count >> m.byte_order >> m.ecu_address >>
-            m.ecu_address_extension >> m.selection_flags;
+        s >> m.name >> m.long_identifier >> m.data_type >> m.conversion >> m.lower_limit >> m.upper_limit >> m.bit_mask
+            >> m.bit_operation >> m.shift_count >> m.byte_order >> m.ecu_address >> m.ecu_address_extension
+            >> m.selection_flags;
     });
 }
 
@@ -51,11 +51,11 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_MEASUREMENT*& m)
 
 bool operator==(const StreamingClass_A2L_MEASUREMENT& a, const StreamingClass_A2L_MEASUREMENT& b)
 {
-    return a.name == b.name && a.long_identifier == b.long_identifier && a.data_type == b.data_type &&
-           a.conversion == b.conversion && a.lower_limit == b.lower_limit && a.upper_limit == b.upper_limit &&
-           a.bit_mask == b.bit_mask && a.bit_operation == b.bit_operation && a.shift_count == b.shift_count &&
-           a.byte_order == b.byte_order && a.ecu_address == b.ecu_address &&
-           a.ecu_address_extension == b.ecu_address_extension;
+    return a.name == b.name && a.long_identifier == b.long_identifier && a.data_type == b.data_type
+           && a.conversion == b.conversion && a.lower_limit == b.lower_limit && a.upper_limit == b.upper_limit
+           && a.bit_mask == b.bit_mask && a.bit_operation == b.bit_operation && a.shift_count == b.shift_count
+           && a.byte_order == b.byte_order && a.ecu_address == b.ecu_address
+           && a.ecu_address_extension == b.ecu_address_extension;
 }
 
 bool operator!=(const StreamingClass_A2L_MEASUREMENT& a, const StreamingClass_A2L_MEASUREMENT& b)

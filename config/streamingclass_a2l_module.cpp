@@ -266,16 +266,17 @@ int StreamingClass_A2L_Module::purge_measurements_with_missing_computation_metho
         qDebug().noquote() << QStringLiteral("Purging: %1 %2").arg(m->name, m->conversion);
         return false;
     });
-    qWarning().noquote()
-        << QStringLiteral("purge_measurements_with_missing_computation_methods( ) -> Deleted MSG count:  %1").arg(count);
+    qWarning().noquote() << QStringLiteral(
+                                "purge_measurements_with_missing_computation_methods( ) -> Deleted MSG count:  %1")
+                                .arg(count);
     return count;
 }
 
 void StreamingClass_A2L_Module::remove_unassigned_measurements()
 {
     const quint8 transport = a2l_cfg.transport;
-    const bool hasTransport = transport == ACTIVE_A2L_IF_CCP_XCP_O_CAN || transport == ACTIVE_A2L_IF_XCP_O_UDP ||
-                              transport == ACTIVE_A2L_IF_XCP_O_TCP;
+    const bool hasTransport = transport == ACTIVE_A2L_IF_CCP_XCP_O_CAN || transport == ACTIVE_A2L_IF_XCP_O_UDP
+                              || transport == ACTIVE_A2L_IF_XCP_O_TCP;
     if (!hasTransport || a2l_cfg.daqs.isEmpty()) {
         clear();
         return;
@@ -300,8 +301,9 @@ void StreamingClass_A2L_Module::remove_unassigned_measurements()
         }
     }
     deleteUnless(measurements, [&](const StreamingClass_A2L_MEASUREMENT* m) {
-        return m && assigned.contains(qMakePair(
-                        addressKey(qint32(m->ecu_address), quint8(m->ecu_address_extension)), m->name));
+        return m
+               && assigned.contains(
+                   qMakePair(addressKey(qint32(m->ecu_address), quint8(m->ecu_address_extension)), m->name));
     });
 
     QSet<QString> conversions;
@@ -314,8 +316,7 @@ void StreamingClass_A2L_Module::remove_unassigned_measurements()
     for (const StreamingClass_A2L_COMPU_METHOD* c : compu_methods)
         tableRefs.insert(c->compu_tab_ref);
     deleteUnless(compu_tabs, [&](const StreamingClass_A2L_COMPU_TAB* t) { return t && tableRefs.contains(t->name); });
-    deleteUnless(compu_vtabs,
-                 [&](const StreamingClass_A2L_COMPU_VTAB* t) { return t && tableRefs.contains(t->name); });
+    deleteUnless(compu_vtabs, [&](const StreamingClass_A2L_COMPU_VTAB* t) { return t && tableRefs.contains(t->name); });
 }
 
 bool StreamingClass_A2L_Module::is_changed(const StreamingClass_A2L_Module& a, const StreamingClass_A2L_Module& b,
@@ -341,11 +342,11 @@ bool StreamingClass_A2L_Module::is_changed(const StreamingClass_A2L_Module& a, c
 
 bool operator==(const StreamingClass_A2L_Module& a, const StreamingClass_A2L_Module& b)
 {
-    return a.a2l_file_name == b.a2l_file_name && a.hsfz_activation == b.hsfz_activation &&
-           a.option_flags == b.option_flags && a.measurements.size() == b.measurements.size() &&
-           a.compu_methods.size() == b.compu_methods.size() && a.compu_tabs.size() == b.compu_tabs.size() &&
-           a.compu_vtabs.size() == b.compu_vtabs.size() && a.enabled == b.enabled && a.a2l_cfg == b.a2l_cfg &&
-           equalRecordLists(a.measurements, b.measurements);
+    return a.a2l_file_name == b.a2l_file_name && a.hsfz_activation == b.hsfz_activation
+           && a.option_flags == b.option_flags && a.measurements.size() == b.measurements.size()
+           && a.compu_methods.size() == b.compu_methods.size() && a.compu_tabs.size() == b.compu_tabs.size()
+           && a.compu_vtabs.size() == b.compu_vtabs.size() && a.enabled == b.enabled && a.a2l_cfg == b.a2l_cfg
+           && equalRecordLists(a.measurements, b.measurements);
 }
 
 bool operator!=(const StreamingClass_A2L_Module& a, const StreamingClass_A2L_Module& b)
@@ -368,9 +369,8 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_Module& m)
         recordframe::writePtrList(s, m.compu_vtabs);
         // The only place where the transport byte is streamed: beside the enable flag, before the
         // configuration record's own blob.
-        recordframe::writeBlob(s, StreamingClass_A2L_Module::kConfigBlobVersion, [&](QDataStream& c) {
-            c << m.enabled << m.a2l_cfg.transport << m.a2l_cfg;
-        });
+        recordframe::writeBlob(s, StreamingClass_A2L_Module::kConfigBlobVersion,
+                               [&](QDataStream& c) { c << m.enabled << m.a2l_cfg.transport << m.a2l_cfg; });
         s << m.hsfz_activation << m.option_flags;
     });
 }

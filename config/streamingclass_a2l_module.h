@@ -89,12 +89,12 @@ public:
     StreamingClass_A2L_CFG a2l_cfg;
     quint8 enabled = 0;
     QString a2l_file_name;
-    QList<StreamingClass_A2L_MEASUREMENT*> measurements; // owned, import order
+    QList<StreamingClass_A2L_MEASUREMENT*> measurements;   // owned, import order
     QList<StreamingClass_A2L_COMPU_METHOD*> compu_methods; // owned
-    QList<StreamingClass_A2L_COMPU_TAB*> compu_tabs;     // owned
-    QList<StreamingClass_A2L_COMPU_VTAB*> compu_vtabs;   // owned
-    quint8 hsfz_activation = 0; // 0 not active, 1 active, 2 waiting for activation
-    quint32 option_flags = 0;   // kOptionInitSkipChecks
+    QList<StreamingClass_A2L_COMPU_TAB*> compu_tabs;       // owned
+    QList<StreamingClass_A2L_COMPU_VTAB*> compu_vtabs;     // owned
+    quint8 hsfz_activation = 0;                            // 0 not active, 1 active, 2 waiting for activation
+    quint32 option_flags = 0;                              // kOptionInitSkipChecks
 };
 
 // File name, HSFZ activation, option flags, list sizes, enabled, a2l_cfg, measurements pairwise.

@@ -99,13 +99,13 @@ StreamingClass_A2L_Module::extract_live_values(const QList<RawMessageBaseClass*>
     };
     struct ElementPlan {
         quint8 size, split, splitOffset;
-        Range names;  // in nameTargets
+        Range names; // in nameTargets
     };
-    std::vector<int> targetIndex;     // measurement indexes
-    std::vector<Range> nameTargets;   // per element name: its range in targetIndex
+    std::vector<int> targetIndex;   // measurement indexes
+    std::vector<Range> nameTargets; // per element name: its range in targetIndex
     std::vector<ElementPlan> elements;
-    std::vector<Range> odtPlans;      // per ODT: its range in elements
-    std::vector<int> daqOdtBegin;     // per DAQ list: the index of its first ODT in odtPlans
+    std::vector<Range> odtPlans;  // per ODT: its range in elements
+    std::vector<int> daqOdtBegin; // per DAQ list: the index of its first ODT in odtPlans
     daqOdtBegin.reserve(size_t(a2l_cfg.daqs.size()));
     for (const StreamingClass_A2L_DAQ* daq : a2l_cfg.daqs) {
         daqOdtBegin.push_back(int(odtPlans.size()));
@@ -213,7 +213,7 @@ StreamingClass_A2L_Module::extract_live_values(const QList<RawMessageBaseClass*>
                                 }
                             }
                             if (!el.split)
-                                break;  // a whole element fills only the first measurement of each name
+                                break; // a whole element fills only the first measurement of each name
                         }
                     }
                 }

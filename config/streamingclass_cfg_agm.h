@@ -16,9 +16,9 @@ public:
     qint16 mag_offset_y = 0;
     qint16 mag_offset_z = 0;
     qint16 mag_skew[6] = {0, 0, 0, 0, 0, 0};
-    qint16 accel_scale = 0;           // 0 "2G", 1 "4G", 2 "8G"
-    qint16 gyro_scale = 3;            // 0 "32dps" ... 7 "4096dps"
-    quint8 accel_gyro_rate = 3;       // 0 "1000Hz", 1 "250Hz", 2 "125Hz", 3 "31.25Hz"
+    qint16 accel_scale = 0;     // 0 "2G", 1 "4G", 2 "8G"
+    qint16 gyro_scale = 3;      // 0 "32dps" ... 7 "4096dps"
+    quint8 accel_gyro_rate = 3; // 0 "1000Hz", 1 "250Hz", 2 "125Hz", 3 "31.25Hz"
     quint8 accel_low_pass_filter = 0;
     quint8 accel_high_pass_filter = 0;
     quint8 gyro_low_pass_filter = 1;

@@ -51,11 +51,11 @@ void StreamingClass_Cfg_CAN::copy_channel_settings(const StreamingClass_Cfg_CAN&
 bool operator!=(const StreamingClass_Cfg_CAN& a, const StreamingClass_Cfg_CAN& b)
 {
     return a.can_mode != b.can_mode || a.listen_only != b.listen_only
-        || a.no_automatic_retransmission != b.no_automatic_retransmission || a.termination != b.termination
-        || a.clkdiv != b.clkdiv || a.tseg_1 != b.tseg_1 || a.tseg_2 != b.tseg_2 || a.sjw != b.sjw
-        || a.clkdiv_fast != b.clkdiv_fast || a.tseg_1_fast != b.tseg_1_fast || a.tseg_2_fast != b.tseg_2_fast
-        || a.sjw_fast != b.sjw_fast || a.ch_group_custom_name != b.ch_group_custom_name
-        || a.export_options != b.export_options;
+           || a.no_automatic_retransmission != b.no_automatic_retransmission || a.termination != b.termination
+           || a.clkdiv != b.clkdiv || a.tseg_1 != b.tseg_1 || a.tseg_2 != b.tseg_2 || a.sjw != b.sjw
+           || a.clkdiv_fast != b.clkdiv_fast || a.tseg_1_fast != b.tseg_1_fast || a.tseg_2_fast != b.tseg_2_fast
+           || a.sjw_fast != b.sjw_fast || a.ch_group_custom_name != b.ch_group_custom_name
+           || a.export_options != b.export_options;
 }
 
 void calc_bit_timing(int bitRate, int samplePoint, int* clkdiv, int* tseg1, int* tseg2)

@@ -58,8 +58,7 @@ bool decode(const StreamingClass_DBC_Signal& s, const uint8_t* data, int32_t len
 
 } // namespace
 
-QList<StreamingClass_DBC_Signal*>
-StreamingClass_Cfg_CAN::extract_dbc_live_values(const QList<CAN_Msg_Class*>& frames)
+QList<StreamingClass_DBC_Signal*> StreamingClass_Cfg_CAN::extract_dbc_live_values(const QList<CAN_Msg_Class*>& frames)
 {
     QList<StreamingClass_DBC_Signal*> decoded;
     if (frames.isEmpty())

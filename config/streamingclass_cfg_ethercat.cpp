@@ -45,8 +45,8 @@ void StreamingClass_EtherCAT_Slave::clear_signals()
 
 bool operator==(const StreamingClass_EtherCAT_Slave& a, const StreamingClass_EtherCAT_Slave& b)
 {
-    return a.slave_nr == b.slave_nr && a.name == b.name && a.vendor_id == b.vendor_id
-        && a.product_id == b.product_id && a.revision == b.revision;
+    return a.slave_nr == b.slave_nr && a.name == b.name && a.vendor_id == b.vendor_id && a.product_id == b.product_id
+           && a.revision == b.revision;
 }
 
 bool operator!=(const StreamingClass_EtherCAT_Slave& a, const StreamingClass_EtherCAT_Slave& b)

@@ -9,19 +9,19 @@
 
 class StreamingClass_EtherCAT_Signal {
 public:
-    QString name;        // "Signal Name"
-    QString unit;        // "Unit"
-    QString description; // "Description"
-    quint16 start_bit = 0;  // bit offset in the slave's TX-PDO data
+    QString name;          // "Signal Name"
+    QString unit;          // "Unit"
+    QString description;   // "Description"
+    quint16 start_bit = 0; // bit offset in the slave's TX-PDO data
     quint16 bit_length = 0;
-    quint8 data_type = 0;   // CoE data type index of the PDO entry
+    quint8 data_type = 0; // CoE data type index of the PDO entry
     qint16 aux_word = 0;
     qint8 aux_byte = 0;
     double multiplier = 0.0;
     double offset = 0.0;
     double aux1 = 0.0;
     double aux2 = 0.0;
-    quint8 mdf4_flag = 0;   // bit 0: recorded into MDF4 exports
+    quint8 mdf4_flag = 0; // bit 0: recorded into MDF4 exports
 
     // Run time only, never streamed.
     double calc_value = 0.0;
@@ -73,7 +73,7 @@ public:
     void clear_slaves();
 
     quint8 enabled = 0;
-    quint16 sample_rate = 100; // Hz
+    quint16 sample_rate = 100;                        // Hz
     QList<StreamingClass_EtherCAT_Slave*> slave_list; // in the order found; owned
 };
 

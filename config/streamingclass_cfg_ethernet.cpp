@@ -25,7 +25,7 @@ void StreamingClass_Cfg_Ethernet::reset()
 bool operator==(const StreamingClass_Cfg_Ethernet& a, const StreamingClass_Cfg_Ethernet& b)
 {
     return a.module_selection == b.module_selection && a.a2l_module == b.a2l_module && a.hsfz_cfg == b.hsfz_cfg
-        && a.ch_group_custom_name == b.ch_group_custom_name && a.export_options == b.export_options;
+           && a.ch_group_custom_name == b.ch_group_custom_name && a.export_options == b.export_options;
 }
 
 bool operator!=(const StreamingClass_Cfg_Ethernet& a, const StreamingClass_Cfg_Ethernet& b)

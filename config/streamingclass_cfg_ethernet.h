@@ -38,8 +38,8 @@ public:
     StreamingClass_A2L_Module a2l_module; // its `enabled` is the XCP enable of the interface
     StreamingClass_Cfg_Ethernet_HSFZ hsfz_cfg;
     QString ch_group_custom_name = QStringLiteral(""); // "ETH channel group custom name for MDF4 export"
-    quint8 export_options = 0; // the naming bits of the CAN channel record
-    quint8 module_selection = 0; // bit 0 XCP, bit 1 HSFZ; 0: the interface is not used
+    quint8 export_options = 0;                         // the naming bits of the CAN channel record
+    quint8 module_selection = 0;                       // bit 0 XCP, bit 1 HSFZ; 0: the interface is not used
 };
 
 bool operator==(const StreamingClass_Cfg_Ethernet& a, const StreamingClass_Cfg_Ethernet& b);

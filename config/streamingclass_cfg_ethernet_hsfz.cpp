@@ -39,9 +39,9 @@ void StreamingClass_Cfg_Ethernet_HSFZ::reset()
 bool operator==(const StreamingClass_Cfg_Ethernet_HSFZ& a, const StreamingClass_Cfg_Ethernet_HSFZ& b)
 {
     return a.port == b.port && a.ip_address == b.ip_address && a.fallback_ip_address == b.fallback_ip_address
-        && a.tunneling_filters == b.tunneling_filters && a.tunneling_enabled == b.tunneling_enabled
-        && a.mirroring_enabled == b.mirroring_enabled && a.mirroring_ingress_mask == b.mirroring_ingress_mask
-        && a.mirroring_egress_mask == b.mirroring_egress_mask && a.option_flags == b.option_flags;
+           && a.tunneling_filters == b.tunneling_filters && a.tunneling_enabled == b.tunneling_enabled
+           && a.mirroring_enabled == b.mirroring_enabled && a.mirroring_ingress_mask == b.mirroring_ingress_mask
+           && a.mirroring_egress_mask == b.mirroring_egress_mask && a.option_flags == b.option_flags;
 }
 
 bool operator!=(const StreamingClass_Cfg_Ethernet_HSFZ& a, const StreamingClass_Cfg_Ethernet_HSFZ& b)

@@ -8,9 +8,8 @@ constexpr qint32 kEventVersion = 2;
 
 QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_Event_Measurement& event)
 {
-    return recordframe::writeBlob(out, kEventVersion, [&](QDataStream& s) {
-        s << event.event_measurement_name << event.aux_supply_control;
-    });
+    return recordframe::writeBlob(
+        out, kEventVersion, [&](QDataStream& s) { s << event.event_measurement_name << event.aux_supply_control; });
 }
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_Event_Measurement& event)

@@ -25,8 +25,8 @@ public:
     quint8 logfile_split_input = 1;   // 1 "use Input 1", 2 "use Input 2"
     qint32 delay_seconds = 0;
     quint8 stop_if_value_lower = 0;
-    double signal_value = 0.0;        // physical threshold of the trigger signal
-    quint8 can_nr = 0;                // CAN channel 0 to 11 of the trigger signal
+    double signal_value = 0.0; // physical threshold of the trigger signal
+    quint8 can_nr = 0;         // CAN channel 0 to 11 of the trigger signal
     StreamingClass_DBC_Signal trigger_signal;
     StreamingClass_DBC_Signal mux_signal; // multiplexor switch of a multiplexed trigger signal
 };

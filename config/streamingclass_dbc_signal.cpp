@@ -10,18 +10,18 @@ bool StreamingClass_DBC_Signal::is_same_signal(const StreamingClass_DBC_Signal& 
 QDataStream& operator<<(QDataStream& out, const StreamingClass_DBC_Signal& r)
 {
     return recordframe::writeBlob(out, StreamingClass_DBC_Signal::kFormatVersion, [&](QDataStream& s) {
-        s << r.name << r.unit << r.description << r.muxType << r.muxValue << r.startBit << r.bitLength
-          << r.byteOrder << r.valueType << r.factor << r.offset << r.minimum << r.maximum << r.flags << r.dlc
-          << r.msgId << r.isExtended;
+        s << r.name << r.unit << r.description << r.muxType << r.muxValue << r.startBit << r.bitLength << r.byteOrder
+          << r.valueType << r.factor << r.offset << r.minimum << r.maximum << r.flags << r.dlc << r.msgId
+          << r.isExtended;
     });
 }
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_DBC_Signal& r)
 {
     return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
-        s >> r.name >> r.unit >> r.description >> r.muxType >> r.muxValue >> r.startBit >> r.bitLength >>
-            r.byteOrder >> r.valueType >> r.factor >> r.offset >> r.minimum >> r.maximum >> r.flags >> r.dlc >>
-            r.msgId >> r.isExtended;
+        s >> r.name >> r.unit >> r.description >> r.muxType >> r.muxValue >> r.startBit >> r.bitLength >> r.byteOrder
+            >> r.valueType >> r.factor >> r.offset >> r.minimum >> r.maximum >> r.flags >> r.dlc >> r.msgId
+            >> r.isExtended;
     });
 }
 
@@ -32,11 +32,11 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_DBC_Signal*& r)
 
 bool operator==(const StreamingClass_DBC_Signal& a, const StreamingClass_DBC_Signal& b)
 {
-    return a.msgId == b.msgId && a.name == b.name && a.unit == b.unit && a.description == b.description &&
-           a.muxType == b.muxType && a.muxValue == b.muxValue && a.startBit == b.startBit &&
-           a.bitLength == b.bitLength && a.byteOrder == b.byteOrder && a.valueType == b.valueType &&
-           a.factor == b.factor && a.offset == b.offset && a.minimum == b.minimum && a.maximum == b.maximum &&
-           a.dlc == b.dlc && a.isExtended == b.isExtended;
+    return a.msgId == b.msgId && a.name == b.name && a.unit == b.unit && a.description == b.description
+           && a.muxType == b.muxType && a.muxValue == b.muxValue && a.startBit == b.startBit
+           && a.bitLength == b.bitLength && a.byteOrder == b.byteOrder && a.valueType == b.valueType
+           && a.factor == b.factor && a.offset == b.offset && a.minimum == b.minimum && a.maximum == b.maximum
+           && a.dlc == b.dlc && a.isExtended == b.isExtended;
 }
 
 bool operator!=(const StreamingClass_DBC_Signal& a, const StreamingClass_DBC_Signal& b)

@@ -56,16 +56,16 @@ public:
     // The format version of the configuration last read into this object (6 after construction); kept
     // as read, also above 6, so that a raw-log conversion can refuse a newer configuration.
     quint32 version = kFormatVersion;
-    std::array<StreamingClass_Cfg_CAN, 12> cfg_can;           // channel n: record type 20 + n
+    std::array<StreamingClass_Cfg_CAN, 12> cfg_can; // channel n: record type 20 + n
     StreamingClass_Cfg_AGM cfg_agm;
     StreamingClass_Cfg_GPS cfg_gps;
     StreamingClass_Cfg_BytePair cfg_byte_pair;
     StreamingClass_Cfg_LogTrigger cfg_log_trigger;
     StreamingClass_Cfg_Event_Measurement cfg_event_measurement;
-    std::array<StreamingClass_Cfg_RS485, 10> cfg_rs485;       // port n: record type 50 + n
-    std::array<StreamingClass_Cfg_EtherCAT, 8> cfg_ethercat;  // master n: record type 70 + n
-    StreamingClass_Cfg_Ethernet cfg_ethernet;                 // record type 80
-    const QString name; // not streamed
+    std::array<StreamingClass_Cfg_RS485, 10> cfg_rs485;      // port n: record type 50 + n
+    std::array<StreamingClass_Cfg_EtherCAT, 8> cfg_ethercat; // master n: record type 70 + n
+    StreamingClass_Cfg_Ethernet cfg_ethernet;                // record type 80
+    const QString name;                                      // not streamed
 };
 
 QDataStream& operator<<(QDataStream& out, const TerminalStruct& cfg);

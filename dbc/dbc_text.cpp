@@ -188,7 +188,7 @@ bool parseDouble(QStringView s, double& value)
 
     // The usual "-12.375": at most 15 digits and no exponent make an exact integer divided by an exact
     // power of ten, which one correctly rounded division turns into the same double from_chars gives.
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     {
         qsizetype i = s.front() == QLatin1Char('-') ? 1 : 0;

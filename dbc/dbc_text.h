@@ -29,8 +29,8 @@ inline bool isSpace(QChar c)
 
 inline bool equals(QStringView a, QStringView b)
 {
-    return a.size() == b.size() &&
-           (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
+    return a.size() == b.size()
+           && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 // a equals the ASCII text s.
@@ -84,7 +84,7 @@ private:
     QStringView m_text;
     qsizetype m_pos = 0;
     size_t m_line = 0;
-    bool m_noted = false;        // m_ends holds every line of the text
+    bool m_noted = false;          // m_ends holds every line of the text
     std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
 };
 

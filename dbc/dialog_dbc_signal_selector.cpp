@@ -1,9 +1,9 @@
 #include "dialog_dbc_signal_selector.h"
 
 #include "can_acceptance_filters.h"
-#include "prompter.h"
 #include "filtermodell_dbc_signals.h"
 #include "model_dbc_signals.h"
+#include "prompter.h"
 #include "streamingclass_cfg_can.h"
 #include "ui_dialog_dbc_signal_selector.h"
 
@@ -137,8 +137,8 @@ void Dialog_DBC_Signal_Selector::show_remaining_filters()
     QLabel* label = ui->label_remaining_can_filters;
     label->setText(QString::number(remaining));
     ui->pushButton_load->setEnabled(remaining >= 0);
-    const QString style = remaining < 0 ? QStringLiteral("QLabel { color : red; }")
-                                        : QStringLiteral("QLabel { color : black; }");
+    const QString style =
+        remaining < 0 ? QStringLiteral("QLabel { color : red; }") : QStringLiteral("QLabel { color : black; }");
     if (label->styleSheet().compare(style, Qt::CaseInsensitive) != 0)
         label->setStyleSheet(style);
 }
@@ -150,12 +150,12 @@ void Dialog_DBC_Signal_Selector::load_selected()
     const QString error = calc_signals_to_load(&toLoad, &count);
     if (count == 0) {
         prompt::information(this, QStringLiteral("No Signal selected"),
-                           QStringLiteral("Please select signals for recording."));
+                            QStringLiteral("Please select signals for recording."));
         return;
     }
     if (calculate_total_needed_filter_cnt() > kFilterLimit) {
         prompt::information(this, QStringLiteral("Filter-Limit"),
-                           QStringLiteral("Filter-Limit exceeded, please deselect DBC-Signals."));
+                            QStringLiteral("Filter-Limit exceeded, please deselect DBC-Signals."));
         return;
     }
     if (!error.isEmpty()) {

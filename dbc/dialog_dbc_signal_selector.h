@@ -54,8 +54,7 @@ public slots:
     // dialog's own signals, not copies); count receives the number of ticked signals. Returns an empty
     // text, or the error of a ticked multiplexed signal whose message has no switch.
     QString calc_signals_to_load(QList<StreamingClass_DBC_Signal*>* out, int* count);
-    void dbc_model_data_changed(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                const QVector<int>& roles);
+    void dbc_model_data_changed(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
     void refresh_filter(bool checked);
 
 private:

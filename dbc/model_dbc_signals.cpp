@@ -11,8 +11,8 @@ constexpr quint32 kId29Mask = 0x1FFFFFFFu;
 constexpr int kSelectionColumns[] = {0, 3, 1, 2, 4};
 constexpr int kLiveColumns[] = {0, 5, 1, 6, 2, 7, 8, 3, 4};
 
-const char* const kHeaders[] = {"Record", "Name", "Unit", "ID [hex]", "Description",
-                                "Live", "Value", "Multiplicator", "Offset"};
+const char* const kHeaders[] = {"Record", "Name",  "Unit",          "ID [hex]", "Description",
+                                "Live",   "Value", "Multiplicator", "Offset"};
 
 bool isSwitch(const StreamingClass_DBC_Signal* s)
 {
@@ -117,14 +117,22 @@ QVariant Model_DBC_Signals::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (field) {
-        case FieldName: return s->name;
-        case FieldUnit: return s->unit;
-        case FieldId: return QString::number(s->msgId, 16).toUpper();
-        case FieldDescription: return s->description;
-        case FieldValue: return s->value;
-        case FieldFactor: return s->factor;
-        case FieldOffset: return s->offset;
-        default: return QString();
+        case FieldName:
+            return s->name;
+        case FieldUnit:
+            return s->unit;
+        case FieldId:
+            return QString::number(s->msgId, 16).toUpper();
+        case FieldDescription:
+            return s->description;
+        case FieldValue:
+            return s->value;
+        case FieldFactor:
+            return s->factor;
+        case FieldOffset:
+            return s->offset;
+        default:
+            return QString();
         }
     case Qt::CheckStateRole:
         if (field == FieldRecord || field == FieldLive)
@@ -134,10 +142,13 @@ QVariant Model_DBC_Signals::data(const QModelIndex& index, int role) const
         switch (field) {
         case FieldName:
         case FieldDescription:
-        case FieldValue: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case FieldValue:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
         case FieldFactor:
-        case FieldOffset: return int(Qt::AlignRight | Qt::AlignVCenter);
-        default: return int(Qt::AlignCenter);
+        case FieldOffset:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return int(Qt::AlignCenter);
         }
     case Qt::BackgroundRole:
         return background(*s);
@@ -201,13 +212,19 @@ bool Model_DBC_Signals::setData(const QModelIndex& index, const QVariant& value,
         bool ok = false;
         switch (field) {
         case FieldRecord:
-        case FieldLive: setFlag(*s, flagOfField(field), value.toBool()); break;
+        case FieldLive:
+            setFlag(*s, flagOfField(field), value.toBool());
+            break;
         case FieldName:
             s->name = text;
             m_identityValid = false;
             break;
-        case FieldUnit: s->unit = text; break;
-        case FieldDescription: s->description = text; break;
+        case FieldUnit:
+            s->unit = text;
+            break;
+        case FieldDescription:
+            s->description = text;
+            break;
         case FieldId: {
             const quint32 id = text.toUInt(&ok, 16);
             if (ok) {
@@ -224,7 +241,8 @@ bool Model_DBC_Signals::setData(const QModelIndex& index, const QVariant& value,
                 (field == FieldValue ? s->value : field == FieldFactor ? s->factor : s->offset) = d;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     } else {
         return false;
@@ -260,10 +278,16 @@ Qt::ItemFlags Model_DBC_Signals::flags(const QModelIndex& index) const
         case FieldName:
         case FieldUnit:
         case FieldFactor:
-        case FieldOffset: f |= Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled; break;
+        case FieldOffset:
+            f |= Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+            break;
         case FieldRecord:
-        case FieldLive: f |= Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled; break;
-        default: f |= Qt::ItemIsSelectable | Qt::ItemIsEnabled; break;
+        case FieldLive:
+            f |= Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+            break;
+        default:
+            f |= Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+            break;
         }
     } else {
         f |= Qt::ItemIsSelectable | Qt::ItemIsEnabled;

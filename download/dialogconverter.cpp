@@ -11,10 +11,7 @@
 
 DialogConverter::DialogConverter(QWidget* parent, const QStringList& files, const QString& outputFolder,
                                  bool sequential, ConversionGlobal::OutputFormatFlags formats)
-    : QDialog(parent),
-      form(std::make_unique<Ui::DialogConverter_UI>()),
-      files(files),
-      outputFolder(outputFolder),
+    : QDialog(parent), form(std::make_unique<Ui::DialogConverter_UI>()), files(files), outputFolder(outputFolder),
       sequential(sequential)
 {
     form->setupUi(this);

@@ -13,20 +13,15 @@
 #include <QFileInfo>
 #include <QTimer>
 
-DialogTcpFileTransferClientDialog::DialogTcpFileTransferClientDialog(
-    QWidget* parent, const QStringList& names, const QList<qint64>& sizes, const QString& eventFolder,
-    ConversionGlobal::OutputFormatFlags formats, const QHostAddress& loggerAddress, quint16 loggerPort,
-    IniSettingsFile* userSettings)
-    : QDialog(parent),
-      progressTimer(new QTimer(this)),
-      client(new TcpFileClient(this)),
-      loggerAddress(loggerAddress),
-      loggerPort(loggerPort),
-      remoteFileNames(names),
-      outputFormats(formats),
-      fileSizes(sizes),
-      eventFolder(eventFolder),
-      ui(std::make_unique<Ui::DialogTcpFileTransferClientDialog>()),
+DialogTcpFileTransferClientDialog::DialogTcpFileTransferClientDialog(QWidget* parent, const QStringList& names,
+                                                                     const QList<qint64>& sizes,
+                                                                     const QString& eventFolder,
+                                                                     ConversionGlobal::OutputFormatFlags formats,
+                                                                     const QHostAddress& loggerAddress,
+                                                                     quint16 loggerPort, IniSettingsFile* userSettings)
+    : QDialog(parent), progressTimer(new QTimer(this)), client(new TcpFileClient(this)), loggerAddress(loggerAddress),
+      loggerPort(loggerPort), remoteFileNames(names), outputFormats(formats), fileSizes(sizes),
+      eventFolder(eventFolder), ui(std::make_unique<Ui::DialogTcpFileTransferClientDialog>()),
       userSettings(userSettings)
 {
     ui->setupUi(this);
@@ -90,8 +85,7 @@ void DialogTcpFileTransferClientDialog::handle_download_start()
         localFilePaths.append(path);
     }
     if (userSettings) {
-        userSettings->Set(QStringLiteral("download"), QStringLiteral("last_event_folder"),
-                          eventFolder);
+        userSettings->Set(QStringLiteral("download"), QStringLiteral("last_event_folder"), eventFolder);
         userSettings->Save(userSettings->filePath());
     }
     nextIndex = 0;
@@ -153,8 +147,8 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
             if (path.toUpper().endsWith(QLatin1String(".RLD")))
                 rawLogs.append(path);
         }
-        const auto anyFormat = ConversionGlobal::MDF4 | ConversionGlobal::BLF | ConversionGlobal::ASC
-                               | ConversionGlobal::ASC_ZIP;
+        const auto anyFormat =
+            ConversionGlobal::MDF4 | ConversionGlobal::BLF | ConversionGlobal::ASC | ConversionGlobal::ASC_ZIP;
         if (!rawLogs.isEmpty() && (outputFormats & anyFormat)) {
             auto* converter = new DialogConverter(parentWidget(), rawLogs, eventFolder, false, outputFormats);
             converter->show();

@@ -1,7 +1,7 @@
 #include "download_progress.h"
 
-DownloadProgress::Figures DownloadProgress::update(const QList<qint64>& fileSizes, int nextIndex,
-                                                   qint64 bytesExpected, qint64 bytesReceived)
+DownloadProgress::Figures DownloadProgress::update(const QList<qint64>& fileSizes, int nextIndex, qint64 bytesExpected,
+                                                   qint64 bytesReceived)
 {
     qint64 total = 0;
     qint64 notStarted = 0;

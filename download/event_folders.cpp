@@ -75,8 +75,8 @@ int eventfolders::freeSlot(const IniSettingsFile& settings)
 
 bool eventfolders::addChosen(QWidget* parent, QComboBox* box, IniSettingsFile& settings)
 {
-    const QString folder = getExistingDirWithKey(QStringLiteral("EventFolder"), QStringLiteral("Choose Event-Folder"),
-                                                 parent, QString());
+    const QString folder =
+        getExistingDirWithKey(QStringLiteral("EventFolder"), QStringLiteral("Choose Event-Folder"), parent, QString());
     if (folder.isEmpty())
         return false;
     const int slot = freeSlot(settings);

@@ -60,6 +60,6 @@ private:
     qint64 bytesExpected = 0;
     QSaveFile file;
     bool disconnectHooked = false;
-    bool active = false;      // a transfer has started and not yet ended
-    bool readQueued = false;  // a ReadData is scheduled for the next event-loop turn
+    bool active = false;     // a transfer has started and not yet ended
+    bool readQueued = false; // a ReadData is scheduled for the next event-loop turn
 };

@@ -11,12 +11,8 @@ WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::Outp
                                          bool showStatistics, const QString& statisticsTabTitle,
                                          const QString& logTabTitle, const QString& firstColumnTitle,
                                          const QString& secondColumnTitle)
-    : QWidget(parent),
-      form(std::make_unique<Ui::WidgetConverter_UI>()),
-      outputFormat(outputFormat),
-      inputFile(inputFile),
-      outputFile(outputFile),
-      tmpDir(tmpDir)
+    : QWidget(parent), form(std::make_unique<Ui::WidgetConverter_UI>()), outputFormat(outputFormat),
+      inputFile(inputFile), outputFile(outputFile), tmpDir(tmpDir)
 {
     form->setupUi(this);
     if (showStatistics) {
@@ -61,8 +57,8 @@ void WidgetConverterBase::appendFormattedLines(const QString& leadIn, const QStr
     const QString bold = QStringLiteral("<b>%1 </b>").arg(leadIn.toHtmlEscaped());
     const QString color = colorHtml.toHtmlEscaped();
     for (int i = 0; i < parts.size(); ++i) {
-        form->plainTextEditStatus->appendHtml((i == 0 ? bold : QString()) + QStringLiteral("<font color=\"")
-                                              + color + QStringLiteral("\">") + parts[i].toHtmlEscaped()
+        form->plainTextEditStatus->appendHtml((i == 0 ? bold : QString()) + QStringLiteral("<font color=\"") + color
+                                              + QStringLiteral("\">") + parts[i].toHtmlEscaped()
                                               + QStringLiteral("</font>"));
     }
 }

@@ -59,9 +59,7 @@ bool WidgetConverterMdf4::isFinished()
     return conversionResult != Running;
 }
 
-void WidgetConverterMdf4::poll()
-{
-}
+void WidgetConverterMdf4::poll() {}
 
 void WidgetConverterMdf4::stopWarnMessages()
 {

@@ -58,8 +58,7 @@ WidgetConverterRld2XXX::WidgetConverterRld2XXX(QWidget* parent, const QString& i
                           QStringLiteral("Count")),
       sharedMemoryKey(QFileInfo(outputFile).fileName().section(QLatin1Char('.'), 0, 0) + QLatin1Char('-')
                       + QUuid::createUuid().toString(QUuid::WithBraces)),
-      converterProcess(new QProcess(this)),
-      statusBlock(new QSharedMemory(this))
+      converterProcess(new QProcess(this)), statusBlock(new QSharedMemory(this))
 {
     statusBlock->setKey(sharedMemoryKey);
     qDebug() << "Format String:" << formatName(outputFormat);
@@ -84,16 +83,14 @@ void WidgetConverterRld2XXX::start()
     const QString program = converterPath();
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable()) {
-        appendColoredLine(
-            QStringLiteral("rld2xxx::Error - The converter module is missing, can't start a conversion!"),
-            QStringLiteral("red"));
+        appendColoredLine(QStringLiteral("rld2xxx::Error - The converter module is missing, can't start a conversion!"),
+                          QStringLiteral("red"));
         return;
     }
     if (!statusBlock->isAttached() && !statusBlock->create(ConverterStatusBlock::kSize, QSharedMemory::ReadWrite)) {
         qDebug() << "shared memory:" << statusBlock->errorString();
-        appendColoredLine(
-            QStringLiteral("rld2xxx::Error - Shared Memory allocation failed, can't start a conversion!"),
-            QStringLiteral("red"));
+        appendColoredLine(QStringLiteral("rld2xxx::Error - Shared Memory allocation failed, can't start a conversion!"),
+                          QStringLiteral("red"));
         return;
     }
     {
@@ -101,8 +98,8 @@ void WidgetConverterRld2XXX::start()
         ConverterStatusBlock::clear(statusBlock->data());
     }
     converterProcess->setProgram(program);
-    converterProcess->setArguments({formatName(getOutputFormat()), getInputFile().trimmed(),
-                                    getOutputFile().trimmed(), QStringLiteral("ABS"), sharedMemoryKey});
+    converterProcess->setArguments({formatName(getOutputFormat()), getInputFile().trimmed(), getOutputFile().trimmed(),
+                                    QStringLiteral("ABS"), sharedMemoryKey});
     converterProcess->setProcessChannelMode(QProcess::SeparateChannels);
     converterProcess->start(QIODevice::ReadWrite);
 }

@@ -45,6 +45,6 @@ private:
     QProcess* converterProcess;
     QSharedMemory* statusBlock;
     quint64 pollsWithoutProcess = 0;
-    quint8 versionCheck = 0; // 0 not seen, 1 accepted, 2 rejected
+    quint8 versionCheck = 0;  // 0 not seen, 1 accepted, 2 rejected
     bool blockLocked = false; // poll holds the block's lock
 };

@@ -48,8 +48,8 @@ QString scratchFile(const uint8_t* data, size_t size)
         std::fprintf(stderr, "vkd-fuzz: cannot create a scratch file\n");
         std::abort();
     }
-    if (!file.resize(0) || !file.seek(0) || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size)
-        || !file.flush()) {
+    if (!file.resize(0) || !file.seek(0)
+        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush()) {
         std::fprintf(stderr, "vkd-fuzz: cannot write the scratch file\n");
         std::abort();
     }

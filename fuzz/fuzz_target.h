@@ -94,17 +94,20 @@ private:
 
 #ifdef VKD_FUZZ_LIBFUZZER
 #define VKD_FUZZ_SEEDS(name) [[maybe_unused]] static vkdfuzz::Seeds vkdFuzzSeeds_##name()
-#define VKD_FUZZ_TARGET(name)                                                                                   \
-    static int vkdFuzz_##name(const uint8_t* data, size_t size);                                                \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return vkdFuzz_##name(data, size); } \
+#define VKD_FUZZ_TARGET(name)                                                                                          \
+    static int vkdFuzz_##name(const uint8_t* data, size_t size);                                                       \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                            \
+    {                                                                                                                  \
+        return vkdFuzz_##name(data, size);                                                                             \
+    }                                                                                                                  \
     static int vkdFuzz_##name([[maybe_unused]] const uint8_t* data, [[maybe_unused]] size_t size)
 #else
-#define VKD_FUZZ_SEEDS(name)                                                                                    \
-    static vkdfuzz::Seeds vkdFuzzSeeds_##name();                                                                \
-    static const vkdfuzz::SeedRegistrar vkdFuzzSeedRegistrar_##name(#name, &vkdFuzzSeeds_##name);               \
+#define VKD_FUZZ_SEEDS(name)                                                                                           \
+    static vkdfuzz::Seeds vkdFuzzSeeds_##name();                                                                       \
+    static const vkdfuzz::SeedRegistrar vkdFuzzSeedRegistrar_##name(#name, &vkdFuzzSeeds_##name);                      \
     static vkdfuzz::Seeds vkdFuzzSeeds_##name()
-#define VKD_FUZZ_TARGET(name)                                                                                   \
-    static int vkdFuzz_##name(const uint8_t* data, size_t size);                                                \
-    static const vkdfuzz::Registrar vkdFuzzRegistrar_##name(#name, &vkdFuzz_##name);                            \
+#define VKD_FUZZ_TARGET(name)                                                                                          \
+    static int vkdFuzz_##name(const uint8_t* data, size_t size);                                                       \
+    static const vkdfuzz::Registrar vkdFuzzRegistrar_##name(#name, &vkdFuzz_##name);                                   \
     static int vkdFuzz_##name([[maybe_unused]] const uint8_t* data, [[maybe_unused]] size_t size)
 #endif

@@ -53,9 +53,8 @@ void CMD_Handler_Class::init_socket_and_timers()
     // (a queued hop could run after the next connect).
     connect(tcp_socket, &QAbstractSocket::disconnected, this, &CMD_Handler_Class::socket_disconnected,
             Qt::DirectConnection);
-    connect(tcp_socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
-        socket_connected.store(s == QAbstractSocket::ConnectedState);
-    });
+    connect(tcp_socket, &QAbstractSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState s) { socket_connected.store(s == QAbstractSocket::ConnectedState); });
 
     cmd_response_timer = new QTimer(this);
     cmd_response_timer->setSingleShot(true);

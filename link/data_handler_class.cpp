@@ -24,8 +24,9 @@ void Data_Handler_Class::run()
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::socket_disconnect);
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::tcp_socket_error);
     // As the socket reports it, with the number of the connection that ended.
-    connect(tcp_socket, &QAbstractSocket::disconnected, this, [this] { emit signal_disconnected(serial.load()); },
-            Qt::DirectConnection);
+    connect(
+        tcp_socket, &QAbstractSocket::disconnected, this, [this] { emit signal_disconnected(serial.load()); },
+        Qt::DirectConnection);
     connect(tcp_socket, &QIODevice::readyRead, this, &Data_Handler_Class::read_socket_data);
     connect(tcp_socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState s) { socketConnected.store(s == QAbstractSocket::ConnectedState); });

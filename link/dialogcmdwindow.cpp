@@ -6,12 +6,11 @@
 
 #include <QShortcut>
 
-DialogCmdWindow::DialogCmdWindow(QWidget* parent, Logger_Data_Handler_Class* data_handler,
-                                 AppController* controller, const QString& name)
-    : QDialog(parent), AppComponentBaseClass(controller, name), ui(new Ui::DialogCmdWindow),
-      data_handler(data_handler)
+DialogCmdWindow::DialogCmdWindow(QWidget* parent, Logger_Data_Handler_Class* data_handler, AppController* controller,
+                                 const QString& name)
+    : QDialog(parent), AppComponentBaseClass(controller, name), ui(new Ui::DialogCmdWindow), data_handler(data_handler)
 {
-    ui->setupUi(this);  // also connects the on_<object>_<signal> slots by name
+    ui->setupUi(this); // also connects the on_<object>_<signal> slots by name
     connect(ui->pushButton_clear, &QPushButton::clicked, ui->plainTextEdit_cmdlist, &QPlainTextEdit::clear);
     up_arrow_shortcut = new QShortcut(QKeySequence(Qt::Key_Up), this);
     up_arrow_shortcut->setContext(Qt::WindowShortcut);

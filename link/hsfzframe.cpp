@@ -31,10 +31,9 @@ void HsfzFrame::appendTo(std::vector<uint8_t>& out) const
 QByteArray hsfzFrameToString(const HsfzFrame& frame)
 {
     char head[128];
-    std::snprintf(head, sizeof head,
-                  "length: %u | ctlWord: 0x%04X | sourceAddr: 0x%02X  | targetAddr: 0x%02X  | payload (HEX): ",
-                  unsigned(frame.length), unsigned(frame.ctlWord), unsigned(frame.sourceAddr),
-                  unsigned(frame.targetAddr));
+    std::snprintf(
+        head, sizeof head, "length: %u | ctlWord: 0x%04X | sourceAddr: 0x%02X  | targetAddr: 0x%02X  | payload (HEX): ",
+        unsigned(frame.length), unsigned(frame.ctlWord), unsigned(frame.sourceAddr), unsigned(frame.targetAddr));
     QByteArray text(head);
     // `length` counts the two address bytes; only the 64 stored payload bytes can be shown.
     const uint32_t shown = frame.length < 2 ? 0 : std::min<uint32_t>(frame.length - 2, HsfzFrame::PayloadSize);

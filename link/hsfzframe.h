@@ -10,7 +10,7 @@ struct HsfzFrame {
     static constexpr int Size = 72;
     static constexpr int PayloadSize = 64;
 
-    uint32_t length = 0;  // counts the two address bytes and the payload
+    uint32_t length = 0; // counts the two address bytes and the payload
     uint16_t ctlWord = 0;
     uint8_t sourceAddr = 0;
     uint8_t targetAddr = 0;

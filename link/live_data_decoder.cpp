@@ -44,8 +44,14 @@ constexpr uint32_t MinLte = 112;
 constexpr uint32_t MinSystemStatus = 16;
 constexpr uint32_t MinTransparent = 12;
 
-inline uint16_t rd16(const uint8_t* p) { return qFromLittleEndian<quint16>(p); }
-inline uint32_t rd32(const uint8_t* p) { return qFromLittleEndian<quint32>(p); }
+inline uint16_t rd16(const uint8_t* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+inline uint32_t rd32(const uint8_t* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
 
 // A coordinate word: bit 31 the sign, bits 0 to 30 the magnitude in 1e-7 degree.
 double signMagnitudeDegrees(uint32_t w)
@@ -383,8 +389,7 @@ void LiveDataDecoder::hand_over()
     }
 
     for (int p = 0; p < Rs485Ports; ++p) {
-        handOverPool(n5tap_msg_lists[p],
-                     [&](const QList<N5Tap_Msg_Class*>& l) { emit signal_n5tap_msg_list(p, l); });
+        handOverPool(n5tap_msg_lists[p], [&](const QList<N5Tap_Msg_Class*>& l) { emit signal_n5tap_msg_list(p, l); });
         while (!ted_info_queues[p].isEmpty()) {
             const QPair<int, QString> entry = ted_info_queues[p].dequeue();
             emit signal_n5tap_TED_infos(p, entry.first, entry.second);

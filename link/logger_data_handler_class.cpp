@@ -12,8 +12,7 @@ static void init_firmware_resource()
     Q_INIT_RESOURCE(firmware);
 }
 
-Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppController* controller,
-                                                     const QString& name)
+Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppController* controller, const QString& name)
     : QObject(parent), AppComponentBaseClass(controller, name)
 {
     init_firmware_resource();
@@ -42,8 +41,8 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
             &Logger_Data_Handler_Class::check_emit_tcp_error_signal, Qt::QueuedConnection);
     connect(cmd_handler, &CMD_Handler_Class::signal_cmd_timeout_error, this,
             &Logger_Data_Handler_Class::format_cmd_timeout_error, Qt::QueuedConnection);
-    connect(cmd_handler, &CMD_Handler_Class::signal_keep_alive_needed, this,
-            &Logger_Data_Handler_Class::req_keep_alive, Qt::QueuedConnection);
+    connect(cmd_handler, &CMD_Handler_Class::signal_keep_alive_needed, this, &Logger_Data_Handler_Class::req_keep_alive,
+            Qt::QueuedConnection);
 }
 
 Logger_Data_Handler_Class::~Logger_Data_Handler_Class()
@@ -81,13 +80,11 @@ bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
             emit signal_show_tcp_error(QStringLiteral("Socket: %1").arg(err));
     } else if (QObject* live = live_channel()) {
         bool live_ok = false;
-        QMetaObject::invokeMethod(live, "socket_connect", Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(bool, live_ok), Q_ARG(QHostAddress, address),
-                                  Q_ARG(quint16, LIVE_DATA_PORT));
+        QMetaObject::invokeMethod(live, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, live_ok),
+                                  Q_ARG(QHostAddress, address), Q_ARG(quint16, LIVE_DATA_PORT));
         if (!live_ok) {
             QString err;
-            QMetaObject::invokeMethod(live, "get_last_error", Qt::BlockingQueuedConnection,
-                                      Q_RETURN_ARG(QString, err));
+            QMetaObject::invokeMethod(live, "get_last_error", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QString, err));
             if (!err.isEmpty())
                 emit signal_show_tcp_error(QStringLiteral("Socket: %1").arg(err));
         }
@@ -115,8 +112,7 @@ bool Logger_Data_Handler_Class::is_connected() const
     // command socket.
     if (QObject* live = live_channel()) {
         bool connected = false;
-        QMetaObject::invokeMethod(live, "is_socket_connected", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, connected));
+        QMetaObject::invokeMethod(live, "is_socket_connected", Qt::DirectConnection, Q_RETURN_ARG(bool, connected));
         return connected;
     }
     return cmd_handler->is_socket_connected();

@@ -84,9 +84,8 @@ bool Logger_Data_Handler_Class::cmd_get_system_capabilities()
 {
     QByteArray reply;
     QStringList args;
-    if (!send_query_cmd(QStringLiteral("sys_get_system_capabilities()\r\n"),
-                        QStringLiteral("sys_system_capabilities"), QStringLiteral("sys_system_capabilities"), &reply,
-                        &args))
+    if (!send_query_cmd(QStringLiteral("sys_get_system_capabilities()\r\n"), QStringLiteral("sys_system_capabilities"),
+                        QStringLiteral("sys_system_capabilities"), &reply, &args))
         return false;
     if (args.size() < 8)
         return false;

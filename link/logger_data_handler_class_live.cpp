@@ -62,8 +62,8 @@ void Logger_Data_Handler_Class::init_live_channel()
 
     data_handler = new Data_Handler_Class();
     data_handler->set_connect_timeout_ms(timeouts.connect_ms);
-    connect(data_handler, &Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION, this,
-            &F::slot_take_logger_data, Qt::DirectConnection);
+    connect(data_handler, &Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION, this, &F::slot_take_logger_data,
+            Qt::DirectConnection);
     // As the command channel's notice: one from an earlier connection is ignored.
     connect(
         data_handler, &Data_Handler_Class::signal_disconnected, this,
@@ -80,7 +80,7 @@ void Logger_Data_Handler_Class::init_live_channel()
 
 void Logger_Data_Handler_Class::release_live_channel()
 {
-    delete data_handler;  // ends its event loop and waits for the thread
+    delete data_handler; // ends its event loop and waits for the thread
     data_handler = nullptr;
     QMutexLocker lock(&data_mutex);
     qDeleteAll(logger_data_frames);

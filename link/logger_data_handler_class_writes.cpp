@@ -95,8 +95,7 @@ void Logger_Data_Handler_Class::cmd_write_event_measurement_name(const Streaming
 void Logger_Data_Handler_Class::cmd_write_aux_supply_control(uint8_t control)
 {
     auto& rec = terminal_struct->cfg_event_measurement;
-    const QByteArray bytes =
-        stream_with(rec, rec.aux_supply_control, control);
+    const QByteArray bytes = stream_with(rec, rec.aux_supply_control, control);
     debug_size("cmd_write_aux_supply_control - serialized data lenth:", bytes);
     write_record(cfgrecord::TYPE_EVENT_MEASUREMENT, bytes);
 }
@@ -104,8 +103,7 @@ void Logger_Data_Handler_Class::cmd_write_aux_supply_control(uint8_t control)
 void Logger_Data_Handler_Class::cmd_write_rs485_supply_out_enabled(int port, uint8_t enabled)
 {
     auto& rec = terminal_struct->cfg_rs485[size_t(port)];
-    const QByteArray bytes =
-        stream_with(rec, rec.supply_out_enabled, enabled);
+    const QByteArray bytes = stream_with(rec, rec.supply_out_enabled, enabled);
     debug_size("cmd_write_rs485_supply_out_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::rs485Type(port), bytes);
 }
@@ -121,8 +119,7 @@ void Logger_Data_Handler_Class::cmd_write_rs485_voltage_lvl(int port, int16_t le
 void Logger_Data_Handler_Class::cmd_write_n5tap_enabled(int port, uint8_t enabled)
 {
     auto& rec = terminal_struct->cfg_rs485[size_t(port)];
-    const QByteArray bytes =
-        stream_with(rec, rec.n5tap_cfg.enabled, enabled);
+    const QByteArray bytes = stream_with(rec, rec.n5tap_cfg.enabled, enabled);
     debug_size("cmd_write_n5tap_enabled - serialized data lenth:", bytes);
     write_record(cfgrecord::rs485Type(port), bytes);
 }

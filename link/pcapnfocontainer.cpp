@@ -38,8 +38,8 @@ void PcapNfoContainerStatus::serialize(std::vector<uint8_t>& out)
 
 QByteArray PcapNfoContainerStatus::toString() const
 {
-    return infoCodeText(snifferStateTexts, snifferState, snifferState) + " - Captured: " +
-           QByteArray::number(qulonglong(capturedPackets));
+    return infoCodeText(snifferStateTexts, snifferState, snifferState)
+           + " - Captured: " + QByteArray::number(qulonglong(capturedPackets));
 }
 
 void PcapNfoContainerErr::serialize(std::vector<uint8_t>& out)

@@ -111,7 +111,7 @@ QByteArray TunnelinNfoContainerGeneric::toString() const
 std::unique_ptr<TunnelinNfoContainer> getTunnelinNfo(const uint8_t* rldEntryStart, uint32_t len)
 {
     const uint32_t n = infoRecordLength(rldEntryStart, len);
-    const uint8_t* r = n ? rldEntryStart + 8 : nullptr;  // the record; r[0] is the kind
+    const uint8_t* r = n ? rldEntryStart + 8 : nullptr; // the record; r[0] is the kind
     const uint8_t kind = n ? r[0] : 0;
     switch (kind) {
     case 0: {

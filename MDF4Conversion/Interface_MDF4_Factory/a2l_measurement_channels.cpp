@@ -38,8 +38,7 @@ double invertRatFunc(const StreamingClass_A2L_COMPU_METHOD& m, double y)
 {
     if (m.conversion_type != A2L_CONV_RAT_FUNC)
         return y;
-    const double a = m.coeffs[0], b = m.coeffs[1], c = m.coeffs[2], d = m.coeffs[3], e = m.coeffs[4],
-                 f = m.coeffs[5];
+    const double a = m.coeffs[0], b = m.coeffs[1], c = m.coeffs[2], d = m.coeffs[3], e = m.coeffs[4], f = m.coeffs[5];
     if (a == 0.0 && d == 0.0)
         return (c - f * y) / (e * y - b);
     const double disc = (e * y - b) * (e * y - b) - 4.0 * (d * y - a) * (f * y - c);
@@ -188,8 +187,8 @@ QString groupNameOf(const A2lBus& bus, uint32_t busNr, const BusRecord& r)
 
 } // namespace
 
-std::unique_ptr<MDF4_DataChannel> a2lMeasurementToMDF4DataChannel(const A2lBus& bus, uint32_t busNr,
-                                                                  CCP_XCP_Signal* s, const TerminalStruct& cfg,
+std::unique_ptr<MDF4_DataChannel> a2lMeasurementToMDF4DataChannel(const A2lBus& bus, uint32_t busNr, CCP_XCP_Signal* s,
+                                                                  const TerminalStruct& cfg,
                                                                   MDF4_Conversion_Context* context)
 {
     const BusRecord record = busRecord(bus, busNr, cfg);
@@ -233,8 +232,8 @@ std::unique_ptr<MDF4_DataChannel> a2lMeasurementToMDF4DataChannel(const A2lBus& 
                                                          method.coeffs_linear[0], method.coeffs_linear[1],
                                                          m.lower_limit, m.upper_limit);
     case A2L_CONV_RAT_FUNC:
-        return std::make_unique<A2lChannel<LinearLayer>>(bus, "Linear", nr, *s, name, uint8_t(4), 8u, method.unit,
-                                                         1.0, 0.0, m.lower_limit, m.upper_limit);
+        return std::make_unique<A2lChannel<LinearLayer>>(bus, "Linear", nr, *s, name, uint8_t(4), 8u, method.unit, 1.0,
+                                                         0.0, m.lower_limit, m.upper_limit);
     case A2L_CONV_TAB_INTP:
     case A2L_CONV_TAB_NOINTP: {
         const StreamingClass_A2L_COMPU_TAB* tab = module.get_compu_tab(method.compu_tab_ref);
@@ -248,8 +247,8 @@ std::unique_ptr<MDF4_DataChannel> a2lMeasurementToMDF4DataChannel(const A2lBus& 
                                                                    dataType, size, method.unit, std::move(table),
                                                                    m.lower_limit, m.upper_limit);
         }
-        return std::make_unique<A2lChannel<TableLayer>>(bus, "Val2Val_Table_nonInterpolated", nr, *s, name,
-                                                        dataType, size, method.unit, std::move(table), m.lower_limit,
+        return std::make_unique<A2lChannel<TableLayer>>(bus, "Val2Val_Table_nonInterpolated", nr, *s, name, dataType,
+                                                        size, method.unit, std::move(table), m.lower_limit,
                                                         m.upper_limit);
     }
     case A2L_CONV_TAB_VERB: {
@@ -259,8 +258,8 @@ std::unique_ptr<MDF4_DataChannel> a2lMeasurementToMDF4DataChannel(const A2lBus& 
         ValueTextTable table;
         for (const auto* p : vtab->pairs)
             table.emplace_back(uint32_t(p->value), p->text);
-        return std::make_unique<A2lChannel<TextLayer>>(bus, "Val2Txt_Table", nr, *s, name, dataType, size,
-                                                       method.unit, std::move(table), m.lower_limit, m.upper_limit);
+        return std::make_unique<A2lChannel<TextLayer>>(bus, "Val2Txt_Table", nr, *s, name, dataType, size, method.unit,
+                                                       std::move(table), m.lower_limit, m.upper_limit);
     }
     default:
         return std::make_unique<A2lChannel<IdentityLayer>>(bus, "Identity", nr, *s, name, dataType, size, method.unit,

@@ -17,10 +17,10 @@ class StreamingClass_A2L_COMPU_METHOD;
 class TerminalStruct;
 
 struct A2lBus {
-    uint8_t recordType;    // 1 CAN, 12 Ethernet
-    uint8_t interfaceKind; // CCP_XCP_Signal::Can or ::Ethernet
-    const char* prefix;    // group name prefix: "CAN", "ETH"
-    const char* suffix;    // group name suffix: "CCP_XCP", "XCP"
+    uint8_t recordType;      // 1 CAN, 12 Ethernet
+    uint8_t interfaceKind;   // CCP_XCP_Signal::Can or ::Ethernet
+    const char* prefix;      // group name prefix: "CAN", "ETH"
+    const char* suffix;      // group name suffix: "CCP_XCP", "XCP"
     const char* classSuffix; // "_CCP_XCP", "_ETH_XCP": the channel classes' names in messages
     const char* busWord;     // "canNr", "ethNr"
 
@@ -47,8 +47,7 @@ double invertRatFunc(const StreamingClass_A2L_COMPU_METHOD& method, double y);
 // the method names is missing; the latter is reported). Completes the signal (compuMethod, canId,
 // conversionType) before the channel takes its copy.
 std::unique_ptr<MDF4_DataChannel> a2lMeasurementToMDF4DataChannel(const A2lBus& bus, uint32_t busNr,
-                                                                  CCP_XCP_Signal* sigToFill,
-                                                                  const TerminalStruct& cfg,
+                                                                  CCP_XCP_Signal* sigToFill, const TerminalStruct& cfg,
                                                                   MDF4_Conversion_Context* context);
 
 // The CCP/XCP groups of one bus record: one per ODT with its not-split measurements, one per split measurement

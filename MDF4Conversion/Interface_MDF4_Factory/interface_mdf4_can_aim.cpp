@@ -33,8 +33,7 @@ MDF4_DataChannel_Linear_CAN_AIM::MDF4_DataChannel_Linear_CAN_AIM(uint8_t canNr, 
                                                                  const QString& name, const AimMsgMeta& layout)
     : MDF4_DataChannel_Linear(name, layout.isSigned ? 2 : 0, layout.sampleSizeInBytes < 3 ? 2 : 4, layout.unit, 1.0,
                               0.0, 0.0, 0.0),
-      channelIndex(channelIndex),
-      layout(layout)
+      channelIndex(channelIndex), layout(layout)
 {
     reqType = kTypeCan;
     reqNr = canNr;
@@ -101,8 +100,8 @@ Interface_MDF4_CAN_AIM::Interface_MDF4_CAN_AIM(uint8_t canNr, const QString& gro
                            << " | samplesInMsg " << layout.samplesInMsg << " | sampleSizeInBytes "
                            << layout.sampleSizeInBytes << " | gapBetweenChannelsInBytes "
                            << layout.gapBetweenChannelsInBytes << " | isSigned " << flagText(layout.isSigned)
-                           << " | isMsbFirst " << flagText(layout.isMsbFirst) << " | name " << layout.name
-                           << " | unit " << layout.unit;
+                           << " | isMsbFirst " << flagText(layout.isMsbFirst) << " | name " << layout.name << " | unit "
+                           << layout.unit;
         dataChannels.push_back(
             std::make_unique<MDF4_DataChannel_Linear_CAN_AIM>(canNr, uint32_t(c), channelName, layout));
     }

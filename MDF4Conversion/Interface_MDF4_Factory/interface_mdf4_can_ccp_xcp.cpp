@@ -20,8 +20,8 @@ void Interface_MDF4_CAN_CCP_XCP::addRoutes(std::vector<MDF4_Route>& routes) cons
     }
 }
 
-std::vector<std::unique_ptr<MDF4_ChannelGroup>> Interface_MDF4_CAN_CCP_XCP::createGroups(
-    MDF4_Conversion_Context* context, const TerminalStruct& cfg, int canNr)
+std::vector<std::unique_ptr<MDF4_ChannelGroup>>
+Interface_MDF4_CAN_CCP_XCP::createGroups(MDF4_Conversion_Context* context, const TerminalStruct& cfg, int canNr)
 {
     return createA2lGroups(A2lBus::can(), context, cfg, canNr);
 }

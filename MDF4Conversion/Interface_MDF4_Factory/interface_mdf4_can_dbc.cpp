@@ -58,12 +58,11 @@ uint32_t dbcSignalBytes(int32_t startBit, int32_t bitLength, int32_t byteOrder, 
     return 0;
 }
 
-MDF4_DataChannel_Linear_CAN_DBC::MDF4_DataChannel_Linear_CAN_DBC(uint8_t canNr,
-                                                                 const StreamingClass_DBC_Signal& signal,
+MDF4_DataChannel_Linear_CAN_DBC::MDF4_DataChannel_Linear_CAN_DBC(uint8_t canNr, const StreamingClass_DBC_Signal& signal,
                                                                  const QString& name,
                                                                  const StreamingClass_DBC_Signal* multiplexor)
-    : MDF4_DataChannel_Linear(name, dataTypeOf(signal), byteSizeOf(signal), signal.unit, signal.factor,
-                              signal.offset, signal.minimum, signal.maximum),
+    : MDF4_DataChannel_Linear(name, dataTypeOf(signal), byteSizeOf(signal), signal.unit, signal.factor, signal.offset,
+                              signal.minimum, signal.maximum),
       signal(signal)
 {
     reqType = kTypeCan;

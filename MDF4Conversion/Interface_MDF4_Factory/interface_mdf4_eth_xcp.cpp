@@ -19,9 +19,8 @@ void Interface_MDF4_ETH_XCP::addRoutes(std::vector<MDF4_Route>& routes) const
     routes.push_back(route);
 }
 
-std::vector<std::unique_ptr<MDF4_ChannelGroup>> Interface_MDF4_ETH_XCP::createGroups(MDF4_Conversion_Context* context,
-                                                                                     const TerminalStruct& cfg,
-                                                                                     int ethNr)
+std::vector<std::unique_ptr<MDF4_ChannelGroup>>
+Interface_MDF4_ETH_XCP::createGroups(MDF4_Conversion_Context* context, const TerminalStruct& cfg, int ethNr)
 {
     return createA2lGroups(A2lBus::ethernet(), context, cfg, ethNr);
 }

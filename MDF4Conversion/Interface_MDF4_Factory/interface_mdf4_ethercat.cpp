@@ -109,9 +109,8 @@ void Interface_MDF4_Ethercat::addRoutes(std::vector<MDF4_Route>& routes) const
     routes.push_back(route);
 }
 
-std::vector<std::unique_ptr<MDF4_ChannelGroup>> createEthercatRecordGroups(MDF4_Conversion_Context* context,
-                                                                           uint8_t recordIndex,
-                                                                           const TerminalStruct& cfg)
+std::vector<std::unique_ptr<MDF4_ChannelGroup>>
+createEthercatRecordGroups(MDF4_Conversion_Context* context, uint8_t recordIndex, const TerminalStruct& cfg)
 {
     std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
     const StreamingClass_Cfg_EtherCAT& record = cfg.cfg_ethercat[recordIndex];

@@ -40,6 +40,5 @@ public:
 };
 
 // The group of EtherCAT record i when it is enabled (also without marked signals), else none.
-std::vector<std::unique_ptr<MDF4_ChannelGroup>> createEthercatRecordGroups(MDF4_Conversion_Context* context,
-                                                                           uint8_t recordIndex,
-                                                                           const TerminalStruct& cfg);
+std::vector<std::unique_ptr<MDF4_ChannelGroup>>
+createEthercatRecordGroups(MDF4_Conversion_Context* context, uint8_t recordIndex, const TerminalStruct& cfg);

@@ -75,8 +75,8 @@ MDF4_ChannelGroupVector createCanDbcMessageGroups(MDF4_Conversion_Context* conte
             break;
         case DBC_MUX_SWITCH:
             if (mux)
-                context->reportError(toUtf8(QStringLiteral("CAN-DBC More than 1 Multiplexor available: ")
-                                            + messageText(canNr, msgId)));
+                context->reportError(
+                    toUtf8(QStringLiteral("CAN-DBC More than 1 Multiplexor available: ") + messageText(canNr, msgId)));
             mux = s;
             break;
         case DBC_MUX_MULTIPLEXED:
@@ -91,8 +91,8 @@ MDF4_ChannelGroupVector createCanDbcMessageGroups(MDF4_Conversion_Context* conte
     if (byMuxValue.empty())
         return groups;
     if (!mux) {
-        context->reportError(toUtf8(QStringLiteral("CAN-DBC Multiplexed channels without Multiplexor: ")
-                                    + messageText(canNr, msgId)));
+        context->reportError(
+            toUtf8(QStringLiteral("CAN-DBC Multiplexed channels without Multiplexor: ") + messageText(canNr, msgId)));
         return groups;
     }
     const QString muxGroupName = buildChannelGroupName(options, QStringLiteral("CAN"), canNr,
@@ -148,8 +148,8 @@ MDF4_ChannelGroupVector createCanAimGroups(MDF4_Conversion_Context* context, con
                                                 .arg(uint32_t(row.MsgId), 0, 16)));
                 continue;
             }
-            groups.push_back(std::make_unique<Interface_MDF4_CAN_AIM>(
-                c, QStringLiteral("CAN_%1_AIM_%2").arg(c).arg(m), row, context));
+            groups.push_back(std::make_unique<Interface_MDF4_CAN_AIM>(c, QStringLiteral("CAN_%1_AIM_%2").arg(c).arg(m),
+                                                                      row, context));
         }
     }
     return groups;

@@ -62,8 +62,8 @@ bool MDF4_DataChannel_Linear_GPS::extractData(const StdLogEntry* entry, std::vec
     return true;
 }
 
-MDF4_DataChannel_Identity_GPS::MDF4_DataChannel_Identity_GPS(const QString& name, uint8_t dataType,
-                                                             uint32_t byteSize, const QString& unit, int quantity)
+MDF4_DataChannel_Identity_GPS::MDF4_DataChannel_Identity_GPS(const QString& name, uint8_t dataType, uint32_t byteSize,
+                                                             const QString& unit, int quantity)
     : MDF4_DataChannel_Identity(name, dataType, byteSize, unit, 0.0, 0.0), quantity(quantity)
 {
     reqType = kTypeGps;
@@ -107,8 +107,8 @@ Interface_MDF4_GPS::Interface_MDF4_GPS(MDF4_Conversion_Context* context) : MDF4_
     const QString deg = QStringLiteral("°");
     auto linear = [this](const char* n, uint8_t type, uint32_t size, const QString& unit, double factor,
                          double rangeMax, int quantity) {
-        dataChannels.push_back(std::make_unique<MDF4_DataChannel_Linear_GPS>(
-            QString::fromLatin1(n), type, size, unit, factor, 0.0, 0.0, rangeMax, quantity));
+        dataChannels.push_back(std::make_unique<MDF4_DataChannel_Linear_GPS>(QString::fromLatin1(n), type, size, unit,
+                                                                             factor, 0.0, 0.0, rangeMax, quantity));
     };
     linear("GPS_VALID", 0, 1, QString(), 1.0, 1.0, 0);
     linear("GPS_LATITUDE", 4, 8, deg, 1.0, 0.0, 1);

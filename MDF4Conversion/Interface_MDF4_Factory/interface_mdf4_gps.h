@@ -24,7 +24,7 @@ public:
     // The six CANopen-time bytes of a GPS payload's date and time.
     static void canOpenTime(const uint8_t* payload, uint8_t out[6]);
 
-    const int quantity; // 0 date and time
+    const int quantity;                          // 0 date and time
     static constexpr int64_t kEpoch = 441763200; // 1984-01-01 00:00 UTC in seconds since 1970
 };
 

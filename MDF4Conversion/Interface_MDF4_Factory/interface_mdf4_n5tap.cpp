@@ -12,13 +12,12 @@ constexpr uint8_t kTypeTed = 251;
 
 } // namespace
 
-MDF4_DataChannel_Linear_N5TAP::MDF4_DataChannel_Linear_N5TAP(const QString& name, uint8_t dataType,
-                                                             uint32_t byteSize, const QString& unit, double factor,
-                                                             double offset, double rangeMin, double rangeMax,
-                                                             uint32_t payloadOffset, int32_t channelCount)
+MDF4_DataChannel_Linear_N5TAP::MDF4_DataChannel_Linear_N5TAP(const QString& name, uint8_t dataType, uint32_t byteSize,
+                                                             const QString& unit, double factor, double offset,
+                                                             double rangeMin, double rangeMax, uint32_t payloadOffset,
+                                                             int32_t channelCount)
     : MDF4_DataChannel_Linear(name, dataType, byteSize, unit, factor, offset, rangeMin, rangeMax),
-      payloadOffset(payloadOffset),
-      channelCount(channelCount)
+      payloadOffset(payloadOffset), channelCount(channelCount)
 {
     reqType = kTypeValues;
     payloadNeed = payloadOffset + byteSize;
@@ -82,9 +81,9 @@ void Interface_MDF4_N5TAP::rebuildChannels(int32_t count)
     const uint64_t dropped = tmpFile ? tmpFile->size() / recordSize() : 0;
     dataChannels.clear();
     for (int32_t i = 0; i < count; ++i) {
-        auto channel = std::make_unique<MDF4_DataChannel_Linear_N5TAP>(
-            QStringLiteral("Channel-Nr-%1").arg(i), 2, 2, QStringLiteral("unit"), 1.0, 0.0, 0.0, 0.0,
-            2 * uint32_t(i), count);
+        auto channel = std::make_unique<MDF4_DataChannel_Linear_N5TAP>(QStringLiteral("Channel-Nr-%1").arg(i), 2, 2,
+                                                                       QStringLiteral("unit"), 1.0, 0.0, 0.0, 0.0,
+                                                                       2 * uint32_t(i), count);
         channel->context = context;
         dataChannels.push_back(std::move(channel));
     }

@@ -151,16 +151,15 @@ bool writeSyntheticScenario3(QIODevice& out)
 bool writeSyntheticScenario4(QIODevice& out)
 {
     ScenarioWriter w(out);
-    w.frames({{0x123, 0}, {0x2000, 0}, {0x10000100, 3}, {0x10030E00, 0}, {0x20000E00, 3}, {0x31000, 0},
-              {0x31000, 3}});
+    w.frames({{0x123, 0}, {0x2000, 0}, {0x10000100, 3}, {0x10030E00, 0}, {0x20000E00, 3}, {0x31000, 0}, {0x31000, 3}});
     return w.ok();
 }
 
 int generateSyntheticLogs(const QString& folder)
 {
     const QByteArray head = writeLogConfigHeader(configurationFile());
-    bool (*const scenarios[4])(QIODevice&) = {writeSyntheticScenario1, writeSyntheticScenario2,
-                                               writeSyntheticScenario3, writeSyntheticScenario4};
+    bool (*const scenarios[4])(QIODevice&) = {writeSyntheticScenario1, writeSyntheticScenario2, writeSyntheticScenario3,
+                                              writeSyntheticScenario4};
     int written = 0;
     for (int n = 1; n <= 4; ++n) {
         QSaveFile f(QDir(folder).filePath(QStringLiteral("SyntheticLog_Simulation_%1.rld").arg(n)));

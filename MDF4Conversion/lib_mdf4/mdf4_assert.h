@@ -19,8 +19,7 @@ void m4AssertFailed(const char* expression, const char* file, int line);
 // The source name used in reports: the part of a compiler file path from "MDF4Conversion/" on.
 const char* m4SourceName(const char* file);
 
-#define M4_ASSERT(expression)                                                                                    \
-    ((expression) ? static_cast<void>(0) : m4AssertFailed(#expression, __FILE__, __LINE__))
+#define M4_ASSERT(expression) ((expression) ? static_cast<void>(0) : m4AssertFailed(#expression, __FILE__, __LINE__))
 
 // Faults of a file's contents are not programming errors: a check of something read from a file reports the
 // failed condition as a debug message (with source and line) and lets the caller fail the load or the open.

@@ -59,8 +59,8 @@ uint64_t M4ATBlock::getEmbeddedPosition() const
 
 bool M4ATBlock::beginEmbed(bool withMD5)
 {
-    M4_ASSERT(m_At==0);
-    M4_ASSERT(at_original_size==0);
+    M4_ASSERT(m_At == 0);
+    M4_ASSERT(at_original_size == 0);
     if (withMD5)
         at_flags |= AT_FL_MD5_VALID;
     if (!m_md5)

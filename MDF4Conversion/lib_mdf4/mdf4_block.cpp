@@ -55,7 +55,7 @@ bool m4Block::readFromFile(uint64_t offset, uint64_t count, void* buffer)
 uint64_t m4Block::save(MDF4File* f, uint32_t flags)
 {
     if (f) {
-        M4_ASSERT(m_File==NULL || m_File==f);
+        M4_ASSERT(m_File == NULL || m_File == f);
         m_File = f;
     }
     if (!m_File)
@@ -151,13 +151,13 @@ bool m4Block::setLink(m4Block& other, uint32_t index)
 
 bool m4Block::setTX(m4Block& TX, uint32_t index)
 {
-    M4_ASSERT(TX.hdrID()==M4ID_TX);
+    M4_ASSERT(TX.hdrID() == M4ID_TX);
     return setLink(TX, index);
 }
 
 bool m4Block::setTXorMD(m4Block& TXorMD, uint32_t index)
 {
-    M4_ASSERT(TXorMD.hdrID()==M4ID_TX || TXorMD.hdrID()==M4ID_MD);
+    M4_ASSERT(TXorMD.hdrID() == M4ID_TX || TXorMD.hdrID() == M4ID_MD);
     return setLink(TXorMD, index);
 }
 
@@ -170,8 +170,7 @@ bool m4Block::load(MDF4File* file, uint64_t position, const m4BlockHeader& heade
     if (header.hdr_len < M4_BLOCK_HEADER_SIZE || !fileHolds(position, header.hdr_len))
         return false;
     const uint64_t room = header.hdr_len - M4_BLOCK_HEADER_SIZE;
-    if (header.hdr_links > room / 8 || header.hdr_links < m_typeLinks
-        || room - 8 * header.hdr_links < getFixedSize())
+    if (header.hdr_links > room / 8 || header.hdr_links < m_typeLinks || room - 8 * header.hdr_links < getFixedSize())
         return false;
     m_owned = header.hdr_len;
     m_links.release();

@@ -158,7 +158,7 @@ public:
             m4AssertFailed("FALSE", __FILE__, __LINE__);
             return nullptr;
         }
-        M4_ASSERT(szRemain==m_var.getBytes());
+        M4_ASSERT(szRemain == m_var.getBytes());
         szRemain = m_var.getBytes();
         return m_var.data();
     }

@@ -14,8 +14,8 @@ Block* m4Chain(m4Block& holder, uint32_t firstLink, std::unique_ptr<Block>& tail
         // A chain already in the file (one opened for writing): the new block goes behind its last block, never
         // in place of the chain. A chain that cannot be walked takes nothing.
         std::unique_ptr<Block> last;
-        const bool walked = holder.getFile()->walkChain(
-            holder.getLink(firstLink), Block::TAG, [&](std::unique_ptr<m4Block>& b) {
+        const bool walked =
+            holder.getFile()->walkChain(holder.getLink(firstLink), Block::TAG, [&](std::unique_ptr<m4Block>& b) {
                 last.reset(static_cast<Block*>(b.release()));
                 return true;
             });
@@ -67,7 +67,7 @@ bool M4FHBlock::setComment(M4MDBlock& md)
 {
     if (getLinkCount() == M4_FH_LINKS && getLink(FH_MD_COMMENT) != 0)
         return false;
-    M4_ASSERT(md.hdrID()==M4ID_MD);
+    M4_ASSERT(md.hdrID() == M4ID_MD);
     M4_ASSERT(m_File);
     const uint64_t p = md.save(m_File, M4_SAVE_ALL);
     if (p == 0)
@@ -101,7 +101,7 @@ M4FHBlock* M4HDBlock::addFH(std::unique_ptr<M4FHBlock> fh)
         m_lastFH.reset();
         return nullptr;
     }
-    M4_ASSERT(fh->hdrID()==M4ID_FH);
+    M4_ASSERT(fh->hdrID() == M4ID_FH);
     return m4Chain(*this, HD_FH_FIRST, m_lastFH, std::move(fh));
 }
 
@@ -111,7 +111,7 @@ M4DGBlock* M4HDBlock::addDG(std::unique_ptr<M4DGBlock> dg)
         m_lastDG.reset();
         return nullptr;
     }
-    M4_ASSERT(dg->hdrID()==M4ID_DG);
+    M4_ASSERT(dg->hdrID() == M4ID_DG);
     return m4Chain(*this, HD_DG_FIRST, m_lastDG, std::move(dg));
 }
 
@@ -121,7 +121,7 @@ M4ATBlock* M4HDBlock::addAT(std::unique_ptr<M4ATBlock> at)
         m_lastAT.reset();
         return nullptr;
     }
-    M4_ASSERT(at->hdrID()==M4ID_AT);
+    M4_ASSERT(at->hdrID() == M4ID_AT);
     return m4Chain(*this, HD_AT_FIRST, m_lastAT, std::move(at));
 }
 
@@ -131,7 +131,7 @@ M4EVBlock* M4HDBlock::addEV(std::unique_ptr<M4EVBlock> ev)
         m_lastEV.reset();
         return nullptr;
     }
-    M4_ASSERT(ev->hdrID()==M4ID_EV);
+    M4_ASSERT(ev->hdrID() == M4ID_EV);
     return m4Chain(*this, HD_EV_FIRST, m_lastEV, std::move(ev));
 }
 
@@ -158,13 +158,13 @@ M4CNBlock* M4CGBlock::addCN(std::unique_ptr<M4CNBlock> cn, std::unique_ptr<M4CNB
 {
     if (!cn)
         return nullptr;
-    M4_ASSERT(cn->hdrID()==M4ID_CN);
+    M4_ASSERT(cn->hdrID() == M4ID_CN);
     return m4Chain(*this, CG_CN_FIRST, m_lastCN, std::move(cn), previous);
 }
 
 void M4CGBlock::setDataBytes(uint32_t dataBytes, uint32_t invalBytes)
 {
-    M4_ASSERT((cg_flags&CG_FL_VLSD)==0);
+    M4_ASSERT((cg_flags & CG_FL_VLSD) == 0);
     cg_data_bytes = dataBytes;
     cg_inval_bytes = invalBytes;
 }
@@ -190,7 +190,7 @@ M4CGBlock* M4DGBlock::addCG(std::unique_ptr<M4CGBlock> cg)
         write(true, true);
         return nullptr;
     }
-    M4_ASSERT(cg->hdrID()==M4ID_CG);
+    M4_ASSERT(cg->hdrID() == M4ID_CG);
     return m4Chain(*this, DG_CG_FIRST, m_lastCG, std::move(cg));
 }
 
@@ -199,8 +199,7 @@ std::unique_ptr<m4DZStream> M4DGBlock::createDZStream(uint32_t blockSize, uint32
     return std::make_unique<m4DZStream>(this, blockSize, zipParameter, dlSlots);
 }
 
-std::unique_ptr<m4DZStreamEx> M4DGBlock::createDZStreamEx(uint32_t blockSize, uint32_t zipParameter,
-                                                          uint32_t dlSlots)
+std::unique_ptr<m4DZStreamEx> M4DGBlock::createDZStreamEx(uint32_t blockSize, uint32_t zipParameter, uint32_t dlSlots)
 {
     return std::make_unique<m4DZStreamEx>(this, blockSize, zipParameter, dlSlots);
 }

@@ -7,8 +7,9 @@
 // from the previous tail, whose header part is rewritten, deletes the previous tail and keeps the new block.
 // The holder itself is not rewritten: the caller rewrites it (the HD after addDG, the DG after addCG, the CG
 // after addCN). In a file opened for writing, a holder whose chain is in the file but not in memory first loads
-// the chain's last block from the file as its tail. Each returns the block, which stays owned by the holder; null when it could not be placed (the
-// block is then deleted and the chain left as it was), or for a null block, which deletes the tail.
+// the chain's last block from the file as its tail. Each returns the block, which stays owned by the holder; null when
+// it could not be placed (the block is then deleted and the chain left as it was), or for a null block, which deletes
+// the tail.
 #include "mdf4_attachment.h"
 #include "mdf4_block.h"
 #include "mdf4_time.h"

@@ -44,7 +44,7 @@ M4CCRational::M4CCRational() : M4CCBlock(CC_TYPE_RATIONAL)
 
 void M4CCRational::setParameter(uint32_t pNo, double value)
 {
-    M4_ASSERT(pNo<cc_val_count);
+    M4_ASSERT(pNo < cc_val_count);
     setValue(pNo, value);
 }
 
@@ -72,7 +72,7 @@ bool M4CCNumTable::addPair(double key, double value)
 
 bool M4CCN2T::addEntry(double key, M4TXBlock& text)
 {
-    M4_ASSERT(cc_val_count==cc_ref_count);
+    M4_ASSERT(cc_val_count == cc_ref_count);
     const uint32_t n = cc_val_count;
     if (n + 2 > UINT16_MAX) // the counts are 16 bits wide and the default text needs one more reference
         return false;

@@ -68,9 +68,8 @@ bool MDF4File::open(const QString& path, bool writable)
     if (!openFile(path, false, writable))
         return false;
     m4BlockHeader hd{};
-    bool ok = read(0, sizeof m_id, &m_id) && std::memcmp(m_id.id_file, M4_ID_FINISHED, 8) == 0
-              && m_id.id_ver >= 400 && readBlockHeader(M4_HD_POSITION, hd) && hd.hdr_id == M4ID_HD
-              && m_hd.load(this, M4_HD_POSITION, hd);
+    bool ok = read(0, sizeof m_id, &m_id) && std::memcmp(m_id.id_file, M4_ID_FINISHED, 8) == 0 && m_id.id_ver >= 400
+              && readBlockHeader(M4_HD_POSITION, hd) && hd.hdr_id == M4ID_HD && m_hd.load(this, M4_HD_POSITION, hd);
     if (ok && writable) {
         m_writable = true;
         m_finishedId = m_id;
@@ -164,8 +163,8 @@ void MDF4File::registerCycleCounter(M4CGBlock* cg, uint64_t recordId)
     M4_ASSERT(cg && cg->getPosition());
     if (!cg || !cg->getPosition())
         return;
-    const uint64_t offset = cg->getPosition() + M4_BLOCK_HEADER_SIZE + 8ull * cg->getLinkCount()
-                            + offsetof(m4CGRecord, cg_cycle_count);
+    const uint64_t offset =
+        cg->getPosition() + M4_BLOCK_HEADER_SIZE + 8ull * cg->getLinkCount() + offsetof(m4CGRecord, cg_cycle_count);
     m_cycleCounters[recordId] = CycleCounter{recordId, offset, cg->cg_cycle_count};
 }
 

@@ -42,10 +42,10 @@ constexpr uint16_t M4ID_SR = m4Tag('S', 'R');
 static_assert(M4ID_ID == 8995 && M4ID_HD == 17480 && M4ID_DZ == 23108 && M4ID_CN == 20035, "tag values");
 
 // Sizes and positions fixed by the format.
-constexpr uint64_t M4_ID_SIZE = 64;         // identification block at offset 0
-constexpr uint64_t M4_HD_POSITION = 64;     // the header block always follows it
+constexpr uint64_t M4_ID_SIZE = 64;     // identification block at offset 0
+constexpr uint64_t M4_HD_POSITION = 64; // the header block always follows it
 constexpr uint64_t M4_BLOCK_HEADER_SIZE = 24;
-constexpr uint64_t M4_ALIGNMENT = 8;        // every block begins at a multiple of 8
+constexpr uint64_t M4_ALIGNMENT = 8; // every block begins at a multiple of 8
 
 // Link counts a new block of each writable type starts with.
 constexpr uint32_t M4_HD_LINKS = 6;
@@ -65,16 +65,32 @@ constexpr uint32_t M4_SR_LINKS = 2;
 
 // Link indices.
 enum : uint32_t {
-    HD_DG_FIRST = 0, HD_FH_FIRST = 1, HD_CH_FIRST = 2, HD_AT_FIRST = 3, HD_EV_FIRST = 4, HD_MD_COMMENT = 5,
+    HD_DG_FIRST = 0,
+    HD_FH_FIRST = 1,
+    HD_CH_FIRST = 2,
+    HD_AT_FIRST = 3,
+    HD_EV_FIRST = 4,
+    HD_MD_COMMENT = 5,
 };
 enum : uint32_t { FH_FH_NEXT = 0, FH_MD_COMMENT = 1 };
 enum : uint32_t { DG_DG_NEXT = 0, DG_CG_FIRST = 1, DG_DATA = 2, DG_MD_COMMENT = 3 };
 enum : uint32_t {
-    CG_CG_NEXT = 0, CG_CN_FIRST = 1, CG_TX_ACQ_NAME = 2, CG_SI_ACQ_SOURCE = 3, CG_SR_FIRST = 4, CG_MD_COMMENT = 5,
+    CG_CG_NEXT = 0,
+    CG_CN_FIRST = 1,
+    CG_TX_ACQ_NAME = 2,
+    CG_SI_ACQ_SOURCE = 3,
+    CG_SR_FIRST = 4,
+    CG_MD_COMMENT = 5,
 };
 enum : uint32_t {
-    CN_CN_NEXT = 0, CN_COMPOSITION = 1, CN_TX_NAME = 2, CN_SI_SOURCE = 3, CN_CC_CONVERSION = 4, CN_DATA = 5,
-    CN_MD_UNIT = 6, CN_MD_COMMENT = 7,
+    CN_CN_NEXT = 0,
+    CN_COMPOSITION = 1,
+    CN_TX_NAME = 2,
+    CN_SI_SOURCE = 3,
+    CN_CC_CONVERSION = 4,
+    CN_DATA = 5,
+    CN_MD_UNIT = 6,
+    CN_MD_COMMENT = 7,
 };
 enum : uint32_t { CC_TX_NAME = 0, CC_MD_UNIT = 1, CC_MD_COMMENT = 2, CC_CC_INVERSE = 3, CC_REF_FIRST = 4 };
 enum : uint32_t { HL_DL_FIRST = 0 };
@@ -84,15 +100,15 @@ enum : uint32_t { AT_AT_NEXT = 0, AT_TX_FILENAME = 1, AT_TX_MIMETYPE = 2, AT_MD_
 enum : uint32_t { EV_EV_NEXT = 0 };
 
 // Flag and code values used by this program.
-constexpr uint8_t M4_TIME_FLAG_LOCAL = 0x01;          // fh/hd_time_flags bit 0: local time
-constexpr uint8_t M4_TIME_FLAG_OFFSETS_VALID = 0x02;  // bit 1: time-zone and DST offsets valid
+constexpr uint8_t M4_TIME_FLAG_LOCAL = 0x01;         // fh/hd_time_flags bit 0: local time
+constexpr uint8_t M4_TIME_FLAG_OFFSETS_VALID = 0x02; // bit 1: time-zone and DST offsets valid
 constexpr uint16_t CG_FL_VLSD = 0x0001;
 constexpr uint32_t CN_FL_ALL_INVALID = 0x0001;
 constexpr uint32_t CN_FL_INVALBIT_USED = 0x0002;
 constexpr uint32_t CN_FL_VALRANGE_OK = 0x0008;
 constexpr uint32_t CN_FL_MONOTONOUS = 0x0800;
-constexpr uint8_t CN_TYPE_FIXED = 0, CN_TYPE_VLSD = 1, CN_TYPE_MASTER = 2, CN_TYPE_VIRTUAL_MASTER = 3,
-                  CN_TYPE_SYNC = 4, CN_TYPE_MAX_LENGTH = 5, CN_TYPE_VIRTUAL_DATA = 6;
+constexpr uint8_t CN_TYPE_FIXED = 0, CN_TYPE_VLSD = 1, CN_TYPE_MASTER = 2, CN_TYPE_VIRTUAL_MASTER = 3, CN_TYPE_SYNC = 4,
+                  CN_TYPE_MAX_LENGTH = 5, CN_TYPE_VIRTUAL_DATA = 6;
 constexpr uint8_t CN_SYNC_NONE = 0, CN_SYNC_TIME = 1;
 constexpr uint8_t CN_DT_UINT_LE = 0, CN_DT_UINT_BE = 1, CN_DT_SINT_LE = 2, CN_DT_SINT_BE = 3, CN_DT_FLOAT_LE = 4,
                   CN_DT_FLOAT_BE = 5;
@@ -102,19 +118,19 @@ constexpr uint8_t CC_TYPE_IDENTITY = 0, CC_TYPE_LINEAR = 1, CC_TYPE_RATIONAL = 2
                   CC_TYPE_N2N_INTERPOL = 4, CC_TYPE_N2N = 5, CC_TYPE_N2T = 7;
 constexpr uint16_t HL_FL_EQUAL_LENGTH = 0x0001;
 constexpr uint8_t DL_FL_EQUAL_LENGTH = 0x01;
-constexpr uint8_t M4_ZIP_DEFLATE = 0;            // dz_zip_type / hl_zip_type: deflate only
-constexpr uint8_t M4_ZIP_TRANSPOSE_DEFLATE = 1;  // transposition, then deflate
+constexpr uint8_t M4_ZIP_DEFLATE = 0;           // dz_zip_type / hl_zip_type: deflate only
+constexpr uint8_t M4_ZIP_TRANSPOSE_DEFLATE = 1; // transposition, then deflate
 constexpr uint32_t M4_MIN_DL_SLOTS = 5;
 
 // id_file of a finished file, and of a file whose writer has not (yet) finished it; id_unfin_flags then names
 // what a reader would have to repair.
 constexpr char M4_ID_FINISHED[] = "MDF     ";
 constexpr char M4_ID_UNFINISHED[] = "UnFinMF ";
-constexpr uint16_t M4_UNFIN_CG_CYCLES = 0x0001;  // cg_cycle_count (and ca cycle counts) not yet written back
-constexpr uint16_t M4_UNFIN_SR_CYCLES = 0x0002;  // sr_cycle_count not yet written back
-constexpr uint16_t M4_UNFIN_DT_LENGTH = 0x0004;  // length of the last DT block
-constexpr uint16_t M4_UNFIN_RD_LENGTH = 0x0008;  // length of the last RD block
-constexpr uint16_t M4_UNFIN_DL = 0x0010;         // last DL of each list
+constexpr uint16_t M4_UNFIN_CG_CYCLES = 0x0001; // cg_cycle_count (and ca cycle counts) not yet written back
+constexpr uint16_t M4_UNFIN_SR_CYCLES = 0x0002; // sr_cycle_count not yet written back
+constexpr uint16_t M4_UNFIN_DT_LENGTH = 0x0004; // length of the last DT block
+constexpr uint16_t M4_UNFIN_RD_LENGTH = 0x0008; // length of the last RD block
+constexpr uint16_t M4_UNFIN_DL = 0x0010;        // last DL of each list
 // What a writer of data groups leaves open until its streams are closed.
 constexpr uint16_t M4_UNFIN_WRITING = M4_UNFIN_CG_CYCLES | M4_UNFIN_DT_LENGTH | M4_UNFIN_DL;
 // What a sample reduction leaves open until its stream is closed.
@@ -304,5 +320,4 @@ static_assert(offsetof(m4IDRecord, id_ver) == 28 && offsetof(m4IDRecord, id_unfi
 static_assert(offsetof(m4CGRecord, cg_cycle_count) == 8 && offsetof(m4CGRecord, cg_data_bytes) == 24, "cg layout");
 static_assert(offsetof(m4CNRecord, cn_val_range_min) == 24 && offsetof(m4CNRecord, cn_attachment_count) == 22,
               "cn layout");
-static_assert(offsetof(m4DZRecord, dz_zip_parameter) == 4 && offsetof(m4DZRecord, dz_data_length) == 16,
-              "dz layout");
+static_assert(offsetof(m4DZRecord, dz_zip_parameter) == 4 && offsetof(m4DZRecord, dz_data_length) == 16, "dz layout");

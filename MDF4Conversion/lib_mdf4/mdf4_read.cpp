@@ -16,26 +16,46 @@ namespace {
 std::unique_ptr<m4Block> newBlockFor(uint16_t tag)
 {
     switch (tag) {
-    case M4ID_SI: return std::make_unique<M4SIBlock>();
-    case M4ID_CC: return std::make_unique<M4CCBlock>();
-    case M4ID_CA: return std::make_unique<M4CABlock>();
-    case M4ID_MD: return std::make_unique<M4MDBlock>();
-    case M4ID_RD: return std::make_unique<M4RDBlock>();
-    case M4ID_SD: return std::make_unique<M4SDBlock>();
-    case M4ID_DG: return std::make_unique<M4DGBlock>();
-    case M4ID_CG: return std::make_unique<M4CGBlock>();
-    case M4ID_CH: return std::make_unique<M4CHBlock>();
-    case M4ID_FH: return std::make_unique<M4FHBlock>();
-    case M4ID_AT: return std::make_unique<M4ATBlock>();
-    case M4ID_HL: return std::make_unique<M4HLBlock>();
-    case M4ID_DL: return std::make_unique<M4DLBlock>();
-    case M4ID_CN: return std::make_unique<M4CNBlock>();
-    case M4ID_SR: return std::make_unique<M4SRBlock>();
-    case M4ID_EV: return std::make_unique<M4EVBlock>();
-    case M4ID_DT: return std::make_unique<M4DTBlock>();
-    case M4ID_TX: return std::make_unique<M4TXBlock>();
-    case M4ID_DZ: return std::make_unique<M4DZBlock>();
-    default: return nullptr;
+    case M4ID_SI:
+        return std::make_unique<M4SIBlock>();
+    case M4ID_CC:
+        return std::make_unique<M4CCBlock>();
+    case M4ID_CA:
+        return std::make_unique<M4CABlock>();
+    case M4ID_MD:
+        return std::make_unique<M4MDBlock>();
+    case M4ID_RD:
+        return std::make_unique<M4RDBlock>();
+    case M4ID_SD:
+        return std::make_unique<M4SDBlock>();
+    case M4ID_DG:
+        return std::make_unique<M4DGBlock>();
+    case M4ID_CG:
+        return std::make_unique<M4CGBlock>();
+    case M4ID_CH:
+        return std::make_unique<M4CHBlock>();
+    case M4ID_FH:
+        return std::make_unique<M4FHBlock>();
+    case M4ID_AT:
+        return std::make_unique<M4ATBlock>();
+    case M4ID_HL:
+        return std::make_unique<M4HLBlock>();
+    case M4ID_DL:
+        return std::make_unique<M4DLBlock>();
+    case M4ID_CN:
+        return std::make_unique<M4CNBlock>();
+    case M4ID_SR:
+        return std::make_unique<M4SRBlock>();
+    case M4ID_EV:
+        return std::make_unique<M4EVBlock>();
+    case M4ID_DT:
+        return std::make_unique<M4DTBlock>();
+    case M4ID_TX:
+        return std::make_unique<M4TXBlock>();
+    case M4ID_DZ:
+        return std::make_unique<M4DZBlock>();
+    default:
+        return nullptr;
     }
 }
 
@@ -124,8 +144,8 @@ bool MDF4File::readChannelLayout(const M4DGBlock& dg, const M4CGBlock& cg, std::
         e.max = -M4_STAT_HUGE;
         // Channels without bits of their own in the record (signal data offsets, virtual data channels) carry
         // no value to reduce.
-        const bool valueInRecord = cn.cn_type == CN_TYPE_FIXED || master || cn.cn_type == CN_TYPE_SYNC
-                                   || cn.cn_type == CN_TYPE_MAX_LENGTH;
+        const bool valueInRecord =
+            cn.cn_type == CN_TYPE_FIXED || master || cn.cn_type == CN_TYPE_SYNC || cn.cn_type == CN_TYPE_MAX_LENGTH;
         if (cn.cn_data_type <= CN_DT_FLOAT_BE && (valueInRecord || virtualMaster)) {
             e.integer = cn.cn_data_type <= CN_DT_SINT_BE;
             e.signedOrFloat = cn.cn_data_type >= CN_DT_SINT_LE;
@@ -215,7 +235,8 @@ bool m4BlockInflater::inflate(MDF4File& file, const m4DataEntry& e, uint8_t* out
     uint8_t* packed = ensure(m_packed, m_packedCapacity, e.packed);
     if (!packed || !file.read(e.data, e.packed, packed))
         return false;
-    const bool transposed = e.zipType == M4_ZIP_TRANSPOSE_DEFLATE && e.zipParameter > 1 && e.length / e.zipParameter > 1;
+    const bool transposed =
+        e.zipType == M4_ZIP_TRANSPOSE_DEFLATE && e.zipParameter > 1 && e.length / e.zipParameter > 1;
     uint8_t* target = transposed ? ensure(m_scratch, m_scratchCapacity, e.length) : out;
     if (!target)
         return false;
@@ -250,11 +271,8 @@ m4DataStream::m4DataStream(MDF4File* file, uint64_t position) : m_File(file), m_
 }
 
 m4DataStream::m4DataStream(const m4DataStream& stream, uint64_t position)
-    : m_File(stream.m_File),
-      m_valid(stream.m_valid),
-      m_blkType(stream.m_blkType),
-      m_table(stream.m_table ? stream.m_table : noEntries()),
-      m_currentSize(stream.m_currentSize)
+    : m_File(stream.m_File), m_valid(stream.m_valid), m_blkType(stream.m_blkType),
+      m_table(stream.m_table ? stream.m_table : noEntries()), m_currentSize(stream.m_currentSize)
 {
     seek(position);
 }
@@ -264,12 +282,10 @@ const std::vector<m4DataEntry>& m4DataStream::getEntries() const
     return m_table ? *m_table : *noEntries();
 }
 
-bool m4DataStream::addEntry(std::vector<m4DataEntry>& table, uint64_t block, const m4BlockHeader& h,
-                            uint64_t limit)
+bool m4DataStream::addEntry(std::vector<m4DataEntry>& table, uint64_t block, const m4BlockHeader& h, uint64_t limit)
 {
     m4DataEntry e;
-    if (!m4DescribeDataBlock(*m_File, block, h, limit, e)
-        || !M4_FILE_CHECK(e.length <= UINT64_MAX - m_currentSize))
+    if (!m4DescribeDataBlock(*m_File, block, h, limit, e) || !M4_FILE_CHECK(e.length <= UINT64_MAX - m_currentSize))
         return false;
     if (e.length == 0) // an empty block adds nothing to the data
         return true;
@@ -321,7 +337,7 @@ bool m4DataStream::open(uint64_t position)
         if (!M4_FILE_CHECK(seen.insert(at).second))
             return false;
         std::unique_ptr<M4DLBlock> dl = m_File->loadAs<M4DLBlock>(at);
-        if (!M4_FILE_CHECK(dl && dl->hdrID()==M4ID_DL))
+        if (!M4_FILE_CHECK(dl && dl->hdrID() == M4ID_DL))
             return false;
         const uint32_t count = dl->dl_count;
         const bool equal = (dl->dl_flags & DL_FL_EQUAL_LENGTH) != 0;
@@ -338,7 +354,7 @@ bool m4DataStream::open(uint64_t position)
                 return false;
             if (m_blkType == 0)
                 m_blkType = bh.hdr_id;
-            if (!M4_FILE_CHECK(m_blkType==M4ID_DZ || m_blkType==bh.hdr_id))
+            if (!M4_FILE_CHECK(m_blkType == M4ID_DZ || m_blkType == bh.hdr_id))
                 return false;
             const uint64_t before = m_currentSize;
             if (!addEntry(table, block, bh, equalLength))

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint64_t kWindowBytes = 10485760;      // records are read in windows of this size
+constexpr uint64_t kWindowBytes = 10485760;         // records are read in windows of this size
 constexpr uint64_t kMaxRecordLength = 256ull << 20; // longer records are not taken from a file
 constexpr uint32_t kRecordSlots = 20, kReductionSlots = 10;
 
@@ -39,10 +39,7 @@ struct TimeStats {
         ++count;
     }
     // The average step: (largest - smallest time) / (count - 1), 1.0 for fewer than two times.
-    double averageStep() const
-    {
-        return count < 2 ? 1.0 : (maxRaw - minRaw) / static_cast<double>(count - 1) * scale;
-    }
+    double averageStep() const { return count < 2 ? 1.0 : (maxRaw - minRaw) / static_cast<double>(count - 1) * scale; }
 };
 
 // A channel group as the statistics and the reduction read it.
@@ -211,7 +208,9 @@ bool Group::writeStatistics(const std::vector<m4ChannelLayout>& stats, const Tim
             if (v410 && strict)
                 cn->cn_flags |= CN_FL_MONOTONOUS;
             M4MDBlock comment(rasterComment(rasterMin, rasterMax, raster,
-                                            v410 ? nullptr : strict ? "STRICT_INCREASE" : "MON_INCREASE"));
+                                            v410     ? nullptr
+                                            : strict ? "STRICT_INCREASE"
+                                                     : "MON_INCREASE"));
             cn->setLinkValue(CN_MD_COMMENT, 0);
             if (!cn->setTXorMD(comment, CN_MD_COMMENT))
                 return false;
@@ -367,9 +366,9 @@ bool MDF4File::updateChannelStatistics(M4DGBlock& dg, M4CGBlock& cg, double rast
     return read && g.writeStatistics(g.layout, times);
 }
 
-std::unique_ptr<M4SRBlock> MDF4File::addSampleReduction(M4DGBlock& dg, M4CGBlock& cg, double interval,
-                                                       double timeSpan, double raster, double offset,
-                                                       uint32_t maxBlockBytes, bool withStatistics)
+std::unique_ptr<M4SRBlock> MDF4File::addSampleReduction(M4DGBlock& dg, M4CGBlock& cg, double interval, double timeSpan,
+                                                        double raster, double offset, uint32_t maxBlockBytes,
+                                                        bool withStatistics)
 {
     if (!positiveFinite(interval) || !positiveFinite(timeSpan))
         return nullptr;

@@ -122,8 +122,8 @@ double m4DecodeValue(const uint8_t* data, const m4ChannelLayout& e)
     const uint8_t* p = data + e.bitPosition / 8;
     if (!e.integer)
         return decodeFloat(p, e);
-    const uint64_t raw = static_cast<uint64_t>(gather(p, spanOf(e), e.bigEndian) >> (e.bitPosition % 8))
-                         & mask(e.bitCount);
+    const uint64_t raw =
+        static_cast<uint64_t>(gather(p, spanOf(e), e.bigEndian) >> (e.bitPosition % 8)) & mask(e.bitCount);
     if (e.signedOrFloat && e.bitCount < 64 && (raw >> (e.bitCount - 1)) & 1)
         return static_cast<double>(static_cast<int64_t>(raw | ~mask(e.bitCount)));
     if (e.signedOrFloat)

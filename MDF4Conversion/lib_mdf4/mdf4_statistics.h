@@ -10,21 +10,21 @@
 #include <cstdint>
 
 struct m4ChannelLayout {
-    double sum = 0.0;   // running sum of a plain channel; first value of a master channel
+    double sum = 0.0; // running sum of a plain channel; first value of a master channel
     double min = 0.0;
     double max = 0.0;
-    uint64_t count = 0;     // values met, invalid ones included
-    uint64_t invalid = 0;   // invalid values met
-    uint64_t bitPosition = 0;              // of the value, in the data bytes
+    uint64_t count = 0;                     // values met, invalid ones included
+    uint64_t invalid = 0;                   // invalid values met
+    uint64_t bitPosition = 0;               // of the value, in the data bytes
     uint32_t invalBitPosition = UINT32_MAX; // in the invalidation bytes; all bits set: the channel has none
     uint8_t bitCount = 0;
-    uint8_t byteCount = 0;  // (bit count + 7) / 8
-    bool described = false; // the value can be decoded (or, for a virtual master, computed)
-    bool master = false;    // cn_type 2
+    uint8_t byteCount = 0;      // (bit count + 7) / 8
+    bool described = false;     // the value can be decoded (or, for a virtual master, computed)
+    bool master = false;        // cn_type 2
     bool virtualMaster = false; // cn_type 3: its value is record index x raster + offset
-    bool integer = false;   // cn_data_type 0 to 3
+    bool integer = false;       // cn_data_type 0 to 3
     bool signedOrFloat = false; // cn_data_type 2 to 5
-    bool bigEndian = false; // odd cn_data_type
+    bool bigEndian = false;     // odd cn_data_type
 };
 
 constexpr double M4_STAT_HUGE = 1e308;

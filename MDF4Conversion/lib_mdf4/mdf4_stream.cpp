@@ -184,8 +184,8 @@ bool m4CompressLane::prepare(uint64_t blockSize, int level)
             return false;
     }
     // The bound n + n / 1000 + 12 of the zlib format, or libdeflate's own when that is larger.
-    const uint64_t bound = std::max<uint64_t>(blockSize + blockSize / 1000 + 12,
-                                              libdeflate_zlib_compress_bound(m_compressor, blockSize));
+    const uint64_t bound =
+        std::max<uint64_t>(blockSize + blockSize / 1000 + 12, libdeflate_zlib_compress_bound(m_compressor, blockSize));
     if (bound > m_packedCapacity) {
         m_packed = allocate(bound);
         m_packedCapacity = m_packed ? bound : 0;

@@ -157,10 +157,10 @@ public:
 
 // One data block of a data section, as the reading side lists it.
 struct m4DataEntry {
-    uint64_t data = 0;     // file position of the block's data (for a DZ block: of its compressed bytes)
-    uint64_t length = 0;   // bytes of data (for a DZ block: dz_org_data_length)
-    uint64_t start = 0;    // offset of its first byte in the data section
-    uint64_t packed = 0;   // DZ: dz_data_length
+    uint64_t data = 0;   // file position of the block's data (for a DZ block: of its compressed bytes)
+    uint64_t length = 0; // bytes of data (for a DZ block: dz_org_data_length)
+    uint64_t start = 0;  // offset of its first byte in the data section
+    uint64_t packed = 0; // DZ: dz_data_length
     uint32_t zipParameter = 0;
     uint16_t tag = 0;
     uint8_t zipType = 0;

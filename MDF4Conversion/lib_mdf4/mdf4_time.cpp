@@ -96,8 +96,8 @@ void m4TimeFromFileTime(m4TimeRecord& time, m4FileTime fileTime)
         return;
     }
     time.time_flags |= 0x02;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(
-        static_cast<qint64>((fileTime.ticks - M4_FILETIME_1970) / kTicksPerMs), Qt::UTC);
+    const QDateTime at =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>((fileTime.ticks - M4_FILETIME_1970) / kTicksPerMs), Qt::UTC);
     time.tz_offset_min = static_cast<int16_t>(zone.standardTimeOffset(at) / 60);
     time.dst_offset_min = 0;
 }

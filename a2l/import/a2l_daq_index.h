@@ -64,8 +64,8 @@ private:
 
     bool m_valid = false;
     QHash<Key, DaqSet> m_daqsOf;
-    std::vector<std::vector<Key>> m_members;  // per DAQ list: the keys it put into m_daqsOf
-    std::vector<QSet<quint64>> m_addresses;   // per DAQ list: the addresses of its elements
+    std::vector<std::vector<Key>> m_members; // per DAQ list: the keys it put into m_daqsOf
+    std::vector<QSet<quint64>> m_addresses;  // per DAQ list: the addresses of its elements
     std::vector<Room> m_rooms;
     int m_totalOdts = 0;
 };

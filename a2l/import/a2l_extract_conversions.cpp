@@ -61,8 +61,8 @@ void readMethodDetails(const Node* block, StreamingClass_A2L_COMPU_METHOD& metho
             method.compu_tab_ref = latin1(ref->parameterByName("ConversionTable"));
         break;
     default:
-        qWarning().noquote()
-            << QStringLiteral("!! switch( compu_method_list.last()->get_conversionType() landed in default..");
+        qWarning().noquote() << QStringLiteral(
+            "!! switch( compu_method_list.last()->get_conversionType() landed in default..");
         break;
     }
 }

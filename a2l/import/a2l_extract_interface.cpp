@@ -168,8 +168,8 @@ void readProtocolLayer(Extraction& x, const Node* layer)
     } else {
         cfg.byte_order = 2;
         if (!isWord(order, "BYTE_ORDER_MSB_LAST")) {
-            qWarning().noquote()
-                << QStringLiteral("A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags!");
+            qWarning().noquote() << QStringLiteral(
+                "A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags!");
             x.addUnsureNote(
                 QStringLiteral("A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags! \n"));
         }
@@ -253,8 +253,8 @@ void readDaq(Extraction& x, const Node* block)
     } else {
         x.addUnsureNote(
             QStringLiteral("XCP Identification Field Type ist not Absolute, this is not supported right now!\n"));
-        qWarning().noquote()
-            << QStringLiteral("XCP Identification Field Type ist not Absolute, this is not supported right now!");
+        qWarning().noquote() << QStringLiteral(
+            "XCP Identification Field Type ist not Absolute, this is not supported right now!");
     }
     const char* mode = block->parameterValue("DaqMode");
     if (isWord(mode, "STATIC"))

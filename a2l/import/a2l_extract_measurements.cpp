@@ -24,9 +24,8 @@ const char* itemParameter(const Node* block, const QString& itemName, std::strin
 
 quint8 dataTypeCode(const char* text)
 {
-    static const std::array<std::string_view, 10> kTypes = {"UBYTE", "SBYTE", "UWORD", "SWORD", "ULONG",
-                                                             "SLONG", "A_UINT64", "A_INT64", "FLOAT32_IEEE",
-                                                             "FLOAT64_IEEE"};
+    static const std::array<std::string_view, 10> kTypes = {
+        "UBYTE", "SBYTE", "UWORD", "SWORD", "ULONG", "SLONG", "A_UINT64", "A_INT64", "FLOAT32_IEEE", "FLOAT64_IEEE"};
     for (size_t i = 0; i < kTypes.size(); ++i)
         if (isWord(text, kTypes[i]))
             return quint8(i);

@@ -76,8 +76,8 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
                 error = QStringLiteral("Predefined DAQ Lists are not Supported.");
             if (x.unsure)
                 error = QStringLiteral("The A2L File contains some new blocks, which we are unsure how to "
-                                       "interpret.\nPlease contact your developer of trust with the file.") +
-                        x.unsureNotes;
+                                       "interpret.\nPlease contact your developer of trust with the file.")
+                        + x.unsureNotes;
         } else {
             error = QStringLiteral("This file does not contain a valid Ethernet configuration but it supports "
                                    "CAN.\nPlease try to load it under the CAN Iterfaces!");
@@ -200,8 +200,8 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
     // 2. to 7. The phases, with a look at interruption requests between them.
     using Phase = void (*)(Extraction&, const Node*);
     const std::pair<Phase, const Node*> phases[] = {
-        {readMeasurements, measurementGroup},   {readComputationMethods, methodGroup},
-        {readNumericTables, tabGroup},          {readVerbalTables, vtabGroup},
+        {readMeasurements, measurementGroup},    {readComputationMethods, methodGroup},
+        {readNumericTables, tabGroup},           {readVerbalTables, vtabGroup},
         {readVerbalRangeTables, vtabRangeGroup}, {readInterfaceData, interfaceGroup},
     };
     for (const auto& phase : phases) {
@@ -270,8 +270,8 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
 
     // 15. An error leaves an empty module.
     if (!m_errorText.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("!! fill_a2l_streaming_list() -> LAST ERROR WAS NOT EMPTY: ") +
-                                    m_errorText;
+        qWarning().noquote() << QStringLiteral("!! fill_a2l_streaming_list() -> LAST ERROR WAS NOT EMPTY: ")
+                                    + m_errorText;
         m_target->clear();
     }
 }

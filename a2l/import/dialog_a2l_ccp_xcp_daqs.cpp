@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kDataTypeNames[] = {"uint8_t", "sint8_t", "uint16_t", "sint16_t", "uint32_t",
-                                      "sint32_t", "uint64_t", "sint64_t", "float", "double"};
+const char* const kDataTypeNames[] = {"uint8_t",  "sint8_t",  "uint16_t", "sint16_t", "uint32_t",
+                                      "sint32_t", "uint64_t", "sint64_t", "float",    "double"};
 
 QString dataTypeText(quint8 type)
 {
@@ -24,11 +24,16 @@ QString maskText(const StreamingClass_A2L_MEASUREMENT& m)
 {
     const quint32 low = quint32(m.bit_mask);
     switch (a2lDataTypeSize(m.data_type, 1)) {
-    case 1: return QString::asprintf("0x%02X", low);
-    case 2: return QString::asprintf("0x%04X", low);
-    case 4: return QString::asprintf("0x%08X", low);
-    case 8: return QString::asprintf("0x%08X%08X", quint32(m.bit_mask >> 32), low);
-    default: return QStringLiteral("Error");
+    case 1:
+        return QString::asprintf("0x%02X", low);
+    case 2:
+        return QString::asprintf("0x%04X", low);
+    case 4:
+        return QString::asprintf("0x%08X", low);
+    case 8:
+        return QString::asprintf("0x%08X%08X", quint32(m.bit_mask >> 32), low);
+    default:
+        return QStringLiteral("Error");
     }
 }
 
@@ -37,13 +42,18 @@ QString byteOrderText(quint8 order)
     switch (order) {
     case 0:
     case 2:
-    case 6: return QStringLiteral("Little");
+    case 6:
+        return QStringLiteral("Little");
     case 1:
     case 3:
-    case 7: return QStringLiteral("BIG");
-    case 4: return QStringLiteral("MSB_First-MSW_Last");
-    case 5: return QStringLiteral("MSB_Last-MSW_First");
-    default: return QStringLiteral("Error");
+    case 7:
+        return QStringLiteral("BIG");
+    case 4:
+        return QStringLiteral("MSB_First-MSW_Last");
+    case 5:
+        return QStringLiteral("MSB_Last-MSW_First");
+    default:
+        return QStringLiteral("Error");
     }
 }
 
@@ -52,13 +62,20 @@ QString bitOperationText(const StreamingClass_A2L_MEASUREMENT& m)
 {
     const QString shift = QString::number(quint64(m.shift_count));
     switch (m.bit_operation) {
-    case 0: return QStringLiteral("None");
-    case 1: return QStringLiteral("Invert");
-    case 2: return QStringLiteral("(Value<<%1)").arg(shift);
-    case 3: return QStringLiteral("(Value>>%1)").arg(shift);
-    case 4: return QStringLiteral("~(Value<<%1)").arg(shift);
-    case 5: return QStringLiteral("~(Value>>%1)").arg(shift);
-    default: return QString();
+    case 0:
+        return QStringLiteral("None");
+    case 1:
+        return QStringLiteral("Invert");
+    case 2:
+        return QStringLiteral("(Value<<%1)").arg(shift);
+    case 3:
+        return QStringLiteral("(Value>>%1)").arg(shift);
+    case 4:
+        return QStringLiteral("~(Value<<%1)").arg(shift);
+    case 5:
+        return QStringLiteral("~(Value>>%1)").arg(shift);
+    default:
+        return QString();
     }
 }
 
@@ -323,8 +340,8 @@ void Dialog_A2L_CCP_XCP_DAQs::show_odt_element_detail(int daqIndex, int odtIndex
     for (int i = 0; i < elementIndex; ++i)
         startByte += odt.elements[i] ? odt.elements[i]->size : 0;
 
-    m_ui->lineEdit_odt_ele_meas_can_id->setText(QStringLiteral("0x") +
-                                                QString::number(quint32(daq.can_id) & 0x1FFFFFFFu, 16).toUpper());
+    m_ui->lineEdit_odt_ele_meas_can_id->setText(QStringLiteral("0x")
+                                                + QString::number(quint32(daq.can_id) & 0x1FFFFFFFu, 16).toUpper());
     m_ui->checkBox_odt_ele_meas_is_ext_id->setChecked((quint32(daq.can_id) & 0x80000000u) != 0);
     const quint8 pid = quint8(daq.first_pid + odtIndex);
     m_ui->lineEdit_odt_ele_byte_0->setText(QString::asprintf("0x%02X", unsigned(pid)));
@@ -390,8 +407,12 @@ void Dialog_A2L_CCP_XCP_DAQs::show_odt_element_detail(int daqIndex, int odtIndex
     m_ui->lineEdit_compu_method_formula->clear();
     QString type;
     switch (method->conversion_type) {
-    case A2L_CONV_IDENTICAL: type = QStringLiteral("1:1"); break;
-    case A2L_CONV_FORM: type = QStringLiteral("Formula"); break;
+    case A2L_CONV_IDENTICAL:
+        type = QStringLiteral("1:1");
+        break;
+    case A2L_CONV_FORM:
+        type = QStringLiteral("Formula");
+        break;
     case A2L_CONV_LINEAR:
         type = QStringLiteral("Linear");
         m_ui->lineEdit_compu_method_formula->setText(
@@ -399,15 +420,21 @@ void Dialog_A2L_CCP_XCP_DAQs::show_odt_element_detail(int daqIndex, int odtIndex
         break;
     case A2L_CONV_RAT_FUNC:
         type = QStringLiteral("Rational");
-        m_ui->lineEdit_compu_method_formula->setText(
-            QString::asprintf("f(x)=(x*x*%0.3f + x*%0.3f + %0.3f)/(x*x*%0.3f + x*%0.3f + %0.3f)", method->coeffs[0],
-                              method->coeffs[1], method->coeffs[2], method->coeffs[3], method->coeffs[4],
-                              method->coeffs[5]));
+        m_ui->lineEdit_compu_method_formula->setText(QString::asprintf(
+            "f(x)=(x*x*%0.3f + x*%0.3f + %0.3f)/(x*x*%0.3f + x*%0.3f + %0.3f)", method->coeffs[0], method->coeffs[1],
+            method->coeffs[2], method->coeffs[3], method->coeffs[4], method->coeffs[5]));
         break;
-    case A2L_CONV_TAB_INTP: type = QStringLiteral("Interpolated"); break;
-    case A2L_CONV_TAB_NOINTP: type = QStringLiteral("Non-Interpolated"); break;
-    case A2L_CONV_TAB_VERB: type = QStringLiteral("Text-Table"); break;
-    default: break;
+    case A2L_CONV_TAB_INTP:
+        type = QStringLiteral("Interpolated");
+        break;
+    case A2L_CONV_TAB_NOINTP:
+        type = QStringLiteral("Non-Interpolated");
+        break;
+    case A2L_CONV_TAB_VERB:
+        type = QStringLiteral("Text-Table");
+        break;
+    default:
+        break;
     }
     m_ui->lineEdit_compu_method_type->setText(type);
 }

@@ -56,7 +56,7 @@ private:
 
     std::unique_ptr<Ui_Dialog_A2L_CCP_XCP_DAQs> m_ui;
     StreamingClass_A2L_Module* m_module;
-    Model_DAQ_List* m_daqModel = nullptr;            // Qt children, deleted by the destructor
+    Model_DAQ_List* m_daqModel = nullptr; // Qt children, deleted by the destructor
     Model_ODT_List* m_odtModel = nullptr;
     Model_ODT_Element_List* m_elementModel = nullptr;
     QString m_plainStyle;

@@ -38,13 +38,13 @@ Dialog_A2L_Loadselector::Dialog_A2L_Loadselector(QWidget* parent, StreamingClass
     m_channel = channel;
     const quint8 mode = imported->get_a2l_cfg().daq_mode;
     const bool xcp = (mode & StreamingClass_A2L_CFG::kDaqModeXcp) != 0;
-    setWindowTitle(xcp ? QStringLiteral("A2L-Signal Selection - XCP CAN") : QStringLiteral("A2L-Signal Selection - CCP"));
+    setWindowTitle(xcp ? QStringLiteral("A2L-Signal Selection - XCP CAN")
+                       : QStringLiteral("A2L-Signal Selection - CCP"));
     m_ui->labelDynDaqFreeOdts->setVisible(xcp && (mode & StreamingClass_A2L_CFG::kDaqModeDynamic));
 
     const StreamingClass_A2L_Module* inForce = channel ? &channel->a2l_module : nullptr;
-    imported->set_enabled(inForce && inForce->get_a2l_cfg().transport == ACTIVE_A2L_IF_CCP_XCP_O_CAN
-                              ? inForce->get_enabled()
-                              : 0);
+    imported->set_enabled(
+        inForce && inForce->get_a2l_cfg().transport == ACTIVE_A2L_IF_CCP_XCP_O_CAN ? inForce->get_enabled() : 0);
 
     init_selection_dialog();
     markCurrentA2lSignalsForReload();
@@ -105,7 +105,8 @@ void Dialog_A2L_Loadselector::init_selection_dialog()
     connect(m_ui->pushButton_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->pushButton_load, &QPushButton::clicked, this, &Dialog_A2L_Loadselector::load_selected);
     connect(this, &QDialog::rejected, this, &QObject::deleteLater);
-    connect(m_ui->radioButton_filter_description, &QRadioButton::clicked, this, &Dialog_A2L_Loadselector::refresh_filter);
+    connect(m_ui->radioButton_filter_description, &QRadioButton::clicked, this,
+            &Dialog_A2L_Loadselector::refresh_filter);
     connect(m_ui->radioButton_filter_name, &QRadioButton::clicked, this, &Dialog_A2L_Loadselector::refresh_filter);
     connect(m_ui->checkBox_filter_selections, &QCheckBox::clicked, this, &Dialog_A2L_Loadselector::refresh_filter);
 
@@ -194,8 +195,8 @@ void Dialog_A2L_Loadselector::markCurrentA2lSignalsForReload()
                             continue;
                         // Marked whether or not the placement took it: the table shows the list's true state.
                         target->add_measurement(to, to.assign_strategy, *m);
-                        m->selection_flags = StreamingClass_A2L_MEASUREMENT::kSelRecording |
-                                             StreamingClass_A2L_MEASUREMENT::kSelReload;
+                        m->selection_flags =
+                            StreamingClass_A2L_MEASUREMENT::kSelRecording | StreamingClass_A2L_MEASUREMENT::kSelReload;
                         placedAny = true;
                     }
                 }
@@ -218,9 +219,10 @@ void Dialog_A2L_Loadselector::update_reload_selected_txt()
         label->hide();
         return;
     }
-    label->setText(QStringLiteral("%1 signals found for reload selected.   ( or please click \"%2\" if not appreciated )")
-                       .arg(marked)
-                       .arg(m_ui->pushButton_unselect_all->text()));
+    label->setText(
+        QStringLiteral("%1 signals found for reload selected.   ( or please click \"%2\" if not appreciated )")
+            .arg(marked)
+            .arg(m_ui->pushButton_unselect_all->text()));
     label->show();
 }
 

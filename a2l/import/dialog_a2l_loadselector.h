@@ -76,7 +76,7 @@ private:
     A2lTargetInterface m_kind;
     std::unique_ptr<Ui_Dialog_A2L_Loadselector> m_ui;
     StreamingClass_A2L_Module* m_imported;
-    Model_A2L_Signals* m_model = nullptr;             // Qt child; deleted first by the destructor
+    Model_A2L_Signals* m_model = nullptr;              // Qt child; deleted first by the destructor
     std::unique_ptr<FilterModel_A2L_Signals> m_filter; // no Qt parent
     StreamingClass_Cfg_CAN* m_channel = nullptr;       // CAN only
     StreamingClass_A2L_Module* m_current = nullptr;    // Ethernet only

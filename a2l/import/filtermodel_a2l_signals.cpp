@@ -93,7 +93,8 @@ bool FilterModel_A2L_Signals::filterAcceptsRow(int sourceRow, const QModelIndex&
     if (m_filterText.isEmpty() || m_filterText == QLatin1String("*"))
         return true;
 
-    const QString text = source->data(source->index(sourceRow, m_filterColumn, sourceParent), Qt::DisplayRole).toString();
+    const QString text =
+        source->data(source->index(sourceRow, m_filterColumn, sourceParent), Qt::DisplayRole).toString();
     if (!m_words.isEmpty()) {
         const uint h = foldedHash(text);
         for (auto it = m_words.constFind(h); it != m_words.constEnd() && it.key() == h; ++it) {

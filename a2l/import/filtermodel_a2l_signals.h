@@ -46,6 +46,6 @@ private:
     QList<int> m_tickColumns;
     // Derived from the text once per change, not once per row.
     QMultiHash<uint, QString> m_words; // several words, by a hash that ignores case
-    QString m_pattern;           // one word: the text, without its leading "*" for a contains rule
+    QString m_pattern;                 // one word: the text, without its leading "*" for a contains rule
     bool m_contains = false;
 };

@@ -43,8 +43,8 @@ QString LabImportReport::text() const
     if (eventNotFound != 0)
         details += QStringLiteral("\nEvent was not found in %1 case(s)").arg(eventNotFound) + listed(eventsNotFound);
     if (measurementNotFound != 0)
-        details += QStringLiteral("\nMeasurement was not found in %1 case(s)").arg(measurementNotFound) +
-                   listed(measurementsNotFound);
+        details += QStringLiteral("\nMeasurement was not found in %1 case(s)").arg(measurementNotFound)
+                   + listed(measurementsNotFound);
     const quint64 notFitting = notPlaced - measurementNotFound - eventNotFound;
     if (notFitting != 0)
         details += QStringLiteral("\nWould need %1 bytes of extra payload to fit the additional %2 measurement(s). "

@@ -90,8 +90,8 @@ bool LoadA2lAsync::accept_result(bool success, QWidget* parent)
     if (!m_warningText.isEmpty())
         prompt::information(parent, QStringLiteral("Incomplete Data?"), m_warningText);
     const StreamingClass_A2L_CFG& cfg = m_module.get_a2l_cfg();
-    if (cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE &&
-        !(cfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq)) {
+    if (cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE
+        && !(cfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq)) {
         m_module.remove_measurements_larger_than(1);
         prompt::information(parent, QStringLiteral("ECU limitation"),
                             QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\n"

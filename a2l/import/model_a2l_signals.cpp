@@ -9,12 +9,12 @@
 
 namespace {
 
-const char* const kKindHeaders[] = {"Name", "Description", "Unit", "Byte-Size", "Recording", "Live", "Value",
-                                    "DAQ-Event"};
+const char* const kKindHeaders[] = {"Name",      "Description", "Unit",  "Byte-Size",
+                                    "Recording", "Live",        "Value", "DAQ-Event"};
 
 // Mode 1 column order by column number.
-const qint32 kPageColumns[] = {A2L_SIG_COL_RECORDING, A2L_SIG_COL_LIVE, A2L_SIG_COL_NAME, A2L_SIG_COL_VALUE,
-                               A2L_SIG_COL_UNIT, A2L_SIG_COL_DESCRIPTION, A2L_SIG_COL_DAQ_EVENT};
+const qint32 kPageColumns[] = {A2L_SIG_COL_RECORDING, A2L_SIG_COL_LIVE,        A2L_SIG_COL_NAME,     A2L_SIG_COL_VALUE,
+                               A2L_SIG_COL_UNIT,      A2L_SIG_COL_DESCRIPTION, A2L_SIG_COL_DAQ_EVENT};
 
 } // namespace
 
@@ -85,8 +85,7 @@ const StreamingClass_A2L_COMPU_METHOD* Model_A2L_Signals::methodOf(const Streami
     const QList<StreamingClass_A2L_COMPU_METHOD*>& methods = m_module->compu_methods;
     ensureRowIndexes();
     const auto it = m_methodPosition.constFind(m.conversion);
-    if (it != m_methodPosition.constEnd() && *it < methods.size() && methods[*it] &&
-        methods[*it]->name == m.conversion)
+    if (it != m_methodPosition.constEnd() && *it < methods.size() && methods[*it] && methods[*it]->name == m.conversion)
         return methods[*it];
     return m_module->get_compu_method(m);
 }
@@ -167,9 +166,9 @@ QVariant Model_A2L_Signals::data(const QModelIndex& index, int role) const
             return method ? method->unit : QString();
         }
         case A2L_SIG_COL_BYTE_SIZE: {
-            static const QVariant sizes[] = {QVariant(), QStringLiteral("1"), QStringLiteral("2"), QVariant(),
-                                             QStringLiteral("4"), QVariant(), QVariant(), QVariant(),
-                                             QStringLiteral("8")};
+            static const QVariant sizes[] = {QVariant(), QStringLiteral("1"), QStringLiteral("2"),
+                                             QVariant(), QStringLiteral("4"), QVariant(),
+                                             QVariant(), QVariant(),          QStringLiteral("8")};
             const int size = a2lDataTypeSize(m->data_type, 1);
             return size > 0 && size <= 8 ? sizes[size] : QVariant();
         }
@@ -188,7 +187,7 @@ QVariant Model_A2L_Signals::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (kind == A2L_SIG_COL_RECORDING)
             return int((m->selection_flags & StreamingClass_A2L_MEASUREMENT::kSelRecording) ? Qt::Checked
-                                                                                          : Qt::Unchecked);
+                                                                                            : Qt::Unchecked);
         if (kind == A2L_SIG_COL_LIVE)
             return int((m->selection_flags & StreamingClass_A2L_MEASUREMENT::kSelLive) ? Qt::Checked : Qt::Unchecked);
         if (kind >= A2L_SIG_COL_DAQ_0) {
@@ -247,8 +246,8 @@ bool Model_A2L_Signals::is_ticked_in_any(int row, const QList<int>& columns) con
         } else if (kind == A2L_SIG_COL_LIVE && m_mode == kModePage) {
             if (m->selection_flags & StreamingClass_A2L_MEASUREMENT::kSelLive)
                 return true;
-        } else if (in && kind >= A2L_SIG_COL_DAQ_0 && in->size() == 1 && in->first() == kind - A2L_SIG_COL_DAQ_0 &&
-                   daqOfColumn(column) >= 0) {
+        } else if (in && kind >= A2L_SIG_COL_DAQ_0 && in->size() == 1 && in->first() == kind - A2L_SIG_COL_DAQ_0
+                   && daqOfColumn(column) >= 0) {
             return true;
         }
     }

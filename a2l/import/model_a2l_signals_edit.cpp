@@ -182,8 +182,8 @@ bool Model_A2L_Signals::removeRows(int row, int count, const QModelIndex& parent
     if (removed) {
         cfg.number_daqs_and_odts();
         bool rebuilt = false;
-        const bool packs = cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE ||
-                           cfg.assign_strategy == DAQ_ASS_STRAT_OPT_MSG_CNT;
+        const bool packs =
+            cfg.assign_strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE || cfg.assign_strategy == DAQ_ASS_STRAT_OPT_MSG_CNT;
         for (int d = 0; packs && d < cfg.daqs.size(); ++d) {
             const StreamingClass_A2L_DAQ* daq = cfg.daqs[d];
             if (!daq)

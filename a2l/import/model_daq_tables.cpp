@@ -63,10 +63,13 @@ int Model_DAQ_List::columnCount(const QModelIndex& parent) const
     if (!m_module || parent.isValid())
         return 0;
     switch (m_module->get_a2l_cfg().transport) {
-    case ACTIVE_A2L_IF_CCP_XCP_O_CAN: return 8;
+    case ACTIVE_A2L_IF_CCP_XCP_O_CAN:
+        return 8;
     case ACTIVE_A2L_IF_XCP_O_UDP:
-    case ACTIVE_A2L_IF_XCP_O_TCP: return 7;
-    default: return 0;
+    case ACTIVE_A2L_IF_XCP_O_TCP:
+        return 7;
+    default:
+        return 0;
     }
 }
 
@@ -80,17 +83,25 @@ QVariant Model_DAQ_List::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_module)
         return QVariant();
     switch (kindOf(section)) {
-    case kNr: return QStringLiteral("Nr.");
-    case kCanId: return QStringLiteral("CAN-ID");
-    case kFirstPid: return QStringLiteral("First PID");
-    case kName: return QStringLiteral("Name");
-    case kEventChannel: return QStringLiteral("Event Chan. No.");
-    case kCse: return QStringLiteral("CSE");
-    case kCseRate: return QStringLiteral("CSE Rate");
+    case kNr:
+        return QStringLiteral("Nr.");
+    case kCanId:
+        return QStringLiteral("CAN-ID");
+    case kFirstPid:
+        return QStringLiteral("First PID");
+    case kName:
+        return QStringLiteral("Name");
+    case kEventChannel:
+        return QStringLiteral("Event Chan. No.");
+    case kCse:
+        return QStringLiteral("CSE");
+    case kCseRate:
+        return QStringLiteral("CSE Rate");
     case kOdts:
         return isDynamic(*m_module) ? QStringLiteral("ODTs Used (BytesFree in Last)")
                                     : QStringLiteral("ODTs Used/Avaiable");
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -105,23 +116,30 @@ QVariant Model_DAQ_List::data(const QModelIndex& index, int role) const
         return QVariant();
     const StreamingClass_A2L_CFG& cfg = m_module->get_a2l_cfg();
     switch (kindOf(index.column())) {
-    case kNr: return QString::number(index.row());
-    case kCanId: return hexWithoutZeros(quint32(daq->can_id) & 0x1FFFFFFFu);
+    case kNr:
+        return QString::number(index.row());
+    case kCanId:
+        return hexWithoutZeros(quint32(daq->can_id) & 0x1FFFFFFFu);
     case kFirstPid: {
         const int limit = (cfg.get_daq_flags() & StreamingClass_A2L_CFG::kDaqFlagExpandedPids)
                               ? int(cfg.get_max_pid_expanded())
                               : 126;
         return daq->first_pid > limit ? QStringLiteral("Unused") : QString::number(daq->first_pid);
     }
-    case kName: return daq->name;
-    case kEventChannel: return QString::number(daq->event_channel);
-    case kCse: return QString::number(daq->period_unit);
-    case kCseRate: return QString::number(daq->period_rate);
+    case kName:
+        return daq->name;
+    case kEventChannel:
+        return QString::number(daq->event_channel);
+    case kCse:
+        return QString::number(daq->period_unit);
+    case kCseRate:
+        return QString::number(daq->period_rate);
     case kOdts:
         if (isDynamic(*m_module))
             return QStringLiteral("%1 (%2)").arg(daq->get_odt_count()).arg(quint16(daq->get_free_bytes_in_odts()));
         return QStringLiteral("%1/%2").arg(daq->get_odt_count()).arg(daq->max_odt);
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -227,12 +245,18 @@ QVariant Model_ODT_Element_List::headerData(int section, Qt::Orientation orienta
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case 0: return QStringLiteral("Nr.");
-    case 1: return QStringLiteral("Size");
-    case 2: return QStringLiteral("ECU Address");
-    case 3: return QStringLiteral("ECU Address Ext.");
-    case 4: return QStringLiteral("Signal/s");
-    default: return QVariant();
+    case 0:
+        return QStringLiteral("Nr.");
+    case 1:
+        return QStringLiteral("Size");
+    case 2:
+        return QStringLiteral("ECU Address");
+    case 3:
+        return QStringLiteral("ECU Address Ext.");
+    case 4:
+        return QStringLiteral("Signal/s");
+    default:
+        return QVariant();
     }
 }
 
@@ -248,11 +272,17 @@ QVariant Model_ODT_Element_List::data(const QModelIndex& index, int role) const
     if (!e)
         return QString();
     switch (index.column()) {
-    case 0: return QString::number(index.row());
-    case 1: return QString::number(e->size);
-    case 2: return hexWithoutZeros(quint32(e->address));
-    case 3: return QString::number(e->address_extension);
-    case 4: return e->names.join(QLatin1Char(';'));
-    default: return QString();
+    case 0:
+        return QString::number(index.row());
+    case 1:
+        return QString::number(e->size);
+    case 2:
+        return hexWithoutZeros(quint32(e->address));
+    case 3:
+        return QString::number(e->address_extension);
+    case 4:
+        return e->names.join(QLatin1Char(';'));
+    default:
+        return QString();
     }
 }

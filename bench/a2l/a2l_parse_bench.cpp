@@ -14,7 +14,6 @@
 
 #include <QStringList>
 
-
 namespace {
 
 const QByteArray& benchFile()

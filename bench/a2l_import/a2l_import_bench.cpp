@@ -56,8 +56,8 @@ QString benchFile(int measurements)
     auto it = paths.find(measurements);
     if (it != paths.end())
         return it->second;
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("vkd_a2l_import_bench_%1_%2.a2l").arg(measurements).arg(qint64(getpid())));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("vkd_a2l_import_bench_%1_%2.a2l").arg(measurements).arg(qint64(getpid())));
     if (!writeA2lFile(path, shapeFor(measurements)))
         return QString();
     paths[measurements] = path;

@@ -55,7 +55,8 @@ struct BigModule {
             daq->odt_size = 63;
             cfg.daqs.append(daq);
             for (int k = 0; k < kPlacedPerDaq; ++k)
-                daq->add_measurement(cfg, cfg.assign_strategy, *module.measurements[(d * 517 + k * 31) % kMeasurements]);
+                daq->add_measurement(cfg, cfg.assign_strategy,
+                                     *module.measurements[(d * 517 + k * 31) % kMeasurements]);
         }
     }
 };
@@ -79,7 +80,7 @@ void BM_SelectionWindowData(benchmark::State& state)
 {
     Model_A2L_Signals model(nullptr, &bigModule().module, Model_A2L_Signals::kModeSelection);
     const int roles[] = {Qt::DisplayRole, Qt::CheckStateRole, Qt::BackgroundRole, Qt::TextAlignmentRole,
-                         Qt::FontRole, Qt::ForegroundRole, Qt::DecorationRole};
+                         Qt::FontRole,    Qt::ForegroundRole, Qt::DecorationRole};
     const int firstRow = 20000;
     for (auto _ : state) {
         int valid = 0;

@@ -68,9 +68,8 @@ void BM_Place10000Into100CanDaqLists(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["refused"] = refused;
-    state.counters["per_measurement_ns"] =
-        benchmark::Counter(double(kMeasurements) * state.iterations(), benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
+    state.counters["per_measurement_ns"] = benchmark::Counter(
+        double(kMeasurements) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Place10000Into100CanDaqLists)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

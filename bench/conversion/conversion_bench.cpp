@@ -180,8 +180,7 @@ public:
 };
 
 struct Groups {
-    explicit Groups(int count)
-        : context(QString(), QString(), scratch().path(), &messages, &cpu)
+    explicit Groups(int count) : context(QString(), QString(), scratch().path(), &messages, &cpu)
     {
         for (int i = 0; i < count; ++i) {
             auto g = std::make_unique<MDF4_ChannelGroup>(&context);

@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <ctime>
+#include <random>
 #include <sys/resource.h>
 
 namespace {

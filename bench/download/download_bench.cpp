@@ -53,9 +53,8 @@ void BM_DownloadOverLoopback(benchmark::State& state)
     }
     const QHostAddress address = vkdtest::loopback(vkdtest::LoopbackBlock::Bench, 31);
     QProcess sim;
-    sim.start(QStringLiteral(VKD_LOGGER_SIM),
-              {QStringLiteral("--address"), address.toString(), QStringLiteral("--files"), served.path(),
-               QStringLiteral("--live-off")});
+    sim.start(QStringLiteral(VKD_LOGGER_SIM), {QStringLiteral("--address"), address.toString(),
+                                               QStringLiteral("--files"), served.path(), QStringLiteral("--live-off")});
     while (sim.waitForReadyRead(10000)) {
         if (sim.readAllStandardOutput().contains("listening"))
             break;

@@ -71,7 +71,7 @@ void BM_LiveEthernetBatch(benchmark::State& state)
                      [&](int, const QList<ETH_Frame_Class*>& l) {
                          for (ETH_Frame_Class* f : l) {
                              sum += f->get_first_byte();
-                             delete f;  // the receiver owns the frames
+                             delete f; // the receiver owns the frames
                          }
                      });
     runBatch(state, stream, frames, decoder);

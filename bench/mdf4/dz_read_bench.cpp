@@ -83,7 +83,8 @@ uint64_t inflateAll(libdeflate_decompressor* d, const PackedBlocks& blocks, std:
     uint64_t total = 0;
     for (size_t i = 0; i < blocks.packed.size(); ++i) {
         if (libdeflate_zlib_decompress(d, blocks.packed[i].data(), blocks.packed[i].size(), out.data(),
-                                       blocks.lengths[i], nullptr) != LIBDEFLATE_SUCCESS)
+                                       blocks.lengths[i], nullptr)
+            != LIBDEFLATE_SUCCESS)
             return 0;
         total += blocks.lengths[i];
     }

@@ -9,8 +9,8 @@
 //                                 that they share the machine's load: counters stream_MBps, bare_MBps,
 //                                 bare_transposed_MBps and the stream's percentage of each; one untimed group is
 //                                 written first (the first stream of a file allocates the shared buffers)
-#include "mdf4_bench_util.h"
 #include "mdf4.h"
+#include "mdf4_bench_util.h"
 
 #include <QDir>
 #include <QFile>

@@ -58,7 +58,8 @@ void answer(Module_AIM_8_16_DMS& page)
         if (kind == das::ReadFrequency || kind == das::ReadBridgeMask)
             b.add(0x129, {0x00, 0x9F});
         else
-            b.add(0x129, {3, 1, 0, 0, uint8_t(kind == das::ReadSensitivity ? m.sensitivityRequestChannel : 2), 0, 0, 0});
+            b.add(0x129,
+                  {3, 1, 0, 0, uint8_t(kind == das::ReadSensitivity ? m.sensitivityRequestChannel : 2), 0, 0, 0});
         page.slot_receive_can_msg_list(0, b.list);
     }
 }

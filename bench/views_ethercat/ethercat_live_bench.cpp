@@ -1,7 +1,7 @@
 // GUI-thread work of one EtherCAT live block: the raw-value extraction over 2,000 signals, and the refresh of the
 // raw and calculated columns as a table view asks for them.
-#include "model_ethercat.h"
 #include "ethercat_live_values.h"
+#include "model_ethercat.h"
 #include "terminalstruct.h"
 
 #include <QByteArray>

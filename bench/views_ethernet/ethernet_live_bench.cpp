@@ -47,7 +47,8 @@ QByteArray udpFrame(int n, int size)
     QByteArray f = QByteArray::fromHex("02000000aa0102000000001008004500");
     f += char((size - 14) >> 8);
     f += char((size - 14) & 0xFF);
-    f += QByteArray::fromHex("000040004011000" "0c0a801");
+    f += QByteArray::fromHex("000040004011000"
+                             "0c0a801");
     f += char(10 + n % 12);
     f += QByteArray::fromHex("c0a80101d4310d05");
     f += char((size - 34) >> 8);

@@ -23,7 +23,8 @@ void BM_Rs485LiveBatch(benchmark::State& state)
     page.show();
     for (int c = 0; c < 15; ++c)
         page.slot_receive_n5tap_TEDs_Block(
-            0, c, QStringLiteral("#MODULE%1-OW0000000000000001$SENEQ=0$SENSA=0.5$SENSB=2$$@LOCAT=S%1@PHYSU=bar@@").arg(c));
+            0, c,
+            QStringLiteral("#MODULE%1-OW0000000000000001$SENEQ=0$SENSA=0.5$SENSB=2$$@LOCAT=S%1@PHYSU=bar@@").arg(c));
     std::vector<N5Tap_Msg_Class> msgs(150);
     QList<N5Tap_Msg_Class*> list;
     for (size_t i = 0; i < msgs.size(); ++i) {

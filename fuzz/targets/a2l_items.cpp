@@ -25,9 +25,8 @@ const std::vector<BlockClass>& blockClasses()
         const A2lSyntaxTable& grammar = A2lSyntaxTable::instance();
         for (int i = 0; i < A2lSyntaxTable::blockCount(); ++i) {
             const char* keyword = grammar.block(A2lBlockEntry(i)).keyword;
-            all.push_back(BlockClass{keyword, keyword, A2lBlockEntry(i), BlockClass::Naming::FirstParameter,
-                                     "block", nullptr, i % 2 ? BlockClass::Form::TableFirst
-                                                             : BlockClass::Form::FactoryFirst});
+            all.push_back(BlockClass{keyword, keyword, A2lBlockEntry(i), BlockClass::Naming::FirstParameter, "block",
+                                     nullptr, i % 2 ? BlockClass::Form::TableFirst : BlockClass::Form::FactoryFirst});
         }
         return all;
     }();

@@ -38,9 +38,11 @@ VKD_FUZZ_SEEDS(cmd_frames)
     cmd_frame::append_inner_frame(packed, cmd_frame::TYPE_TEXT, 10, QByteArray("GET_VERSION=1,8,3"));
     return {
         {QStringLiteral("ok"), QByteArray(1, '\0') + build_frame(cmd_frame::TYPE_TEXT, 1, QByteArray("OK"))},
-        {QStringLiteral("error"), QByteArray(1, '\3') + build_frame(cmd_frame::TYPE_TEXT, 2, QByteArray("ERROR=-1105"))},
+        {QStringLiteral("error"),
+         QByteArray(1, '\3') + build_frame(cmd_frame::TYPE_TEXT, 2, QByteArray("ERROR=-1105"))},
         {QStringLiteral("values"),
-         QByteArray(1, '\0') + build_frame(cmd_frame::TYPE_TEXT, 3, QByteArray("GET_SD_INFO= 31166976 , 30000,1\0", 33))},
+         QByteArray(1, '\0')
+             + build_frame(cmd_frame::TYPE_TEXT, 3, QByteArray("GET_SD_INFO= 31166976 , 30000,1\0", 33))},
         {QStringLiteral("request_echo"), QByteArray(1, '\1') + request},
         {QStringLiteral("whole_configuration"),
          QByteArray(1, '\0') + build_frame(cfgrecord::TYPE_TERMINAL_STRUCT, 4, recordframe::toBytes(cfg))},

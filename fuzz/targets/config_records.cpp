@@ -63,7 +63,10 @@ struct Reader {
     Exercise exercise;
 };
 
-#define VKD_RECORD(R) {#R, &exercise<R>}
+#define VKD_RECORD(R)                                                                                                  \
+    {                                                                                                                  \
+#R, &exercise < R>                                                                                             \
+    }
 // The order is the corpus's: a seed's first byte is its record's index here. Append new records at the end.
 const Reader kReaders[] = {
     VKD_RECORD(TerminalStruct),

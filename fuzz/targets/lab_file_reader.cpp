@@ -1,7 +1,7 @@
 // LAB files as the selection dialog's "Load .lab" reads them: the reader's line rules, then the matching and
 // placing of every pair into a small module with two DAQ lists.
-#include "fuzz_target.h"
 #include "lab_file_reader.h"
+#include "fuzz_target.h"
 #include "lab_import.h"
 #include "streamingclass_a2l_module.h"
 

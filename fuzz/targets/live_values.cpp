@@ -88,8 +88,7 @@ QByteArray channelRecord(quint8 daqMode)
     daq->first_pid = 0x10;
     daq->max_odt = 4;
     daq->can_id = 0x720;
-    StreamingClass_A2L_ODT* first =
-        odt(0x10, {{2, "Engine.Speed"}, {1, "Engine.Temp"}, {4, "Vehicle.Odometer"}});
+    StreamingClass_A2L_ODT* first = odt(0x10, {{2, "Engine.Speed"}, {1, "Engine.Temp"}, {4, "Vehicle.Odometer"}});
     StreamingClass_A2L_ODT* second = odt(0x11, {{4, "Brake.Pressure"}});
     // Counter.Total does not fit the rest of the second ODT: its bytes go one by one, split over two ODTs.
     for (quint8 k = 0; k < 3; ++k) {

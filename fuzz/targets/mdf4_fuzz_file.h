@@ -15,9 +15,10 @@ namespace mdf4fuzz {
 class ScratchFile {
 public:
     explicit ScratchFile(const char* target)
-        : m_path(folder() + QStringLiteral("/vkd-fuzz-%1-%2.mf4")
-                                        .arg(static_cast<qint64>(::getpid()))
-                                        .arg(QString::fromLatin1(target)))
+        : m_path(folder()
+                 + QStringLiteral("/vkd-fuzz-%1-%2.mf4")
+                       .arg(static_cast<qint64>(::getpid()))
+                       .arg(QString::fromLatin1(target)))
     {
     }
     ~ScratchFile() { QFile::remove(m_path); }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kMaxChain = 16;              // blocks followed per chain
-constexpr uint32_t kMaxRead = 1u << 20;    // bytes read per data section
+constexpr int kMaxChain = 16;           // blocks followed per chain
+constexpr uint32_t kMaxRead = 1u << 20; // bytes read per data section
 
 void loadEveryLink(MDF4File& file, const m4Block& block)
 {

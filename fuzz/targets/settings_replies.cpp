@@ -1,8 +1,8 @@
 // The logger's replies to the settings page and its process dialogs: a clock reading, debug levels, a process
 // status, and an address as the page checks it. Any bytes, as send_cmd may return them.
+#include "settings_replies.h"
 #include "fuzz_target.h"
 #include "procstatusreply.h"
-#include "settings_replies.h"
 
 #include <QByteArray>
 #include <QHostAddress>

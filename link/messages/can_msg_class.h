@@ -22,10 +22,10 @@ public:
     // Fills every field from the identifier word and data of a live CAN record. `n` must not exceed 64.
     void set_from_record(uint32_t timestampUs, uint32_t idWord, const uint8_t* bytes, uint8_t n);
 
-    uint32_t id = 0;          // bits 0 to 28 of the identifier word
-    uint8_t extended_id = 0;  // bit 30: 29-bit identifier
-    uint8_t flag_bit29 = 0;   // bit 29, carried unchanged
-    uint8_t length = 0;       // data bytes, 0 to 64
+    uint32_t id = 0;         // bits 0 to 28 of the identifier word
+    uint8_t extended_id = 0; // bit 30: 29-bit identifier
+    uint8_t flag_bit29 = 0;  // bit 29, carried unchanged
+    uint8_t length = 0;      // data bytes, 0 to 64
     uint8_t data[DataCapacity] = {};
-    uint32_t timestamp = 0;   // microseconds of logger time
+    uint32_t timestamp = 0; // microseconds of logger time
 };

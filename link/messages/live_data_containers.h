@@ -10,8 +10,8 @@
 class N5Tap_Msg_Class {
 public:
     uint32_t timestamp = 0;
-    uint8_t channel = 0;       // index within the record, 0 to 14
-    QVector<uint16_t> values;  // raw samples; the decoding puts exactly one in it
+    uint8_t channel = 0;      // index within the record, 0 to 14
+    QVector<uint16_t> values; // raw samples; the decoding puts exactly one in it
 };
 
 // One accelerometer / gyroscope / magnetometer sample: ten words as the record carries them. Word 0 is not a
@@ -33,11 +33,11 @@ public:
     uint8_t day;
     uint8_t month;
     uint16_t year;
-    uint16_t speed;    // hundredths of a km/h
-    uint16_t course;   // tenths of a degree
-    double latitude;   // degrees, negative south of the equator
-    double longitude;  // degrees, negative west of Greenwich
-    int16_t altitude;  // tenths of a metre
+    uint16_t speed;   // hundredths of a km/h
+    uint16_t course;  // tenths of a degree
+    double latitude;  // degrees, negative south of the equator
+    double longitude; // degrees, negative west of Greenwich
+    int16_t altitude; // tenths of a metre
 };
 
 // One status record of the LTE modem. Both texts are always zero-terminated within their 50 bytes.
@@ -45,11 +45,11 @@ class LTE_DataContainer {
 public:
     static constexpr int TextSize = 50;
 
-    uint8_t status_flags = 0;  // bit 1: IP interface up
-    uint8_t power_state;       // 0: off
+    uint8_t status_flags = 0; // bit 1: IP interface up
+    uint8_t power_state;      // 0: off
     uint8_t registration_status;
     uint8_t signal_quality;
-    uint32_t band;             // one bit per band
+    uint32_t band; // one bit per band
     char ip_interface_text[TextSize] = {};
     char status_text[TextSize] = {};
 };
@@ -71,8 +71,8 @@ public:
     };
 
     uint8_t new_data = 0;
-    uint16_t battery_voltage = 0;   // hundredths of a volt
-    uint16_t ignition_voltage = 0;  // hundredths of a volt
+    uint16_t battery_voltage = 0;  // hundredths of a volt
+    uint16_t ignition_voltage = 0; // hundredths of a volt
     uint32_t status_bits = 0;
     uint32_t status_extra = 0;
 };

@@ -53,7 +53,7 @@ TunnelingMsgCreator::Result TunnelingMsgCreator::newTunnelingMessage(const uint8
             result = BadKind;
         }
     }
-    std::fprintf(stderr, "TunnelingMsgCreator::newTunnelingMessage() warning! %d|%d|%d\n", 0,
-                 result == BadKind ? 1 : 0, result == BadLength ? 1 : 0);
+    std::fprintf(stderr, "TunnelingMsgCreator::newTunnelingMessage() warning! %d|%d|%d\n", 0, result == BadKind ? 1 : 0,
+                 result == BadLength ? 1 : 0);
     return result;
 }

@@ -57,8 +57,7 @@ QByteArray writeTedCommand(const QString& deviceText, int moduleNumber)
     QByteArray text = deviceText.toLatin1();
     if (text.size() < ted::MinWriteTextLength)
         text.append(QByteArray(ted::MinWriteTextLength - text.size(), ' '));
-    return ';' + text + ';' + QByteArray::number(text.size()) + ";256;WREE" + QByteArray::number(moduleNumber) +
-           "\r\n";
+    return ';' + text + ';' + QByteArray::number(text.size()) + ";256;WREE" + QByteArray::number(moduleNumber) + "\r\n";
 }
 
 bool isWriteAcknowledged(const QByteArray& reply)

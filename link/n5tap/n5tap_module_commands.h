@@ -34,8 +34,8 @@ QStringList presentModuleIds(const ModuleSlots15& table);
 // The slot numbers (0-based) of the present table in the same order.
 QList<int> presentSlots(const ModuleSlots15& table);
 
-QByteArray enumerateCommand();                       // ";AMOAD0\r\n"
-QByteArray readTedCommand(int moduleNumber);         // ";2730;0;reee<hex>\r\n"
+QByteArray enumerateCommand();               // ";AMOAD0\r\n"
+QByteArray readTedCommand(int moduleNumber); // ";2730;0;reee<hex>\r\n"
 // ";<text padded to MinWriteTextLength>;<length>;256;WREE<decimal>\r\n"; the text in device form.
 QByteArray writeTedCommand(const QString& deviceText, int moduleNumber);
 

@@ -99,8 +99,7 @@ bool N5TAPTransparent::sendBufferCommand(const QByteArray& command)
 
 bool N5TAPTransparent::cmdSetTransparentMode(int cpu, int on)
 {
-    return sendOkCommand("set_cpu_" + QByteArray::number(cpu) + "_transparent_mode(" + QByteArray::number(on) +
-                             ")\r\n",
+    return sendOkCommand("set_cpu_" + QByteArray::number(cpu) + "_transparent_mode(" + QByteArray::number(on) + ")\r\n",
                          "cmdSetTransparentMode");
 }
 
@@ -112,28 +111,26 @@ bool N5TAPTransparent::cmdSetTransparentModeAllCPUs(int on)
 
 bool N5TAPTransparent::cmdWriteRS485supplyOut(int channel, int on)
 {
-    return sendOkCommand("set_rs485_" + QByteArray::number(channel) + "_supply_out(" + QByteArray::number(on) +
-                             ")\r\n",
+    return sendOkCommand("set_rs485_" + QByteArray::number(channel) + "_supply_out(" + QByteArray::number(on) + ")\r\n",
                          "cmdWriteRS485supplyOut");
 }
 
 bool N5TAPTransparent::cmdWriteRS485baudrate(int channel, int baud)
 {
-    return sendOkCommand("set_rs485_" + QByteArray::number(channel) + "_baudrate(" + QByteArray::number(baud) +
-                             ")\r\n",
+    return sendOkCommand("set_rs485_" + QByteArray::number(channel) + "_baudrate(" + QByteArray::number(baud) + ")\r\n",
                          "cmdWriteRS485baudrate");
 }
 
 bool N5TAPTransparent::cmdWriteCpuBuff(int cpu, int offset, const QByteArray& chunk)
 {
-    return sendBufferCommand("write_cpu_" + QByteArray::number(cpu) + "_buff(" + QByteArray::number(offset) + ',' +
-                             QByteArray::number(chunk.size()) + ',' + chunk.toHex() + ")\r\n");
+    return sendBufferCommand("write_cpu_" + QByteArray::number(cpu) + "_buff(" + QByteArray::number(offset) + ','
+                             + QByteArray::number(chunk.size()) + ',' + chunk.toHex() + ")\r\n");
 }
 
 bool N5TAPTransparent::cmdWriteRS485Buff(int channel, int length)
 {
-    return sendBufferCommand("write_rs485_" + QByteArray::number(channel) + "_buff(0," +
-                             QByteArray::number(length) + ")\r\n");
+    return sendBufferCommand("write_rs485_" + QByteArray::number(channel) + "_buff(0," + QByteArray::number(length)
+                             + ")\r\n");
 }
 
 bool N5TAPTransparent::cmdWriteBuff(int channel, const QByteArray& bytes)

@@ -71,8 +71,8 @@ int main(int argc, char** argv)
     Block block(memory);
     const quint32 version = mode == "version2" ? 2 : ConverterStatusBlock::kCompatibleVersion;
     block.update([&](void* b) { ConverterStatusBlock::writeU32(b, ConverterStatusBlock::VersionAt, version); });
-    out(stdout, "rld2xxx stand-in: " + args[0].toLocal8Bit() + ' ' + args[1].toLocal8Bit() + " -> "
-                    + args[2].toLocal8Bit());
+    out(stdout,
+        "rld2xxx stand-in: " + args[0].toLocal8Bit() + ' ' + args[1].toLocal8Bit() + " -> " + args[2].toLocal8Bit());
     if (mode == "version2")
         waitToBeStopped();
 

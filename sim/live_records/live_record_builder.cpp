@@ -97,8 +97,7 @@ QByteArray ethernetFrame(const QByteArray& frameBytes)
     return frame(0x0C, 0, 1, 0, QByteArray(4, '\0') + frameBytes);
 }
 
-QByteArray tunneledMessage(uint64_t timestamp, int8_t channel, uint8_t direction, uint32_t id,
-                           const QByteArray& data)
+QByteArray tunneledMessage(uint64_t timestamp, int8_t channel, uint8_t direction, uint32_t id, const QByteArray& data)
 {
     QByteArray m;
     for (int i = 7; i >= 0; --i)
@@ -140,7 +139,8 @@ QByteArray ethStatusFrame(uint8_t subtype, const QByteArray& infoRecord)
 
 QByteArray ethStatusFrame(uint8_t subtype, const std::vector<uint8_t>& infoRecord)
 {
-    return ethStatusFrame(subtype, QByteArray(reinterpret_cast<const char*>(infoRecord.data()), int(infoRecord.size())));
+    return ethStatusFrame(subtype,
+                          QByteArray(reinterpret_cast<const char*>(infoRecord.data()), int(infoRecord.size())));
 }
 
 QByteArray transparentFrame(uint8_t port, const QByteArray& data)

@@ -25,8 +25,7 @@ QByteArray gpsFrame(uint32_t timestamp, bool valid, bool antenna, uint8_t hour, 
 QByteArray etherCatDataFrame(const QByteArray& data);
 QByteArray ethernetFrame(const QByteArray& frameBytes);
 // One tunnelled message element (CAN for channels 0-3, LIN for 4-6).
-QByteArray tunneledMessage(uint64_t timestamp, int8_t channel, uint8_t direction, uint32_t id,
-                           const QByteArray& data);
+QByteArray tunneledMessage(uint64_t timestamp, int8_t channel, uint8_t direction, uint32_t id, const QByteArray& data);
 QByteArray tunneledFrame(const QByteArray& messages);
 QByteArray xcpStatusFrame(int8_t error, int8_t state, int8_t a, int8_t b);
 QByteArray ethStatusFrame(uint8_t subtype, const QByteArray& infoRecord);

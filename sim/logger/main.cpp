@@ -1,7 +1,7 @@
 // vkd-logger-sim: a stand-in for the VKD data logger on a loopback address, for development and tests.
 #include "sim_command_table.h"
-#include "sim_live_service.h"
 #include "sim_exit_signals.h"
+#include "sim_live_service.h"
 #include "sim_logger.h"
 #include "sim_rld_files.h"
 
@@ -21,7 +21,8 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated VKD data logger: command service on TCP 19867, live-data service on TCP 19860, file service on TCP 9999.\n"
+        QStringLiteral("Simulated VKD data logger: command service on TCP 19867, live-data service on TCP 19860, file "
+                       "service on TCP 9999.\n"
                        "Text commands answered: ")
         + SimCommandTable::standard().usages().join(QStringLiteral(", "))
         + QStringLiteral(".\nTyped records are acknowledged (type 100) and echoed as stored; type 2 is answered "
@@ -50,8 +51,8 @@ int main(int argc, char** argv)
     const QCommandLineOption seq(QStringLiteral("seq"),
                                  QStringLiteral("Sequence numbers of replies: same (default), wrong, old or zero."),
                                  QStringLiteral("mode"), QStringLiteral("same"));
-    const QCommandLineOption split(QStringLiteral("split"),
-                                   QStringLiteral("Write every reply in pieces of <n> bytes."), QStringLiteral("n"));
+    const QCommandLineOption split(QStringLiteral("split"), QStringLiteral("Write every reply in pieces of <n> bytes."),
+                                   QStringLiteral("n"));
     const QCommandLineOption stray(QStringLiteral("stray"),
                                    QStringLiteral("Write these bytes (hex, e.g. 0013) before every reply frame."),
                                    QStringLiteral("hex"));
@@ -108,8 +109,8 @@ int main(int argc, char** argv)
         QStringLiteral("The XCP state record (4 hex bytes: error, state, a, b) sent in every live-data burst while "
                        "the Ethernet record has XCP on."),
         QStringLiteral("hex"));
-    const QCommandLineOption logfiles_no_line_end(
-        QStringLiteral("logfiles-no-line-end"), QStringLiteral("Send the log-file list without its final line end."));
+    const QCommandLineOption logfiles_no_line_end(QStringLiteral("logfiles-no-line-end"),
+                                                  QStringLiteral("Send the log-file list without its final line end."));
     const QCommandLineOption free_space(QStringLiteral("free-space"),
                                         QStringLiteral("Report this text as the free storage (may be no number)."),
                                         QStringLiteral("text"));
@@ -143,9 +144,8 @@ int main(int argc, char** argv)
     const QCommandLineOption n5tap_enum_bytes(QStringLiteral("n5tap-enum-bytes"),
                                               QStringLiteral("Size of the modules' enumeration answer (1200)."),
                                               QStringLiteral("n"));
-    const QCommandLineOption n5tap_late(QStringLiteral("n5tap-late"),
-                                        QStringLiteral("Module answers wait <n> live-data bursts."),
-                                        QStringLiteral("n"));
+    const QCommandLineOption n5tap_late(
+        QStringLiteral("n5tap-late"), QStringLiteral("Module answers wait <n> live-data bursts."), QStringLiteral("n"));
     // The AIM modules on the CAN buses: none unless a bus is named.
     const QCommandLineOption aim_wheel_bus(QStringLiteral("aim-wheel-bus"),
                                            QStringLiteral("CAN bus (0-11) of a simulated AIM wheel-sensor pair."),
@@ -154,7 +154,8 @@ int main(int argc, char** argv)
                                            QStringLiteral("CAN bus (0-11) of simulated AIM strain-gauge modules."),
                                            QStringLiteral("bus"));
     const QCommandLineOption aim_gauges(QStringLiteral("aim-gauges"),
-                                        QStringLiteral("Strain-gauge modules on that bus, 1-4 (1)."), QStringLiteral("n"));
+                                        QStringLiteral("Strain-gauge modules on that bus, 1-4 (1)."),
+                                        QStringLiteral("n"));
     const QCommandLineOption aim_channels(QStringLiteral("aim-gauge-channels"),
                                           QStringLiteral("Channels per strain-gauge module: 4, 8, 12 or 16 (16)."),
                                           QStringLiteral("n"));
@@ -172,11 +173,12 @@ int main(int argc, char** argv)
                                        QStringLiteral("code"));
     parser.addOptions({aim_wheel_bus, aim_gauge_bus, aim_gauges, aim_channels, aim_silent, aim_answer_length,
                        aim_overload, aim_short, aim_error});
-    parser.addOptions({address, files, error_code, no_text_reply, no_record_ack, unacked_type, no_echo, seq, split, stray,
-                       bad_length, close_on_command, reply, version, eth_activation, live_off, live_interval,
-                       live_can, live_can_only, live_split, live_stray, live_tunneled, live_packets,
-                       logfiles_no_line_end, free_space, live_status, n5tap_modules, n5tap_silent, n5tap_enum_bytes,
-                       n5tap_late});
+    parser.addOptions(
+        {address,       files,       error_code,     no_text_reply, no_record_ack,    unacked_type,
+         no_echo,       seq,         split,          stray,         bad_length,       close_on_command,
+         reply,         version,     eth_activation, live_off,      live_interval,    live_can,
+         live_can_only, live_split,  live_stray,     live_tunneled, live_packets,     logfiles_no_line_end,
+         free_space,    live_status, n5tap_modules,  n5tap_silent,  n5tap_enum_bytes, n5tap_late});
     parser.addOptions({live_xcp_dto, live_xcp_state});
     parser.process(app);
 
@@ -247,8 +249,8 @@ int main(int argc, char** argv)
     if (dir.isEmpty()) {
         generated = std::make_unique<QTemporaryDir>();
         if (!generated->isValid()) {
-            err << "vkd-logger-sim: cannot make a folder for the generated raw log files: "
-                << generated->errorString() << '\n';
+            err << "vkd-logger-sim: cannot make a folder for the generated raw log files: " << generated->errorString()
+                << '\n';
             return 1;
         }
         dir = generated->path();
@@ -309,7 +311,8 @@ int main(int argc, char** argv)
     ak.short_frames = parser.isSet(aim_short);
     ak.error_code = parser.value(aim_error).toInt();
     sim.system()->aim().set_knobs(ak);
-    QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString() << " (commands 19867, live data 19860, files 9999), "
+    QTextStream(stdout) << "vkd-logger-sim: listening on " << host.toString()
+                        << " (commands 19867, live data 19860, files 9999), "
                         << "serving " << QDir::toNativeSeparators(dir) << Qt::endl;
     return app.exec();
 }

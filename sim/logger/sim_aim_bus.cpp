@@ -16,7 +16,7 @@ constexpr uint32_t kWheelAngle[2] = {0x21, 0x25};
 constexpr uint32_t kGaugeCommand[SimAimBus::GaugeModules] = {0x128, 0x132, 0x13C, 0x146};
 constexpr int kStatusEveryMs = 100;
 constexpr int kAngleEveryMs = 20;
-constexpr int kMaxSamplesPerBurst = 200; // a stalled burst timer never floods the program
+constexpr int kMaxSamplesPerBurst = 200;      // a stalled burst timer never floods the program
 constexpr int16_t kTemperatureQuarters = 100; // 25.00 °C
 
 QByteArray cut(const QByteArray& frame, bool shortFrames, int keep)
@@ -116,8 +116,8 @@ void SimAimBus::gauge_command(int module, int bus, const QByteArray& data, const
 {
     Gauge& g = gauges[size_t(module)];
     const uint8_t argument = uint8_t(data[2]);
-    const uint32_t parameter = uint32_t(uint8_t(data[4])) | (uint32_t(uint8_t(data[5])) << 8) |
-                               (uint32_t(uint8_t(data[6])) << 16) | (uint32_t(uint8_t(data[7])) << 24);
+    const uint32_t parameter = uint32_t(uint8_t(data[4])) | (uint32_t(uint8_t(data[5])) << 8)
+                               | (uint32_t(uint8_t(data[6])) << 16) | (uint32_t(uint8_t(data[7])) << 24);
     const uint32_t answerId = kGaugeCommand[module] + 1;
     QByteArray a;
     switch (uint8_t(data[3])) {

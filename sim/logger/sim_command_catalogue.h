@@ -17,9 +17,7 @@ public:
     // serves, whose files are the logger's log files; empty: none.
     explicit SimCommandCatalogue(SimConfigStore& config, SimSystemState* system = nullptr,
                                  const QString& files_dir = QString())
-        : config(config),
-          own_system(system ? nullptr : new SimSystemState),
-          system(system ? *system : *own_system),
+        : config(config), own_system(system ? nullptr : new SimSystemState), system(system ? *system : *own_system),
           files_dir(files_dir)
     {
     }

@@ -47,8 +47,7 @@ const SimCommandRow* SimCommandTable::find(const QString& name, int* number) con
     if (it != exact.constEnd())
         return &rows[size_t(*it)];
     for (const Pattern& p : patterns) {
-        if (name.size() <= p.prefix.size() + p.suffix.size() || !name.startsWith(p.prefix)
-            || !name.endsWith(p.suffix))
+        if (name.size() <= p.prefix.size() + p.suffix.size() || !name.startsWith(p.prefix) || !name.endsWith(p.suffix))
             continue;
         const QStringRef digits = name.midRef(p.prefix.size(), name.size() - p.prefix.size() - p.suffix.size());
         bool all_digits = digits.size() <= 9;

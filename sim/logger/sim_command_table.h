@@ -49,7 +49,7 @@ struct SimCommandContext {
     const SimKnobs& knobs;
     SimCommandState& state;
     SimConfigStore& config;
-    SimSystemState& system; // the logger's own settings and status, shared with its live-data service
+    SimSystemState& system;   // the logger's own settings and status, shared with its live-data service
     const QString& files_dir; // the folder the file service serves; empty: none
 };
 

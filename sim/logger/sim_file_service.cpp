@@ -176,7 +176,8 @@ SimFileService::~SimFileService()
     if (!thread)
         return;
     // The server and its connections go in their own thread, before it ends.
-    QMetaObject::invokeMethod(server, [this] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [this] { delete server; }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
 }
@@ -192,7 +193,8 @@ bool SimFileService::listen(QString* error)
     thread->start();
     bool ok = false;
     QString why;
-    QMetaObject::invokeMethod(server, [&] { ok = server->listen(&why); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [&] { ok = server->listen(&why); }, Qt::BlockingQueuedConnection);
     if (!ok && error)
         *error = why;
     return ok;

@@ -27,8 +27,8 @@ struct SimKnobs {
     QMap<QString, QByteArray> reply_overrides; // command name -> reply bytes sent instead of the catalogue's
     int software_major = 1;                    // "software_version=<major>,<minor>"
     int software_minor = 61;
-    int eth_hsfz_activation = -1;              // >=0: the Ethernet record is stored and echoed with this HSFZ
-                                               // activation byte, whatever the program sent
+    int eth_hsfz_activation = -1; // >=0: the Ethernet record is stored and echoed with this HSFZ
+                                  // activation byte, whatever the program sent
 
     // The storage commands beyond what reply_overrides does to any command.
     struct Logging {
@@ -38,10 +38,10 @@ struct SimKnobs {
 
     // The file service (TCP 9999). A count k of -1 leaves its knob off; each counts the file's bytes sent.
     struct Files {
-        int64_t close_after = -1;   // close the connection (orderly) after k bytes
-        int64_t stall_after = -1;   // send nothing more after k bytes, keep the connection open
-        int64_t reset_after = -1;   // reset the connection after k bytes
-        int64_t extra_bytes = 0;    // send k bytes more than the file holds
+        int64_t close_after = -1;     // close the connection (orderly) after k bytes
+        int64_t stall_after = -1;     // send nothing more after k bytes, keep the connection open
+        int64_t reset_after = -1;     // reset the connection after k bytes
+        int64_t extra_bytes = 0;      // send k bytes more than the file holds
         int64_t bytes_per_second = 0; // > 0: send no faster than this
     } files;
 };

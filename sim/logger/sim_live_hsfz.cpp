@@ -48,19 +48,24 @@ QByteArray SimLiveService::sniffedFrame(uint32_t n)
     f += dstMac + srcMac;
     if (source == 4) {
         // An ARP request: no IPv4 header, so all such frames share one colour in the list.
-        f += QByteArray::fromHex("0806" "0001080006040001") + srcMac + QByteArray::fromHex("c0a8010a") +
-             QByteArray(6, '\0') + QByteArray::fromHex("c0a80101");
+        f += QByteArray::fromHex("0806"
+                                 "0001080006040001")
+             + srcMac + QByteArray::fromHex("c0a8010a") + QByteArray(6, '\0') + QByteArray::fromHex("c0a80101");
         f += QByteArray(60 - f.size(), '\0');
         return f;
     }
     const QByteArray payload(18 + int(n % 40), char(n));
     const int ipLength = 20 + 8 + payload.size();
     f += QByteArray::fromHex("0800");
-    f += QByteArray::fromHex("4500") + char(ipLength >> 8) + char(ipLength & 0xFF) +
-         QByteArray::fromHex("00004000" "4011" "0000") + QByteArray::fromHex("c0a801") + char(10 + source) +
-         QByteArray::fromHex("c0a80101");
+    f += QByteArray::fromHex("4500") + char(ipLength >> 8) + char(ipLength & 0xFF)
+         + QByteArray::fromHex("00004000"
+                               "4011"
+                               "0000")
+         + QByteArray::fromHex("c0a801") + char(10 + source) + QByteArray::fromHex("c0a80101");
     const int udpLength = 8 + payload.size();
-    f += QByteArray::fromHex("d431" "0d05") + char(udpLength >> 8) + char(udpLength & 0xFF) + QByteArray(2, '\0');
+    f += QByteArray::fromHex("d431"
+                             "0d05")
+         + char(udpLength >> 8) + char(udpLength & 0xFF) + QByteArray(2, '\0');
     f += payload;
     return f;
 }

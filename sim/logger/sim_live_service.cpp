@@ -115,7 +115,7 @@ void SimLiveService::on_connection()
 {
     while (QTcpSocket* s = server->nextPendingConnection()) {
         clients.append(s);
-        connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });  // the program never sends here
+        connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); }); // the program never sends here
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
             clients.removeAll(s);
             s->deleteLater();
@@ -129,9 +129,8 @@ void SimLiveService::on_connection()
 
 QList<QPair<uint8_t, uint8_t>> SimLiveService::recordTypes()
 {
-    return {{0x02, 0}, {0x05, 0}, {0x09, 0}, {0x0A, 0}, {0x0C, 1}, {0x0C, 2}, {0x0D, 1}, {0x0D, 2},
-            {0x0D, 3}, {0x0E, 0}, {0xF9, 0}, {0xFA, 0}, {0xFB, 0}, {0xFC, 0}, {0xFD, 0}, {0xFE, 0},
-            {0xFF, 0}};
+    return {{0x02, 0}, {0x05, 0}, {0x09, 0}, {0x0A, 0}, {0x0C, 1}, {0x0C, 2}, {0x0D, 1}, {0x0D, 2}, {0x0D, 3},
+            {0x0E, 0}, {0xF9, 0}, {0xFA, 0}, {0xFB, 0}, {0xFC, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
 }
 
 QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, const SimLiveKnobs& k)
@@ -161,16 +160,16 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
     case 0x09:
         if (!k.gps_frame.isEmpty())
             return k.gps_frame;
-        return LB::gpsFrame(n, true, true, uint8_t(n / 3600 % 24), uint8_t(n / 60 % 60), uint8_t(n % 60), 2026, 12,
-                            13, uint16_t(n % 3600), uint16_t(5000 + n % 1000), 48.1374 + (n % 1000) * 1e-6,
+        return LB::gpsFrame(n, true, true, uint8_t(n / 3600 % 24), uint8_t(n / 60 % 60), uint8_t(n % 60), 2026, 12, 13,
+                            uint16_t(n % 3600), uint16_t(5000 + n % 1000), 48.1374 + (n % 1000) * 1e-6,
                             11.5755 - (n % 1000) * 1e-6, 5190);
     case 0x0A:
         return LB::etherCatDataFrame(pattern(16, n));
     case 0x0C:
         if (subtype == 1)
             return LB::ethernetFrame(pattern(int(60 + n % 1400), n));
-        return LB::tunneledFrame(LB::tunneledMessage(n, int8_t(n % 4), uint8_t(n % 2), 0x7DF, pattern(8, n)) +
-                                 LB::tunneledMessage(n + 1, int8_t(4 + n % 3), 0, 0x3C, pattern(int(n % 9), n)));
+        return LB::tunneledFrame(LB::tunneledMessage(n, int8_t(n % 4), uint8_t(n % 2), 0x7DF, pattern(8, n))
+                                 + LB::tunneledMessage(n + 1, int8_t(4 + n % 3), 0, 0x3C, pattern(int(n % 9), n)));
     case 0x0D:
         if (subtype == 1)
             return LB::xcpStatusFrame(0, 2, 1, 0);

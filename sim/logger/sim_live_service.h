@@ -16,14 +16,14 @@ class SimSystemState;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
 struct SimLiveKnobs {
-    bool streaming = true;      // false: connections stay open but nothing is sent
-    int interval_ms = 10;       // one burst per interval
-    int can_per_burst = 12;     // CAN FD frames per burst, spread over the twelve channels
+    bool streaming = true;        // false: connections stay open but nothing is sent
+    int interval_ms = 10;         // one burst per interval
+    int can_per_burst = 12;       // CAN FD frames per burst, spread over the twelve channels
     bool all_record_types = true; // every burst also carries one record of every other type
-    int split_bytes = 0;        // >0: each burst is written in pieces of this many bytes
-    QByteArray stray_bytes;     // written before every burst (bytes outside any frame)
-    QByteArray gps_frame;       // non-empty: this whole frame in place of the generated GPS record
-    QByteArray agm_frame;       // likewise for the accelerometer / gyroscope / magnetometer record
+    int split_bytes = 0;          // >0: each burst is written in pieces of this many bytes
+    QByteArray stray_bytes;       // written before every burst (bytes outside any frame)
+    QByteArray gps_frame;         // non-empty: this whole frame in place of the generated GPS record
+    QByteArray agm_frame;         // likewise for the accelerometer / gyroscope / magnetometer record
     // While the logger's Ethernet record has tunnelling on: tunnelled messages per burst (in one record), and a
     // tunnelling status; while it has mirroring on: sniffed packets per burst, from several IPv4 sources, and a
     // sniffer status.

@@ -130,9 +130,9 @@ QByteArray SimRs485Bus::module_image(int port, int slot) const
 QByteArray SimRs485Bus::channel_ted_text(int port, int channel)
 {
     // As the logger reports a channel's TED: a lead byte, the module ID, a 16-character 1-Wire UUID, the fields.
-    return "#" + module_id(port, channel) + "OW" + QByteArray::number(1000000000000LL + port * 100 + channel) +
-           "x$MANUF=VKD$SENEQ=0$SENSA=0.5$SENSB=2$LOCAT=Sensor" + QByteArray::number(channel) +
-           "$PHYSU=bar$STCHK=0$$@UTCHK=0@@";
+    return "#" + module_id(port, channel) + "OW" + QByteArray::number(1000000000000LL + port * 100 + channel)
+           + "x$MANUF=VKD$SENEQ=0$SENSA=0.5$SENSB=2$LOCAT=Sensor" + QByteArray::number(channel)
+           + "$PHYSU=bar$STCHK=0$$@UTCHK=0@@";
 }
 
 QByteArray SimRs485Bus::enumeration_reply(int port, const SimRs485Knobs& k) const

@@ -72,7 +72,7 @@ private:
     mutable QMutex mutex; // guards everything below
     SimRs485Knobs current;
     const SimConfigStore* config = nullptr;
-    std::array<QByteArray, 5> cpu_buffers;  // CPUs 8 to 12
+    std::array<QByteArray, 5> cpu_buffers; // CPUs 8 to 12
     std::array<bool, 5> transparent{};
     std::array<std::array<QByteArray, Slots>, Ports> images;
     std::array<int, Ports> acquisition_step{};

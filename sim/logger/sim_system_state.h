@@ -18,10 +18,10 @@
 // running step never finishes. A step is the whole reply text, so a test may give one of fewer fields.
 struct SimProcessRun {
     QList<QByteArray> script;
-    int polls = 0;        // status polls answered since the last start
+    int polls = 0; // status polls answered since the last start
     int starts = 0;
     int kills = 0;
-    bool started = false; // between a start and a kill
+    bool started = false;   // between a start and a kill
     QStringList start_args; // the arguments of the last start after the number (the ping's PC address)
 };
 

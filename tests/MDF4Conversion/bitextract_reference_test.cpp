@@ -89,8 +89,8 @@ protected:
     void SetUp() override
     {
         std::cout << "[ seed ] VKD_TEST_SEED=" << testSeed() << std::endl;
-        rng.seed(testSeed() ^ std::hash<std::string>{}(
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        rng.seed(testSeed()
+                 ^ std::hash<std::string>{}(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
     std::mt19937_64 rng;
 };
@@ -112,9 +112,8 @@ TEST_F(BitExtractReference, PackedFieldsReadBackInEveryModeWidthAndStartBit)
                     b = uint8_t(rng());
                 const uint64_t value = rng() & (bitLength == 64 ? ~0ull : (1ull << bitLength) - 1);
                 referencePack(buf, pos, value);
-                const uint64_t expected = (mode == 1) ? value & (bitLength / 8 == 8 ? ~0ull
-                                                                                     : (1ull << (bitLength / 8 * 8)) - 1)
-                                                      : value;
+                const uint64_t expected =
+                    (mode == 1) ? value & (bitLength / 8 == 8 ? ~0ull : (1ull << (bitLength / 8 * 8)) - 1) : value;
                 const Extracted<uint64_t> r = extractBits(buf.data(), int32_t(buf.size()), startBit, bitLength, mode);
                 ASSERT_TRUE(r.ok()) << "mode " << mode << " start " << startBit << " length " << bitLength;
                 ASSERT_EQ(r.value, expected) << "mode " << mode << " start " << startBit << " length " << bitLength;
@@ -219,12 +218,23 @@ TEST_F(BitExtractReference, MeasurementReadersAgreeWithTheReference)
         v &= f.bitMask;
         const unsigned sh = unsigned(f.shiftCount % 64);
         switch (f.bitOperation) {
-        case 1: v = ~v; break;
-        case 2: v = v << sh; break;
-        case 3: v = v >> sh; break;
-        case 4: v = ~(v << sh); break;
-        case 5: v = ~(v >> sh); break;
-        default: break;
+        case 1:
+            v = ~v;
+            break;
+        case 2:
+            v = v << sh;
+            break;
+        case 3:
+            v = v >> sh;
+            break;
+        case 4:
+            v = ~(v << sh);
+            break;
+        case 5:
+            v = ~(v >> sh);
+            break;
+        default:
+            break;
         }
         ASSERT_TRUE(r.ok());
         ASSERT_EQ(r.value, v) << "type " << f.dataType << " order " << f.byteOrder << " op " << int(f.bitOperation);

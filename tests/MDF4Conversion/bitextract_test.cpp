@@ -41,32 +41,31 @@ const Bytes nine = {0x81, 0x42, 0x24, 0x18, 0xA5, 0x5A, 0xC3, 0x3C, 0xFF};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractBitsTable,
-    ::testing::Values(
-        BitsCase{"Intel start 4, 8 bits", b12345678, 4, 8, 0, 0x41},
-        BitsCase{"Motorola start 7, 16 bits", b12345678, 7, 16, 2, 0x1234},
-        BitsCase{"Motorola start 3, 4 bits inside one byte", b12345678, 3, 4, 2, 0x2},
-        BitsCase{"Motorola start 3, 8 bits", b12345678, 3, 8, 2, 0x23},
-        BitsCase{"whole bytes start 8, 16 bits", b12345678, 8, 16, 1, 0x3456},
-        BitsCase{"whole bytes: start bit's bit part ignored", b12345678, 13, 16, 1, 0x3456},
-        BitsCase{"whole bytes: remainder below 8 bits not read", b12345678, 8, 12, 1, 0x34},
-        BitsCase{"whole bytes: less than a byte reads nothing", b12345678, 0, 7, 1, 0},
-        BitsCase{"Intel whole word", b12345678, 0, 32, 0, 0x78563412},
-        BitsCase{"Motorola whole word", b12345678, 7, 32, 2, 0x12345678},
-        BitsCase{"Intel across three bytes", b12345678, 6, 12, 0, 0x8D0},
-        BitsCase{"Motorola across three bytes", b12345678, 1, 12, 2, 0x8D1},
-        BitsCase{"Motorola top bit of byte 1", b12345678, 15, 1, 2, 0},
-        BitsCase{"Intel 1 bit, bit 1 of byte 0", b12345678, 1, 1, 0, 1},
-        BitsCase{"Motorola 1 bit, bit 1 of byte 0", b12345678, 1, 1, 2, 1},
-        BitsCase{"Intel 1 bit, bit 4 of byte 1", b12345678, 12, 1, 0, 1},
-        BitsCase{"Motorola 1 bit, bit 4 of byte 1", b12345678, 12, 1, 2, 1},
-        BitsCase{"Intel 64 bits", nine, 0, 64, 0, 0x3CC35AA518244281ull},
-        BitsCase{"Motorola 64 bits", nine, 7, 64, 2, 0x81422418A55AC33Cull},
-        BitsCase{"whole bytes 64 bits", nine, 0, 64, 1, 0x81422418A55AC33Cull},
-        BitsCase{"Intel start 7, 64 bits over nine bytes", nine, 7, 64, 0, 0xFE7986B54A304885ull},
-        BitsCase{"Motorola start 0, 64 bits over nine bytes", nine, 0, 64, 2, 0xA1120C52AD619E7Full},
-        BitsCase{"Intel length 0", b12345678, 5, 0, 0, 0},
-        BitsCase{"whole bytes length 0", b12345678, 5, 0, 1, 0},
-        BitsCase{"Motorola length 0", b12345678, 5, 0, 2, 0}));
+    ::testing::Values(BitsCase{"Intel start 4, 8 bits", b12345678, 4, 8, 0, 0x41},
+                      BitsCase{"Motorola start 7, 16 bits", b12345678, 7, 16, 2, 0x1234},
+                      BitsCase{"Motorola start 3, 4 bits inside one byte", b12345678, 3, 4, 2, 0x2},
+                      BitsCase{"Motorola start 3, 8 bits", b12345678, 3, 8, 2, 0x23},
+                      BitsCase{"whole bytes start 8, 16 bits", b12345678, 8, 16, 1, 0x3456},
+                      BitsCase{"whole bytes: start bit's bit part ignored", b12345678, 13, 16, 1, 0x3456},
+                      BitsCase{"whole bytes: remainder below 8 bits not read", b12345678, 8, 12, 1, 0x34},
+                      BitsCase{"whole bytes: less than a byte reads nothing", b12345678, 0, 7, 1, 0},
+                      BitsCase{"Intel whole word", b12345678, 0, 32, 0, 0x78563412},
+                      BitsCase{"Motorola whole word", b12345678, 7, 32, 2, 0x12345678},
+                      BitsCase{"Intel across three bytes", b12345678, 6, 12, 0, 0x8D0},
+                      BitsCase{"Motorola across three bytes", b12345678, 1, 12, 2, 0x8D1},
+                      BitsCase{"Motorola top bit of byte 1", b12345678, 15, 1, 2, 0},
+                      BitsCase{"Intel 1 bit, bit 1 of byte 0", b12345678, 1, 1, 0, 1},
+                      BitsCase{"Motorola 1 bit, bit 1 of byte 0", b12345678, 1, 1, 2, 1},
+                      BitsCase{"Intel 1 bit, bit 4 of byte 1", b12345678, 12, 1, 0, 1},
+                      BitsCase{"Motorola 1 bit, bit 4 of byte 1", b12345678, 12, 1, 2, 1},
+                      BitsCase{"Intel 64 bits", nine, 0, 64, 0, 0x3CC35AA518244281ull},
+                      BitsCase{"Motorola 64 bits", nine, 7, 64, 2, 0x81422418A55AC33Cull},
+                      BitsCase{"whole bytes 64 bits", nine, 0, 64, 1, 0x81422418A55AC33Cull},
+                      BitsCase{"Intel start 7, 64 bits over nine bytes", nine, 7, 64, 0, 0xFE7986B54A304885ull},
+                      BitsCase{"Motorola start 0, 64 bits over nine bytes", nine, 0, 64, 2, 0xA1120C52AD619E7Full},
+                      BitsCase{"Intel length 0", b12345678, 5, 0, 0, 0},
+                      BitsCase{"whole bytes length 0", b12345678, 5, 0, 1, 0},
+                      BitsCase{"Motorola length 0", b12345678, 5, 0, 2, 0}));
 
 // The nine-byte expectations above are worked out by hand; this checks them independently bit by bit.
 TEST(ExtractBits, NineByteFieldsAreAssembledExactly)
@@ -132,25 +131,24 @@ TEST_P(ExtractBitsBounds, NeverReadsOutsideThePayload)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractBitsBounds,
-    ::testing::Values(
-        BoundCase{"Intel ends at last byte", 8, 0, 64, 0, ExtractStatus::Ok},
-        BoundCase{"Intel one bit past", 8, 1, 64, 0, ExtractStatus::ShortPayload},
-        BoundCase{"Intel nine bytes present", 9, 7, 64, 0, ExtractStatus::Ok},
-        BoundCase{"Intel start in last byte, reaching over", 2, 12, 5, 0, ExtractStatus::ShortPayload},
-        BoundCase{"Intel start beyond payload", 2, 16, 1, 0, ExtractStatus::ShortPayload},
-        BoundCase{"Motorola ends at last byte", 2, 7, 16, 2, ExtractStatus::Ok},
-        BoundCase{"Motorola one byte short", 2, 7, 17, 2, ExtractStatus::ShortPayload},
-        BoundCase{"Motorola inside last byte", 3, 23, 8, 2, ExtractStatus::Ok},
-        BoundCase{"Motorola nine bytes short", 8, 0, 64, 2, ExtractStatus::ShortPayload},
-        BoundCase{"whole bytes exact", 4, 16, 16, 1, ExtractStatus::Ok},
-        BoundCase{"whole bytes one short", 4, 24, 16, 1, ExtractStatus::ShortPayload},
-        BoundCase{"empty payload", 0, 0, 1, 0, ExtractStatus::ShortPayload},
-        BoundCase{"huge start bit", 8, INT32_MAX, 8, 0, ExtractStatus::ShortPayload},
-        BoundCase{"negative start bit", 8, -1, 8, 0, ExtractStatus::InvalidField},
-        BoundCase{"length above 64", 16, 0, 65, 0, ExtractStatus::InvalidField},
-        BoundCase{"negative length", 8, 0, -1, 2, ExtractStatus::InvalidField},
-        BoundCase{"mode 3", 8, 0, 8, 3, ExtractStatus::UnknownByteOrder},
-        BoundCase{"mode -1", 8, 0, 8, -1, ExtractStatus::UnknownByteOrder}));
+    ::testing::Values(BoundCase{"Intel ends at last byte", 8, 0, 64, 0, ExtractStatus::Ok},
+                      BoundCase{"Intel one bit past", 8, 1, 64, 0, ExtractStatus::ShortPayload},
+                      BoundCase{"Intel nine bytes present", 9, 7, 64, 0, ExtractStatus::Ok},
+                      BoundCase{"Intel start in last byte, reaching over", 2, 12, 5, 0, ExtractStatus::ShortPayload},
+                      BoundCase{"Intel start beyond payload", 2, 16, 1, 0, ExtractStatus::ShortPayload},
+                      BoundCase{"Motorola ends at last byte", 2, 7, 16, 2, ExtractStatus::Ok},
+                      BoundCase{"Motorola one byte short", 2, 7, 17, 2, ExtractStatus::ShortPayload},
+                      BoundCase{"Motorola inside last byte", 3, 23, 8, 2, ExtractStatus::Ok},
+                      BoundCase{"Motorola nine bytes short", 8, 0, 64, 2, ExtractStatus::ShortPayload},
+                      BoundCase{"whole bytes exact", 4, 16, 16, 1, ExtractStatus::Ok},
+                      BoundCase{"whole bytes one short", 4, 24, 16, 1, ExtractStatus::ShortPayload},
+                      BoundCase{"empty payload", 0, 0, 1, 0, ExtractStatus::ShortPayload},
+                      BoundCase{"huge start bit", 8, INT32_MAX, 8, 0, ExtractStatus::ShortPayload},
+                      BoundCase{"negative start bit", 8, -1, 8, 0, ExtractStatus::InvalidField},
+                      BoundCase{"length above 64", 16, 0, 65, 0, ExtractStatus::InvalidField},
+                      BoundCase{"negative length", 8, 0, -1, 2, ExtractStatus::InvalidField},
+                      BoundCase{"mode 3", 8, 0, 8, 3, ExtractStatus::UnknownByteOrder},
+                      BoundCase{"mode -1", 8, 0, 8, -1, ExtractStatus::UnknownByteOrder}));
 
 // ---- raw readers -------------------------------------------------------------------------------------------
 
@@ -190,19 +188,18 @@ TEST_P(ExtractRawSigned, SignExtendsFromTheFieldsTopBit)
     EXPECT_EQ(r.value, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExtractRawSigned,
-    ::testing::Values(
-        SignedCase{{0x0A}, 0, 4, 1, -6},                       // 4-bit 0xA
-        SignedCase{{0x0A}, 3, 4, 0, -6},                       // same, Motorola
-        SignedCase{{0x05}, 0, 4, 1, 5},                        // top bit clear
-        SignedCase{{0x01}, 0, 1, 1, -1},                       // one-bit field
-        SignedCase{{0x80, 0xFF}, 0, 16, 1, -128},              // Intel 16 bits 0xFF80
-        SignedCase{{0xFF, 0x80}, 7, 16, 0, -128},              // Motorola 16 bits 0xFF80
-        SignedCase{{0, 0, 0, 0x80}, 0, 32, 1, INT32_MIN},      // 32 bits
-        SignedCase{{0, 0, 0, 0, 0, 0, 0, 0x80}, 0, 64, 1, INT64_MIN}, // 64 bits as they are
-        SignedCase{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0, 63, 1, -1},
-        SignedCase{{0xFF}, 0, 0, 1, 0}));                      // 0-bit field
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractRawSigned,
+                         ::testing::Values(SignedCase{{0x0A}, 0, 4, 1, -6},                  // 4-bit 0xA
+                                           SignedCase{{0x0A}, 3, 4, 0, -6},                  // same, Motorola
+                                           SignedCase{{0x05}, 0, 4, 1, 5},                   // top bit clear
+                                           SignedCase{{0x01}, 0, 1, 1, -1},                  // one-bit field
+                                           SignedCase{{0x80, 0xFF}, 0, 16, 1, -128},         // Intel 16 bits 0xFF80
+                                           SignedCase{{0xFF, 0x80}, 7, 16, 0, -128},         // Motorola 16 bits 0xFF80
+                                           SignedCase{{0, 0, 0, 0x80}, 0, 32, 1, INT32_MIN}, // 32 bits
+                                           SignedCase{
+                                               {0, 0, 0, 0, 0, 0, 0, 0x80}, 0, 64, 1, INT64_MIN}, // 64 bits as they are
+                                           SignedCase{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0, 63, 1, -1},
+                                           SignedCase{{0xFF}, 0, 0, 1, 0})); // 0-bit field
 
 TEST(ExtractRaw, FloatAndDoubleReinterpretTheBits)
 {
@@ -307,10 +304,10 @@ TEST(ExtractMeasurement, SignedByteWithMask)
 TEST(ExtractMeasurement, SignExtendsByTheTypesWidth)
 {
     const Bytes data = {0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(3, 0)).value, INT16_MIN);  // SWORD 0x8000
-    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(5, 0)).value, -32768);     // SLONG 0xFFFF8000
-    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(7, 0)).value, -32768);     // A_INT64 as it is
-    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(2, 0)).value, INT16_MIN);  // sign by type width
+    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(3, 0)).value, INT16_MIN); // SWORD 0x8000
+    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(5, 0)).value, -32768);    // SLONG 0xFFFF8000
+    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(7, 0)).value, -32768);    // A_INT64 as it is
+    EXPECT_EQ(extractMeasurementI64(data.data(), 8, 0, fmt(2, 0)).value, INT16_MIN); // sign by type width
     const Bytes positive = {0xFF, 0x7F};
     EXPECT_EQ(extractMeasurementI64(positive.data(), 2, 0, fmt(3, 0)).value, 0x7FFF);
 }
@@ -345,16 +342,16 @@ TEST_P(ExtractMeasurementOps, MaskThenBitOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtractMeasurementOps,
-                         ::testing::Values(OpCase{0, 8, 0x5600},                  // none
-                                           OpCase{1, 8, ~uint64_t(0x5600)},       // invert
-                                           OpCase{2, 8, 0x560000},                // shift left
-                                           OpCase{3, 8, 0x56},                    // shift right
-                                           OpCase{4, 8, ~uint64_t(0x560000)},     // shift left, invert
-                                           OpCase{5, 8, ~uint64_t(0x56)},         // shift right, invert
-                                           OpCase{6, 8, 0x5600},                  // unknown: unchanged
-                                           OpCase{255, 8, 0x5600},                // unknown: unchanged
-                                           OpCase{3, 72, 0x56},                   // shift modulo 64
-                                           OpCase{2, 64, 0x5600},                 // 64 is shift 0
+                         ::testing::Values(OpCase{0, 8, 0x5600},              // none
+                                           OpCase{1, 8, ~uint64_t(0x5600)},   // invert
+                                           OpCase{2, 8, 0x560000},            // shift left
+                                           OpCase{3, 8, 0x56},                // shift right
+                                           OpCase{4, 8, ~uint64_t(0x560000)}, // shift left, invert
+                                           OpCase{5, 8, ~uint64_t(0x56)},     // shift right, invert
+                                           OpCase{6, 8, 0x5600},              // unknown: unchanged
+                                           OpCase{255, 8, 0x5600},            // unknown: unchanged
+                                           OpCase{3, 72, 0x56},               // shift modulo 64
+                                           OpCase{2, 64, 0x5600},             // 64 is shift 0
                                            OpCase{3, 63, 0}));
 
 TEST(ExtractMeasurement, UnknownDataTypeStartsFromZero)
@@ -390,10 +387,8 @@ TEST(ExtractMeasurement, UnknownByteOrderIsReportedNotThrown)
     for (int32_t order : {9, -1, 255}) {
         EXPECT_EQ(extractMeasurementU64(data.data(), 2, 0, fmt(2, order)).status, ExtractStatus::UnknownByteOrder);
         EXPECT_EQ(extractMeasurementI64(data.data(), 2, 0, fmt(2, order)).status, ExtractStatus::UnknownByteOrder);
-        EXPECT_EQ(extractMeasurementFloat(data.data(), 2, 0, fmt(8, order)).status,
-                  ExtractStatus::UnknownByteOrder);
-        EXPECT_EQ(extractMeasurementDouble(data.data(), 2, 0, fmt(9, order)).status,
-                  ExtractStatus::UnknownByteOrder);
+        EXPECT_EQ(extractMeasurementFloat(data.data(), 2, 0, fmt(8, order)).status, ExtractStatus::UnknownByteOrder);
+        EXPECT_EQ(extractMeasurementDouble(data.data(), 2, 0, fmt(9, order)).status, ExtractStatus::UnknownByteOrder);
     }
 }
 

@@ -102,14 +102,14 @@ TEST_P(RatFunc, PhysicalFromRaw)
         EXPECT_DOUBLE_EQ(x, k.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RatFunc,
-                         ::testing::Values(RatCase{"twice", {0, 2, 0, 0, 0, 1}, 10, 5},
-                                           RatCase{"identity", {0, 1, 0, 0, 0, 1}, 7, 7},
-                                           RatCase{"square", {1, 0, 0, 0, 0, 1}, 4, -2},
-                                           RatCase{"no real root", {1, 0, 0, 0, 0, 1}, -4, std::nan("")},
-                                           RatCase{"uint64 stays positive", {0, 1, 0, 0, 0, 1},
-                                                   18446744073709551615.0, 18446744073709551616.0}),
-                         caseName<RatCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RatFunc,
+    ::testing::Values(RatCase{"twice", {0, 2, 0, 0, 0, 1}, 10, 5}, RatCase{"identity", {0, 1, 0, 0, 0, 1}, 7, 7},
+                      RatCase{"square", {1, 0, 0, 0, 0, 1}, 4, -2},
+                      RatCase{"no real root", {1, 0, 0, 0, 0, 1}, -4, std::nan("")},
+                      RatCase{
+                          "uint64 stays positive", {0, 1, 0, 0, 0, 1}, 18446744073709551615.0, 18446744073709551616.0}),
+    caseName<RatCase>);
 
 TEST(A2lChannels, DataTypesAndSizes)
 {
@@ -171,8 +171,9 @@ TEST(CanCcpXcpGroups, OdtGroupsAndSplitMeasurementGroupsInWalkOrder)
     Conversion c;
     CanModule module;
     const auto groups = Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, module.cfg, 3);
-    EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_3_CCP_XCP:A,B,C"), QStringLiteral("CAN_3_CCP_XCP:L"),
-                                             QStringLiteral("CAN_3_CCP_XCP:R,V")}));
+    EXPECT_EQ(groupLayout(groups),
+              QStringList({QStringLiteral("CAN_3_CCP_XCP:A,B,C"), QStringLiteral("CAN_3_CCP_XCP:L"),
+                           QStringLiteral("CAN_3_CCP_XCP:R,V")}));
     EXPECT_TRUE(c.messages.status.empty());
     ASSERT_EQ(groups.size(), 3u);
     for (const auto& g : groups) {
@@ -229,7 +230,8 @@ TEST(CanCcpXcpGroups, RecordBytes)
 TEST(CanCcpXcpGroups, GatesAndNames)
 {
     Conversion c;
-    EXPECT_TRUE(Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, CanModule(ACTIVE_A2L_IF_XCP_O_UDP).cfg, 3).empty());
+    EXPECT_TRUE(
+        Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, CanModule(ACTIVE_A2L_IF_XCP_O_UDP).cfg, 3).empty());
     CanModule disabled;
     disabled.cfg.cfg_can[3].can_enabled = 0;
     EXPECT_TRUE(Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, disabled.cfg, 3).empty());
@@ -249,7 +251,8 @@ TEST(CanCcpXcpGroups, IncompleteAndLeftBehindSplitMeasurements)
                a2lMeasurement(QStringLiteral("Q"), A2L_UWORD, QStringLiteral("id")),
                a2lMeasurement(QStringLiteral("X"), A2L_UWORD, QStringLiteral("id"))},
               {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
-              {a2lDaq(0x300, {a2lOdt(1, {{2, {QStringLiteral("P")}, 1, 0}, {2, {QStringLiteral("Q")}, 1, 0},
+              {a2lDaq(0x300, {a2lOdt(1, {{2, {QStringLiteral("P")}, 1, 0},
+                                         {2, {QStringLiteral("Q")}, 1, 0},
                                          {1, {QStringLiteral("X")}, 1, 3}})})});
     const auto groups = Interface_MDF4_CAN_CCP_XCP::createGroups(&c.context, cfg, 0);
     EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_0_CCP_XCP:Q")}));
@@ -264,10 +267,11 @@ TEST(EthXcpGroups, GateByXcpSelectionAndTransport)
 {
     Conversion c;
     TerminalStruct cfg(QStringLiteral("t"));
-    setModule(cfg.cfg_ethernet.get_a2l_module(), ACTIVE_A2L_IF_XCP_O_UDP,
-              {a2lMeasurement(QStringLiteral("E"), A2L_UWORD, QStringLiteral("id"))},
-              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
-              {a2lDaq(0, {a2lOdt(4, {{2, {QStringLiteral("E")}}})}), a2lDaq(0, {a2lOdt(4, {{2, {QStringLiteral("E")}}})})});
+    setModule(
+        cfg.cfg_ethernet.get_a2l_module(), ACTIVE_A2L_IF_XCP_O_UDP,
+        {a2lMeasurement(QStringLiteral("E"), A2L_UWORD, QStringLiteral("id"))},
+        {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
+        {a2lDaq(0, {a2lOdt(4, {{2, {QStringLiteral("E")}}})}), a2lDaq(0, {a2lOdt(4, {{2, {QStringLiteral("E")}}})})});
     EXPECT_TRUE(Interface_MDF4_ETH_XCP::createGroups(&c.context, cfg, 0).empty());
     cfg.cfg_ethernet.set_module_selection(1);
     const auto groups = Interface_MDF4_ETH_XCP::createGroups(&c.context, cfg, 0);

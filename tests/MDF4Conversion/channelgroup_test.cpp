@@ -77,8 +77,10 @@ TEST(ChannelGroup, RecordIsTheFirstChannelsTimestampAndTheChannelsBytes)
     ASSERT_TRUE(g.processLogEntry(&e1));
     ASSERT_TRUE(g.processLogEntry(&e2));
     EXPECT_EQ(g.recordSize(), 11u);
-    EXPECT_EQ(readBack(*g.tmpFile).toHex(),
-              QByteArray("0201000000000000" "112211" "0302000000000000" "440044"));
+    EXPECT_EQ(readBack(*g.tmpFile).toHex(), QByteArray("0201000000000000"
+                                                       "112211"
+                                                       "0302000000000000"
+                                                       "440044"));
     EXPECT_EQ(g.tmpFile->readFirstTimestamp(), 0x0102u);
 }
 
@@ -116,8 +118,8 @@ TEST(TmpFile, NamedInTheTemporaryFolderAndRemovedWithItsGroup)
     {
         TestGroup g(&c.context, QStringLiteral("g"));
         g.addChannel(QStringLiteral("a"), 2, 1);
-        const QString expected = vkdtest::outputDir() + QStringLiteral("/_%1.bin").arg(
-                                     reinterpret_cast<quintptr>(g.tmpFile.get()), 0, 16);
+        const QString expected =
+            vkdtest::outputDir() + QStringLiteral("/_%1.bin").arg(reinterpret_cast<quintptr>(g.tmpFile.get()), 0, 16);
         const StdLogEntry e = entryOf(timedEntry(2, 0, 1, "z"));
         ASSERT_TRUE(g.processLogEntry(&e));
         path = g.tmpFile->fileName();
@@ -240,8 +242,8 @@ TEST(TmpFile, ThreeThousandGroupsUnderALimitOf1024OpenFiles)
     MDF4_FileWriter writer(&c.context);
     std::atomic<bool> abort{false};
     const QString out = vkdtest::outputPath(QStringLiteral("groups3000.mf4"));
-    ASSERT_TRUE(writer.writeChannelGroupsToMDF4(out, groups, abort)) << (c.messages.errors.empty() ? std::string()
-                                                                           : c.messages.errors.front());
+    ASSERT_TRUE(writer.writeChannelGroupsToMDF4(out, groups, abort))
+        << (c.messages.errors.empty() ? std::string() : c.messages.errors.front());
     const QJsonObject summary = checkConversionFile(out);
     ASSERT_EQ(groupsOf(summary).size(), kGroups);
     const QJsonObject last = cgOf(summary, kGroups - 1);

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the conversion tests: raw-log bytes, a message interface that records every line, and small test
 // channels and groups standing in for the interface groups.
-#include "mdf4_check.h"
 #include "mdf4_channelgroup.h"
+#include "mdf4_check.h"
 #include "mdf4_conversion_context.h"
 #include "mdf4_cpu_timestamps.h"
 #include "stdlogentry.h"

@@ -30,8 +30,8 @@ TEST_P(DbcExtraction, ValueBytesTypeAndSize)
 {
     const DbcCase& k = GetParam();
     Conversion c;
-    std::unique_ptr<StreamingClass_DBC_Signal> s(dbcSignal(QStringLiteral("S"), 0x100, k.startBit, k.length,
-                                                           k.byteOrder, k.valueType));
+    std::unique_ptr<StreamingClass_DBC_Signal> s(
+        dbcSignal(QStringLiteral("S"), 0x100, k.startBit, k.length, k.byteOrder, k.valueType));
     MDF4_DataChannel_Linear_CAN_DBC ch(2, *s, QStringLiteral("S"), nullptr);
     ch.context = &c.context;
     EXPECT_EQ(ch.byteSize, k.byteSize);
@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         DbcCase{"signed 12 bits negative", 0, 12, 1, 1, bytesOf({0x00, 0x08, 0, 0, 0, 0, 0, 0}), 2, 2,
                 bytesOf({0x00, 0xF8})},
         DbcCase{"float 32 bits", 0, 32, 1, 2, kFloat, 4, 4, kFloat.left(4)},
-        DbcCase{"motorola 16 bits", 7, 16, 0, 0, bytesOf({0x12, 0x34, 0, 0, 0, 0, 0, 0}), 2, 0,
-                bytesOf({0x34, 0x12})},
+        DbcCase{"motorola 16 bits", 7, 16, 0, 0, bytesOf({0x12, 0x34, 0, 0, 0, 0, 0, 0}), 2, 0, bytesOf({0x34, 0x12})},
         DbcCase{"one bit", 9, 1, 1, 0, bytesOf({0, 2, 0, 0, 0, 0, 0, 0}), 1, 0, bytesOf({1})},
         DbcCase{"40 bits", 0, 40, 1, 0, bytesOf({1, 2, 3, 4, 5, 6, 7, 8}), 8, 0, bytesOf({1, 2, 3, 4, 5, 0, 0, 0})}),
     caseName<DbcCase>);
@@ -173,8 +172,8 @@ TEST(DbcFactory, MessagesInKeyOrderMuxGroupsByValueAndErrors)
 
     const MDF4_ChannelGroupVector groups = createChannelGroups(&c.context, cfg);
     EXPECT_EQ(groupLayout(groups), QStringList({QStringLiteral("CAN_2_DBC:Short"), QStringLiteral("CAN_2_DBC:Long"),
-                                            QStringLiteral("CAN_2_DBC:Plain"), QStringLiteral("CAN_2_DBCMUX:M1"),
-                                            QStringLiteral("CAN_2_DBCMUX:M3"), QStringLiteral("CAN_2_DBC:Ext")}));
+                                                QStringLiteral("CAN_2_DBC:Plain"), QStringLiteral("CAN_2_DBCMUX:M1"),
+                                                QStringLiteral("CAN_2_DBCMUX:M3"), QStringLiteral("CAN_2_DBC:Ext")}));
     EXPECT_EQ(c.messages.errors,
               std::vector<std::string>({"CAN-DBC More than 1 Multiplexor available: CAN-2 msgID:1a0",
                                         "CAN-DBC Multiplexed channels without Multiplexor: CAN-2 msgID:2b0",
@@ -207,9 +206,9 @@ TEST(DbcFactory, ExportOptionBit2NamesChannelsAfterTheDbcGroup)
     cfg.cfg_can[0].dbc_signals.back()->muxType = DBC_MUX_SWITCH;
     cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Gear"), 0x10, 16, 8);
     cfg.cfg_can[0].dbc_signals.back()->muxType = DBC_MUX_MULTIPLEXED;
-    EXPECT_EQ(groupLayout(createChannelGroups(&c.context, cfg)),
-              QStringList({QStringLiteral("CAN_0_DBC:CAN_0_DBC_Speed"),
-                           QStringLiteral("CAN_0_DBCMUX:CAN_0_DBC_Gear")}));
+    EXPECT_EQ(
+        groupLayout(createChannelGroups(&c.context, cfg)),
+        QStringList({QStringLiteral("CAN_0_DBC:CAN_0_DBC_Speed"), QStringLiteral("CAN_0_DBCMUX:CAN_0_DBC_Gear")}));
 }
 
 } // namespace

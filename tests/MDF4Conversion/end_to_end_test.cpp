@@ -66,7 +66,8 @@ TerminalStruct* everyKindConfig()
     cfg->cfg_ethernet.set_module_selection(1);
     setModule(cfg->cfg_ethernet.get_a2l_module(), ACTIVE_A2L_IF_XCP_O_UDP,
               {a2lMeasurement(QStringLiteral("E"), A2L_SWORD, QStringLiteral("id"))},
-              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)}, {a2lDaq(0, {a2lOdt(5, {{2, {QStringLiteral("E")}}})})});
+              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
+              {a2lDaq(0, {a2lOdt(5, {{2, {QStringLiteral("E")}}})})});
     // N5TAP on port 2, AGM, GPS.
     cfg->cfg_rs485[2].n5tap_cfg.enabled = 1;
     cfg->cfg_rs485[2].supply_out_enabled = 1;
@@ -410,14 +411,15 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
     };
     for (const Case& c : cases) {
         const std::string name = c.name;
-        std::unique_ptr<TerminalStruct> cfg(name == "every" ? everyKindConfig() : new TerminalStruct(QStringLiteral("x")));
+        std::unique_ptr<TerminalStruct> cfg(name == "every" ? everyKindConfig()
+                                                            : new TerminalStruct(QStringLiteral("x")));
         const QByteArray log = name == "every" ? everyKindLog(*cfg)
                                : name == "dbc" ? dbcHeavyLog(*cfg)
                                                : twoFullBlocksLog(*cfg);
         const QString input = writeFile(QString::fromLatin1(c.name) + QStringLiteral(".rld"), log);
         for (int threads : {1, 4}) {
-            const auto got = convertForHash(input, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(threads),
-                                            threads);
+            const auto got =
+                convertForHash(input, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(threads), threads);
             EXPECT_EQ(got.first.toStdString(), c.fileHash) << c.name << " with " << threads << " threads";
             EXPECT_EQ(got.second.toStdString(), c.linesHash) << c.name << " with " << threads << " threads";
         }

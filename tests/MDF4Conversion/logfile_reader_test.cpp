@@ -77,11 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"exactly 4 + L bytes", [](const QByteArray& h) -> QByteArray { return h; }, true},
         HeadCase{"L one byte too large",
                  [](const QByteArray& h) -> QByteArray { return withLength(h, lengthOf(h) + 1); }, false},
-        HeadCase{"L 0",
-                 [](const QByteArray& h) -> QByteArray {
-                     return withLength(h, 0) + canEntry(0, 1, 1, QByteArray(8, 0));
-                 },
-                 false},
+        HeadCase{
+            "L 0",
+            [](const QByteArray& h) -> QByteArray { return withLength(h, 0) + canEntry(0, 1, 1, QByteArray(8, 0)); },
+            false},
         HeadCase{"shorter than 4 bytes", [](const QByteArray&) -> QByteArray { return QByteArray("\x01\x00", 2); },
                  false},
         HeadCase{"empty file", [](const QByteArray&) -> QByteArray { return QByteArray(); }, false},
@@ -150,7 +149,7 @@ TEST_P(RawLogReaderTable, EntriesSkipsAndEnd)
 }
 
 const QByteArray kCan = canEntry(2, 1000, 0x123, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8)); // 24 bytes
-const QByteArray kAgm = timedEntry(2, 0, 2000, QByteArray(24, 1));                                     // 36 bytes
+const QByteArray kAgm = timedEntry(2, 0, 2000, QByteArray(24, 1));                                   // 36 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawLogReaderTable,
@@ -159,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"garbage between entries, reported once with its count and offset",
                    kCan + QByteArray("\x01\x02\xAA\x03\x55", 5) + kAgm,
                    {{false, true, 1, 0, 0}, {false, true, 2, 5, 24}, {true, 0, 0, 0, 0}}},
-        ReaderCase{"garbage before the first entry", QByteArray("\x55\xAA", 2) + kCan,
+        ReaderCase{"garbage before the first entry",
+                   QByteArray("\x55\xAA", 2) + kCan,
                    {{false, true, 1, 2, 0}, {true, 0, 0, 0, 0}}},
         ReaderCase{"AA 55 whose length runs past the end, a whole entry follows",
                    kCan + QByteArray("\xAA\x55\x40\x00\x01\x02", 6) + kCan,
@@ -167,9 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"AA 55 whose length runs past the end, nothing follows",
                    kCan + QByteArray("\xAA\x55\x40\x00\x01\x02\x03\x04", 8),
                    {{false, true, 1, 0, 0}, {true, 0, 0, 0, 0}}},
-        ReaderCase{"N below 4 is consumed, invalid and not counted", kCan + QByteArray("\xAA\x55\x02\x00\x09\x09", 6) + kAgm,
+        ReaderCase{"N below 4 is consumed, invalid and not counted",
+                   kCan + QByteArray("\xAA\x55\x02\x00\x09\x09", 6) + kAgm,
                    {{false, true, 1, 0, 0}, {false, false, 1, 0, 0}, {false, true, 2, 0, 0}, {true, 0, 0, 0, 0}}},
-        ReaderCase{"last 1 to 4 bytes are ignored", kCan + QByteArray("\x01\x02\x03\x04", 4),
+        ReaderCase{"last 1 to 4 bytes are ignored",
+                   kCan + QByteArray("\x01\x02\x03\x04", 4),
                    {{false, true, 1, 0, 0}, {true, 0, 0, 0, 0}}},
         ReaderCase{"no entries at all", QByteArray(), {{true, 0, 0, 0, 0}}}),
     caseName<ReaderCase>);
@@ -270,8 +272,7 @@ TEST_P(StdLogEntryTable, BodyByType)
     EXPECT_EQ(e.type, c.type) << c.what;
     EXPECT_EQ(e.timestamp, c.timestamp) << c.what;
     EXPECT_EQ(e.identifier, c.identifier) << c.what;
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(e.payload.data()), int(e.payload.size())), c.payload)
-        << c.what;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(e.payload.data()), int(e.payload.size())), c.payload) << c.what;
 }
 
 QByteArray le32(uint32_t v)

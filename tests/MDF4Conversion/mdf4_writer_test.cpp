@@ -101,16 +101,16 @@ TEST(ChannelBlocks, ConversionOfEveryKind)
     auto g = std::make_unique<TestGroup>(&c.context, QStringLiteral("kinds"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     g->add(std::make_unique<Linear>(4, QStringLiteral("lin"), 0, 1, QStringLiteral("degC"), 0.1, -40.0, 0.0, 0.0));
-    g->add(std::make_unique<ValueText>(4, QStringLiteral("state"), 0, 4, QStringLiteral("unit ignored"),
-                                       ValueTextTable{{1, QStringLiteral("ON")}, {0, QStringLiteral("OFF")},
-                                                      {4294967295u, QStringLiteral("MAX")}},
-                                       0.0, 0.0));
+    g->add(std::make_unique<ValueText>(
+        4, QStringLiteral("state"), 0, 4, QStringLiteral("unit ignored"),
+        ValueTextTable{{1, QStringLiteral("ON")}, {0, QStringLiteral("OFF")}, {4294967295u, QStringLiteral("MAX")}},
+        0.0, 0.0));
     g->add(std::make_unique<Interpolated>(4, QStringLiteral("interp"), 0, 1, QStringLiteral("bar"),
                                           ValueTable{{0, 10}, {100, 20}}, 0.0, 0.0));
     g->add(std::make_unique<NotInterpolated>(4, QStringLiteral("steps"), 0, 1, QStringLiteral("bar"),
                                              ValueTable{{0, 10}, {100, 20}}, 0.0, 0.0));
-    g->add(std::make_unique<Formula>(4, QStringLiteral("formula"), 0, 1, QStringLiteral("rpm"),
-                                     QStringLiteral("X*2+1"), 0.0, 0.0));
+    g->add(std::make_unique<Formula>(4, QStringLiteral("formula"), 0, 1, QStringLiteral("rpm"), QStringLiteral("X*2+1"),
+                                     0.0, 0.0));
     g->add(std::make_unique<Rational>(4, QStringLiteral("rational"), 0, 1, QStringLiteral(""),
                                       std::vector<double>{0, 1, 0, 0, 0, 1}, nan, 0.0));
     g->add(std::make_unique<Identity>(4, QString(), 0, 1, QStringLiteral("raw"), 0.0, 0.0));
@@ -517,7 +517,9 @@ TEST(WriteMDF4File, WithoutA2lFilesOrStartTime)
 
 TEST(WriteMDF4File, XmlCannotHoldControlCharacters)
 {
-    Environment env("a\x01" "b", nullptr);
+    Environment env("a\x01"
+                    "b",
+                    nullptr);
     Conversion c;
     TerminalStruct cfg(QStringLiteral("cfg"));
     Interface_MetaDataAndDebugInfos meta(&c.context);

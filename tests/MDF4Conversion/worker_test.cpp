@@ -94,10 +94,11 @@ TEST(Worker, DbcLogConvertsToACheckedFileWithTheValuesSent)
     const QString input = writeFile(QStringLiteral("dbc.rld"), log.bytes);
     const WorkerRun run = runWorker(input, QStringLiteral("dbc"));
     ASSERT_TRUE(run.completed()) << run.all().toStdString();
-    EXPECT_TRUE(run.status.contains(QStringLiteral("First Extracted Timestamp from Signal: CAN_0_DBC-Speed - 1000 usec")));
+    EXPECT_TRUE(
+        run.status.contains(QStringLiteral("First Extracted Timestamp from Signal: CAN_0_DBC-Speed - 1000 usec")));
     EXPECT_TRUE(run.status.contains(QStringLiteral("Dbg-Infos[0]: Internal-Temperature min:-10 max:25 [°C]")));
-    EXPECT_TRUE(run.warnings.contains(
-        QStringLiteral("Dbg-Infos[0]: Timestamp-Sync-Counter/LogController-Restart-Counter:2")));
+    EXPECT_TRUE(
+        run.warnings.contains(QStringLiteral("Dbg-Infos[0]: Timestamp-Sync-Counter/LogController-Restart-Counter:2")));
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Dbg-Infos[0]: Ringbuffer overflow protection counter:3")));
     EXPECT_EQ(run.errors.filter(QStringLiteral("bytes have been skipped")).size(), 1);
     EXPECT_EQ(run.progress.last(), 100);
@@ -127,9 +128,8 @@ TEST(Worker, CancelLeavesNoFileAndNoTemporaryFiles)
                 w.requestCancelProcess();
         });
     });
-    EXPECT_EQ(run.errors.mid(run.errors.size() - 2),
-              QStringList({QStringLiteral("cancel conversion requested by user"),
-                           QStringLiteral("Logfile-conversion aborted.")}));
+    EXPECT_EQ(run.errors.mid(run.errors.size() - 2), QStringList({QStringLiteral("cancel conversion requested by user"),
+                                                                  QStringLiteral("Logfile-conversion aborted.")}));
     EXPECT_FALSE(QFile::exists(run.output));
     EXPECT_TRUE(tmpFilesIn(run.tmpDir).isEmpty());
     EXPECT_TRUE(run.finished);

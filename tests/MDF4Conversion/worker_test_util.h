@@ -128,8 +128,8 @@ struct Converted {
 
 inline Converted readConverted(const QString& path)
 {
-    const vkdtest::Mdf4CheckResult r = vkdtest::runMdf4Check(
-        path, true, {QStringLiteral("--vkd-conversion"), QStringLiteral("--values")});
+    const vkdtest::Mdf4CheckResult r =
+        vkdtest::runMdf4Check(path, true, {QStringLiteral("--vkd-conversion"), QStringLiteral("--values")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     Converted c;
     c.summary = r.summary;

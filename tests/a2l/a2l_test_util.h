@@ -13,10 +13,7 @@ namespace a2ltest {
 // A parse in miniature: a lexer over text, the error list and a plain root node on both, as a block keyword
 // constructor finds them through its parent.
 struct Parse {
-    explicit Parse(const QByteArray& text) : lexer(text), root(nullptr, &lexer, &errors, "Node")
-    {
-        lexer.resetLine();
-    }
+    explicit Parse(const QByteArray& text) : lexer(text), root(nullptr, &lexer, &errors, "Node") { lexer.resetLine(); }
     QStringList errors;
     A2lLexer lexer;
     Node root;

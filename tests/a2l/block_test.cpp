@@ -38,12 +38,10 @@ public:
 };
 
 // The table-first form with a table of its own, and String taken for StringFormat.
-const A2lOccurrenceTable kCompuMethodTable{{"FORMULA", Occurrence::AtMostOnce},
-                                           {"COEFFS", Occurrence::AtMostOnce},
-                                           {"COEFFS_LINEAR", Occurrence::AtMostOnce},
-                                           {"COMPU_TAB_REF", Occurrence::AtMostOnce},
-                                           {"REF_UNIT", Occurrence::AtMostOnce},
-                                           {"STATUS_STRING_REF", Occurrence::AtMostOnce}};
+const A2lOccurrenceTable kCompuMethodTable{
+    {"FORMULA", Occurrence::AtMostOnce},       {"COEFFS", Occurrence::AtMostOnce},
+    {"COEFFS_LINEAR", Occurrence::AtMostOnce}, {"COMPU_TAB_REF", Occurrence::AtMostOnce},
+    {"REF_UNIT", Occurrence::AtMostOnce},      {"STATUS_STRING_REF", Occurrence::AtMostOnce}};
 const BlockClass kCompuMethod{"COMPU_METHOD",
                               "COMPU_METHOD",
                               A2lBlockEntry::kCOMPU_METHOD,
@@ -61,9 +59,17 @@ public:
 };
 
 // A class whose parameter map is Node's although it reads a fixed parameter.
-const BlockClass kUnmapped{"UNMAPPED", "UNIT", A2lBlockEntry::kUNIT, BlockClass::Naming::FirstParameter, "unit",
-                           nullptr, BlockClass::Form::FactoryFirst, A2lRule::ExactKind,
-                           BlockClass::Repeat::OnceDeclared, "", false};
+const BlockClass kUnmapped{"UNMAPPED",
+                           "UNIT",
+                           A2lBlockEntry::kUNIT,
+                           BlockClass::Naming::FirstParameter,
+                           "unit",
+                           nullptr,
+                           BlockClass::Form::FactoryFirst,
+                           A2lRule::ExactKind,
+                           BlockClass::Repeat::OnceDeclared,
+                           "",
+                           false};
 
 class TestUnmapped final : public Block {
 public:
@@ -112,10 +118,10 @@ TEST(BlockProtocol, ASecondOnceKeywordEndsTheBlock)
     Parse p("/begin HEADER \"c\"\nVERSION \"1\"\nVERSION \"2\"\n/end HEADER");
     TestHeader* header = readBlock<TestHeader>(p);
     EXPECT_FALSE(header->complete);
-    EXPECT_EQ(p.errors, (QStringList{"6HEADER parser detected an error at line 3",
-                                     " Keyword : VERSION can only be once declared",
-                                     "6HEADER parser detected an error at line 3",
-                                     "expected end HEADER\nfind : Keyword VERSION"}));
+    EXPECT_EQ(
+        p.errors,
+        (QStringList{"6HEADER parser detected an error at line 3", " Keyword : VERSION can only be once declared",
+                     "6HEADER parser detected an error at line 3", "expected end HEADER\nfind : Keyword VERSION"}));
     EXPECT_EQ(header->optionalItems().size(), 1);
     // What follows is the enclosing block's.
     EXPECT_EQ(p.root.nextToken(), String);
@@ -144,23 +150,30 @@ TEST_P(HeaderRefusals, Report)
 INSTANTIATE_TEST_SUITE_P(
     Header, HeaderRefusals,
     ::testing::Values(
-        Refusal{"unknown_item", "/begin HEADER \"c\" ECU_ADDRESS 0x1 /end HEADER",
+        Refusal{"unknown_item",
+                "/begin HEADER \"c\" ECU_ADDRESS 0x1 /end HEADER",
                 {"unknown Keyword : ECU_ADDRESS", "expected end HEADER\nfind : Keyword ECU_ADDRESS"}},
-        Refusal{"item_written_as_a_block", "/begin HEADER \"c\" /begin PROJECT_NO x /end PROJECT_NO /end HEADER",
+        Refusal{"item_written_as_a_block",
+                "/begin HEADER \"c\" /begin PROJECT_NO x /end PROJECT_NO /end HEADER",
                 {"unknown Keyword : PROJECT_NO", "expected end HEADER\nfind : Keyword PROJECT_NO"}},
-        Refusal{"begin_then_a_name", "/begin HEADER \"c\" /begin foo /end foo /end HEADER",
+        Refusal{"begin_then_a_name",
+                "/begin HEADER \"c\" /begin foo /end foo /end HEADER",
                 {"expected token : BlockBegin or Keyword\nfind token : Identifier",
                  "expected end HEADER\nfind : Identifier foo"}},
-        Refusal{"lower_case_keyword", "/begin HEADER \"c\" version \"1\" /end HEADER",
+        Refusal{"lower_case_keyword",
+                "/begin HEADER \"c\" version \"1\" /end HEADER",
                 {"expected end HEADER\nfind : Identifier version"}},
-        Refusal{"other_end", "/begin HEADER \"c\" /end PROJECT",
+        Refusal{"other_end",
+                "/begin HEADER \"c\" /end PROJECT",
                 {"expected token : BlockEnd HEADER\nfind token : Keyword"}},
-        Refusal{"end_without_keyword", "/begin HEADER \"c\" /end",
-                {"expected token : BlockEnd HEADER\nfind token : Eof"}},
+        Refusal{
+            "end_without_keyword", "/begin HEADER \"c\" /end", {"expected token : BlockEnd HEADER\nfind token : Eof"}},
         Refusal{"end_of_input", "/begin HEADER \"c\" VERSION \"1\"", {"expected end HEADER\nfind : Eof "}},
-        Refusal{"comment_without_quotes", "/begin HEADER comment /end HEADER",
+        Refusal{"comment_without_quotes",
+                "/begin HEADER comment /end HEADER",
                 {"expected token : String\nfind token : Identifier"}},
-        Refusal{"comment_missing", "/begin HEADER /end HEADER",
+        Refusal{"comment_missing",
+                "/begin HEADER /end HEADER",
                 {"expected token : String\nfind token : BlockEnd", "unknown Keyword : HEADER",
                  "expected end HEADER\nfind : Keyword HEADER"}}));
 
@@ -186,7 +199,7 @@ TEST(BlockProtocol, DeclaredOnceWordingAndSortedItems)
     for (const Item* item : sorted->optionalItems())
         names.push_back(item->name);
     EXPECT_EQ(names, (std::vector<std::string>{"16", "ABSOLUTE", "ALIGNMENT_FLOAT64_IEEE", "ALIGNMENT_INT64",
-                                                "BYTE_ORDER", "RL", "alignment_word"}));
+                                               "BYTE_ORDER", "RL", "alignment_word"}));
     TestModCommon* repeated = readBlock<TestModCommon>(p);
     EXPECT_EQ(messages(p.errors), (QStringList{" Keyword : ALIGNMENT_BYTE can only be declared once",
                                                "expected end MOD_COMMON\nfind : Keyword ALIGNMENT_BYTE"}));
@@ -199,8 +212,8 @@ TEST(BlockProtocol, TableFirstForm)
     Parse p("/begin COMPU_METHOD cm \"speed\" RAT_FUNC \"%6.2f\" \"km/h\" COEFFS 0 1 0 0 0 1\n"
             "/begin REF_UNIT /end COMPU_METHOD");
     TestCompuMethod* method = readBlock<TestCompuMethod>(p);
-    EXPECT_EQ(messages(p.errors), (QStringList{"unknown Keyword : REF_UNIT",
-                                               "expected end COMPU_METHOD\nfind : Keyword REF_UNIT"}));
+    EXPECT_EQ(messages(p.errors),
+              (QStringList{"unknown Keyword : REF_UNIT", "expected end COMPU_METHOD\nfind : Keyword REF_UNIT"}));
     EXPECT_STREQ(method->name, "cm");
     EXPECT_EQ(method->getParameter(QStringLiteral("Format")), "\"%6.2f\"");
     EXPECT_EQ(method->getParameter(QStringLiteral("Unit")), "\"km/h\"");
@@ -212,10 +225,10 @@ TEST(BlockProtocol, TableFirstForm)
 // A table shorter than the factory maps: the factory-first form calls a mapped keyword that the table lacks a
 // second declaration, the table-first form an unknown keyword.
 const A2lOccurrenceTable kVersionOnly{{"VERSION", Occurrence::AtMostOnce}};
-const BlockClass kFactoryFirst{"HEADER", "HEADER", A2lBlockEntry::kHEADER, BlockClass::Naming::Literal, "HEADER",
-                               &kVersionOnly, BlockClass::Form::FactoryFirst};
-const BlockClass kTableFirst{"HEADER", "HEADER", A2lBlockEntry::kHEADER, BlockClass::Naming::Literal, "HEADER",
-                             &kVersionOnly, BlockClass::Form::TableFirst};
+const BlockClass kFactoryFirst{"HEADER", "HEADER",      A2lBlockEntry::kHEADER,        BlockClass::Naming::Literal,
+                               "HEADER", &kVersionOnly, BlockClass::Form::FactoryFirst};
+const BlockClass kTableFirst{"HEADER", "HEADER",      A2lBlockEntry::kHEADER,      BlockClass::Naming::Literal,
+                             "HEADER", &kVersionOnly, BlockClass::Form::TableFirst};
 
 template <const BlockClass& C>
 class FormHeader final : public Block {

@@ -49,9 +49,14 @@ TEST(CompuTab, PairsLookupsAndMap)
     EXPECT_EQ(t->getValue(4.f), "ERROR");
     EXPECT_EQ(t->getInValue(QStringLiteral("30")), 3);
     EXPECT_EQ(t->getInValue(QStringLiteral("31")), -1);
-    EXPECT_EQ(t->parameterMap(), (A2lParameterMap{{"Name", "t"}, {"LongIdentifier", "\"\""},
-                                                  {"ConversionType", "TAB_NOINTP"}, {"NumberValuePairs", "5"},
-                                                  {"0", "7"}, {"1", "11"}, {"2", "2.50"}, {"3", "30"}}));
+    EXPECT_EQ(t->parameterMap(), (A2lParameterMap{{"Name", "t"},
+                                                  {"LongIdentifier", "\"\""},
+                                                  {"ConversionType", "TAB_NOINTP"},
+                                                  {"NumberValuePairs", "5"},
+                                                  {"0", "7"},
+                                                  {"1", "11"},
+                                                  {"2", "2.50"},
+                                                  {"3", "30"}}));
     EXPECT_EQ(t->getParameter(QStringLiteral("NumberValuePairs")), "5");
     EXPECT_EQ(t->optionalItems().size(), 2);
 }
@@ -73,12 +78,17 @@ TEST(CompuVtab, PairsLookupsAndMap)
 
 TEST(CompuVtab, LatinOneTextsStayLatinOne)
 {
-    Parse p("/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"\xB0" "C\" /end COMPU_VTAB");
+    Parse p("/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"\xB0"
+            "C\" /end COMPU_VTAB");
     COMPU_VTAB* v = readTable<COMPU_VTAB>(p);
     EXPECT_TRUE(p.errors.isEmpty()) << joined(p.errors);
-    EXPECT_EQ(v->getValue(0), QString::fromUtf8("\xC2\xB0" "C"));
-    EXPECT_EQ(v->getInValue(QString::fromUtf8("\xC2\xB0" "C")), 0);
-    EXPECT_EQ(v->getValueMap().value(0), "\xB0" "C");
+    EXPECT_EQ(v->getValue(0), QString::fromUtf8("\xC2\xB0"
+                                                "C"));
+    EXPECT_EQ(v->getInValue(QString::fromUtf8("\xC2\xB0"
+                                              "C")),
+              0);
+    EXPECT_EQ(v->getValueMap().value(0), "\xB0"
+                                         "C");
 }
 
 TEST(CompuVtabRange, RangesAnswerAsIfExpanded)
@@ -141,40 +151,52 @@ TEST_P(MalformedTables, Report)
 INSTANTIATE_TEST_SUITE_P(
     Tables, MalformedTables,
     ::testing::Values(
-        Malformed{"count_3_with_two_pairs", "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 20 /end COMPU_TAB",
+        Malformed{"count_3_with_two_pairs",
+                  "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 20 /end COMPU_TAB",
                   {"expected token : Integer or Float \nfind token : BlockEnd", "unknown Keyword : COMPU_TAB",
                    "expected end COMPU_TAB\nfind : Keyword COMPU_TAB"}},
-        Malformed{"refused_output_value", "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 \"x\" 3 30 /end COMPU_TAB",
+        Malformed{"refused_output_value",
+                  "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 \"x\" 3 30 /end COMPU_TAB",
                   {"expected token : Integer or Float \nfind token : String"}},
-        Malformed{"comment_between_pairs", "/begin COMPU_TAB t \"\" TAB_INTP 2 1 10 /* c */ 2 20 /end COMPU_TAB",
-                  {"expected token : Integer or Float \nfind token : Comment",
-                   "expected end COMPU_TAB\nfind : Integer 2"}},
-        Malformed{"more_pairs_than_counted", "/begin COMPU_TAB t \"\" TAB_INTP 1 1 10 2.0 20 /end COMPU_TAB",
+        Malformed{
+            "comment_between_pairs",
+            "/begin COMPU_TAB t \"\" TAB_INTP 2 1 10 /* c */ 2 20 /end COMPU_TAB",
+            {"expected token : Integer or Float \nfind token : Comment", "expected end COMPU_TAB\nfind : Integer 2"}},
+        Malformed{"more_pairs_than_counted",
+                  "/begin COMPU_TAB t \"\" TAB_INTP 1 1 10 2.0 20 /end COMPU_TAB",
                   {"expected end COMPU_TAB\nfind : Float 2.0"}},
         Malformed{"second_default_value",
                   "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE \"a\" DEFAULT_VALUE \"b\" /end COMPU_VTAB",
                   {" Keyword : DEFAULT_VALUE can only be once declared",
                    "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE"}},
-        Malformed{"number_where_the_text_stands", "/begin COMPU_VTAB v \"\" TAB_VERB 2 0 1 \"x\" /end COMPU_VTAB",
+        Malformed{"number_where_the_text_stands",
+                  "/begin COMPU_VTAB v \"\" TAB_VERB 2 0 1 \"x\" /end COMPU_VTAB",
                   {"expected token : String \nfind token : Integer", "expected token : Integer \nfind token : String"}},
-        Malformed{"format_as_text", "/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"%1.1\" /end COMPU_VTAB",
+        Malformed{"format_as_text",
+                  "/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"%1.1\" /end COMPU_VTAB",
                   {"expected token : String \nfind token : StringFormat"}},
-        Malformed{"float_count", "/begin COMPU_VTAB v \"\" TAB_VERB 3.0 0 \"a\" /end COMPU_VTAB",
+        Malformed{"float_count",
+                  "/begin COMPU_VTAB v \"\" TAB_VERB 3.0 0 \"a\" /end COMPU_VTAB",
                   {"expected token : Unknown\nfind token : Float", "expected end COMPU_VTAB\nfind : Integer 0"}},
         Malformed{"default_value_numeric_in_vtab",
                   "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE_NUMERIC 1.0 /end COMPU_VTAB",
                   {"unknown Keyword : DEFAULT_VALUE_NUMERIC",
                    "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE_NUMERIC"}},
-        Malformed{"hex_bounds", "/begin COMPU_VTAB_RANGE r \"\" 3 0x1 0 0 \"a\" 1 0x2 \"b\" /end COMPU_VTAB_RANGE",
+        Malformed{"hex_bounds",
+                  "/begin COMPU_VTAB_RANGE r \"\" 3 0x1 0 0 \"a\" 1 0x2 \"b\" /end COMPU_VTAB_RANGE",
                   {"expected token : Integer \nfound token : Hex", "expected token : Integer \nfind token : Hex"}},
-        Malformed{"range_text_refused", "/begin COMPU_VTAB_RANGE r \"\" 1 0 1 x /end COMPU_VTAB_RANGE",
+        Malformed{"range_text_refused",
+                  "/begin COMPU_VTAB_RANGE r \"\" 1 0 1 x /end COMPU_VTAB_RANGE",
                   {"expected token : String \nfound token : Identifier"}},
         // A count far beyond the input stops at the end of the input instead of running on.
-        Malformed{"huge_count_then_eof", "/begin COMPU_TAB t \"\" TAB_INTP 2000000000 1 10",
+        Malformed{"huge_count_then_eof",
+                  "/begin COMPU_TAB t \"\" TAB_INTP 2000000000 1 10",
                   {"expected token : Integer or Float \nfind token : Eof", "expected end COMPU_TAB\nfind : Eof "}},
-        Malformed{"huge_vtab_count_then_eof", "/begin COMPU_VTAB v \"\" TAB_VERB 2000000000 1 \"a\"",
+        Malformed{"huge_vtab_count_then_eof",
+                  "/begin COMPU_VTAB v \"\" TAB_VERB 2000000000 1 \"a\"",
                   {"expected token : Integer \nfind token : Eof", "expected end COMPU_VTAB\nfind : Eof "}},
-        Malformed{"huge_range_count_then_eof", "/begin COMPU_VTAB_RANGE r \"\" 2000000000 1 2 \"a\"",
+        Malformed{"huge_range_count_then_eof",
+                  "/begin COMPU_VTAB_RANGE r \"\" 2000000000 1 2 \"a\"",
                   {"expected token : Integer \nfound token : Eof", "expected end COMPU_VTAB_RANGE\nfind : Eof "}}));
 
 } // namespace

@@ -32,8 +32,8 @@ TEST(A2lFront, AnUnreadableFile)
 
 TEST(A2lFront, ACleanFile)
 {
-    const QString path = writeFile(QStringLiteral("clean.a2l"),
-                                   "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end PROJECT\n");
+    const QString path =
+        writeFile(QStringLiteral("clean.a2l"), "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end PROJECT\n");
     A2l a2l(path);
     a2l.parse();
     EXPECT_TRUE(a2l.isOk());

@@ -14,10 +14,10 @@
 #include <vector>
 
 using namespace A2lToken;
-using a2ltest::Parse;
-using a2ltest::Names;
 using a2ltest::childNames;
 using a2ltest::itemNames;
+using a2ltest::Names;
+using a2ltest::Parse;
 
 namespace {
 
@@ -90,8 +90,7 @@ TEST_P(ErrorLists, Match)
 }
 
 // The fixed parameters of a protocol layer, a DAQ and a transport blob.
-const std::string kLayer =
-    "0x0100 0x07D0 0x07D0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE ";
+const std::string kLayer = "0x0100 0x07D0 0x07D0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE ";
 const std::string kDaq = "STATIC 3 4 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
                          "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8 ";
 const std::string kTp = "0x0201 0x0100 0x7E0 0x7E1 0x0000 0 ";
@@ -112,285 +111,498 @@ const std::string TP = blockHeader("7TP_BLOB");
 INSTANTIATE_TEST_SUITE_P(
     Xcp, ErrorLists,
     ::testing::Values(
-        ErrorCase{"protocol_layer_full", f<PROTOCOL_LAYER>(),
-                  kLayer + "OPTIONAL_CMD GET_COMM_MODE_INFO OPTIONAL_CMD SET_MTA COMMUNICATION_MODE_SUPPORTED BLOCK "
-                           "SLAVE MASTER 2 0 /end PROTOCOL_LAYER",
-                  {}, "Eof "},
-        ErrorCase{"master_8_before_its_end", f<PROTOCOL_LAYER>(), kLayer + "MASTER 8 /end PROTOCOL_LAYER next",
+        ErrorCase{"protocol_layer_full",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer
+                      + "OPTIONAL_CMD GET_COMM_MODE_INFO OPTIONAL_CMD SET_MTA COMMUNICATION_MODE_SUPPORTED BLOCK "
+                        "SLAVE MASTER 2 0 /end PROTOCOL_LAYER",
+                  {},
+                  "Eof "},
+        ErrorCase{"master_8_before_its_end",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer + "MASTER 8 /end PROTOCOL_LAYER next",
                   {itemHeader("6MASTER"), "expected token : Unknown\nfind token : BlockEnd", PL,
-                   "unknown Keyword : PROTOCOL_LAYER", PL, "expected end PROTOCOL_LAYER\nfind : Keyword PROTOCOL_LAYER"},
+                   "unknown Keyword : PROTOCOL_LAYER", PL,
+                   "expected end PROTOCOL_LAYER\nfind : Keyword PROTOCOL_LAYER"},
                   "Identifier next"},
-        ErrorCase{"a_second_master", f<PROTOCOL_LAYER>(), kLayer + "MASTER 2 0 MASTER 4 0 /end PROTOCOL_LAYER",
+        ErrorCase{"a_second_master",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer + "MASTER 2 0 MASTER 4 0 /end PROTOCOL_LAYER",
                   {PL, " Keyword : MASTER can only be once declared", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword MASTER"},
                   "Integer 4"},
         // The skip ends at the first "/end FOO"; the second "/end" ends the loop, and FOO is no PROTOCOL_LAYER.
-        ErrorCase{"begin_foo_nested_twice", f<PROTOCOL_LAYER>(),
+        ErrorCase{"begin_foo_nested_twice",
+                  f<PROTOCOL_LAYER>(),
                   kLayer + "/begin FOO /begin FOO /end FOO /end FOO /end PROTOCOL_LAYER",
-                  {PL, "expected token : BlockEnd PROTOCOL_LAYER\nfind token : Identifier"}, "BlockEnd /end"},
-        ErrorCase{"vendor_block_passed_over", f<PROTOCOL_LAYER>(),
-                  kLayer + "/begin ECU_STATES /* s */ 1 \"x\" DAQ /end STATES /begin X /end ECU_STATES "
-                           "OPTIONAL_CMD GET_STATUS /end PROTOCOL_LAYER",
-                  {}, "Eof "},
-        ErrorCase{"keyword_the_layer_does_not_list", f<PROTOCOL_LAYER>(), kLayer + "MAX_DLC_REQUIRED",
+                  {PL, "expected token : BlockEnd PROTOCOL_LAYER\nfind token : Identifier"},
+                  "BlockEnd /end"},
+        ErrorCase{"vendor_block_passed_over",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer
+                      + "/begin ECU_STATES /* s */ 1 \"x\" DAQ /end STATES /begin X /end ECU_STATES "
+                        "OPTIONAL_CMD GET_STATUS /end PROTOCOL_LAYER",
+                  {},
+                  "Eof "},
+        ErrorCase{"keyword_the_layer_does_not_list",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer + "MAX_DLC_REQUIRED",
                   {PL, "unknown Keyword : MAX_DLC_REQUIRED", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword MAX_DLC_REQUIRED"},
                   "Eof "},
-        ErrorCase{"word_outside_the_keyword_table", f<PROTOCOL_LAYER>(), kLayer + "INTERLEAVED 16",
-                  {PL, "expected end PROTOCOL_LAYER\nfind : Identifier INTERLEAVED"}, "Integer 16"},
-        ErrorCase{"one_line_keyword_after_begin", f<PROTOCOL_LAYER>(), kLayer + "/begin OPTIONAL_CMD GET_STATUS",
-                  {PL, "unknown Keyword : OPTIONAL_CMD", PL, "expected end PROTOCOL_LAYER\nfind : Keyword OPTIONAL_CMD"},
-                  "Identifier GET_STATUS"},
-        ErrorCase{"keyword_block_is_not_skipped", f<PROTOCOL_LAYER>(), kLayer + "/begin DAQ /end DAQ",
+        ErrorCase{"word_outside_the_keyword_table",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer + "INTERLEAVED 16",
+                  {PL, "expected end PROTOCOL_LAYER\nfind : Identifier INTERLEAVED"},
+                  "Integer 16"},
+        ErrorCase{
+            "one_line_keyword_after_begin",
+            f<PROTOCOL_LAYER>(),
+            kLayer + "/begin OPTIONAL_CMD GET_STATUS",
+            {PL, "unknown Keyword : OPTIONAL_CMD", PL, "expected end PROTOCOL_LAYER\nfind : Keyword OPTIONAL_CMD"},
+            "Identifier GET_STATUS"},
+        ErrorCase{"keyword_block_is_not_skipped",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer + "/begin DAQ /end DAQ",
                   {PL, "unknown Keyword : DAQ", PL, "expected end PROTOCOL_LAYER\nfind : Keyword DAQ"},
                   "BlockEnd /end"},
         // The table decides first: a keyword used up is refused as such even after "/begin" ...
-        ErrorCase{"used_keyword_after_begin_table_first", f<PROTOCOL_LAYER>(), kLayer + "MASTER 2 0 /begin MASTER",
+        ErrorCase{"used_keyword_after_begin_table_first",
+                  f<PROTOCOL_LAYER>(),
+                  kLayer + "MASTER 2 0 /begin MASTER",
                   {PL, " Keyword : MASTER can only be once declared", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword MASTER"},
                   "Eof "},
         // ... where the frame asks its factory map first.
-        ErrorCase{"used_keyword_after_begin_factory_first", f<XCP_ON_CAN>(),
-                  "0x0100 CAN_ID_MASTER 0x7E0 /begin CAN_ID_MASTER",
-                  {CAN, "unknown Keyword : CAN_ID_MASTER", CAN, "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
-                  "Eof "},
-        ErrorCase{"layer_timeout_as_string", f<PROTOCOL_LAYER>(),
+        ErrorCase{
+            "used_keyword_after_begin_factory_first",
+            f<XCP_ON_CAN>(),
+            "0x0100 CAN_ID_MASTER 0x7E0 /begin CAN_ID_MASTER",
+            {CAN, "unknown Keyword : CAN_ID_MASTER", CAN, "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
+            "Eof "},
+        ErrorCase{"layer_timeout_as_string",
+                  f<PROTOCOL_LAYER>(),
                   "0x0100 \"x\" 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER",
-                  {PL, "expected token : Unknown\nfind token : String"}, "Eof "},
-        ErrorCase{"daq_full", f<DAQ>(),
-                  kDaq + "NO_OVERLOAD_INDICATION /begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS "
-                         "/end TIMESTAMP_SUPPORTED "
-                         "/begin EVENT \"10ms\" \"e1\" 0x01 DAQ 1 10 6 0 /end EVENT "
-                         "/begin EVENT \"100ms\" \"e2\" 0x02 DAQ_STIM 1 100 6 0 /end EVENT "
-                         "/begin EVENT \"sync\" \"e3\" 0x03 STIM 1 0 0 0 /end EVENT "
-                         "/begin DAQ_LIST 0 DAQ_LIST_TYPE DAQ MAX_ODT 5 /end DAQ_LIST "
-                         "/begin DAQ_LIST 1 /end DAQ_LIST /end DAQ",
-                  {}, "Eof "},
+                  {PL, "expected token : Unknown\nfind token : String"},
+                  "Eof "},
+        ErrorCase{"daq_full",
+                  f<DAQ>(),
+                  kDaq
+                      + "NO_OVERLOAD_INDICATION /begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS "
+                        "/end TIMESTAMP_SUPPORTED "
+                        "/begin EVENT \"10ms\" \"e1\" 0x01 DAQ 1 10 6 0 /end EVENT "
+                        "/begin EVENT \"100ms\" \"e2\" 0x02 DAQ_STIM 1 100 6 0 /end EVENT "
+                        "/begin EVENT \"sync\" \"e3\" 0x03 STIM 1 0 0 0 /end EVENT "
+                        "/begin DAQ_LIST 0 DAQ_LIST_TYPE DAQ MAX_ODT 5 /end DAQ_LIST "
+                        "/begin DAQ_LIST 1 /end DAQ_LIST /end DAQ",
+                  {},
+                  "Eof "},
         // The two pieces of the message join without a blank.
-        ErrorCase{"flag_in_lower_case", f<DAQ>(), kDaq + "no_overload_indication /end DAQ",
-                  {DQ, "Failed to parse unknown Identifier : no_overload_indicationtried to parse it as optional "
-                       "parameter..",
+        ErrorCase{"flag_in_lower_case",
+                  f<DAQ>(),
+                  kDaq + "no_overload_indication /end DAQ",
+                  {DQ,
+                   "Failed to parse unknown Identifier : no_overload_indicationtried to parse it as optional "
+                   "parameter..",
                    DQ, "expected end DAQ\nfind : Identifier no_overload_indication"},
                   "BlockEnd /end"},
-        ErrorCase{"a_second_timestamp", f<DAQ>(),
-                  kDaq + "/begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED "
-                         "/begin TIMESTAMP_SUPPORTED",
+        ErrorCase{"a_second_timestamp",
+                  f<DAQ>(),
+                  kDaq
+                      + "/begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED "
+                        "/begin TIMESTAMP_SUPPORTED",
                   {DQ, " Keyword : TIMESTAMP_SUPPORTED can only be once declared", DQ,
                    "expected end DAQ\nfind : Keyword TIMESTAMP_SUPPORTED"},
                   "Eof "},
-        ErrorCase{"a_second_resume", f<DAQ>(), kDaq + "RESUME_SUPPORTED RESUME_SUPPORTED",
+        ErrorCase{"a_second_resume",
+                  f<DAQ>(),
+                  kDaq + "RESUME_SUPPORTED RESUME_SUPPORTED",
                   {DQ, " Keyword : RESUME_SUPPORTED can only be once declared", DQ,
                    "expected end DAQ\nfind : Keyword RESUME_SUPPORTED"},
                   "Eof "},
-        ErrorCase{"flag_keyword_after_begin", f<DAQ>(), kDaq + "/begin RESUME_SUPPORTED",
+        ErrorCase{"flag_keyword_after_begin",
+                  f<DAQ>(),
+                  kDaq + "/begin RESUME_SUPPORTED",
                   {DQ, "unknown Keyword : RESUME_SUPPORTED", DQ, "expected end DAQ\nfind : Keyword RESUME_SUPPORTED"},
                   "Eof "},
-        ErrorCase{"block_keyword_without_begin", f<DAQ>(), kDaq + "EVENT \"a\"",
-                  {DQ, "unknown Keyword : EVENT", DQ, "expected end DAQ\nfind : Keyword EVENT"}, "String \"a\""},
-        ErrorCase{"stim_block", f<DAQ>(), kDaq + "/begin STIM",
-                  {DQ, "unknown Keyword : STIM", DQ, "expected end DAQ\nfind : Keyword STIM"}, "Eof "},
-        ErrorCase{"daq_passes_vendor_blocks_over", f<DAQ>(),
-                  kDaq + "/begin DAQ_MEMORY 1 2 /end DAQ_MEMORY PRESCALER_SUPPORTED RESUME_SUPPORTED /end DAQ", {},
+        ErrorCase{"block_keyword_without_begin",
+                  f<DAQ>(),
+                  kDaq + "EVENT \"a\"",
+                  {DQ, "unknown Keyword : EVENT", DQ, "expected end DAQ\nfind : Keyword EVENT"},
+                  "String \"a\""},
+        ErrorCase{"stim_block",
+                  f<DAQ>(),
+                  kDaq + "/begin STIM",
+                  {DQ, "unknown Keyword : STIM", DQ, "expected end DAQ\nfind : Keyword STIM"},
                   "Eof "},
-        ErrorCase{"daq_vendor_block_never_closed", f<DAQ>(), kDaq + "/begin VENDOR 1 /end OTHER 2",
+        ErrorCase{"daq_passes_vendor_blocks_over",
+                  f<DAQ>(),
+                  kDaq + "/begin DAQ_MEMORY 1 2 /end DAQ_MEMORY PRESCALER_SUPPORTED RESUME_SUPPORTED /end DAQ",
+                  {},
+                  "Eof "},
+        ErrorCase{"daq_vendor_block_never_closed",
+                  f<DAQ>(),
+                  kDaq + "/begin VENDOR 1 /end OTHER 2",
                   {DQ, "expected token : BlockBegin or Keyword\nfind token : Eof", DQ, "expected end DAQ\nfind : Eof "},
                   "Eof "},
-        ErrorCase{"daq_closed_by_event", f<DAQ>(), kDaq + "/end EVENT",
-                  {DQ, "expected token : BlockEnd DAQ\nfind token : Keyword"}, "Eof "},
+        ErrorCase{"daq_closed_by_event",
+                  f<DAQ>(),
+                  kDaq + "/end EVENT",
+                  {DQ, "expected token : BlockEnd DAQ\nfind token : Keyword"},
+                  "Eof "},
         // An error of a child goes under the child's header; the DAQ reads on behind the child.
-        ErrorCase{"event_error_inside_daq", f<DAQ>(), kDaq + "/begin EVENT \"a\" \"b\" 1 DAQ 1 10 6 0 /end DAQ",
+        ErrorCase{"event_error_inside_daq",
+                  f<DAQ>(),
+                  kDaq + "/begin EVENT \"a\" \"b\" 1 DAQ 1 10 6 0 /end DAQ",
                   {EV, "expected token : BlockEnd EVENT\nfind token : Keyword", DQ, "expected end DAQ\nfind : Eof "},
                   "Eof "},
-        ErrorCase{"daq_list_full", f<DAQ_LIST>(),
-                  "0x0003 DAQ_LIST_TYPE DAQ MAX_ODT 5 MAX_ODT_ENTRIES 7 FIRST_PID 0 EVENT_FIXED 1 /end DAQ_LIST", {},
+        ErrorCase{"daq_list_full",
+                  f<DAQ_LIST>(),
+                  "0x0003 DAQ_LIST_TYPE DAQ MAX_ODT 5 MAX_ODT_ENTRIES 7 FIRST_PID 0 EVENT_FIXED 1 /end DAQ_LIST",
+                  {},
                   "Eof "},
-        ErrorCase{"daq_list_other_keyword_for_the_number", f<DAQ_LIST>(), "MAX_ODT 5 /end DAQ_LIST",
+        ErrorCase{"daq_list_other_keyword_for_the_number",
+                  f<DAQ_LIST>(),
+                  "MAX_ODT 5 /end DAQ_LIST",
                   {DL, "expected token : Unknown\nfind token : Keyword", DL, "expected end DAQ_LIST\nfind : Integer 5"},
                   "BlockEnd /end"},
         ErrorCase{"daq_list_string_for_the_number", f<DAQ_LIST>(), "\"x\" /end DAQ_LIST", {}, "Eof "},
-        ErrorCase{"daq_list_without_anything", f<DAQ_LIST>(), "/end DAQ_LIST next",
+        ErrorCase{"daq_list_without_anything",
+                  f<DAQ_LIST>(),
+                  "/end DAQ_LIST next",
                   {DL, "unknown Keyword : DAQ_LIST", DL, "expected end DAQ_LIST\nfind : Keyword DAQ_LIST"},
                   "Identifier next"},
-        ErrorCase{"daq_list_second_max_odt", f<DAQ_LIST>(), "1 MAX_ODT 5 MAX_ODT 6 /end DAQ_LIST",
-                  {DL, " Keyword : MAX_ODT can only be once declared", DL, "expected end DAQ_LIST\nfind : Keyword MAX_ODT"},
-                  "Integer 6"},
-        ErrorCase{"daq_list_holds_no_block", f<DAQ_LIST>(), "1 /begin EVENT",
-                  {DL, "unknown Keyword : EVENT", DL, "expected end DAQ_LIST\nfind : Keyword EVENT"}, "Eof "},
-        ErrorCase{"daq_list_closed_by_daq", f<DAQ_LIST>(), "1 /end DAQ",
-                  {DL, "expected token : BlockEnd DAQ_LIST\nfind token : Keyword"}, "Eof "},
-        ErrorCase{"daq_list_at_the_end_of_input", f<DAQ_LIST>(), "", {DL, "expected end DAQ_LIST\nfind : Eof "},
+        ErrorCase{
+            "daq_list_second_max_odt",
+            f<DAQ_LIST>(),
+            "1 MAX_ODT 5 MAX_ODT 6 /end DAQ_LIST",
+            {DL, " Keyword : MAX_ODT can only be once declared", DL, "expected end DAQ_LIST\nfind : Keyword MAX_ODT"},
+            "Integer 6"},
+        ErrorCase{"daq_list_holds_no_block",
+                  f<DAQ_LIST>(),
+                  "1 /begin EVENT",
+                  {DL, "unknown Keyword : EVENT", DL, "expected end DAQ_LIST\nfind : Keyword EVENT"},
                   "Eof "},
+        ErrorCase{"daq_list_closed_by_daq",
+                  f<DAQ_LIST>(),
+                  "1 /end DAQ",
+                  {DL, "expected token : BlockEnd DAQ_LIST\nfind token : Keyword"},
+                  "Eof "},
+        ErrorCase{
+            "daq_list_at_the_end_of_input", f<DAQ_LIST>(), "", {DL, "expected end DAQ_LIST\nfind : Eof "}, "Eof "},
         ErrorCase{"event_daq", f<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_daq_stim", f<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ_STIM 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_stim", f<EVENT>(), "\"10ms\" \"e\" 0x01 STIM 1 10 6 0 /end EVENT", {}, "Eof "},
-        ErrorCase{"event_keyword_for_the_id", f<EVENT>(), "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
-                  {EV, "expected token : Unknown\nfind token : Keyword"}, "Eof "},
+        ErrorCase{"event_keyword_for_the_id",
+                  f<EVENT>(),
+                  "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
+                  {EV, "expected token : Unknown\nfind token : Keyword"},
+                  "Eof "},
         ErrorCase{"event_number_for_the_long_name", f<EVENT>(), "7 \"s\" 1 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
-        ErrorCase{"event_one_value_short", f<EVENT>(), "\"l\" \"s\" 1 DAQ 1 10 6 /end EVENT next",
-                  {EV, "expected end EVENT\nfind : Keyword EVENT"}, "Identifier next"},
-        ErrorCase{"event_one_value_too_many", f<EVENT>(), "\"l\" \"s\" 1 DAQ 1 10 6 0 9 /end EVENT",
-                  {EV, "expected end EVENT\nfind : Integer 9"}, "BlockEnd /end"},
-        ErrorCase{"event_holds_no_block", f<EVENT>(), "\"l\" \"s\" 1 DAQ 1 10 6 0 /begin X",
-                  {EV, "expected end EVENT\nfind : BlockBegin /begin"}, "Identifier X"},
-        ErrorCase{"event_at_the_end_of_input", f<EVENT>(), "\"l\" \"s\"", {EV, "expected end EVENT\nfind : Eof "},
+        ErrorCase{"event_one_value_short",
+                  f<EVENT>(),
+                  "\"l\" \"s\" 1 DAQ 1 10 6 /end EVENT next",
+                  {EV, "expected end EVENT\nfind : Keyword EVENT"},
+                  "Identifier next"},
+        ErrorCase{"event_one_value_too_many",
+                  f<EVENT>(),
+                  "\"l\" \"s\" 1 DAQ 1 10 6 0 9 /end EVENT",
+                  {EV, "expected end EVENT\nfind : Integer 9"},
+                  "BlockEnd /end"},
+        ErrorCase{"event_holds_no_block",
+                  f<EVENT>(),
+                  "\"l\" \"s\" 1 DAQ 1 10 6 0 /begin X",
+                  {EV, "expected end EVENT\nfind : BlockBegin /begin"},
+                  "Identifier X"},
+        ErrorCase{
+            "event_at_the_end_of_input", f<EVENT>(), "\"l\" \"s\"", {EV, "expected end EVENT\nfind : Eof "}, "Eof "},
+        ErrorCase{"timestamp_decimal_ticks",
+                  f<TIMESTAMP_SUPPORTED>(),
+                  "1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED",
+                  {},
                   "Eof "},
-        ErrorCase{"timestamp_decimal_ticks", f<TIMESTAMP_SUPPORTED>(),
-                  "1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED", {}, "Eof "},
-        ErrorCase{"timestamp_daq_words", f<TIMESTAMP_SUPPORTED>(), "DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED", {},
-                  "Eof "},
-        ErrorCase{"timestamp_keyword_for_the_ticks", f<TIMESTAMP_SUPPORTED>(),
+        ErrorCase{"timestamp_daq_words", f<TIMESTAMP_SUPPORTED>(), "DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED", {}, "Eof "},
+        ErrorCase{"timestamp_keyword_for_the_ticks",
+                  f<TIMESTAMP_SUPPORTED>(),
                   "EVENT SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED",
-                  {TS, "expected token : Hex\nfind token : Keyword"}, "Eof "},
-        ErrorCase{"timestamp_ticks_only_inside_daq", f<TIMESTAMP_SUPPORTED>(),
+                  {TS, "expected token : Hex\nfind token : Keyword"},
+                  "Eof "},
+        ErrorCase{"timestamp_ticks_only_inside_daq",
+                  f<TIMESTAMP_SUPPORTED>(),
                   "0x01 /end TIMESTAMP_SUPPORTED /end DAQ",
                   {TS, "expected token : Identifier\nfind token : Keyword", TS,
                    "expected token : BlockEnd TIMESTAMP_SUPPORTED\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{"timestamp_one_word_too_many", f<TIMESTAMP_SUPPORTED>(),
+        ErrorCase{"timestamp_one_word_too_many",
+                  f<TIMESTAMP_SUPPORTED>(),
                   "0x01 SIZE_WORD UNIT_1MS PRESCALER_SUPPORTED /end TIMESTAMP_SUPPORTED",
-                  {TS, "expected end TIMESTAMP_SUPPORTED\nfind : Identifier PRESCALER_SUPPORTED"}, "BlockEnd /end"},
-        ErrorCase{"optional_cmd_in_xcp_on_can", f<XCP_ON_CAN>(),
+                  {TS, "expected end TIMESTAMP_SUPPORTED\nfind : Identifier PRESCALER_SUPPORTED"},
+                  "BlockEnd /end"},
+        ErrorCase{"optional_cmd_in_xcp_on_can",
+                  f<XCP_ON_CAN>(),
                   "0x0100 CAN_ID_MASTER 0x7E0 OPTIONAL_CMD GET_STATUS /end XCP_ON_CAN",
                   {CAN, "unknown Keyword : OPTIONAL_CMD", CAN, "expected end XCP_ON_CAN\nfind : Keyword OPTIONAL_CMD"},
                   "Identifier GET_STATUS"},
-        ErrorCase{"a_second_can_id_master", f<XCP_ON_CAN>(), "0x0100 CAN_ID_MASTER 0x7E0 CAN_ID_MASTER 0x7E1",
+        ErrorCase{"a_second_can_id_master",
+                  f<XCP_ON_CAN>(),
+                  "0x0100 CAN_ID_MASTER 0x7E0 CAN_ID_MASTER 0x7E1",
                   {CAN, " Keyword : CAN_ID_MASTER can only be once declared", CAN,
                    "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
                   "Hex 0x7E1"},
-        ErrorCase{"xcp_on_can_without_version", f<XCP_ON_CAN>(), "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
+        ErrorCase{"xcp_on_can_without_version",
+                  f<XCP_ON_CAN>(),
+                  "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
                   {CAN, "expected token : Hex\nfind token : Keyword", CAN, "expected end XCP_ON_CAN\nfind : Hex 0x7E0"},
                   "BlockEnd /end"},
-        ErrorCase{"begin_end_inside_the_frame", f<XCP_ON_CAN>(), "0x0100 /begin /end XCP_ON_CAN",
-                  {CAN, "expected token : BlockBegin or Keyword\nfind token : BlockEnd"}, "Eof "},
-        ErrorCase{"xcp_on_can_closed_by_a_number", f<XCP_ON_CAN>(), "0x0100 /end 1",
-                  {CAN, "expected token : BlockEnd XCP_ON_CAN\nfind token : Integer"}, "Eof "},
-        ErrorCase{"decimal_tcp_version", f<XCP_ON_TCP_IP>(), "256 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
-                  {TCP, "expected token : Hex\nfind token : Integer"}, "Eof "},
-        ErrorCase{"udp_port_fraction", f<XCP_ON_UDP_IP>(), "0x0100 55.5 /end XCP_ON_UDP_IP",
-                  {UDP, "expected token : Unknown\nfind token : Float"}, "Eof "},
-        ErrorCase{"a_second_address", f<XCP_ON_UDP_IP>(), "0x0100 5555 ADDRESS \"a\" ADDRESS \"b\"",
+        ErrorCase{"begin_end_inside_the_frame",
+                  f<XCP_ON_CAN>(),
+                  "0x0100 /begin /end XCP_ON_CAN",
+                  {CAN, "expected token : BlockBegin or Keyword\nfind token : BlockEnd"},
+                  "Eof "},
+        ErrorCase{"xcp_on_can_closed_by_a_number",
+                  f<XCP_ON_CAN>(),
+                  "0x0100 /end 1",
+                  {CAN, "expected token : BlockEnd XCP_ON_CAN\nfind token : Integer"},
+                  "Eof "},
+        ErrorCase{"decimal_tcp_version",
+                  f<XCP_ON_TCP_IP>(),
+                  "256 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
+                  {TCP, "expected token : Hex\nfind token : Integer"},
+                  "Eof "},
+        ErrorCase{"udp_port_fraction",
+                  f<XCP_ON_UDP_IP>(),
+                  "0x0100 55.5 /end XCP_ON_UDP_IP",
+                  {UDP, "expected token : Unknown\nfind token : Float"},
+                  "Eof "},
+        ErrorCase{"a_second_address",
+                  f<XCP_ON_UDP_IP>(),
+                  "0x0100 5555 ADDRESS \"a\" ADDRESS \"b\"",
                   {UDP, " Keyword : ADDRESS can only be once declared", UDP,
                    "expected end XCP_ON_UDP_IP\nfind : Keyword ADDRESS"},
                   "String \"b\""},
-        ErrorCase{"udp_closed_as_tcp", f<XCP_ON_UDP_IP>(), "0x0100 5555 /end XCP_ON_TCP_IP",
-                  {UDP, "expected token : BlockEnd XCP_ON_UDP_IP\nfind token : Keyword"}, "Eof "},
-        ErrorCase{"tcp_holds_no_block", f<XCP_ON_TCP_IP>(), "0x0100 5555 /begin PROTOCOL_LAYER",
-                  {TCP, "unknown Keyword : PROTOCOL_LAYER", TCP, "expected end XCP_ON_TCP_IP\nfind : Keyword PROTOCOL_LAYER"},
+        ErrorCase{"udp_closed_as_tcp",
+                  f<XCP_ON_UDP_IP>(),
+                  "0x0100 5555 /end XCP_ON_TCP_IP",
+                  {UDP, "expected token : BlockEnd XCP_ON_UDP_IP\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{"tcp_at_the_end_of_input", f<XCP_ON_TCP_IP>(), "",
-                  {TCP, "expected token : Hex\nfind token : Eof", TCP, "expected token : Unknown\nfind token : Eof", TCP,
-                   "expected end XCP_ON_TCP_IP\nfind : Eof "},
+        ErrorCase{
+            "tcp_holds_no_block",
+            f<XCP_ON_TCP_IP>(),
+            "0x0100 5555 /begin PROTOCOL_LAYER",
+            {TCP, "unknown Keyword : PROTOCOL_LAYER", TCP, "expected end XCP_ON_TCP_IP\nfind : Keyword PROTOCOL_LAYER"},
+            "Eof "},
+        ErrorCase{"tcp_at_the_end_of_input",
+                  f<XCP_ON_TCP_IP>(),
+                  "",
+                  {TCP, "expected token : Hex\nfind token : Eof", TCP, "expected token : Unknown\nfind token : Eof",
+                   TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
                   "Eof "}));
 
 INSTANTIATE_TEST_SUITE_P(
     Ccp, ErrorLists,
     ::testing::Values(
-        ErrorCase{"qp_blob_all_items", f<QP_BLOB>(),
+        ErrorCase{"qp_blob_all_items",
+                  f<QP_BLOB>(),
                   "1 RASTER 2 FIRST_PID 0x3C LENGTH 8 CAN_ID_FIXED 0x100 CAN_ID_VARIABLE EXCLUSIVE 1 REDUCTION_ALLOWED "
                   "/end QP_BLOB",
-                  {}, "Eof "},
-        ErrorCase{"empty_qp_blob", f<QP_BLOB>(), "/end QP_BLOB next",
+                  {},
+                  "Eof "},
+        ErrorCase{"empty_qp_blob",
+                  f<QP_BLOB>(),
+                  "/end QP_BLOB next",
                   {QP, "expected token : Integer\nfind token : BlockEnd", QP, "unknown Keyword : QP_BLOB", QP,
                    "expected end QP_BLOB\nfind : Keyword QP_BLOB"},
                   "Identifier next"},
-        ErrorCase{"qp_blob_length_twice", f<QP_BLOB>(), "0 LENGTH 8 LENGTH 9 /end QP_BLOB",
-                  {QP, " Keyword : LENGTH can only be once declared", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
-                  "Integer 9"},
-        ErrorCase{"qp_blob_hex_number", f<QP_BLOB>(), "0x1 /end QP_BLOB",
-                  {QP, "expected token : Integer\nfind token : Hex"}, "Eof "},
-        ErrorCase{"qp_blob_begin_and_a_name", f<QP_BLOB>(), "0 /begin X",
+        ErrorCase{
+            "qp_blob_length_twice",
+            f<QP_BLOB>(),
+            "0 LENGTH 8 LENGTH 9 /end QP_BLOB",
+            {QP, " Keyword : LENGTH can only be once declared", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
+            "Integer 9"},
+        ErrorCase{"qp_blob_hex_number",
+                  f<QP_BLOB>(),
+                  "0x1 /end QP_BLOB",
+                  {QP, "expected token : Integer\nfind token : Hex"},
+                  "Eof "},
+        ErrorCase{"qp_blob_begin_and_a_name",
+                  f<QP_BLOB>(),
+                  "0 /begin X",
                   {QP, "expected token : BlockBegin or Keyword\nfind token : Identifier", QP,
                    "expected end QP_BLOB\nfind : Identifier X"},
                   "Eof "},
-        ErrorCase{"qp_blob_begin_end", f<QP_BLOB>(), "0 /begin /end QP_BLOB",
-                  {QP, "expected token : BlockBegin or Keyword\nfind token : BlockEnd"}, "Eof "},
-        ErrorCase{"qp_blob_holds_no_block", f<QP_BLOB>(), "0 /begin LENGTH 8",
-                  {QP, "unknown Keyword : LENGTH", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"}, "Integer 8"},
-        // RASTER inside QP_BLOB is the one-line keyword: its header names its class.
-        ErrorCase{"raster_item_in_hex", f<QP_BLOB>(), "0 RASTER 0x1 /end QP_BLOB",
-                  {itemHeader("11RASTER_ITEM"), "expected token : Integer\nfind token : Hex"}, "Eof "},
-        ErrorCase{"qp_blob_keyword_of_the_source", f<QP_BLOB>(), "0 DISPLAY_IDENTIFIER x",
-                  {QP, "unknown Keyword : DISPLAY_IDENTIFIER", QP,
-                   "expected end QP_BLOB\nfind : Keyword DISPLAY_IDENTIFIER"},
-                  "Identifier x"},
-        ErrorCase{"qp_blob_stray_number", f<QP_BLOB>(), "0 LENGTH 8 9 /end QP_BLOB",
-                  {QP, "expected end QP_BLOB\nfind : Integer 9"}, "BlockEnd /end"},
-        ErrorCase{"qp_blob_closed_by_source", f<QP_BLOB>(), "0 /end SOURCE",
-                  {QP, "expected token : BlockEnd QP_BLOB\nfind token : Keyword"}, "Eof "},
-        ErrorCase{"source_full", f<SOURCE>(),
-                  "\"10ms\" 1 10 DISPLAY_IDENTIFIER src_10ms /begin QP_BLOB 0 LENGTH 8 /end QP_BLOB /end SOURCE", {},
+        ErrorCase{"qp_blob_begin_end",
+                  f<QP_BLOB>(),
+                  "0 /begin /end QP_BLOB",
+                  {QP, "expected token : BlockBegin or Keyword\nfind token : BlockEnd"},
                   "Eof "},
-        ErrorCase{"source_second_qp_blob", f<SOURCE>(),
-                  "\"s\" 1 2 /begin QP_BLOB 0 /end QP_BLOB /begin QP_BLOB 1 /end QP_BLOB",
-                  {SRC, " Keyword : QP_BLOB can only be once declared", SRC, "expected end SOURCE\nfind : Keyword QP_BLOB"},
-                  "Integer 1"},
-        ErrorCase{"source_second_display_identifier", f<SOURCE>(),
+        ErrorCase{"qp_blob_holds_no_block",
+                  f<QP_BLOB>(),
+                  "0 /begin LENGTH 8",
+                  {QP, "unknown Keyword : LENGTH", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
+                  "Integer 8"},
+        // RASTER inside QP_BLOB is the one-line keyword: its header names its class.
+        ErrorCase{"raster_item_in_hex",
+                  f<QP_BLOB>(),
+                  "0 RASTER 0x1 /end QP_BLOB",
+                  {itemHeader("11RASTER_ITEM"), "expected token : Integer\nfind token : Hex"},
+                  "Eof "},
+        ErrorCase{
+            "qp_blob_keyword_of_the_source",
+            f<QP_BLOB>(),
+            "0 DISPLAY_IDENTIFIER x",
+            {QP, "unknown Keyword : DISPLAY_IDENTIFIER", QP, "expected end QP_BLOB\nfind : Keyword DISPLAY_IDENTIFIER"},
+            "Identifier x"},
+        ErrorCase{"qp_blob_stray_number",
+                  f<QP_BLOB>(),
+                  "0 LENGTH 8 9 /end QP_BLOB",
+                  {QP, "expected end QP_BLOB\nfind : Integer 9"},
+                  "BlockEnd /end"},
+        ErrorCase{"qp_blob_closed_by_source",
+                  f<QP_BLOB>(),
+                  "0 /end SOURCE",
+                  {QP, "expected token : BlockEnd QP_BLOB\nfind token : Keyword"},
+                  "Eof "},
+        ErrorCase{"source_full",
+                  f<SOURCE>(),
+                  "\"10ms\" 1 10 DISPLAY_IDENTIFIER src_10ms /begin QP_BLOB 0 LENGTH 8 /end QP_BLOB /end SOURCE",
+                  {},
+                  "Eof "},
+        ErrorCase{
+            "source_second_qp_blob",
+            f<SOURCE>(),
+            "\"s\" 1 2 /begin QP_BLOB 0 /end QP_BLOB /begin QP_BLOB 1 /end QP_BLOB",
+            {SRC, " Keyword : QP_BLOB can only be once declared", SRC, "expected end SOURCE\nfind : Keyword QP_BLOB"},
+            "Integer 1"},
+        ErrorCase{"source_second_display_identifier",
+                  f<SOURCE>(),
                   "\"s\" 1 2 DISPLAY_IDENTIFIER a DISPLAY_IDENTIFIER b",
                   {SRC, " Keyword : DISPLAY_IDENTIFIER can only be once declared", SRC,
                    "expected end SOURCE\nfind : Keyword DISPLAY_IDENTIFIER"},
                   "Identifier b"},
-        ErrorCase{"source_name_without_quotes", f<SOURCE>(), "s 1 2 /end SOURCE",
-                  {SRC, "expected token : String\nfind token : Identifier"}, "Eof "},
-        ErrorCase{"source_period_in_hex", f<SOURCE>(), "\"s\" 0x1 2 /end SOURCE",
-                  {SRC, "expected token : Integer\nfind token : Hex"}, "Eof "},
-        ErrorCase{"source_bare_qp_blob", f<SOURCE>(), "\"s\" 1 2 QP_BLOB",
-                  {SRC, "unknown Keyword : QP_BLOB", SRC, "expected end SOURCE\nfind : Keyword QP_BLOB"}, "Eof "},
-        ErrorCase{"source_display_identifier_after_begin", f<SOURCE>(), "\"s\" 1 2 /begin DISPLAY_IDENTIFIER",
+        ErrorCase{"source_name_without_quotes",
+                  f<SOURCE>(),
+                  "s 1 2 /end SOURCE",
+                  {SRC, "expected token : String\nfind token : Identifier"},
+                  "Eof "},
+        ErrorCase{"source_period_in_hex",
+                  f<SOURCE>(),
+                  "\"s\" 0x1 2 /end SOURCE",
+                  {SRC, "expected token : Integer\nfind token : Hex"},
+                  "Eof "},
+        ErrorCase{"source_bare_qp_blob",
+                  f<SOURCE>(),
+                  "\"s\" 1 2 QP_BLOB",
+                  {SRC, "unknown Keyword : QP_BLOB", SRC, "expected end SOURCE\nfind : Keyword QP_BLOB"},
+                  "Eof "},
+        ErrorCase{"source_display_identifier_after_begin",
+                  f<SOURCE>(),
+                  "\"s\" 1 2 /begin DISPLAY_IDENTIFIER",
                   {SRC, "unknown Keyword : DISPLAY_IDENTIFIER", SRC,
                    "expected end SOURCE\nfind : Keyword DISPLAY_IDENTIFIER"},
                   "Eof "},
         // The blob takes the source's end as its own, and the source reads on behind it.
-        ErrorCase{"source_blob_without_its_end", f<SOURCE>(), "\"s\" 1 2 /begin QP_BLOB 0 /end SOURCE",
-                  {QP, "expected token : BlockEnd QP_BLOB\nfind token : Keyword", SRC, "expected end SOURCE\nfind : Eof "},
-                  "Eof "},
+        ErrorCase{
+            "source_blob_without_its_end",
+            f<SOURCE>(),
+            "\"s\" 1 2 /begin QP_BLOB 0 /end SOURCE",
+            {QP, "expected token : BlockEnd QP_BLOB\nfind token : Keyword", SRC, "expected end SOURCE\nfind : Eof "},
+            "Eof "},
         ErrorCase{"raster_with_exclusive", f<RASTER>(), "\"10ms\" \"r1\" 1 10 1 EXCLUSIVE 2 /end RASTER", {}, "Eof "},
         // Only %digits.digits is a format: "%x" is a name.
         ErrorCase{"raster_percent_name", f<RASTER>(), "\"%x\" \"r\" 1 2 3 /end RASTER", {}, "Eof "},
-        ErrorCase{"raster_format_name", f<RASTER>(), "\"%8.3\" \"r\" 1 2 3 /end RASTER",
-                  {RA, "expected token : String\nfind token : StringFormat"}, "Eof "},
-        ErrorCase{"raster_name_without_quotes", f<RASTER>(), "r \"r\" 1 2 3 /end RASTER",
-                  {RA, "expected token : String\nfind token : Identifier"}, "Eof "},
-        ErrorCase{"raster_exclusive_twice", f<RASTER>(), "\"a\" \"b\" 1 2 3 EXCLUSIVE 1 EXCLUSIVE 2 /end RASTER",
-                  {RA, " Keyword : EXCLUSIVE can only be once declared", RA, "expected end RASTER\nfind : Keyword EXCLUSIVE"},
-                  "Integer 2"},
-        ErrorCase{"raster_channel_in_hex", f<RASTER>(), "\"a\" \"b\" 0x1 2 3 /end RASTER",
-                  {RA, "expected token : Integer\nfind token : Hex"}, "Eof "},
-        ErrorCase{"raster_without_its_last_number", f<RASTER>(), "\"a\" \"b\" 1 2 /end RASTER next",
+        ErrorCase{"raster_format_name",
+                  f<RASTER>(),
+                  "\"%8.3\" \"r\" 1 2 3 /end RASTER",
+                  {RA, "expected token : String\nfind token : StringFormat"},
+                  "Eof "},
+        ErrorCase{"raster_name_without_quotes",
+                  f<RASTER>(),
+                  "r \"r\" 1 2 3 /end RASTER",
+                  {RA, "expected token : String\nfind token : Identifier"},
+                  "Eof "},
+        ErrorCase{
+            "raster_exclusive_twice",
+            f<RASTER>(),
+            "\"a\" \"b\" 1 2 3 EXCLUSIVE 1 EXCLUSIVE 2 /end RASTER",
+            {RA, " Keyword : EXCLUSIVE can only be once declared", RA, "expected end RASTER\nfind : Keyword EXCLUSIVE"},
+            "Integer 2"},
+        ErrorCase{"raster_channel_in_hex",
+                  f<RASTER>(),
+                  "\"a\" \"b\" 0x1 2 3 /end RASTER",
+                  {RA, "expected token : Integer\nfind token : Hex"},
+                  "Eof "},
+        ErrorCase{"raster_without_its_last_number",
+                  f<RASTER>(),
+                  "\"a\" \"b\" 1 2 /end RASTER next",
                   {RA, "expected token : Integer\nfind token : BlockEnd", RA, "unknown Keyword : RASTER", RA,
                    "expected end RASTER\nfind : Keyword RASTER"},
                   "Identifier next"},
-        ErrorCase{"raster_exclusive_without_number", f<RASTER>(), "\"a\" \"b\" 1 2 3 EXCLUSIVE /end RASTER",
+        ErrorCase{"raster_exclusive_without_number",
+                  f<RASTER>(),
+                  "\"a\" \"b\" 1 2 3 EXCLUSIVE /end RASTER",
                   {itemHeader("9EXCLUSIVE"), "expected token : Integer\nfind token : BlockEnd", RA,
                    "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
                   "Eof "},
-        ErrorCase{"raster_keyword_of_another_block", f<RASTER>(), "\"a\" \"b\" 1 2 3 LENGTH 8",
-                  {RA, "unknown Keyword : LENGTH", RA, "expected end RASTER\nfind : Keyword LENGTH"}, "Integer 8"},
-        ErrorCase{"raster_closed_by_source", f<RASTER>(), "\"a\" \"b\" 1 2 3 /end SOURCE",
-                  {RA, "expected token : BlockEnd RASTER\nfind token : Keyword"}, "Eof "},
-        ErrorCase{"tp_blob_full", f<TP_BLOB>(),
-                  kTp + "BAUDRATE 500000 SAMPLE_POINT 75 SAMPLE_RATE SINGLE BTL_CYCLES 8 SJW 2 SYNC_EDGE SINGLE "
+        ErrorCase{"raster_keyword_of_another_block",
+                  f<RASTER>(),
+                  "\"a\" \"b\" 1 2 3 LENGTH 8",
+                  {RA, "unknown Keyword : LENGTH", RA, "expected end RASTER\nfind : Keyword LENGTH"},
+                  "Integer 8"},
+        ErrorCase{"raster_closed_by_source",
+                  f<RASTER>(),
+                  "\"a\" \"b\" 1 2 3 /end SOURCE",
+                  {RA, "expected token : BlockEnd RASTER\nfind token : Keyword"},
+                  "Eof "},
+        ErrorCase{"tp_blob_full",
+                  f<TP_BLOB>(),
+                  kTp
+                      + "BAUDRATE 500000 SAMPLE_POINT 75 SAMPLE_RATE SINGLE BTL_CYCLES 8 SJW 2 SYNC_EDGE SINGLE "
                         "DAQ_MODE ALTERNATING BYTES_ONLY RESUME_SUPPORTED STORE_SUPPORTED CONSISTENCY DAQ "
                         "ADDRESS_EXTENSION DAQ OPTIONAL_CMD 0x11 OPTIONAL_CMD 0x12 OPTIONAL_CMD 0x13 /end TP_BLOB",
-                  {}, "Eof "},
-        ErrorCase{"tp_blob_baudrate_twice", f<TP_BLOB>(), kTp + "BAUDRATE 1 BAUDRATE 2 /end TP_BLOB",
-                  {TP, " Keyword : BAUDRATE can only be once declared", TP, "expected end TP_BLOB\nfind : Keyword BAUDRATE"},
-                  "Integer 2"},
+                  {},
+                  "Eof "},
+        ErrorCase{
+            "tp_blob_baudrate_twice",
+            f<TP_BLOB>(),
+            kTp + "BAUDRATE 1 BAUDRATE 2 /end TP_BLOB",
+            {TP, " Keyword : BAUDRATE can only be once declared", TP, "expected end TP_BLOB\nfind : Keyword BAUDRATE"},
+            "Integer 2"},
         // A vendor block: "/end" and another word does not close it, inner blocks are plain tokens.
-        ErrorCase{"tp_blob_passes_a_vendor_block_over", f<TP_BLOB>(),
-                  kTp + "/begin CHECKSUM 1 /end OTHER /* c */ /begin X BAUDRATE /end X /end CHECKSUM BAUDRATE 5 "
+        ErrorCase{"tp_blob_passes_a_vendor_block_over",
+                  f<TP_BLOB>(),
+                  kTp
+                      + "/begin CHECKSUM 1 /end OTHER /* c */ /begin X BAUDRATE /end X /end CHECKSUM BAUDRATE 5 "
                         "/end TP_BLOB",
-                  {}, "Eof "},
-        ErrorCase{"tp_blob_inner_block_of_the_same_name", f<TP_BLOB>(), kTp + "/begin V /begin V /end V /end V",
-                  {TP, "expected token : BlockEnd TP_BLOB\nfind token : Identifier"}, "Eof "},
-        ErrorCase{"tp_blob_holds_no_block", f<TP_BLOB>(), kTp + "/begin BAUDRATE 1",
-                  {TP, "unknown Keyword : BAUDRATE", TP, "expected end TP_BLOB\nfind : Keyword BAUDRATE"}, "Integer 1"},
-        ErrorCase{"tp_blob_closed_as_qp_blob", f<TP_BLOB>(), kTp + "/end QP_BLOB",
-                  {TP, "expected token : BlockEnd TP_BLOB\nfind token : Keyword"}, "Eof "},
-        ErrorCase{"tp_blob_decimal_version", f<TP_BLOB>(), "513 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
-                  {TP, "expected token : Hex\nfind token : Integer"}, "Eof "},
-        ErrorCase{"tp_blob_identifier_as_a_can_id", f<TP_BLOB>(), "0x0201 0x0100 send 0x7E1 0x0000 0 /end TP_BLOB",
-                  {TP, "expected token : Unknown\nfind token : Identifier"}, "Eof "},
-        ErrorCase{"tp_blob_without_byte_order", f<TP_BLOB>(), "0x0201 0x0100 0x7E0 0x7E1 0x0000 /end TP_BLOB next",
+                  {},
+                  "Eof "},
+        ErrorCase{"tp_blob_inner_block_of_the_same_name",
+                  f<TP_BLOB>(),
+                  kTp + "/begin V /begin V /end V /end V",
+                  {TP, "expected token : BlockEnd TP_BLOB\nfind token : Identifier"},
+                  "Eof "},
+        ErrorCase{"tp_blob_holds_no_block",
+                  f<TP_BLOB>(),
+                  kTp + "/begin BAUDRATE 1",
+                  {TP, "unknown Keyword : BAUDRATE", TP, "expected end TP_BLOB\nfind : Keyword BAUDRATE"},
+                  "Integer 1"},
+        ErrorCase{"tp_blob_closed_as_qp_blob",
+                  f<TP_BLOB>(),
+                  kTp + "/end QP_BLOB",
+                  {TP, "expected token : BlockEnd TP_BLOB\nfind token : Keyword"},
+                  "Eof "},
+        ErrorCase{"tp_blob_decimal_version",
+                  f<TP_BLOB>(),
+                  "513 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
+                  {TP, "expected token : Hex\nfind token : Integer"},
+                  "Eof "},
+        ErrorCase{"tp_blob_identifier_as_a_can_id",
+                  f<TP_BLOB>(),
+                  "0x0201 0x0100 send 0x7E1 0x0000 0 /end TP_BLOB",
+                  {TP, "expected token : Unknown\nfind token : Identifier"},
+                  "Eof "},
+        ErrorCase{"tp_blob_without_byte_order",
+                  f<TP_BLOB>(),
+                  "0x0201 0x0100 0x7E0 0x7E1 0x0000 /end TP_BLOB next",
                   {TP, "expected token : Integer\nfind token : BlockEnd", TP, "unknown Keyword : TP_BLOB", TP,
                    "expected end TP_BLOB\nfind : Keyword TP_BLOB"},
                   "Identifier next"}));
@@ -408,9 +620,9 @@ TEST(InterfaceBlocks, BeginEndRunsToTheEndOfInput)
                           Case{f<TP_BLOB>(), kTp, TP, "TP_BLOB"}}) {
         Parse p(QByteArray::fromStdString(c.text + "/begin /end OPTIONAL_CMD X /end " + c.keyword));
         build(p, c.factory);
-        EXPECT_EQ(list(p.errors), (std::vector<std::string>{c.header,
-                                                            "expected token : BlockBegin or Keyword\nfind token : Eof",
-                                                            c.header, "expected end " + c.keyword + "\nfind : Eof "}))
+        EXPECT_EQ(list(p.errors),
+                  (std::vector<std::string>{c.header, "expected token : BlockBegin or Keyword\nfind token : Eof",
+                                            c.header, "expected end " + c.keyword + "\nfind : Eof "}))
             << c.keyword;
     }
     // Two "/end" in a row close it.
@@ -422,19 +634,27 @@ TEST(InterfaceBlocks, BeginEndRunsToTheEndOfInput)
 
 TEST(InterfaceBlocks, ProtocolLayerValuesAndItems)
 {
-    Parse p(QByteArray::fromStdString(kLayer + "OPTIONAL_CMD GET_COMM_MODE_INFO OPTIONAL_CMD SET_MTA "
-                                               "COMMUNICATION_MODE_SUPPORTED BLOCK SLAVE MASTER 2 0 "
-                                               "/end PROTOCOL_LAYER"));
+    Parse p(QByteArray::fromStdString(kLayer
+                                      + "OPTIONAL_CMD GET_COMM_MODE_INFO OPTIONAL_CMD SET_MTA "
+                                        "COMMUNICATION_MODE_SUPPORTED BLOCK SLAVE MASTER 2 0 "
+                                        "/end PROTOCOL_LAYER"));
     auto* layer = build<PROTOCOL_LAYER>(p);
     ASSERT_TRUE(p.errors.isEmpty());
     EXPECT_STREQ(layer->name, "PROTOCOL_LAYER");
-    EXPECT_EQ(layer->parameterMap(),
-              (A2lParameterMap{{"Version", "0x0100"}, {"ARR0", "0x07D0"}, {"ARR1", "0x07D0"}, {"ARR2", "0"},
-                               {"ARR3", "0"}, {"ARR4", "0"}, {"ARR5", "0"}, {"ARR6", "0"}, {"MaxCTO", "8"},
-                               {"MaxDTO", "8"}, {"ByteOrder", "BYTE_ORDER_MSB_LAST"},
-                               {"AddressGranByte", "ADDRESS_GRANULARITY_BYTE"}}));
-    EXPECT_EQ(itemNames(layer), (Names{"optional_cmd", "optional_cmd", "COMMUNICATION_MODE_SUPPORTED", "BLOCK",
-                                       "SLAVE", "MASTER"}));
+    EXPECT_EQ(layer->parameterMap(), (A2lParameterMap{{"Version", "0x0100"},
+                                                      {"ARR0", "0x07D0"},
+                                                      {"ARR1", "0x07D0"},
+                                                      {"ARR2", "0"},
+                                                      {"ARR3", "0"},
+                                                      {"ARR4", "0"},
+                                                      {"ARR5", "0"},
+                                                      {"ARR6", "0"},
+                                                      {"MaxCTO", "8"},
+                                                      {"MaxDTO", "8"},
+                                                      {"ByteOrder", "BYTE_ORDER_MSB_LAST"},
+                                                      {"AddressGranByte", "ADDRESS_GRANULARITY_BYTE"}}));
+    EXPECT_EQ(itemNames(layer),
+              (Names{"optional_cmd", "optional_cmd", "COMMUNICATION_MODE_SUPPORTED", "BLOCK", "SLAVE", "MASTER"}));
     EXPECT_STREQ(layer->optionalItems()[1]->parameterByName("optional_cmd"), "SET_MTA");
     EXPECT_STREQ(layer->getItem(QStringLiteral("MASTER"))->parameterByName("min_st"), "0");
     EXPECT_TRUE(layer->children().isEmpty());
@@ -452,12 +672,13 @@ TEST(InterfaceBlocks, ProtocolLayerValuesAndItems)
 TEST(InterfaceBlocks, DaqKeepsItsFlagsAsParameters)
 {
     Parse p(QByteArray::fromStdString(
-        kDaq + "NO_OVERLOAD_INDICATION /begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED "
-               "/begin EVENT \"10ms\" \"e1\" 0x01 DAQ 1 10 6 0 /end EVENT "
-               "/begin EVENT \"100ms\" \"e2\" 0x02 DAQ_STIM 1 100 6 0 /end EVENT "
-               "/begin EVENT \"sync\" \"e3\" 0x03 STIM 1 0 0 0 /end EVENT "
-               "/begin DAQ_LIST 0 DAQ_LIST_TYPE DAQ MAX_ODT 5 /end DAQ_LIST /begin DAQ_LIST 1 /end DAQ_LIST "
-               "RESUME_SUPPORTED /end DAQ"));
+        kDaq
+        + "NO_OVERLOAD_INDICATION /begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED "
+          "/begin EVENT \"10ms\" \"e1\" 0x01 DAQ 1 10 6 0 /end EVENT "
+          "/begin EVENT \"100ms\" \"e2\" 0x02 DAQ_STIM 1 100 6 0 /end EVENT "
+          "/begin EVENT \"sync\" \"e3\" 0x03 STIM 1 0 0 0 /end EVENT "
+          "/begin DAQ_LIST 0 DAQ_LIST_TYPE DAQ MAX_ODT 5 /end DAQ_LIST /begin DAQ_LIST 1 /end DAQ_LIST "
+          "RESUME_SUPPORTED /end DAQ"));
     auto* daq = build<DAQ>(p);
     ASSERT_TRUE(p.errors.isEmpty()) << list(p.errors).front();
     EXPECT_EQ(childNames(daq), (Names{"TIMESTAMP_SUPPORTED", "EVENT", "EVENT", "EVENT", "DAQ_LIST", "DAQ_LIST"}));
@@ -536,7 +757,8 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
     auto* ticks = build<TIMESTAMP_SUPPORTED>(t);
     auto* words = build<TIMESTAMP_SUPPORTED>(t);
     ASSERT_TRUE(t.errors.isEmpty());
-    EXPECT_EQ(ticks->parameterMap(), (A2lParameterMap{{"Ticks", ""}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
+    EXPECT_EQ(ticks->parameterMap(),
+              (A2lParameterMap{{"Ticks", ""}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
     EXPECT_EQ(words->parameterMap(), (A2lParameterMap{{"Ticks", "DAQ"}, {"Size", "DAQ"}, {"Resolution", "DAQ"}}));
 
     // A refused keyword moves the later values back, as a refusal does everywhere.
@@ -652,22 +874,28 @@ TEST(InterfaceBlocks, CcpBlocksAsTheImportReadsThem)
     Parse r("\"%x\" \"r\" 1 10 5 /end RASTER");
     auto* raster = build<RASTER>(r);
     ASSERT_TRUE(r.errors.isEmpty());
-    EXPECT_EQ(raster->parameterMap(), (A2lParameterMap{{"Name", "\"%x\""}, {"ShortName", "\"r\""}, {"ChanelNo", "1"},
-                                                       {"PeriodCSE", "10"}, {"PeriodRate", "5"}}));
+    EXPECT_EQ(
+        raster->parameterMap(),
+        (A2lParameterMap{
+            {"Name", "\"%x\""}, {"ShortName", "\"r\""}, {"ChanelNo", "1"}, {"PeriodCSE", "10"}, {"PeriodRate", "5"}}));
     Parse h("\"a\" \"b\" 0x1 2 3 /end RASTER");
     auto* hex = build<RASTER>(h);
     EXPECT_EQ(hex->getParameter(QStringLiteral("ChanelNo")), "2");
     EXPECT_EQ(hex->getParameter(QStringLiteral("PeriodRate")), "");
 
     Parse t(QByteArray::fromStdString(
-        kTp + "BAUDRATE 500000 SAMPLE_POINT 75 SAMPLE_RATE SINGLE BTL_CYCLES 8 SJW 2 SYNC_EDGE SINGLE DAQ_MODE "
-              "ALTERNATING BYTES_ONLY RESUME_SUPPORTED STORE_SUPPORTED CONSISTENCY DAQ ADDRESS_EXTENSION DAQ "
-              "OPTIONAL_CMD 0x11 OPTIONAL_CMD 0x12 OPTIONAL_CMD 0x13 /end TP_BLOB"));
+        kTp
+        + "BAUDRATE 500000 SAMPLE_POINT 75 SAMPLE_RATE SINGLE BTL_CYCLES 8 SJW 2 SYNC_EDGE SINGLE DAQ_MODE "
+          "ALTERNATING BYTES_ONLY RESUME_SUPPORTED STORE_SUPPORTED CONSISTENCY DAQ ADDRESS_EXTENSION DAQ "
+          "OPTIONAL_CMD 0x11 OPTIONAL_CMD 0x12 OPTIONAL_CMD 0x13 /end TP_BLOB"));
     auto* tp = build<TP_BLOB>(t);
     ASSERT_TRUE(t.errors.isEmpty());
-    EXPECT_EQ(tp->parameterMap(),
-              (A2lParameterMap{{"ccp_version", "0x0201"}, {"blob_version", "0x0100"}, {"can_id_send", "0x7E0"},
-                               {"can_id_recv", "0x7E1"}, {"station_address", "0x0000"}, {"byte_order", "0"}}));
+    EXPECT_EQ(tp->parameterMap(), (A2lParameterMap{{"ccp_version", "0x0201"},
+                                                   {"blob_version", "0x0100"},
+                                                   {"can_id_send", "0x7E0"},
+                                                   {"can_id_recv", "0x7E1"},
+                                                   {"station_address", "0x0000"},
+                                                   {"byte_order", "0"}}));
     EXPECT_EQ(itemNames(tp), (Names{"baudrate", "sample_point", "sample_rate", "btl_cycles", "sjw", "sync_edge",
                                     "daq_mode", "bytes_only", "resume_supported", "store_supported", "consistency",
                                     "address_extension", "optional_cmd", "optional_cmd", "optional_cmd"}));
@@ -719,8 +947,9 @@ TEST(InterfaceBlocks, TheInterfacesFixtureLeavesTheTreeTheImportReads)
     const Node* source = ccp->child(1);
     EXPECT_EQ(source->getParameter(QStringLiteral("daq_name")), "\"100 ms\"");
     ASSERT_NE(source->getNode(QStringLiteral("QP_BLOB")), nullptr);
-    EXPECT_STREQ(source->getNode(QStringLiteral("QP_BLOB"))->getItem(QStringLiteral("raster"))->parameterByName(
-                     "raster_channel_no"),
+    EXPECT_STREQ(source->getNode(QStringLiteral("QP_BLOB"))
+                     ->getItem(QStringLiteral("raster"))
+                     ->parameterByName("raster_channel_no"),
                  "1");
     EXPECT_EQ(ccp->child(3)->getParameter(QStringLiteral("PeriodRate")), "100");
     const Node* tp = ccp->getNode(QStringLiteral("TP_BLOB"));

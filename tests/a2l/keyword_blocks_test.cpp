@@ -12,9 +12,9 @@
 #include <memory>
 
 using namespace A2lToken;
-using a2ltest::Names;
 using a2ltest::childNames;
 using a2ltest::itemNames;
+using a2ltest::Names;
 
 namespace {
 
@@ -58,8 +58,7 @@ TEST(A2lFile, TheEngineFixtureLeavesTheTreeTheImportReads)
     // over. The rest in name order, each grouping node's blocks too.
     EXPECT_EQ(childNames(module), (Names{"A2ML", "COMPU_METHOD", "IF_DATA", "MEASUREMENT", "MOD_COMMON", "UNIT"}));
     EXPECT_EQ(childNames(module->getNode(QStringLiteral("MEASUREMENT"))), (Names{"B_ON", "N_ENG", "T_OIL"}));
-    EXPECT_EQ(childNames(module->getNode(QStringLiteral("COMPU_METHOD"))),
-              (Names{"CM_IDENT", "CM_RPM", "CM_TEMP"}));
+    EXPECT_EQ(childNames(module->getNode(QStringLiteral("COMPU_METHOD"))), (Names{"CM_IDENT", "CM_RPM", "CM_TEMP"}));
     EXPECT_EQ(childNames(module->getNode(QStringLiteral("IF_DATA"))), Names{"VENDOR_X"});
     EXPECT_TRUE(module->getNode(QStringLiteral("IF_DATA"))->child(0)->children().isEmpty());
 
@@ -78,7 +77,8 @@ TEST(A2lFile, TheEngineFixtureLeavesTheTreeTheImportReads)
     EXPECT_EQ(bits->getItem(QStringLiteral("bit_operation_shift_left")), nullptr);
     const Node* oil = module->getNode(QStringLiteral("MEASUREMENT/T_OIL"));
     ASSERT_NE(oil, nullptr);
-    EXPECT_STREQ(oil->getItem(QStringLiteral("phys_unit"))->parameterByName("phys_unit"), "\"\xB0" "C\"");
+    EXPECT_STREQ(oil->getItem(QStringLiteral("phys_unit"))->parameterByName("phys_unit"), "\"\xB0"
+                                                                                          "C\"");
 
     // Module-wide settings sorted by item name; conversion methods with their formula.
     const Node* common = module->getNode(QStringLiteral("MOD_COMMON"));
@@ -165,54 +165,69 @@ QString header(const char* cls, int line)
 INSTANTIATE_TEST_SUITE_P(
     Root, MalformedFiles,
     ::testing::Values(
-        Malformed{"empty_file", "",
+        Malformed{"empty_file",
+                  "",
                   {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
                                           "BlockBegin or Keyword\nfind token : Eof"}},
-        Malformed{"no_asap2_version", "/begin PROJECT p \"\" /end PROJECT",
+        Malformed{"no_asap2_version",
+                  "/begin PROJECT p \"\" /end PROJECT",
                   {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
                                           "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
-        Malformed{"version_twice", "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
-                                   "\n/end PROJECT",
+        Malformed{"version_twice",
+                  "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
+                  "\n/end PROJECT",
                   {header("7A2LFILE", 2), "ASAP2 parser ASAP2_VERSION already defined"}},
-        Malformed{"version_without_second_integer", "ASAP2_VERSION 1\n/begin PROJECT p \"\" /end PROJECT",
-                  {header("7A2LFILE", 2), "ASAP2 parser : getAsap2Version - did not find an Integer where one "
-                                          "            should be...",
-                   header("7A2LFILE", 2), "ASAP2 parser : wrong ASAP2 file format at line 2\nexpected token : "
-                                          "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
-        Malformed{"a2ml_version_without_integer", "A2ML_VERSION x\n/begin PROJECT p \"\" /end PROJECT",
+        Malformed{"version_without_second_integer",
+                  "ASAP2_VERSION 1\n/begin PROJECT p \"\" /end PROJECT",
+                  {header("7A2LFILE", 2),
+                   "ASAP2 parser : getAsap2Version - did not find an Integer where one "
+                   "            should be...",
+                   header("7A2LFILE", 2),
+                   "ASAP2 parser : wrong ASAP2 file format at line 2\nexpected token : "
+                   "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
+        Malformed{"a2ml_version_without_integer",
+                  "A2ML_VERSION x\n/begin PROJECT p \"\" /end PROJECT",
                   {header("7A2LFILE", 1), "ASAP2 parser : getA2mlVersion() - No Integer found where one should be.."}},
-        Malformed{"something_else_after_begin", "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
+        Malformed{"something_else_after_begin",
+                  "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
                   {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
                                           "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectAndModule, MalformedFiles,
-    ::testing::Values(
-        Malformed{"second_header", "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin HEADER \"\" /end HEADER\n"
-                                   "/begin HEADER \"\" /end HEADER\n/end PROJECT",
-                  {header("7PROJECT", 4), " Keyword : HEADER can only be once declared", header("7PROJECT", 4),
-                   "expected end PROJECT\nfind : Keyword HEADER"}},
-        Malformed{"project_closed_by_another_keyword", "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end MODULE",
-                  {header("7PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
-        Malformed{"unclosed_vendor_block", "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
-                  {header("7PROJECT", 4), "expected token : BlockBegin or Keyword\nfind token : Eof",
-                   header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
-        Malformed{"second_mod_common", inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
-                                                "/begin MOD_COMMON \"\" /end MOD_COMMON"),
-                  {header("6MODULE", 5), " Keyword : MOD_COMMON can only be once declared", header("6MODULE", 5),
-                   "expected end MODULE\nfind : Keyword MOD_COMMON", header("7PROJECT", 5),
-                   "expected end PROJECT\nfind : String \"\""}},
-        Malformed{"item_directly_in_module", inModule("ECU_ADDRESS 0x10"),
-                  {header("6MODULE", 4), "unknown Keyword : ECU_ADDRESS", header("6MODULE", 4),
-                   "expected end MODULE\nfind : Keyword ECU_ADDRESS", header("7PROJECT", 4),
-                   "expected end PROJECT\nfind : Hex 0x10"}}));
+    ::testing::Values(Malformed{"second_header",
+                                "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin HEADER \"\" /end HEADER\n"
+                                "/begin HEADER \"\" /end HEADER\n/end PROJECT",
+                                {header("7PROJECT", 4), " Keyword : HEADER can only be once declared",
+                                 header("7PROJECT", 4), "expected end PROJECT\nfind : Keyword HEADER"}},
+                      Malformed{
+                          "project_closed_by_another_keyword",
+                          "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end MODULE",
+                          {header("7PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+                      Malformed{"unclosed_vendor_block",
+                                "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
+                                {header("7PROJECT", 4), "expected token : BlockBegin or Keyword\nfind token : Eof",
+                                 header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
+                      Malformed{"second_mod_common",
+                                inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
+                                         "/begin MOD_COMMON \"\" /end MOD_COMMON"),
+                                {header("6MODULE", 5), " Keyword : MOD_COMMON can only be once declared",
+                                 header("6MODULE", 5), "expected end MODULE\nfind : Keyword MOD_COMMON",
+                                 header("7PROJECT", 5), "expected end PROJECT\nfind : String \"\""}},
+                      Malformed{"item_directly_in_module",
+                                inModule("ECU_ADDRESS 0x10"),
+                                {header("6MODULE", 4), "unknown Keyword : ECU_ADDRESS", header("6MODULE", 4),
+                                 "expected end MODULE\nfind : Keyword ECU_ADDRESS", header("7PROJECT", 4),
+                                 "expected end PROJECT\nfind : Hex 0x10"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Measurement, MalformedFiles,
     ::testing::Values(
-        Malformed{"resolution_as_float", inModule("/begin MEASUREMENT n \"\" UWORD c 0.1 1 0 10 /end MEASUREMENT"),
+        Malformed{"resolution_as_float",
+                  inModule("/begin MEASUREMENT n \"\" UWORD c 0.1 1 0 10 /end MEASUREMENT"),
                   {header("11MEASUREMENT", 4), "expected token : Integer\nfind token : Float"}},
-        Malformed{"limit_as_hex", inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 0xFF /end MEASUREMENT"),
+        Malformed{"limit_as_hex",
+                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 0xFF /end MEASUREMENT"),
                   {header("11MEASUREMENT", 4), "expected token : Float\nfind token : Hex"}},
         Malformed{"error_mask_without_value",
                   inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\nERROR_MASK\n/end MEASUREMENT"),
@@ -222,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                   inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
                            "/end MEASUREMENT"),
                   {header("11MEASUREMENT", 5), "expected token : BlockEnd MEASUREMENT\nfind token : Identifier",
-                   header("6MODULE", 6), "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 7),
-                   "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+                   header("6MODULE", 6), "expected token : BlockEnd MODULE\nfind token : Keyword",
+                   header("7PROJECT", 7), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         Malformed{"second_ecu_address_and_formula",
                   inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 ECU_ADDRESS 0x1 ECU_ADDRESS 0x2\n"
                            "/end MEASUREMENT"),
@@ -256,8 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                    header("12COMPU_METHOD", 5), "expected end COMPU_METHOD\nfind : Keyword COEFFS",
                    header("6MODULE", 5), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 5),
                    "expected end PROJECT\nfind : Integer 1"}},
-        Malformed{"misspelt_coeffs", inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFS 0 1 0 0 0 1 "
-                                              "/end COMPU_METHOD"),
+        Malformed{"misspelt_coeffs",
+                  inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFS 0 1 0 0 0 1 "
+                           "/end COMPU_METHOD"),
                   {header("12COMPU_METHOD", 4), "expected end COMPU_METHOD\nfind : Identifier COEFS",
                    header("6MODULE", 4), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 4),
                    "expected end PROJECT\nfind : Integer 1"}},
@@ -277,12 +293,14 @@ INSTANTIATE_TEST_SUITE_P(
                    header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
                    header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword",
                    header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
-        Malformed{"unit_type_in_lower_case", inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
+        Malformed{"unit_type_in_lower_case",
+                  inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
                   {header("4UNIT", 4), "expected token : UnitType\nfind token : Identifier"}},
         Malformed{"interface_data_without_name",
                   inModule("/begin IF_DATA /end IF_DATA\n/begin IF_DATA VENDOR /end IF_DATA"),
                   {header("7IF_DATA", 4), "expected token : Identifier\nfind token : BlockEnd"}},
-        Malformed{"foreign_keyword_in_xcp", inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
+        Malformed{"foreign_keyword_in_xcp",
+                  inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
                   {header("7IF_DATA", 4), "unknown Keyword : SOURCE", header("7IF_DATA", 4),
                    "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
                    "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),

@@ -123,10 +123,7 @@ TEST(NodeQueries, LatinOneItemNames)
 class Answering final : public Node {
 public:
     explicit Answering(const char* value) : Node("answering"), value_(value) {}
-    const char* parameterValue(std::string_view name) const override
-    {
-        return name == "Flag" ? value_ : nullptr;
-    }
+    const char* parameterValue(std::string_view name) const override { return name == "Flag" ? value_ : nullptr; }
 
 private:
     const char* value_;

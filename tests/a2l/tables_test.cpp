@@ -25,10 +25,10 @@ TEST(KeywordTable, GroupSizes)
     }
     EXPECT_EQ(kTable.size(), 218);
     EXPECT_EQ(words.size(), 218u);
-    const std::map<TokenKind, int> expected = {
-        {Keyword, 144}, {Type, 8},     {DataType, 10}, {Datasize, 3},     {Addrtype, 5},
-        {Byteorder, 6}, {Indexmode, 5}, {Indexorder, 2}, {ConversionType, 7}, {Attribute, 5},
-        {Mode, 2},      {PrgType, 11}, {MemoryType, 6}, {MemAttribute, 2}, {UnitType, 2}};
+    const std::map<TokenKind, int> expected = {{Keyword, 144},      {Type, 8},         {DataType, 10}, {Datasize, 3},
+                                               {Addrtype, 5},       {Byteorder, 6},    {Indexmode, 5}, {Indexorder, 2},
+                                               {ConversionType, 7}, {Attribute, 5},    {Mode, 2},      {PrgType, 11},
+                                               {MemoryType, 6},     {MemAttribute, 2}, {UnitType, 2}};
     EXPECT_EQ(counts, expected);
 }
 
@@ -138,8 +138,8 @@ TEST(SyntaxTable, EntriesAreConsistent)
 // Identifiers; every key's row carries its keyword-table id.
 TEST(SyntaxTable, MapKeysAreKeywords)
 {
-    const std::set<std::string> notInTable = {"ANNOTATION", "AXIS_PTS",  "CHARACTERISTIC", "FUNCTION",
-                                              "FUNCTION_LIST", "GROUP", "MOD_PAR", "RECORD_LAYOUT"};
+    const std::set<std::string> notInTable = {"ANNOTATION",    "AXIS_PTS", "CHARACTERISTIC", "FUNCTION",
+                                              "FUNCTION_LIST", "GROUP",    "MOD_PAR",        "RECORD_LAYOUT"};
     forEachBlock([&](const A2lBlockSyntax& e) {
         for (const auto& row : e.optionalItemFactories.rows()) {
             EXPECT_EQ(kTable.kindOf(row.keyword), Keyword) << row.keyword;
@@ -172,8 +172,8 @@ TEST(SyntaxTable, EntriesCarryTheirKeywords)
 TEST(SyntaxTable, ParticularEntries)
 {
     const A2lBlockSyntax& protocol = grammar.block(A2lBlockEntry::kPROTOCOL_LAYER);
-    const std::vector<std::string> names = {"Version", "ARR0", "ARR1", "ARR2", "ARR3", "ARR4", "ARR5", "ARR6",
-                                            "MaxCTO",  "MaxDTO", "ByteOrder", "AddressGranByte"};
+    const std::vector<std::string> names = {"Version", "ARR0", "ARR1",   "ARR2",   "ARR3",      "ARR4",
+                                            "ARR5",    "ARR6", "MaxCTO", "MaxDTO", "ByteOrder", "AddressGranByte"};
     EXPECT_EQ(protocol.fixedParameterNames, names);
     EXPECT_EQ(protocol.fixedParameterKinds[1], Integer | Hex);
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace A2lToken;
-using a2ltest::Parse;
-using a2ltest::Names;
 using a2ltest::childNames;
+using a2ltest::Names;
+using a2ltest::Parse;
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST(UnreachedBlocks, CharacteristicGroupsItsAxesAndSortsItsChildren)
     const Node* axes = k->getNode(QStringLiteral("AXIS_DESCR"));
     EXPECT_EQ(childNames(axes), (Names{"STD_AXIS", "FIX_AXIS"}));
     EXPECT_EQ(axes->child(0)->parent, axes);
-    EXPECT_EQ(k->optionalItemsParameterMap(),
-              (QMap<QString, QString>{{"FormatString", "\"%5.2\""}, {"Mask", "0xFF"}}));
+    EXPECT_EQ(k->optionalItemsParameterMap(), (QMap<QString, QString>{{"FormatString", "\"%5.2\""}, {"Mask", "0xFF"}}));
     EXPECT_EQ(k->getFunctionName(), "");
     k->setFunction(k->child(1));
     EXPECT_EQ(k->getFunctionName(), "XCP");
@@ -92,15 +91,14 @@ TEST(UnreachedBlocks, CalibrationMethodWithHandles)
             "/begin CALIBRATION_HANDLE 1 1.5 /end CALIBRATION_HANDLE\n"
             "/end CALIBRATION_METHOD");
     auto* method = build<CALIBRATION_METHOD>(p);
-    EXPECT_EQ(joined(messages(p.errors)),
-              "expected end CALIBRATION_HANDLE\nfind : Float 1.5|"
-              "expected token : BlockEnd CALIBRATION_METHOD\nfind token : Keyword");
+    EXPECT_EQ(joined(messages(p.errors)), "expected end CALIBRATION_HANDLE\nfind : Float 1.5|"
+                                          "expected token : BlockEnd CALIBRATION_METHOD\nfind token : Keyword");
     EXPECT_STREQ(method->name, "\"InCircuit\"");
     ASSERT_EQ(method->childCount(), 3);
     auto* first = static_cast<CALIBRATION_HANDLE*>(method->child(0));
     EXPECT_STREQ(first->name, "calibration_handle");
-    EXPECT_EQ(first->handles(), (std::vector<const char*>{first->handles()[0], first->handles()[1],
-                                                          first->handles()[2]}));
+    EXPECT_EQ(first->handles(),
+              (std::vector<const char*>{first->handles()[0], first->handles()[1], first->handles()[2]}));
     EXPECT_STREQ(first->handles()[1], "0x200");
     EXPECT_EQ(first->parameterMap(), (A2lParameterMap{{"Handle", "0x10000"}}));
     EXPECT_EQ(first->optionalItems().size(), 1);
@@ -132,7 +130,8 @@ TEST(UnreachedBlocks, FunctionSortsItsListsAndWordsItsRefusals)
     EXPECT_EQ(childNames(f), (Names{"DEF_CHARACTERISTIC", "SUB_FUNCTION"}));
     EXPECT_EQ(static_cast<IdentifierList*>(f->getNode(QStringLiteral("DEF_CHARACTERISTIC")))->getIdentifiers(),
               (QStringList{"k1", "k2"}));
-    EXPECT_EQ(joined(messages(p.errors)), "unknown keyword in grammar VENDOR|expected end FUNCTION\nfind : Identifier VENDOR");
+    EXPECT_EQ(joined(messages(p.errors)),
+              "unknown keyword in grammar VENDOR|expected end FUNCTION\nfind : Identifier VENDOR");
     Parse q("F \"\" /begin MEASUREMENT");
     build<FUNCTION>(q);
     EXPECT_EQ(messages(q.errors).first(), "MEASUREMENT is not a keyword accepted in FUNCTION block ");

@@ -33,8 +33,9 @@ class AppControllerTest : public ::testing::Test {
 protected:
     AppControllerTest()
     {
-        QObject::connect(&controller, &AppController::sigAppStateChanged,
-                         [this](AppSta_t& s) { log.append({QStringLiteral("signal"), s}); });
+        QObject::connect(&controller, &AppController::sigAppStateChanged, [this](AppSta_t& s) {
+            log.append({QStringLiteral("signal"), s});
+        });
     }
     AppController controller;
     QList<Event> log;
@@ -94,9 +95,9 @@ TEST_F(AppControllerTest, NestedRequestFromLastComponentTellsEveryoneBothStatesO
     log.clear();
     a.triggerAppStateChange(APP_STA_CONN_INIT);
     const QList<Event> expected{
-        {QStringLiteral("A"), APP_STA_CONN_INIT},        {QStringLiteral("B"), APP_STA_CONN_INIT},
-        {QStringLiteral("Gate"), APP_STA_CONN_INIT},     {QStringLiteral("A"), APP_STA_CONN_LOG_OFF},
-        {QStringLiteral("B"), APP_STA_CONN_LOG_OFF},     {QStringLiteral("Gate"), APP_STA_CONN_LOG_OFF},
+        {QStringLiteral("A"), APP_STA_CONN_INIT},         {QStringLiteral("B"), APP_STA_CONN_INIT},
+        {QStringLiteral("Gate"), APP_STA_CONN_INIT},      {QStringLiteral("A"), APP_STA_CONN_LOG_OFF},
+        {QStringLiteral("B"), APP_STA_CONN_LOG_OFF},      {QStringLiteral("Gate"), APP_STA_CONN_LOG_OFF},
         {QStringLiteral("signal"), APP_STA_CONN_LOG_OFF}, {QStringLiteral("signal"), APP_STA_CONN_LOG_OFF}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(controller.getState(), APP_STA_CONN_LOG_OFF);

@@ -8,9 +8,9 @@ namespace vkdtest {
 QString outputDir()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QString name = info ? QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.')
-                              + QString::fromLatin1(info->name())
-                        : QStringLiteral("no-test");
+    QString name =
+        info ? QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(info->name())
+             : QStringLiteral("no-test");
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QString dir = QStringLiteral(VKD_TEST_OUTPUT_ROOT) + QLatin1Char('/') + name;
     QDir().mkpath(dir);

@@ -78,8 +78,8 @@ TEST(CanFilters, DaqFiltersOnlyForCanTransport)
     cfg.transport = ACTIVE_A2L_IF_XCP_O_UDP;
     EXPECT_TRUE(create_filters_for_a2l_daqs(cfg).isEmpty());
     cfg.transport = ACTIVE_A2L_IF_CCP_XCP_O_CAN;
-    EXPECT_EQ(create_filters_for_a2l_daqs(cfg), (QList<StreamingClass_Cfg_CAN_Filter>{
-                                                    classic(0, 0x100), classic(1, 0x18FEF100), classic(0, 0x100),
+    EXPECT_EQ(create_filters_for_a2l_daqs(cfg),
+              (QList<StreamingClass_Cfg_CAN_Filter>{classic(0, 0x100), classic(1, 0x18FEF100), classic(0, 0x100),
                                                     classic(0, 0x7FF)}));
 }
 
@@ -89,9 +89,8 @@ TEST(CanFilters, MergeKeepsFirstAppearance)
     reject.reject = 1;
     const QList<StreamingClass_Cfg_CAN_Filter> a{classic(0, 1), classic(0, 2), classic(0, 1)};
     const QList<StreamingClass_Cfg_CAN_Filter> b{classic(0, 3), classic(0, 2), reject, classic(0, 0x100)};
-    EXPECT_EQ(merge_filter_lists(a, b), (QList<StreamingClass_Cfg_CAN_Filter>{classic(0, 1), classic(0, 2),
-                                                                              classic(0, 3), reject,
-                                                                              classic(0, 0x100)}));
+    EXPECT_EQ(merge_filter_lists(a, b), (QList<StreamingClass_Cfg_CAN_Filter>{
+                                            classic(0, 1), classic(0, 2), classic(0, 3), reject, classic(0, 0x100)}));
 }
 
 TEST(CanFilters, CombinedListPutsDaqFiltersFirstAndFallsBackToManualFilters)
@@ -108,8 +107,8 @@ TEST(CanFilters, CombinedListPutsDaqFiltersFirstAndFallsBackToManualFilters)
     c.a2l_module.get_a2l_cfg().transport = ACTIVE_A2L_IF_CCP_XCP_O_CAN;
     addDaq(c.a2l_module.get_a2l_cfg(), 0x100);
     addDaq(c.a2l_module.get_a2l_cfg(), 0x7F0);
-    EXPECT_EQ(c.get_combined_filter_list(true), (QList<StreamingClass_Cfg_CAN_Filter>{
-                                                    classic(0, 0x100), classic(0, 0x7F0), classic(0, 0x200)}));
+    EXPECT_EQ(c.get_combined_filter_list(true),
+              (QList<StreamingClass_Cfg_CAN_Filter>{classic(0, 0x100), classic(0, 0x7F0), classic(0, 0x200)}));
 }
 
 TEST(CanFilters, LimitTakesOutTheLastMessagesUntil128Fit)
@@ -240,7 +239,7 @@ TEST(CanLiveValues, ValueKindsByteOrdersAndOccurrences)
     auto f2 = frame(0x18FF0001, true, {0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00});
     const auto got = c.extract_dbc_live_values({f1.get(), f2.get()});
     EXPECT_EQ(got, (QList<StreamingClass_DBC_Signal*>{intel, motorola, asFloat, intel, motorola, asFloat}));
-    EXPECT_DOUBLE_EQ(intel->value, 0.1);     // from the second frame
+    EXPECT_DOUBLE_EQ(intel->value, 0.1); // from the second frame
     EXPECT_DOUBLE_EQ(motorola->value, 1.0);
     EXPECT_DOUBLE_EQ(asFloat->value, 0.0);
 

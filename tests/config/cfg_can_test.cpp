@@ -252,12 +252,10 @@ TEST(CalcBitTiming, ExamplesAndLimits)
         int div, seg1, seg2;
     };
     const Case cases[] = {
-        {500000, 75, 4, 44, 15},
-        {500000, 80, 3, 63, 16},
-        {1000000, 80, 2, 47, 12},
-        {0, 75, 15, 11, 4},     // nothing beats the start
-        {2000, 75, 512, 64, 16}, // below the slowest timing: the slowest within the divider range
-        {1000, 75, 15, 11, 4},   // so far below that even the start is closer
+        {500000, 75, 4, 44, 15},  {500000, 80, 3, 63, 16},
+        {1000000, 80, 2, 47, 12}, {0, 75, 15, 11, 4}, // nothing beats the start
+        {2000, 75, 512, 64, 16},                      // below the slowest timing: the slowest within the divider range
+        {1000, 75, 15, 11, 4},                        // so far below that even the start is closer
         {-5, 50, 15, 11, 4},
     };
     for (const Case& c : cases) {
@@ -281,8 +279,8 @@ TEST(CalcBitTiming, ChannelDialogPresetsAreFoundExactly)
         int rate;
         int div, seg1, seg2;
     };
-    const Preset presets[] = {{20000, 375, 11, 4},  {50000, 150, 11, 4}, {100000, 75, 11, 4}, {125000, 60, 11, 4},
-                              {250000, 30, 11, 4},  {500000, 15, 11, 4}, {1000000, 6, 14, 5}};
+    const Preset presets[] = {{20000, 375, 11, 4}, {50000, 150, 11, 4}, {100000, 75, 11, 4}, {125000, 60, 11, 4},
+                              {250000, 30, 11, 4}, {500000, 15, 11, 4}, {1000000, 6, 14, 5}};
     for (const Preset& p : presets) {
         ASSERT_EQ(120000000 / p.div / (p.seg1 + p.seg2 + 1), p.rate);
         int div = 0, seg1 = 0, seg2 = 0;
@@ -334,8 +332,8 @@ TEST(CfgCan, LoadFromA2lSetsTheBusForCcpXcpOnCan)
 
 TEST(CfgCan, LoadFromA2lIgnoresOtherTransports)
 {
-    for (quint8 transport : {quint8(ACTIVE_A2L_IF_NONE), quint8(ACTIVE_A2L_IF_XCP_O_UDP),
-                             quint8(ACTIVE_A2L_IF_XCP_O_TCP), quint8(9)}) {
+    for (quint8 transport :
+         {quint8(ACTIVE_A2L_IF_NONE), quint8(ACTIVE_A2L_IF_XCP_O_UDP), quint8(ACTIVE_A2L_IF_XCP_O_TCP), quint8(9)}) {
         StreamingClass_Cfg_CAN c;
         c.a2l_module.get_a2l_cfg().transport = transport;
         c.a2l_module.get_a2l_cfg().baudrate = 1000000;

@@ -45,7 +45,7 @@ StreamingClass_Cfg_Ethernet_HSFZ populated()
 TEST(CfgHsfz, DefaultRecordIsThe85GoldenBytes)
 {
     const QByteArray golden = hex("00 00 00 51 00 00 00 02 00 DD D5") + qstr("169.254.174.64") + qstr("169.254.86.68")
-        + hex("00 00 00 00 | 00 00 0F 0F | 00 00 00 00");
+                              + hex("00 00 00 00 | 00 00 0F 0F | 00 00 00 00");
     ASSERT_EQ(golden.size(), 85);
     EXPECT_EQ(bytesOf(StreamingClass_Cfg_Ethernet_HSFZ()), golden);
     EXPECT_TRUE(readFrom<StreamingClass_Cfg_Ethernet_HSFZ>(golden) == StreamingClass_Cfg_Ethernet_HSFZ());

@@ -157,8 +157,8 @@ TEST(CfgEthernet, LayoutVersionsAndIgnoredWrapper)
     StreamingClass_A2L_Module emptyModule;
     emptyModule.clear();
     const QByteArray wrapper = blob(0, hex("00") + bytesOf(emptyModule));
-    const QByteArray golden = blob(3, hex("00") + wrapper + bytesOf(StreamingClass_Cfg_Ethernet_HSFZ())
-                                          + hex("00 00 00 00 00"));
+    const QByteArray golden =
+        blob(3, hex("00") + wrapper + bytesOf(StreamingClass_Cfg_Ethernet_HSFZ()) + hex("00 00 00 00 00"));
     EXPECT_EQ(bytesOf(def), golden);
 
     // The wrapper's version and byte are not read.
@@ -168,9 +168,11 @@ TEST(CfgEthernet, LayoutVersionsAndIgnoredWrapper)
     StreamingClass_Cfg_Ethernet a;
     StreamingClass_Cfg_Ethernet b;
     readInto(blob(3, hex("01") + blob(0, hex("00") + moduleBlob) + bytesOf(StreamingClass_Cfg_Ethernet_HSFZ())
-                         + hex("00 00 00 00 00")), a);
+                         + hex("00 00 00 00 00")),
+             a);
     readInto(blob(3, hex("01") + blob(9, hex("7F") + moduleBlob) + bytesOf(StreamingClass_Cfg_Ethernet_HSFZ())
-                         + hex("00 00 00 00 00")), b);
+                         + hex("00 00 00 00 00")),
+             b);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a.get_a2l_module() == source.get_a2l_module());
 

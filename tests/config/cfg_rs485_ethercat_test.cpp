@@ -1,8 +1,8 @@
 // RS485 and EtherCAT records: golden blobs, ownership of TED summaries, slaves and signals.
-#include "streamingclass_cfg_ethercat.h"
-#include "streamingclass_cfg_rs485.h"
 #include "n5tap_ted_info.h"
 #include "record_test_util.h"
+#include "streamingclass_cfg_ethercat.h"
+#include "streamingclass_cfg_rs485.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +270,6 @@ TEST(CfgEtherCat, EveryCutOfAPopulatedRecordReadsSafely)
             EXPECT_TRUE(r.slave_list.isEmpty()) << n;
         }
     });
-    recordtest::readEveryShortBody<StreamingClass_Cfg_EtherCAT>(golden, [&](int n, const StreamingClass_Cfg_EtherCAT& r) {
-        EXPECT_LE(r.slave_list.size(), 2) << n;
-    });
+    recordtest::readEveryShortBody<StreamingClass_Cfg_EtherCAT>(
+        golden, [&](int n, const StreamingClass_Cfg_EtherCAT& r) { EXPECT_LE(r.slave_list.size(), 2) << n; });
 }

@@ -1,8 +1,8 @@
 // Golden bytes and version handling of the GPS, byte-pair, AGM and event records.
+#include "record_test_util.h"
 #include "streamingclass_cfg_agm.h"
 #include "streamingclass_cfg_event_measurement.h"
 #include "streamingclass_cfg_gps.h"
-#include "record_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +108,10 @@ TEST(CfgEventMeasurement, SupplyModeByVersion)
         int expected;
     };
     const Case cases[] = {
-        {1, name, 2},                     // version 1 has no supply mode: kept
-        {0, name, 0},                     // version 0: reset
-        {2, name + hex("01"), 1},         // version 2: read
-        {3, name + hex("01 FF FF"), 1},   // newer: read, the rest skipped
+        {1, name, 2},                   // version 1 has no supply mode: kept
+        {0, name, 0},                   // version 0: reset
+        {2, name + hex("01"), 1},       // version 2: read
+        {3, name + hex("01 FF FF"), 1}, // newer: read, the rest skipped
     };
     for (const Case& c : cases) {
         StreamingClass_Cfg_Event_Measurement event;

@@ -243,8 +243,8 @@ TEST(DaqPlacementProperties, RepackEndsAndNeverLosesAnElement)
             QList<StreamingClass_A2L_ODT_ELEMENT*> elements;
             const int n = pick(5);
             for (int i = 0; i < n; ++i)
-                elements.append(element(QStringLiteral("e%1_%2").arg(o).arg(i),
-                                        quint8(pick(8) == 0 ? pick(12) : 1 + pick(4))));
+                elements.append(
+                    element(QStringLiteral("e%1_%2").arg(o).arg(i), quint8(pick(8) == 0 ? pick(12) : 1 + pick(4))));
             daq.odts.append(odt(elements));
         }
         const QByteArray before = bytesOf(daq);

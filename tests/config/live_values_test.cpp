@@ -182,13 +182,13 @@ TEST(LiveValues, SelectionNamesWidthsAndDuplicates)
     Batch b;
     b.can({1, 7, 0x34, 0x12, 9}).can({2, 5, 1, 2, 3, 4, 5, 6, 7, 8, 3});
     auto live = mod.mod.extract_live_values(b.list, 0x02);
-    EXPECT_EQ(mod.m(0)->value, 0.0);  // recording only: not for the pages' mask
+    EXPECT_EQ(mod.m(0)->value, 0.0); // recording only: not for the pages' mask
     EXPECT_DOUBLE_EQ(mod.m(1)->value, 2.0 * 0x1234 + 1);
     EXPECT_DOUBLE_EQ(mod.m(2)->value, 2.0 * 0x1234 + 1);
-    EXPECT_DOUBLE_EQ(mod.m(3)->value, 2.0 * 5 + 1);  // non-split element: first of the two; split: both
+    EXPECT_DOUBLE_EQ(mod.m(3)->value, 2.0 * 5 + 1); // non-split element: first of the two; split: both
     EXPECT_DOUBLE_EQ(mod.m(4)->value, 2.0 * 5 + 1);
     EXPECT_DOUBLE_EQ(mod.m(5)->value, 2.0 * double(0x0807060504030201ull) + 1);
-    EXPECT_DOUBLE_EQ(mod.m(6)->value, 1.0);  // an unknown type is 0 bytes wide: complete at once, raw 0
+    EXPECT_DOUBLE_EQ(mod.m(6)->value, 1.0); // an unknown type is 0 bytes wide: complete at once, raw 0
     QStringList names;
     for (auto* m : live)
         names << m->name;
@@ -216,7 +216,7 @@ TEST(LiveValues, EmptyBatchStillComputesStartPids)
                {{0, {{0, {{1, {"x"}}}}, {1, {{1, {"x", "y"}}}}}}});
     mod.m(0)->start_pid = 77;
     EXPECT_TRUE(mod.mod.extract_live_values({}, 0x02).isEmpty());
-    EXPECT_EQ(mod.m(0)->start_pid, 1);  // its first ODT has PID 0, so the next one counts
+    EXPECT_EQ(mod.m(0)->start_pid, 1); // its first ODT has PID 0, so the next one counts
     EXPECT_EQ(mod.m(1)->start_pid, 1);
 }
 
@@ -237,7 +237,7 @@ TEST(LiveValues, HelperBytePositionAbove63IsDropped)
     m.setHelperRawBytes(0, 5);
     EXPECT_EQ(m.helper_raw_bytes[0], 5);
     m.setHelperRawBytes(1, 6);
-    m.setHelperRawBytes(0, 7);  // already marked: every mark is cleared first
+    m.setHelperRawBytes(0, 7); // already marked: every mark is cleared first
     EXPECT_EQ(m.helper_raw_bytes_set[1], 0);
     EXPECT_EQ(m.helper_raw_bytes_set[0], 1);
 }

@@ -47,7 +47,10 @@ QDataStream& operator>>(QDataStream& in, ItemRecord& r)
             r.addedInV2 = 7.5;
     });
 }
-QDataStream& operator>>(QDataStream& in, ItemRecord*& r) { return recordframe::readNew(in, r); }
+QDataStream& operator>>(QDataStream& in, ItemRecord*& r)
+{
+    return recordframe::readNew(in, r);
+}
 
 struct HolderRecord {
     HolderRecord() = default;
@@ -129,8 +132,8 @@ TEST(StreamingFrame, OlderVersionGetsDefaultsNewerVersionSkipsItsExtraFieldsAndS
     // Version 9 with unknown fields, followed by another blob in the same stream.
     FlagRecord flag;
     flag.enabled = 1;
-    QByteArray stream = recordtest::withVersionAndTail(golden, 9, hex("deadbeef 0102030405")) +
-                        recordtest::bytesOf(flag);
+    QByteArray stream =
+        recordtest::withVersionAndTail(golden, 9, hex("deadbeef 0102030405")) + recordtest::bytesOf(flag);
     ItemRecord newer;
     FlagRecord next;
     recordtest::Stream s(&stream, QIODevice::ReadOnly);
@@ -199,8 +202,8 @@ TEST(StreamingFrame, ListWhoseCountPromisesTooMuchEndsUpEmptyWithoutHugeAllocati
 {
     // Counts of 2^31 and 2^32-1 followed by two real elements: nothing may be reserved from the count.
     const QByteArray twoInts = hex("00000001 00000002");
-    const QByteArray twoItems = recordtest::bytesOf(*std::unique_ptr<ItemRecord>(item(QStringLiteral("a"), 1))) +
-                                recordtest::bytesOf(*std::unique_ptr<ItemRecord>(item(QStringLiteral("b"), 2)));
+    const QByteArray twoItems = recordtest::bytesOf(*std::unique_ptr<ItemRecord>(item(QStringLiteral("a"), 1)))
+                                + recordtest::bytesOf(*std::unique_ptr<ItemRecord>(item(QStringLiteral("b"), 2)));
     for (const char* count : {"80000000", "ffffffff", "00000003"}) {
         SCOPED_TRACE(count);
         QByteArray bytes = hex(count) + twoInts;

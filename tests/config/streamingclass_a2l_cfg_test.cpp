@@ -71,10 +71,10 @@ TEST(A2lCfg, ConstructionDefaults)
 }
 
 // The default record: every field of the current version in order.
-const QByteArray kDefaultGolden = hex(
-    "00000057 00000003 | 0000 | 0000 | 00000000 | 00000000 | 0000 | 0002 | 0007a120 | 4b | 01 | 0a | 01 | 00 | 02"
-    "| 00 | 00 | 00000000 | 00000000 | 00000000 | 22b8"
-    "| 0000001c 0031 0039 0032 002e 0031 0036 0038 002e 0032 0030 002e 0031 0031 0032 | 00000000 | 00000000 | bf");
+const QByteArray kDefaultGolden =
+    hex("00000057 00000003 | 0000 | 0000 | 00000000 | 00000000 | 0000 | 0002 | 0007a120 | 4b | 01 | 0a | 01 | 00 | 02"
+        "| 00 | 00 | 00000000 | 00000000 | 00000000 | 22b8"
+        "| 0000001c 0031 0039 0032 002e 0031 0036 0038 002e 0032 0030 002e 0031 0031 0032 | 00000000 | 00000000 | bf");
 
 TEST(A2lCfg, DefaultRecordGoldenBytes)
 {
@@ -138,8 +138,8 @@ TEST(A2lCfg, OlderVersionsGetTheirOwnDefaults)
     StreamingClass_A2L_CFG c;
     fillSample(c);
     const QByteArray golden = recordtest::bytesOf(c);
-    const int fieldsV3 = 4 + 1; // daq_flags and max_pid_expanded
-    const int fieldsV2 = 2 + 4 + 16 + 4 + 6;  // port, ip_address "10.0.0.1", protocol_version "1.3"
+    const int fieldsV3 = 4 + 1;              // daq_flags and max_pid_expanded
+    const int fieldsV2 = 2 + 4 + 16 + 4 + 6; // port, ip_address "10.0.0.1", protocol_version "1.3"
     const QByteArray body = golden.mid(8);
 
     StreamingClass_A2L_CFG v2;
@@ -173,8 +173,8 @@ TEST(A2lCfg, NewerVersionIsReadAndTheNextBlobStaysInStep)
     fillSample(c);
     StreamingClass_A2L_RASTER_EVENT ev;
     ev.name = QStringLiteral("after");
-    QByteArray bytes = recordtest::withVersionAndTail(recordtest::bytesOf(c), 4, hex("00000001 aa")) +
-                       recordtest::bytesOf(ev);
+    QByteArray bytes =
+        recordtest::withVersionAndTail(recordtest::bytesOf(c), 4, hex("00000001 aa")) + recordtest::bytesOf(ev);
     recordtest::Stream s(&bytes, QIODevice::ReadOnly);
     StreamingClass_A2L_CFG back;
     StreamingClass_A2L_RASTER_EVENT evBack;

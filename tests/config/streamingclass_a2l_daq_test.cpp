@@ -40,13 +40,13 @@ void fillSample(StreamingClass_A2L_DAQ& d)
 }
 
 const QByteArray kElementGolden = hex("00000017 00000002 | 00 | 02 | 00 | 00000100 | 00000001 00000002 0061 | 00 | 00");
-const QByteArray kDaqGolden = hex(
-    "00000063 00000002 | 0000000e 0054 0065 0073 0074 0044 0041 0051 | 0001 | 00000001 | 0000 | 0008 | 000007f1"
-    "| 02 | 00 | 00000002"
-    "0000000a 00000001 00 00 00000000"
-    "00000025 00000001 01 00 00000001"
-    "  00000017 00000002 00 02 00 00000100 00000001 00000002 0061 00 00"
-    "| 0008");
+const QByteArray kDaqGolden =
+    hex("00000063 00000002 | 0000000e 0054 0065 0073 0074 0044 0041 0051 | 0001 | 00000001 | 0000 | 0008 | 000007f1"
+        "| 02 | 00 | 00000002"
+        "0000000a 00000001 00 00 00000000"
+        "00000025 00000001 01 00 00000001"
+        "  00000017 00000002 00 02 00 00000100 00000001 00000002 0061 00 00"
+        "| 0008");
 
 TEST(A2lDaq, DaqListGoldenBytesBothWays)
 {
@@ -92,8 +92,8 @@ TEST(A2lDaq, NewerVersionsAreReadAndTheNextBlobStaysInStep)
 {
     StreamingClass_A2L_RASTER_EVENT ev;
     ev.name = QStringLiteral("next");
-    QByteArray bytes = recordtest::withVersionAndTail(kDaqGolden, 3, hex("00ff00ff")) +
-                       recordtest::withVersionAndTail(kElementGolden, 3, hex("01")) + recordtest::bytesOf(ev);
+    QByteArray bytes = recordtest::withVersionAndTail(kDaqGolden, 3, hex("00ff00ff"))
+                       + recordtest::withVersionAndTail(kElementGolden, 3, hex("01")) + recordtest::bytesOf(ev);
     recordtest::Stream s(&bytes, QIODevice::ReadOnly);
     StreamingClass_A2L_DAQ d;
     StreamingClass_A2L_ODT_ELEMENT e;
@@ -111,8 +111,9 @@ TEST(A2lDaq, RecordsRoundTrip)
     StreamingClass_A2L_ODT o;
     o.pid = 1;
     o.odt_number = 2;
-    EXPECT_TRUE(recordtest::readFrom<StreamingClass_A2L_RASTER_EVENT>(recordtest::bytesOf(StreamingClass_A2L_RASTER_EVENT())) ==
-                StreamingClass_A2L_RASTER_EVENT());
+    EXPECT_TRUE(
+        recordtest::readFrom<StreamingClass_A2L_RASTER_EVENT>(recordtest::bytesOf(StreamingClass_A2L_RASTER_EVENT()))
+        == StreamingClass_A2L_RASTER_EVENT());
     StreamingClass_A2L_ODT oBack;
     recordtest::readInto(recordtest::bytesOf(o), oBack);
     EXPECT_TRUE(oBack == o);

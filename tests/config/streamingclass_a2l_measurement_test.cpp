@@ -13,9 +13,9 @@ using recordtest::hex;
 namespace {
 
 // A measurement as constructed, data type 0.
-const QByteArray kConstructedGolden = hex(
-    "0000003a 00000001 | ffffffff ffffffff | 00 | ffffffff"
-    "0000000000000000 0000000000000000 | ffffffffffffffff | 00 | 0000000000000000 | 02 | 00000000 | 0000 | 00");
+const QByteArray kConstructedGolden =
+    hex("0000003a 00000001 | ffffffff ffffffff | 00 | ffffffff"
+        "0000000000000000 0000000000000000 | ffffffffffffffff | 00 | 0000000000000000 | 02 | 00000000 | 0000 | 00");
 
 StreamingClass_A2L_MEASUREMENT sampleMeasurement()
 {
@@ -36,9 +36,9 @@ StreamingClass_A2L_MEASUREMENT sampleMeasurement()
     return m;
 }
 
-const QByteArray kSampleGolden = hex(
-    "00000040 00000001 | 00000002 006e | 00000000 | 03 | 00000004 0063 006d"
-    "bff0000000000000 4000000000000000 | 0000000000000ff0 | 03 | 0000000000000004 | 03 | 12345678 | fffe | 03");
+const QByteArray kSampleGolden =
+    hex("00000040 00000001 | 00000002 006e | 00000000 | 03 | 00000004 0063 006d"
+        "bff0000000000000 4000000000000000 | 0000000000000ff0 | 03 | 0000000000000004 | 03 | 12345678 | fffe | 03");
 
 TEST(A2lMeasurement, ConstructedMeasurementIsTheDocumentedSixtyTwoBytes)
 {
@@ -120,8 +120,8 @@ TEST(A2lMeasurement, HelperByteDumpListsEveryByte)
 {
     static QStringList lines;
     lines.clear();
-    const QtMessageHandler old = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& msg) { lines << msg; });
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { lines << msg; });
     StreamingClass_A2L_MEASUREMENT m;
     m.helper_raw_bytes[1] = 0xAB;
     m.printHelperRawBytes();
@@ -151,10 +151,10 @@ StreamingClass_A2L_COMPU_METHOD sampleMethod()
 
 TEST(A2lCompuMethod, GoldenBytesBothWays)
 {
-    const QByteArray golden = hex(
-        "0000005f 00000001 | 00000002 006d | ffffffff | 03 | 00000002 0056"
-        "0000000000000000 3ff0000000000000 0000000000000000 0000000000000000 0000000000000000 4000000000000000"
-        "c000000000000000 0000000000000000 | 00000002 0074 | ffffffff");
+    const QByteArray golden =
+        hex("0000005f 00000001 | 00000002 006d | ffffffff | 03 | 00000002 0056"
+            "0000000000000000 3ff0000000000000 0000000000000000 0000000000000000 0000000000000000 4000000000000000"
+            "c000000000000000 0000000000000000 | 00000002 0074 | ffffffff");
     EXPECT_EQ(recordtest::bytesOf(sampleMethod()), golden);
     const auto back = recordtest::readFrom<StreamingClass_A2L_COMPU_METHOD>(golden);
     EXPECT_EQ(back.name, QStringLiteral("m"));
@@ -185,10 +185,9 @@ TEST(A2lCompuTab, NumericTableGoldenBytesAndRowsReplaced)
         p->out_value = in * 2 + 1;
         t.pairs.append(p);
     }
-    const QByteArray golden = hex(
-        "00000045 00000001 | 00000002 0074 | ffffffff | 05 | 0002 | 00000002"
-        "00000014 00000001 0000000000000000 3ff0000000000000"
-        "00000014 00000001 3ff0000000000000 4008000000000000");
+    const QByteArray golden = hex("00000045 00000001 | 00000002 0074 | ffffffff | 05 | 0002 | 00000002"
+                                  "00000014 00000001 0000000000000000 3ff0000000000000"
+                                  "00000014 00000001 3ff0000000000000 4008000000000000");
     EXPECT_EQ(recordtest::bytesOf(t), golden);
 
     StreamingClass_A2L_COMPU_TAB back;
@@ -223,8 +222,7 @@ TEST(A2lCompuTab, VerbalTableRoundTripAndDeepCopy)
     row->text = QStringLiteral("Off");
     v.pairs.append(row);
     const QByteArray bytes = recordtest::bytesOf(v);
-    EXPECT_EQ(bytes.mid(8 + 6 + 4 + 1 + 2),
-              hex("00000001 | 00000012 00000001 ffffffff 00000006 004f 0066 0066"));
+    EXPECT_EQ(bytes.mid(8 + 6 + 4 + 1 + 2), hex("00000001 | 00000012 00000001 ffffffff 00000006 004f 0066 0066"));
     StreamingClass_A2L_COMPU_VTAB copy;
     recordframe::deepCopy(v, copy);
     ASSERT_EQ(copy.pairs.size(), 1);

@@ -75,8 +75,8 @@ TEST(A2lModule, EmptyModuleGoldenBody)
     m.clear();
     const QByteArray cfgBlob = recordtest::bytesOf(StreamingClass_A2L_CFG());
     const QByteArray configBlob = recordtest::blob(1, hex("00 00") + cfgBlob);
-    const QByteArray body = hex("00000003 ffffffff 00000000 00000000 00000000 00000000") + configBlob +
-                            hex("00 00000000");
+    const QByteArray body =
+        hex("00000003 ffffffff 00000000 00000000 00000000 00000000") + configBlob + hex("00 00000000");
     const QByteArray bytes = recordtest::bytesOf(m);
     EXPECT_EQ(bytes.mid(4), body);
     EXPECT_EQ(recordtest::bytesOf(StreamingClass_A2L_Module()), bytes);
@@ -139,8 +139,8 @@ TEST(A2lModule, NewerVersionIsReadAndTheNextBlobStaysInStep)
     fillSample(m);
     StreamingClass_A2L_Module second;
     second.a2l_file_name = QStringLiteral("second");
-    QByteArray bytes = recordtest::withVersionAndTail(recordtest::bytesOf(m), 4, hex("0000000a 1234")) +
-                       recordtest::bytesOf(second);
+    QByteArray bytes =
+        recordtest::withVersionAndTail(recordtest::bytesOf(m), 4, hex("0000000a 1234")) + recordtest::bytesOf(second);
     recordtest::Stream s(&bytes, QIODevice::ReadOnly);
     StreamingClass_A2L_Module a, b;
     *s >> a >> b;

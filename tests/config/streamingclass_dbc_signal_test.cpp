@@ -32,12 +32,12 @@ StreamingClass_DBC_Signal sample()
     return s;
 }
 
-const QByteArray kGolden = hex(
-    "00000048 00000001"
-    "00000004 0041 0062 | 00000002 0056 | 00000000" // name, unit, empty description
-    "01 | 00000003 | 0008 | 0010 | 00 | 01"          // muxType muxValue startBit bitLength byteOrder valueType
-    "3fe0000000000000 bff0000000000000 0000000000000000 4000000000000000"
-    "03 | 08 | 01abcdef | 01");                       // flags dlc msgId isExtended
+const QByteArray kGolden =
+    hex("00000048 00000001"
+        "00000004 0041 0062 | 00000002 0056 | 00000000" // name, unit, empty description
+        "01 | 00000003 | 0008 | 0010 | 00 | 01"         // muxType muxValue startBit bitLength byteOrder valueType
+        "3fe0000000000000 bff0000000000000 0000000000000000 4000000000000000"
+        "03 | 08 | 01abcdef | 01"); // flags dlc msgId isExtended
 
 TEST(DbcSignal, GoldenBytesBothWays)
 {
@@ -76,8 +76,7 @@ TEST(DbcSignal, NewerVersionIsReadAndNextBlobStaysInStep)
 {
     StreamingClass_DBC_Signal other = sample();
     other.name = QStringLiteral("next");
-    QByteArray bytes = recordtest::withVersionAndTail(kGolden, 2, hex("0102030405060708")) +
-                       recordtest::bytesOf(other);
+    QByteArray bytes = recordtest::withVersionAndTail(kGolden, 2, hex("0102030405060708")) + recordtest::bytesOf(other);
     recordtest::Stream s(&bytes, QIODevice::ReadOnly);
     StreamingClass_DBC_Signal a, b;
     *s >> a >> b;
@@ -91,9 +90,8 @@ TEST(DbcSignal, EqualityIgnoresFlagsAndValueButNotLetterCase)
     b.flags = 0;
     b.value = -5;
     EXPECT_EQ(a, b);
-    for (QString StreamingClass_DBC_Signal::*text :
-         {&StreamingClass_DBC_Signal::name, &StreamingClass_DBC_Signal::unit,
-          &StreamingClass_DBC_Signal::description}) {
+    for (QString StreamingClass_DBC_Signal::*text : {&StreamingClass_DBC_Signal::name, &StreamingClass_DBC_Signal::unit,
+                                                     &StreamingClass_DBC_Signal::description}) {
         StreamingClass_DBC_Signal c = sample();
         c.*text = QStringLiteral("ab");
         StreamingClass_DBC_Signal d = sample();

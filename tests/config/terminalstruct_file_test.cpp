@@ -1,8 +1,8 @@
 // The .vkc file and the raw-log head: round trips, checksum, damaged and padded files.
+#include "n5tap_ted_info.h"
 #include "record_test_util.h"
 #include "terminalstruct.h"
 #include "terminalstruct_sample.h"
-#include "n5tap_ted_info.h"
 #include "test_output.h"
 
 #include <QFile>
@@ -39,7 +39,7 @@ TEST(TerminalStructFile, ChecksumSumsSignedBytesAndNeverGivesZero)
 {
     EXPECT_EQ(TerminalStruct::checksum(QByteArray()), 1);
     EXPECT_EQ(TerminalStruct::checksum(hex("FF")), -1);
-    EXPECT_EQ(TerminalStruct::checksum(hex("FF 01")), 1);   // sums to 0
+    EXPECT_EQ(TerminalStruct::checksum(hex("FF 01")), 1);    // sums to 0
     EXPECT_EQ(TerminalStruct::checksum(hex("80 7F 05")), 4); // -128 + 127 + 5
     EXPECT_EQ(TerminalStruct::checksum(QByteArray(3, '\x01')), 3);
 }

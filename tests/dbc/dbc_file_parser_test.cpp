@@ -16,8 +16,8 @@ QByteArray text(const QStringList& lines)
 
 QString lineError(const QString& what, int line, const QString& quoted)
 {
-    return QStringLiteral("DBC-File: ") + what + QStringLiteral(", line number ") + QString::number(line) +
-           QStringLiteral(" \r\n( ") + quoted + QStringLiteral(" )");
+    return QStringLiteral("DBC-File: ") + what + QStringLiteral(", line number ") + QString::number(line)
+           + QStringLiteral(" \r\n( ") + quoted + QStringLiteral(" )");
 }
 
 const QString kMessage = QStringLiteral("BO_ 100 Msg: 8 Ecu");
@@ -25,7 +25,8 @@ const QString kMessage = QStringLiteral("BO_ 100 Msg: 8 Ecu");
 TEST(DbcFileParser, ReadsTheSampleFile)
 {
     DBC_File_Parser parser;
-    ASSERT_TRUE(parser.load_dbc_file(vkdtest::fixturePath(QStringLiteral("dbc/sample.dbc")))) << qPrintable(parser.last_error);
+    ASSERT_TRUE(parser.load_dbc_file(vkdtest::fixturePath(QStringLiteral("dbc/sample.dbc"))))
+        << qPrintable(parser.last_error);
     EXPECT_TRUE(parser.last_error.isEmpty());
     ASSERT_EQ(parser.dbc_signals.size(), 6);
 
@@ -91,43 +92,59 @@ TEST(DbcFileParser, EveryErrorNamesTheLineAndQuotesIt)
         {"message id beyond 32 bits", {QStringLiteral("BO_ 4294967296 Msg: 8 Ecu")}, "Unable to parse Message-ID"},
         {"negative message id", {QStringLiteral("BO_ -1 Msg: 8 Ecu")}, "Unable to parse Message-ID"},
         {"dlc not a number", {QStringLiteral("BO_ 100 Msg: 8x Ecu")}, "Unable to parse DLC"},
-        {"plain signal without receiver", {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] \"\"")},
+        {"plain signal without receiver",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] \"\"")},
          "Invalid line-structure"},
-        {"m3M", {kMessage, QStringLiteral(" SG_ Sig m3M : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
+        {"m3M",
+         {kMessage, QStringLiteral(" SG_ Sig m3M : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse multiplexor-value"},
-        {"m alone", {kMessage, QStringLiteral(" SG_ Sig m : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
+        {"m alone",
+         {kMessage, QStringLiteral(" SG_ Sig m : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse multiplexor-value"},
         {"no bar", {kMessage, sg + QStringLiteral("08@1+ (1,0) [0|255] \"\" Ecu")}, "Invalid Signal-Structure"},
         {"no at sign", {kMessage, sg + QStringLiteral("0|81+ (1,0) [0|255] \"\" Ecu")}, "Invalid Signal-Structure"},
-        {"bar first", {kMessage, sg + QStringLiteral("|8@1+ (1,0) [0|255] \"\" Ecu")},
+        {"bar first",
+         {kMessage, sg + QStringLiteral("|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Invalid Signal-Structure (start-bit)"},
-        {"start not a number", {kMessage, sg + QStringLiteral("a|8@1+ (1,0) [0|255] \"\" Ecu")},
+        {"start not a number",
+         {kMessage, sg + QStringLiteral("a|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse start-bit"},
-        {"at sign before the bar", {kMessage, sg + QStringLiteral("8@1|0+ (1,0) [0|255] \"\" Ecu")},
+        {"at sign before the bar",
+         {kMessage, sg + QStringLiteral("8@1|0+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse start-bit"},
-        {"length not a number", {kMessage, sg + QStringLiteral("0|x@1+ (1,0) [0|255] \"\" Ecu")},
+        {"length not a number",
+         {kMessage, sg + QStringLiteral("0|x@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse bit-length"},
-        {"text after the sign", {kMessage, sg + QStringLiteral("0|8@1+x (1,0) [0|255] \"\" Ecu")},
+        {"text after the sign",
+         {kMessage, sg + QStringLiteral("0|8@1+x (1,0) [0|255] \"\" Ecu")},
          "Unable to parse endianess"},
-        {"order digit 2", {kMessage, sg + QStringLiteral("0|8@2+ (1,0) [0|255] \"\" Ecu")},
+        {"order digit 2",
+         {kMessage, sg + QStringLiteral("0|8@2+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse endianess"},
-        {"sign missing", {kMessage, sg + QStringLiteral("0|8@1 (1,0) [0|255] \"\" Ecu")},
-         "Unable to parse endianess"},
-        {"sign not + or -", {kMessage, sg + QStringLiteral("0|8@1* (1,0) [0|255] \"\" Ecu")},
+        {"sign missing", {kMessage, sg + QStringLiteral("0|8@1 (1,0) [0|255] \"\" Ecu")}, "Unable to parse endianess"},
+        {"sign not + or -",
+         {kMessage, sg + QStringLiteral("0|8@1* (1,0) [0|255] \"\" Ecu")},
          "Unable to parse value-type"},
-        {"factor with a blank", {kMessage, sg + QStringLiteral("0|8@1+ (1, 0) [0|255] \"\" Ecu")},
+        {"factor with a blank",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1, 0) [0|255] \"\" Ecu")},
          "Unable to parse factor & offset"},
-        {"factor with a semicolon", {kMessage, sg + QStringLiteral("0|8@1+ (1;0) [0|255] \"\" Ecu")},
+        {"factor with a semicolon",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1;0) [0|255] \"\" Ecu")},
          "Unable to parse factor & offset"},
-        {"three factors", {kMessage, sg + QStringLiteral("0|8@1+ (1,0,2) [0|255] \"\" Ecu")},
+        {"three factors",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1,0,2) [0|255] \"\" Ecu")},
          "Unable to parse factor & offset"},
-        {"decimal comma", {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|2,5] \"\" Ecu")},
+        {"decimal comma",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|2,5] \"\" Ecu")},
          "Unable to parse value -minimum & -maximum"},
-        {"range without bracket", {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255 \"\" Ecu")},
+        {"range without bracket",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255 \"\" Ecu")},
          "Unable to parse value -minimum & -maximum"},
-        {"unit without closing quote", {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] \"km Ecu")},
+        {"unit without closing quote",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] \"km Ecu")},
          "Unable to parse value-unit"},
-        {"unit without quotes", {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] km Ecu")},
+        {"unit without quotes",
+         {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] km Ecu")},
          "Unable to parse value-unit"},
     };
     for (const ErrorCase& c : cases) {
@@ -169,8 +186,10 @@ TEST(DbcFileParser, StatementsWithoutTheirSemicolonAtTheEnd)
          head + QStringLiteral("1 ( CM_ SG_ 1 S \"one )\r\nline number 3 (   three\" )")},
         {"comment whose last line is empty", "CM_ SG_ 1 S \"one\ntwo\n\n",
          head + QStringLiteral("1 ( CM_ SG_ 1 S \"one )")},
-        {"value table of one line", "VAL_ 1 S 0 \"a\"", vals + QStringLiteral("1 ( VAL_ 1 S 0 \"a\" )\r\nline number 1 "
-                                                                               "( VAL_ 1 S 0 \"a\" )")},
+        {"value table of one line", "VAL_ 1 S 0 \"a\"",
+         vals
+             + QStringLiteral("1 ( VAL_ 1 S 0 \"a\" )\r\nline number 1 "
+                              "( VAL_ 1 S 0 \"a\" )")},
         {"value table over lines", "x\r\nVAL_ 1 S 0 \"a\"\r\n 1 \"b\"\r\n",
          vals + QStringLiteral("2 ( VAL_ 1 S 0 \"a\" )\r\nline number 3 (  1 \"b\" )")},
     };
@@ -254,7 +273,8 @@ TEST(DbcFileParser, MessageStateDecidesWhichSignalLinesCount)
 TEST(DbcFileParser, MultiplexedSignalWithoutReceiverHasSevenItems)
 {
     DBC_File_Parser parser;
-    ASSERT_TRUE(parser.load_dbc_text("BO_ 1 M: 8 E\n SG_ S m3 : 0|8@1+ (1,0) [0|1] \"\"\n SG_ T M : 0|8@1+ (1,0) [0|1] \"\"\n"))
+    ASSERT_TRUE(
+        parser.load_dbc_text("BO_ 1 M: 8 E\n SG_ S m3 : 0|8@1+ (1,0) [0|1] \"\"\n SG_ T M : 0|8@1+ (1,0) [0|1] \"\"\n"))
         << qPrintable(parser.last_error);
     ASSERT_EQ(parser.dbc_signals.size(), 2);
     EXPECT_EQ(parser.dbc_signals[0]->muxType, DBC_MUX_MULTIPLEXED);
@@ -297,7 +317,8 @@ TEST(DbcFileParser, WindowsCodePageAndUtf8GiveTheSameText)
     DBC_File_Parser other;
     ASSERT_TRUE(other.load_dbc_text("BO_ 1 M: 8 E\n SG_ S : 0|8@1+ (1,0) [0|1] \"\x80\" E\n"));
     EXPECT_EQ(other.dbc_signals[0]->unit, QString(QChar(0x20AC)));
-    ASSERT_TRUE(other.load_dbc_text("\xEF\xBB\xBF" "BO_ 1 M: 8 E\n SG_ S : 0|8@1+ (1,0) [0|1] \"\xC2\xB5s\" E\n"));
+    ASSERT_TRUE(other.load_dbc_text("\xEF\xBB\xBF"
+                                    "BO_ 1 M: 8 E\n SG_ S : 0|8@1+ (1,0) [0|1] \"\xC2\xB5s\" E\n"));
     ASSERT_EQ(other.dbc_signals.size(), 1);
     EXPECT_EQ(other.dbc_signals[0]->unit, QString(QChar(0xB5)) + QLatin1Char('s'));
 }

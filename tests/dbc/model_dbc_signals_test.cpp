@@ -180,15 +180,12 @@ TEST(ModelDbcSignals, SetDataRulesAndWhatTheyTellTheLogger)
         {"factor not a number", 1, 5, QStringLiteral("x"), Qt::EditRole, true, true,
          [](S s) { return s.factor == 1.0; }},
         {"value", 1, 3, 7.0, Qt::EditRole, true, true, [](S s) { return s.value == 7.0; }},
-        {"id", 1, 7, QStringLiteral("FFFFFFFF"), Qt::EditRole, true, true,
-         [](S s) { return s.msgId == 0x1FFFFFFFu; }},
+        {"id", 1, 7, QStringLiteral("FFFFFFFF"), Qt::EditRole, true, true, [](S s) { return s.msgId == 0x1FFFFFFFu; }},
         {"id not hexadecimal", 1, 7, QStringLiteral("xyz"), Qt::EditRole, true, true,
          [](S s) { return s.msgId == 0x1A3u; }},
-        {"description", 0, 4, QStringLiteral("d"), Qt::EditRole, true, true,
-         [](S s) { return s.description == "d"; }},
+        {"description", 0, 4, QStringLiteral("d"), Qt::EditRole, true, true, [](S s) { return s.description == "d"; }},
         {"empty text", 1, 2, QString(), Qt::EditRole, false, false, [](S s) { return s.name == "Alpha"; }},
-        {"other role", 1, 2, QStringLiteral("x"), Qt::ToolTipRole, false, false,
-         [](S s) { return s.name == "Alpha"; }},
+        {"other role", 1, 2, QStringLiteral("x"), Qt::ToolTipRole, false, false, [](S s) { return s.name == "Alpha"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -253,10 +250,14 @@ TEST(ModelDbcSignals, FlagsPerModeAndField)
     EXPECT_EQ(selection.flags(selection.index(0, 0)), base | Qt::ItemIsUserCheckable);
     for (int c = 1; c < 5; ++c)
         EXPECT_EQ(selection.flags(selection.index(0, c)), base) << c;
-    const Qt::ItemFlags expected[] = {base | Qt::ItemIsUserCheckable, base | Qt::ItemIsUserCheckable,
-                                      base | Qt::ItemIsEditable,      base,
-                                      base | Qt::ItemIsEditable,      base | Qt::ItemIsEditable,
-                                      base | Qt::ItemIsEditable,      base,
+    const Qt::ItemFlags expected[] = {base | Qt::ItemIsUserCheckable,
+                                      base | Qt::ItemIsUserCheckable,
+                                      base | Qt::ItemIsEditable,
+                                      base,
+                                      base | Qt::ItemIsEditable,
+                                      base | Qt::ItemIsEditable,
+                                      base | Qt::ItemIsEditable,
+                                      base,
                                       base};
     for (int c = 0; c < 9; ++c)
         EXPECT_EQ(live.flags(live.index(0, c)), expected[c]) << c;
@@ -326,11 +327,16 @@ TEST(FilterModellDbcSignals, FiltersOnTheChosenColumn)
     FilterModell_DBC_Signals proxy;
     proxy.setSourceModel(&model);
     const FilterCase cases[] = {
-        {"", false, "abc,ABCD,xabc,Xab,q*b"},     {"*", false, "abc,ABCD,xabc,Xab,q*b"},
-        {"*abc", false, "abc,ABCD,xabc"},         {"abc", false, "abc,ABCD"},
-        {"  abc\t", false, "abc,ABCD"},           {"*B", false, "abc,ABCD,xabc,Xab,q*b"},
-        {"q*", false, "q*b"},                     {"a*", false, ""},
-        {"", true, "ABCD,xabc"},                  {"*", true, "ABCD,xabc"},
+        {"", false, "abc,ABCD,xabc,Xab,q*b"},
+        {"*", false, "abc,ABCD,xabc,Xab,q*b"},
+        {"*abc", false, "abc,ABCD,xabc"},
+        {"abc", false, "abc,ABCD"},
+        {"  abc\t", false, "abc,ABCD"},
+        {"*B", false, "abc,ABCD,xabc,Xab,q*b"},
+        {"q*", false, "q*b"},
+        {"a*", false, ""},
+        {"", true, "ABCD,xabc"},
+        {"*", true, "ABCD,xabc"},
         {"abc", true, "ABCD"},
     };
     for (const FilterCase& c : cases) {

@@ -62,26 +62,49 @@ TEST(DialogConverter, OneWidgetPerFileAndFormatWithTheExamplesNames)
     WidgetConverterRld2XXX::setConverterFolder(folderOf("no_converter"));
     struct Case {
         const char* what;
-        QStringList inputs;    // file names in their folders ("sub/x" for another folder)
-        QStringList existing;  // in the output folder before
+        QStringList inputs;   // file names in their folders ("sub/x" for another folder)
+        QStringList existing; // in the output folder before
         ConversionGlobal::OutputFormatFlags formats;
         Shown expected;
     };
     const Case cases[] = {
-        {"two files, MDF4 and BLF", {"A.rld", "B.rld"}, {},
+        {"two files, MDF4 and BLF",
+         {"A.rld", "B.rld"},
+         {},
          ConversionGlobal::MDF4 | ConversionGlobal::BLF,
-         {{"A.mf4", "A.blf", "B.mf4", "B.blf"}, {"tmp_1", "tmp", "tmp_2", "tmp"}, {"A", "A", "B", "B"},
-          " Converting to .blf .mf4 ", "...converting 4 files..."}},
-        {"existing outputs share the name counter", {"A.rld", "B.rld"}, {"A.mf4", "B.mf4"}, ConversionGlobal::MDF4,
+         {{"A.mf4", "A.blf", "B.mf4", "B.blf"},
+          {"tmp_1", "tmp", "tmp_2", "tmp"},
+          {"A", "A", "B", "B"},
+          " Converting to .blf .mf4 ",
+          "...converting 4 files..."}},
+        {"existing outputs share the name counter",
+         {"A.rld", "B.rld"},
+         {"A.mf4", "B.mf4"},
+         ConversionGlobal::MDF4,
          {{"A_1.mf4", "B_2.mf4"}, {"tmp_1", "tmp_2"}, {"A", "B"}, " Converting to .mf4 ", "...converting 2 files..."}},
-        {"same name from two folders", {"A.rld", "sub/A.rld"}, {}, ConversionGlobal::MDF4,
+        {"same name from two folders",
+         {"A.rld", "sub/A.rld"},
+         {},
+         ConversionGlobal::MDF4,
          {{"A.mf4", "A_1.mf4"}, {"tmp_1", "tmp_2"}, {"A", "A"}, " Converting to .mf4 ", "...converting 2 files..."}},
-        {"an existing tmp_1 is skipped", {"A.rld", "B.rld"}, {"tmp_1/"}, ConversionGlobal::MDF4,
+        {"an existing tmp_1 is skipped",
+         {"A.rld", "B.rld"},
+         {"tmp_1/"},
+         ConversionGlobal::MDF4,
          {{"A.mf4", "B.mf4"}, {"tmp_2", "tmp_3"}, {"A", "B"}, " Converting to .mf4 ", "...converting 2 files..."}},
-        {"base name up to the first dot", {"run.1.part.rld"}, {}, ConversionGlobal::ASC | ConversionGlobal::ASC_ZIP,
-         {{"run.asc", "run.asc.zip"}, {"tmp", "tmp"}, {"run", "run"}, " Converting to .asc .asc.zip ",
+        {"base name up to the first dot",
+         {"run.1.part.rld"},
+         {},
+         ConversionGlobal::ASC | ConversionGlobal::ASC_ZIP,
+         {{"run.asc", "run.asc.zip"},
+          {"tmp", "tmp"},
+          {"run", "run"},
+          " Converting to .asc .asc.zip ",
           "...converting 2 files..."}},
-        {"an unknown format bit makes nothing", {"A.rld"}, {}, ConversionGlobal::OutputFormatFlags(16),
+        {"an unknown format bit makes nothing",
+         {"A.rld"},
+         {},
+         ConversionGlobal::OutputFormatFlags(16),
          {{}, {}, {}, " Converting to ", "TextLabel"}},
     };
     for (const Case& c : cases) {
@@ -174,8 +197,8 @@ TEST(DialogConverter, CancelAbortsWhatRunsAndDeletesTheDialog)
     WidgetConverterRld2XXX::setConverterFolder(QStringLiteral(VKD_CONVERTER_STANDIN_DIR));
     qputenv("VKD_RLD2XXX_MODE", "hang");
     const QString out = folderOf("cancel");
-    QPointer<DialogConverter> d = new DialogConverter(nullptr, {dltest::cleanRawLog(out + QStringLiteral("/in"))},
-                                                      out, false, ConversionGlobal::BLF | ConversionGlobal::ASC);
+    QPointer<DialogConverter> d = new DialogConverter(nullptr, {dltest::cleanRawLog(out + QStringLiteral("/in"))}, out,
+                                                      false, ConversionGlobal::BLF | ConversionGlobal::ASC);
     d->show();
     auto* rld = qobject_cast<WidgetConverterRld2XXX*>(d->widgets()[0]);
     ASSERT_TRUE(vkdtest::wait_until([&] { return rld->process()->state() == QProcess::Running; }));

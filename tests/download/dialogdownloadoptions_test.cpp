@@ -50,8 +50,11 @@ TEST(DialogDownloadOptions, ListFromTheSlotsPreselectionAndAdd)
 {
     FakePrompter boxes;
     FakeFileDialogs dialogs;
-    Settings s({{"event_folder_0", "C:/Ev0"}, {"event_folder_1", "C:/Ev1"}, {"event_folder_3", "C:/Events/Run1"},
-                {"last_event_folder", "c:/events/run1"}, {"auto_export", "6"}});
+    Settings s({{"event_folder_0", "C:/Ev0"},
+                {"event_folder_1", "C:/Ev1"},
+                {"event_folder_3", "C:/Events/Run1"},
+                {"last_event_folder", "c:/events/run1"},
+                {"auto_export", "6"}});
     DialogDownloadOptions d(nullptr, QStringLiteral("LOG0001.RLD"), &s.file);
     EXPECT_EQ(listed(d), (QStringList{"C:/Ev0", "C:/Ev1", "C:/Events/Run1"}));
     EXPECT_EQ(folderBox(d)->currentIndex(), 2) << "preselected ignoring letter case";
@@ -81,7 +84,8 @@ TEST(DialogDownloadOptions, LimitRemoveAndEmptyList)
     FakeFileDialogs dialogs;
     QMap<QString, QString> full;
     for (int i = 0; i < 20; ++i)
-        full.insert(QStringLiteral("event_folder_%1").arg(i), i < 2 ? QStringLiteral("/same") : QStringLiteral("/f%1").arg(i));
+        full.insert(QStringLiteral("event_folder_%1").arg(i),
+                    i < 2 ? QStringLiteral("/same") : QStringLiteral("/f%1").arg(i));
     Settings s(full);
     DialogDownloadOptions d(nullptr, QStringLiteral("x.rld"), &s.file);
     dialogs.answers << vkdtest::outputDir();

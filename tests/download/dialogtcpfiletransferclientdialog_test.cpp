@@ -1,7 +1,7 @@
 #include "dialogconverter.h"
 #include "dialogtcpfiletransferclientdialog.h"
-#include "download_test_util.h"
 #include "download_progress.h"
+#include "download_test_util.h"
 #include "fakes.h"
 #include "inisettingsfile.h"
 #include "loopback.h"
@@ -55,8 +55,7 @@ struct Fixture {
         : served(fresh(QStringLiteral("served_%1").arg(n))),
           eventFolder(fresh(QStringLiteral("Event Folder %1").arg(n))),
           settingsPath(vkdtest::outputPath(QStringLiteral("usr_settings.ini"))),
-          settings((QFile::remove(settingsPath), settingsPath)),
-          sim(address(n), tune, (QDir().mkpath(served), served))
+          settings((QFile::remove(settingsPath), settingsPath)), sim(address(n), tune, (QDir().mkpath(served), served))
     {
     }
     DialogTcpFileTransferClientDialog* open(const QStringList& names, const QList<qint64>& sizes,
@@ -229,10 +228,8 @@ TEST(DownloadProgress, Texts)
         qint64 rate;
         const char* text;
     };
-    const Speed speeds[] = {{0, "0.000Kbit/s"},
-                            {1000000, "8000.000Kbit/s"},
-                            {1000001, "8.000Mbit/s"},
-                            {1562500, "12.500Mbit/s"}};
+    const Speed speeds[] = {
+        {0, "0.000Kbit/s"}, {1000000, "8000.000Kbit/s"}, {1000001, "8.000Mbit/s"}, {1562500, "12.500Mbit/s"}};
     for (const Speed& s : speeds)
         EXPECT_EQ(DownloadProgress::speedText(s.rate), QLatin1String(s.text)) << s.rate;
 }
@@ -246,8 +243,8 @@ TEST(DownloadProgress, RateOverWindowsOfFiveUpdates)
         qint64 received;
         qint64 percent, rate, remaining;
     };
-    const Step steps[] = {{0, 0, 0, 1500}, {100, 10, 50, 1400}, {200, 20, 66, 1300}, {300, 30, 75, 1200},
-                          {400, 40, 80, 1100}, {500, 50, 100, 1000}};
+    const Step steps[] = {{0, 0, 0, 1500},     {100, 10, 50, 1400}, {200, 20, 66, 1300},
+                          {300, 30, 75, 1200}, {400, 40, 80, 1100}, {500, 50, 100, 1000}};
     for (const Step& s : steps) {
         const DownloadProgress::Figures f = p.update(sizes, 1, 1000, s.received);
         EXPECT_EQ(f.percent, s.percent) << s.received;

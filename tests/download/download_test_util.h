@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QPointer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 
 namespace dltest {

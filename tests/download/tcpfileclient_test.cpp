@@ -90,8 +90,8 @@ TEST(TcpFileClient, FileServiceKnobs)
     const Case cases[] = {
         {"whole file", [](SimKnobs::Files&) {}, size, true, QString(), false},
         {"slow rate", [](SimKnobs::Files& f) { f.bytes_per_second = 20 * 1024 * 1024; }, size, true, QString(), false},
-        {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1000000; }, size, false,
-         QString(), false},
+        {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1000000; }, size, false, QString(),
+         false},
         {"reset after k bytes", [](SimKnobs::Files& f) { f.reset_after = 1000000; }, size, false, QString(), false},
         {"k bytes too many", [](SimKnobs::Files& f) { f.extra_bytes = 1; }, size, false,
          QStringLiteral("Received more data than expected. (%1Bytes)").arg(size + 1), false},
@@ -104,7 +104,8 @@ TEST(TcpFileClient, FileServiceKnobs)
         SCOPED_TRACE(c.what);
         const QString served = vkdtest::outputPath(QStringLiteral("served"));
         const QByteArray bytes = servedFile(served, QStringLiteral("LOG0001.rld"), size);
-        vkdtest::SimulatedLogger sim(address(n++), [&](SimKnobs& k) { c.knobs(k.files); }, served);
+        vkdtest::SimulatedLogger sim(
+            address(n++), [&](SimKnobs& k) { c.knobs(k.files); }, served);
         ASSERT_TRUE(sim.started());
         const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
         QDir().mkpath(localDir);
@@ -188,8 +189,13 @@ TEST(TcpFileClient, RefusedNamesSendAndWriteNothing)
     ASSERT_TRUE(sim.started());
     const QString localDir = vkdtest::outputPath(QStringLiteral("local"));
     QDir().mkpath(localDir);
-    const QStringList names{QStringLiteral("../x"), QStringLiteral("a\r\nb"), QStringLiteral("/etc/passwd"),
-                            QStringLiteral("C:\\x"), QStringLiteral(".."), QStringLiteral("."), QString(),
+    const QStringList names{QStringLiteral("../x"),
+                            QStringLiteral("a\r\nb"),
+                            QStringLiteral("/etc/passwd"),
+                            QStringLiteral("C:\\x"),
+                            QStringLiteral(".."),
+                            QStringLiteral("."),
+                            QString(),
                             QStringLiteral("a\tb")};
     TcpFileClient client;
     for (const QString& name : names) {

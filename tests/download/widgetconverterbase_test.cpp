@@ -37,8 +37,8 @@ struct LimitCase {
     const char* what;
     std::function<void(TestConverter&, int)> call;
     int limit;
-    QString limitLine;    // shown on the call that reaches the limit
-    quint64 countAfter;   // the counter after limit + 50 calls (lineCount is not readable: ~0 skips)
+    QString limitLine;  // shown on the call that reaches the limit
+    quint64 countAfter; // the counter after limit + 50 calls (lineCount is not readable: ~0 skips)
     std::function<quint64(TestConverter&)> counter;
 };
 
@@ -55,11 +55,18 @@ TEST(WidgetConverterBase, EachKindOfLineStopsAtItsLimitWithOneClosingMessage)
         {"status", [](TestConverter& w, int i) { w.appendNfoLine(QStringLiteral("s%1").arg(i)); }, 25000,
          QStringLiteral("Warning: Status limit reached, no further Status messages are reported..."), 25001,
          [](TestConverter& w) { return w.getStatusCount(); }},
-        {"coloured", [](TestConverter& w, int i) { w.appendColoredLine(QStringLiteral("c%1").arg(i), "black"); },
-         10000, QStringLiteral("Warning: Line Limit reached, no further messages are reported...."), ~0ull, {}},
+        {"coloured",
+         [](TestConverter& w, int i) { w.appendColoredLine(QStringLiteral("c%1").arg(i), "black"); },
+         10000,
+         QStringLiteral("Warning: Line Limit reached, no further messages are reported...."),
+         ~0ull,
+         {}},
         {"bold",
          [](TestConverter& w, int i) { w.appendColoredLineBold("Lead:", QStringLiteral("b%1").arg(i), "black"); },
-         5000, QStringLiteral("Warning: Line Limit reached, no further messages are reported..."), ~0ull, {}},
+         5000,
+         QStringLiteral("Warning: Line Limit reached, no further messages are reported..."),
+         ~0ull,
+         {}},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +110,8 @@ TEST(WidgetConverterBase, TextsSplitAtLineBreaksAndShowAsTyped)
     };
     const Case cases[] = {
         {"line feed", QStringLiteral("one\ntwo"), {QStringLiteral("Status: one"), QStringLiteral("two")}},
-        {"cr lf keeps the empty part", QStringLiteral("one\r\ntwo"),
+        {"cr lf keeps the empty part",
+         QStringLiteral("one\r\ntwo"),
          {QStringLiteral("Status: one"), QString(), QStringLiteral("two")}},
         {"trailing line feed", QStringLiteral("end\n"), {QStringLiteral("Status: end"), QString()}},
         {"empty", QString(), {QStringLiteral("Status: ")}},

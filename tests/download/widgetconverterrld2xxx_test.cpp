@@ -63,9 +63,13 @@ TEST(WidgetConverterRld2XXX, StandInModes)
     };
     const Case cases[] = {
         {"ok", WidgetConverterBase::Done, true, {}},
-        {"errors", WidgetConverterBase::DoneWithErrors, true,
+        {"errors",
+         WidgetConverterBase::DoneWithErrors,
+         true,
          {QStringLiteral("rld2xxx stand-in: error: <b>not</b> converted")}},
-        {"version2", WidgetConverterBase::DoneWithErrors, false,
+        {"version2",
+         WidgetConverterBase::DoneWithErrors,
+         false,
          {QStringLiteral("Wrong converter version included. %Compatible: 3.0 Found: 2.0 ")}},
     };
     for (const Case& c : cases) {
@@ -101,8 +105,8 @@ TEST(WidgetConverterRld2XXX, StandInIsStartedWithTheFormatPathsAndKey)
 {
     StandIn standIn("ok");
     const Conversion conv = conversion();
-    WidgetConverterRld2XXX w(nullptr, QStringLiteral("  ") + conv.input + QStringLiteral(" "), conv.output,
-                             conv.work, ConversionGlobal::ASC_ZIP);
+    WidgetConverterRld2XXX w(nullptr, QStringLiteral("  ") + conv.input + QStringLiteral(" "), conv.output, conv.work,
+                             ConversionGlobal::ASC_ZIP);
     const QString key = w.getSharedMemoryKey();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^T_0001-\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-"
                                                   "[0-9a-f]{12}\\}$"))
@@ -114,7 +118,8 @@ TEST(WidgetConverterRld2XXX, StandInIsStartedWithTheFormatPathsAndKey)
 
     w.start();
     ASSERT_TRUE(pollToEnd(w));
-    EXPECT_EQ(w.process()->program(), QFileInfo(QStringLiteral(VKD_CONVERTER_STANDIN_DIR "/rld2xxx.exe")).absoluteFilePath());
+    EXPECT_EQ(w.process()->program(),
+              QFileInfo(QStringLiteral(VKD_CONVERTER_STANDIN_DIR "/rld2xxx.exe")).absoluteFilePath());
     QFile out(conv.output);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(out.readAll());
@@ -153,8 +158,7 @@ TEST(WidgetConverterRld2XXX, AbortKillsAHangingConverter)
     w.start();
     ASSERT_TRUE(vkdtest::wait_until([&] {
         w.poll();
-        return w.process()->state() == QProcess::Running
-               && w.getForm()->treeWidget->topLevelItemCount() == 2
+        return w.process()->state() == QProcess::Running && w.getForm()->treeWidget->topLevelItemCount() == 2
                && w.getForm()->treeWidget->topLevelItem(1)->child(2)->text(1) != QLatin1String("0");
     }));
     EXPECT_FALSE(w.isFinished());

@@ -109,8 +109,8 @@ TEST(CmdFrame, LargestLengthIsAccepted)
 TEST(CmdFrame, RecordTypes)
 {
     for (int t = 0; t < 256; ++t) {
-        const bool expected =
-            (t >= 2 && t <= 6) || (t >= 20 && t <= 31) || t == 40 || t == 41 || (t >= 50 && t <= 59) || (t >= 70 && t <= 89);
+        const bool expected = (t >= 2 && t <= 6) || (t >= 20 && t <= 31) || t == 40 || t == 41 || (t >= 50 && t <= 59)
+                              || (t >= 70 && t <= 89);
         EXPECT_EQ(cmd_frame::is_record_type(t), expected) << t;
     }
 }

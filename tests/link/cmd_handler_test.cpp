@@ -31,8 +31,8 @@ protected:
     bool connect_to(const QHostAddress& a)
     {
         bool ok = false;
-        QMetaObject::invokeMethod(handler.get(), "socket_connect", Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(bool, ok), Q_ARG(QHostAddress, a), Q_ARG(ushort, 19867));
+        QMetaObject::invokeMethod(handler.get(), "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
+                                  Q_ARG(QHostAddress, a), Q_ARG(ushort, 19867));
         return ok;
     }
 

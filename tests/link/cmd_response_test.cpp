@@ -30,10 +30,8 @@ const QString kNoKey;
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyRules,
     ::testing::Values(
-        ReplyCase{"OK\r\n", true, false, "OK\r\n", kNoKey, {}},
-        ReplyCase{"  OK  ", true, false, "  OK  ", kNoKey, {}},
-        ReplyCase{"ok", false, false, "ok", kNoKey, {}},
-        ReplyCase{"OK OK", false, false, "OK OK", kNoKey, {}},
+        ReplyCase{"OK\r\n", true, false, "OK\r\n", kNoKey, {}}, ReplyCase{"  OK  ", true, false, "  OK  ", kNoKey, {}},
+        ReplyCase{"ok", false, false, "ok", kNoKey, {}}, ReplyCase{"OK OK", false, false, "OK OK", kNoKey, {}},
         ReplyCase{"OK=1", false, false, "1", "OK", {"1"}},
         ReplyCase{"ERROR=-1103\r\n", false, true, "ERROR_CODE_INAVLID_CMD", "ERROR", {"-1103"}},
         ReplyCase{" ERROR=-1001", false, true, "Logger not connected", " ERROR", {"-1001"}},
@@ -41,19 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ERROR=-1200", false, true, "-1200", "ERROR", {"-1200"}},
         ReplyCase{"ERROR=+7", false, true, "7", "ERROR", {"+7"}},
         ReplyCase{"ERROR=0x10", false, true, "ERROR=0x10", "ERROR", {"0x10"}},
-        ReplyCase{"ERROR=", false, true, "ERROR=", "ERROR", {""}},
-        ReplyCase{"ERROR", false, true, "ERROR", kNoKey, {}},
+        ReplyCase{"ERROR=", false, true, "ERROR=", "ERROR", {""}}, ReplyCase{"ERROR", false, true, "ERROR", kNoKey, {}},
         ReplyCase{"ERRORS", false, true, "ERRORS", kNoKey, {}},
         ReplyCase{"error=-1101", false, false, "ERROR_CODE_FAILED_TO_DELETE", "error", {"-1101"}},
-        ReplyCase{"software_version=1,61\r\n", false, false, "software_version=1,61\r\n", "software_version",
-                  {"1", "61"}},
+        ReplyCase{
+            "software_version=1,61\r\n", false, false, "software_version=1,61\r\n", "software_version", {"1", "61"}},
         ReplyCase{"key = a , b", false, false, "key = a , b", "key ", {"a", "b"}},
         ReplyCase{"key=a,,b", false, false, "key=a,,b", "key", {"a", "", "b"}},
         ReplyCase{"key=", false, false, "key=", "key", {""}},
         ReplyCase{"key=a=b", false, false, "key=a=b", "key", {"a=b"}},
         ReplyCase{"=5", false, false, "5", kNoKey, {"5"}},
-        ReplyCase{"plain text", false, false, "plain text", kNoKey, {}},
-        ReplyCase{"", false, false, "", kNoKey, {}},
+        ReplyCase{"plain text", false, false, "plain text", kNoKey, {}}, ReplyCase{"", false, false, "", kNoKey, {}},
         ReplyCase{QByteArray("OK\0garbage", 10), true, false, "OK", kNoKey, {}},
         ReplyCase{QByteArray("k=1\0,2", 6), false, false, "1", "k", {"1"}}));
 

@@ -121,7 +121,7 @@ TEST(DataHandlerClass, ReconnectStartsWithAnEmptyReceiverAndClearsTheEnableFlag)
         auto peer = accept(server);
         ASSERT_TRUE(peer);
         ch.handler->live_data_enabled = 1;
-        send(*peer, f.left(12));  // broken off in the middle of a frame
+        send(*peer, f.left(12)); // broken off in the middle of a frame
         peer->close();
         ASSERT_TRUE(vkdtest::wait_until([&] { return !ch.handler->is_socket_connected(); }));
     }

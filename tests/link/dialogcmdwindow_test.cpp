@@ -34,7 +34,7 @@ TEST(DialogCmdWindow, FormAndDisconnectedState)
     EXPECT_EQ(clear->text(), QStringLiteral("clear"));
     EXPECT_EQ(clear->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(c.send()->text(), QStringLiteral("send"));
-    EXPECT_FALSE(c.send()->isEnabled());  // told the state at registration: no logger
+    EXPECT_FALSE(c.send()->isEnabled()); // told the state at registration: no logger
 
     // Up before any send empties the line; an empty line sends nothing.
     c.line()->setText(QStringLiteral("typed"));
@@ -57,7 +57,7 @@ TEST(DialogCmdWindow, SendsTrimmedCommandShowsReplyAndEscapesMarkup)
     c.dialog.show();
     c.line()->setFocus();
     QTest::keyClicks(c.line(), QStringLiteral("  sys_get_software_version()  "));
-    QTest::keyClick(c.line(), Qt::Key_Return);  // send is the default button
+    QTest::keyClick(c.line(), Qt::Key_Return); // send is the default button
     const QString text = c.transcript()->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("sys_get_software_version()\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("software_version="))) << text.toStdString();

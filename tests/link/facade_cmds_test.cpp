@@ -11,11 +11,11 @@ namespace {
 
 // What one facade text command gives for one logger reply.
 struct ReplyCase {
-    const char* command;  // the catalogue name the reply replaces
-    QByteArray reply;     // what the logger answers
+    const char* command; // the catalogue name the reply replaces
+    QByteArray reply;    // what the logger answers
     bool result;
     QString last_error;
-    QString outputs;      // the operation's outputs as text, see run()
+    QString outputs; // the operation's outputs as text, see run()
 };
 
 class FacadeCommands : public ::testing::TestWithParam<ReplyCase> {};
@@ -68,7 +68,8 @@ bool run(Logger_Data_Handler_Class& f, const QString& command, QString* outputs)
         QString module = "-", one_wire = "-", boot = "-", fw = "-", hw = "-";
         uint8_t status = 99, term = 99;
         const bool ok = f.cmd_get_n5tap_channel_infos(3, 4, &module, &one_wire, &status, &term, &boot, &fw, &hw);
-        *outputs = QStringList{module, one_wire, QString::number(status), QString::number(term), boot, fw, hw}.join('|');
+        *outputs =
+            QStringList{module, one_wire, QString::number(status), QString::number(term), boot, fw, hw}.join('|');
         return ok;
     }
     if (command == QLatin1String("write_can_5_msg"))
@@ -120,18 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"sys_get_software_version", "software_version=1,60,0", false, "", "-1.-1"},
         ReplyCase{"sys_get_software_version", "software_version=x,61", true, "", "0.61"},
         ReplyCase{"sys_get_software_version", "ERROR=-1104", false, "ERROR_CODE_UNKNOWN", "-1.-1"},
-        ReplyCase{"sys_get_software_version", "version=1,61", false, "Unknown CMD-Response.\r\n Response: version=1,61.",
-                  "-1.-1"},
-        ReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=1,1,1,12,1,1,10",
-                  false, "", "-1 agm-1 gps-1 can-1 lte-1 eth-1 rs-1 ecat-1"},
+        ReplyCase{"sys_get_software_version", "version=1,61", false,
+                  "Unknown CMD-Response.\r\n Response: version=1,61.", "-1.-1"},
+        ReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=1,1,1,12,1,1,10", false, "",
+                  "-1 agm-1 gps-1 can-1 lte-1 eth-1 rs-1 ecat-1"},
         ReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=0,1,0,4,1,0,2,0,9", true, "",
                   "0 agm1 gps0 can4 lte1 eth0 rs2 ecat0"},
         ReplyCase{"sys_get_subsystems_rdy", "sys_subsystems_rdy=1,1", false, "", {}},
         ReplyCase{"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", false, "", {}},
         ReplyCase{"sys_get_subsystems_rdy", "ERROR=-1000", false, "Subsystem not connected", {}},
         ReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version=0", false, "", "0"},
-        ReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version", false,
-                  "", "-1"},
+        ReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version", false, "", "-1"},
         // Plain acknowledgements.
         ReplyCase{"sys_restart_lte", "ERROR=-1104", false, "Unknown CMD-Response.", {}},
         ReplyCase{"sys_write_lte_config", "DONE", false, "Unknown CMD-Response.", {}},
@@ -149,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "-|-|99|99|-|-|-"},
         ReplyCase{"get_n5tap_3_channel_infos", "n5tap_3_channel_infos=5,257,M,b,f,h,0,0,0,0,0,W,258", true, "",
                   "M|W|2|1|b|f|h"},
-        ReplyCase{"get_n5tap_3_channel_infos", "n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1", false,
-                  "Unknown CMD-Response.\r\n Response: n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1.", {}}));
+        ReplyCase{"get_n5tap_3_channel_infos",
+                  "n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1",
+                  false,
+                  "Unknown CMD-Response.\r\n Response: n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1.",
+                  {}}));
 
 } // namespace

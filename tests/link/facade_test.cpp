@@ -157,7 +157,8 @@ std::vector<WriteCase> write_cases()
         {"rs485 supply", [](auto& f) { f.cmd_write_rs485_supply_out_enabled(3, 1); },
          SIGNAL(signal_update_cfg_rs485(int)),
          [](const TerminalStruct& t) { return t.cfg_rs485[3].supply_out_enabled == 1; }},
-        {"rs485 voltage", [](auto& f) { f.cmd_write_rs485_voltage_lvl(9, 24000); }, SIGNAL(signal_update_cfg_rs485(int)),
+        {"rs485 voltage", [](auto& f) { f.cmd_write_rs485_voltage_lvl(9, 24000); },
+         SIGNAL(signal_update_cfg_rs485(int)),
          [](const TerminalStruct& t) { return t.cfg_rs485[9].voltage_lvl == 24000; }},
         {"n5tap enabled", [](auto& f) { f.cmd_write_n5tap_enabled(1, 1); }, SIGNAL(signal_update_cfg_rs485(int)),
          [](const TerminalStruct& t) { return t.cfg_rs485[1].n5tap_cfg.enabled == 1; }},
@@ -167,7 +168,8 @@ std::vector<WriteCase> write_cases()
              return n.mode == 3 && n.sample_rate == 4 && n.value == 1000;
          }},
         {"ethercat enabled", [](auto& f) { f.cmd_write_ethercat_enabled(7, 1); },
-         SIGNAL(signal_update_cfg_ethercat(int)), [](const TerminalStruct& t) { return t.cfg_ethercat[7].enabled == 1; }},
+         SIGNAL(signal_update_cfg_ethercat(int)),
+         [](const TerminalStruct& t) { return t.cfg_ethercat[7].enabled == 1; }},
         {"ethercat rate", [](auto& f) { f.cmd_write_ethercat_sample_rate(0, 1000); },
          SIGNAL(signal_update_cfg_ethercat(int)),
          [](const TerminalStruct& t) { return t.cfg_ethercat[0].sample_rate == 1000; }},
@@ -179,7 +181,9 @@ std::vector<WriteCase> write_cases()
              f.cmd_write_ethercat_cfg(4, ecat);
          },
          SIGNAL(signal_update_cfg_ethercat(int)),
-         [](const TerminalStruct& t) { return t.cfg_ethercat[4].sample_rate == 500 && t.cfg_ethercat[4].enabled == 1; }},
+         [](const TerminalStruct& t) {
+             return t.cfg_ethercat[4].sample_rate == 500 && t.cfg_ethercat[4].enabled == 1;
+         }},
     };
 }
 

@@ -47,8 +47,7 @@ TEST(TunnelinNfo, StatusTexts)
     using namespace OemTunnelingDefs;
     auto s = tun(b({0, 1, 16}));
     ASSERT_TRUE(dynamic_cast<TunnelinNfoContainerStatus*>(s.get()));
-    EXPECT_EQ(s->toString(),
-              str(oemTunnelingRunStateTexts.lookup(1)) + " - " + oemTunnelingActStateTexts.lookup(16));
+    EXPECT_EQ(s->toString(), str(oemTunnelingRunStateTexts.lookup(1)) + " - " + oemTunnelingActStateTexts.lookup(16));
     EXPECT_EQ(tun(b({0, 0, 16}))->toString(), str(oemTunnelingRunStateTexts.lookup(0)));
     EXPECT_EQ(tun(b({0, 1, 0xFF}))->toString(), str(oemTunnelingRunStateTexts.lookup(1)) + " - None");
     // Codes without a row read "Unknown: " and the code.
@@ -74,13 +73,13 @@ TEST(TunnelinNfo, VinAndGenericFollowTheirLengthsOnlyWithinTheRecord)
     auto v = tun(vinRec);
     ASSERT_TRUE(dynamic_cast<TunnelinNfoContainerVin*>(v.get()));
     EXPECT_EQ(v->toString(), str("WBA12345678901234"));
-    vinRec[1] = 18;  // one byte past the record
+    vinRec[1] = 18; // one byte past the record
     EXPECT_EQ(tun(vinRec)->toString(), QByteArray());
 
     const QByteArray text = "hello";
     auto g = tun(b({3, 1, 5, 0}) + text);
     EXPECT_EQ(g->toString(), str(OemTunnelingDefs::oemTunnelingSeverityTexts.lookup(1)) + " - hello");
-    auto longer = tun(b({3, 0, 6, 0}) + text);  // text length one more than the record holds
+    auto longer = tun(b({3, 0, 6, 0}) + text); // text length one more than the record holds
     auto* gl = dynamic_cast<TunnelinNfoContainerGeneric*>(longer.get());
     ASSERT_TRUE(gl);
     EXPECT_EQ(gl->severity, 0);
@@ -104,17 +103,19 @@ TEST(TunnelinNfo, TcpErrorWithFramesRoundTrips)
     e.serialize(out);
     ASSERT_EQ(out.size(), 148u);
     EXPECT_EQ(out[146], 0);
-    const QByteArray frameText = "length: 5 | ctlWord: 0x0001 | sourceAddr: 0xF4  | targetAddr: 0x10  | payload (HEX): 22 F1 90 ";
+    const QByteArray frameText =
+        "length: 5 | ctlWord: 0x0001 | sourceAddr: 0xF4  | targetAddr: 0x10  | payload (HEX): 22 F1 90 ";
     EXPECT_EQ(hsfzFrameToString(e.lastRequest), frameText);
 
     auto parsed = tun(QByteArray(reinterpret_cast<const char*>(out.data()), int(out.size())));
     auto* p = dynamic_cast<TunnelinNfoContainerTCPErr*>(parsed.get());
     ASSERT_TRUE(p);
     EXPECT_EQ(p->errCode, 7);
-    EXPECT_EQ(p->toString(), str(OemTunnelingDefs::oemTunnelingErrTexts.lookup(7)) + "\nLast Sent Request: " + frameText);
+    EXPECT_EQ(p->toString(),
+              str(OemTunnelingDefs::oemTunnelingErrTexts.lookup(7)) + "\nLast Sent Request: " + frameText);
 
     p->lastResponse = p->lastRequest;
-    p->lastResponse.length = 1;  // below 2: no payload bytes shown
+    p->lastResponse.length = 1; // below 2: no payload bytes shown
     EXPECT_TRUE(p->toString().endsWith("\nLast Received Response: length: 1 | ctlWord: 0x0001 | sourceAddr: 0xF4  | "
                                        "targetAddr: 0x10  | payload (HEX): \n"));
     p->lastRequest.length = 0;
@@ -177,7 +178,7 @@ TEST(PcapNfo, ParsesEveryKindAndGuardsLengths)
     EXPECT_EQ(st->toString(), str(snifferStateTexts.lookup(2)) + " - Captured: 57");
     auto unknown = pcap(b({0, 7, 12, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(unknown->toString(), str("Unknown: 7 - Captured: 12"));
-    auto nine = pcap(b({0, 2, 57, 0, 0, 0, 0, 0, 0}));  // one byte short
+    auto nine = pcap(b({0, 2, 57, 0, 0, 0, 0, 0, 0})); // one byte short
     EXPECT_EQ(nine->toString(), str(snifferStateTexts.lookup(0)) + " - Captured: 0");
     auto big = pcap(b({0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(big->toString().endsWith("18446744073709551615"));
@@ -196,7 +197,7 @@ TEST(PcapNfo, ParsesEveryKindAndGuardsLengths)
     EXPECT_EQ(pp->packetLen, 30);
     EXPECT_TRUE(p->toString().startsWith("PacketData - Len: 30 Data: 00 01 02 "));
     EXPECT_TRUE(p->toString().endsWith("1C 1D "));
-    packet[1] = 31;  // runs past the record
+    packet[1] = 31; // runs past the record
     auto past = pcap(packet);
     EXPECT_EQ(dynamic_cast<PcapNfoContainerPacket*>(past.get())->packetLen, 0);
     EXPECT_TRUE(dynamic_cast<PcapNfoContainerPacket*>(past.get())->packetData.empty());
@@ -241,7 +242,7 @@ TEST(InfoRecordLength, NeverReachesBeyondTheEntry)
     auto e = entry(2, b({0, 1, 16}));
     EXPECT_EQ(infoRecordLength(e.data(), uint32_t(e.size())), 3u);
     EXPECT_EQ(infoRecordLength(e.data(), 11), 0u);
-    EXPECT_EQ(infoRecordLength(e.data(), uint32_t(e.size()) - 2), 1u);  // a shorter delivered length wins
+    EXPECT_EQ(infoRecordLength(e.data(), uint32_t(e.size()) - 2), 1u); // a shorter delivered length wins
     EXPECT_EQ(infoRecordLength(nullptr, 100), 0u);
 }
 

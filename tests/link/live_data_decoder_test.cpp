@@ -38,10 +38,10 @@ QByteArray lengthened(const QByteArray& frame, int n)
 }
 
 struct Receiver {
-    QList<QList<CAN_Msg_Class>> can;  // copies, per emission
+    QList<QList<CAN_Msg_Class>> can; // copies, per emission
     QList<int> canChannels;
-    int eth = 0, tun = 0, n5tap = 0, gps = 0, agm = 0, lte = 0, sys = 0, ted = 0, rs485 = 0, n5tapInfo = 0,
-        ccp = 0, ecatInfo = 0, ecatData = 0, xcp = 0, hsfz = 0, mirror = 0, transparent = 0;
+    int eth = 0, tun = 0, n5tap = 0, gps = 0, agm = 0, lte = 0, sys = 0, ted = 0, rs485 = 0, n5tapInfo = 0, ccp = 0,
+        ecatInfo = 0, ecatData = 0, xcp = 0, hsfz = 0, mirror = 0, transparent = 0;
     QList<QByteArray> transparentData;
     QList<QByteArray> ethFrames;
     QList<QByteArray> tunMsgs;
@@ -63,7 +63,7 @@ struct Receiver {
             ++eth;
             for (auto* f : l) {
                 ethFrames.append(QByteArray(reinterpret_cast<const char*>(f->get_data()), f->get_size()));
-                delete f;  // the receiver owns the frames
+                delete f; // the receiver owns the frames
             }
         });
         QObject::connect(&d, &LiveDataDecoder::sigEthTunnelingMsgList, [this](int, QList<TunnelingMsg*> l) {
@@ -117,8 +117,8 @@ struct Receiver {
 
     int total() const
     {
-        return can.size() + eth + tun + n5tap + gps + agm + lte + sys + ted + rs485 + n5tapInfo + ccp + ecatInfo +
-               ecatData + xcp + hsfz + mirror + transparent;
+        return can.size() + eth + tun + n5tap + gps + agm + lte + sys + ted + rs485 + n5tapInfo + ccp + ecatInfo
+               + ecatData + xcp + hsfz + mirror + transparent;
     }
 };
 
@@ -127,7 +127,7 @@ const uint32_t kAgm[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 struct RecordCase {
     const char* name;
-    QByteArray frame;         // exact minimum length
+    QByteArray frame; // exact minimum length
     std::function<int(const Receiver&)> count;
 };
 
@@ -141,8 +141,7 @@ std::vector<RecordCase> recordCases()
          [](const Receiver& r) { return r.gps; }},
         {"Ethernet frame", LB::ethernetFrame(QByteArray()), [](const Receiver& r) { return r.eth; }},
         {"XCP status", LB::xcpStatusFrame(1, 2, 3, 4), [](const Receiver& r) { return r.xcp; }},
-        {"transparent", LB::transparentFrame(2, QByteArray(4, 't')),
-         [](const Receiver& r) { return r.transparent; }},
+        {"transparent", LB::transparentFrame(2, QByteArray(4, 't')), [](const Receiver& r) { return r.transparent; }},
         {"EtherCAT status", LB::etherCatStatusFrame(8, 3, 4, 5), [](const Receiver& r) { return r.ecatInfo; }},
         {"N5TAP status", LB::n5tapStatusFrame(3, kSamples, 4), [](const Receiver& r) { return r.n5tapInfo; }},
         {"RS485 status", LB::rs485StatusFrame(4, 1, 1234), [](const Receiver& r) { return r.rs485; }},
@@ -183,8 +182,8 @@ TEST(LiveDataDecoder, CanRangesOrderAndFields)
     LiveDataDecoder d;
     Receiver r;
     r.attach(d);
-    feed(d, LB::canFrame(12, 0, 1, QByteArray(8, 'x')));                 // channel 12: ignored
-    QByteArray tooLong = LB::canFrame(0, 0, 1, QByteArray(65, 'x'));     // 65 data bytes: ignored
+    feed(d, LB::canFrame(12, 0, 1, QByteArray(8, 'x')));             // channel 12: ignored
+    QByteArray tooLong = LB::canFrame(0, 0, 1, QByteArray(65, 'x')); // 65 data bytes: ignored
     feed(d, tooLong);
     feed(d, LB::canFrame(3, 10, 0xC0000123u, QByteArray("\x01\x02", 2)));
     feed(d, LB::canFrame(0, 20, 0x20000456u, QByteArray(1, '\x09')));
@@ -219,16 +218,16 @@ TEST(LiveDataDecoder, N5TapCountsAndGpsCoordinates)
     LiveDataDecoder d;
     Receiver r;
     r.attach(d);
-    feed(d, LB::frame(0x05, 1, 0, 0, QByteArray(8, '\0')));            // count 0
-    feed(d, LB::frame(0x05, 1, 0, 16, QByteArray(4 + 32, '\0')));      // count 16
-    feed(d, LB::frame(0x05, 10, 0, 1, QByteArray(6, '\0')));           // port 10
+    feed(d, LB::frame(0x05, 1, 0, 0, QByteArray(8, '\0')));       // count 0
+    feed(d, LB::frame(0x05, 1, 0, 16, QByteArray(4 + 32, '\0'))); // count 16
+    feed(d, LB::frame(0x05, 10, 0, 1, QByteArray(6, '\0')));      // port 10
     feed(d, LB::n5tapSamplesFrame(9, 5, kSamples, 15));
     struct Coord {
         uint32_t word;
         double degrees;
     };
-    const Coord coords[] = {{123456789u, 12.3456789}, {0x80000000u | 123456789u, -12.3456789},
-                            {10u, 0.000001}, {0x80000000u, -0.0}};
+    const Coord coords[] = {
+        {123456789u, 12.3456789}, {0x80000000u | 123456789u, -12.3456789}, {10u, 0.000001}, {0x80000000u, -0.0}};
     for (const Coord& c : coords) {
         QByteArray f = LB::gpsFrame(1, true, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         for (int i = 0; i < 4; ++i) {
@@ -274,7 +273,7 @@ TEST(LiveDataDecoder, StatusValuesKeepTheNewestAndTedTextsQueue)
     EXPECT_EQ(r.teds[0], qMakePair(3, QString("first@@")));
     EXPECT_EQ(r.teds[1], qMakePair(4, QString("@@second")));
 
-    d.hand_over();  // nothing new: nothing emitted
+    d.hand_over(); // nothing new: nothing emitted
     EXPECT_EQ(r.sys, 1);
     EXPECT_EQ(r.ted, 2);
 }
@@ -287,8 +286,8 @@ TEST(LiveDataDecoder, EthernetFramesPortAndLengthLimits)
     QByteArray port1 = LB::ethernetFrame("abc");
     port1[5] = 1;
     feed(d, port1);
-    feed(d, LB::ethernetFrame(QByteArray(1850 - 8 + 1, 'x')));  // L = 1851
-    feed(d, LB::ethernetFrame(QByteArray(1850 - 8, 'y')));      // L = 1850
+    feed(d, LB::ethernetFrame(QByteArray(1850 - 8 + 1, 'x'))); // L = 1851
+    feed(d, LB::ethernetFrame(QByteArray(1850 - 8, 'y')));     // L = 1850
     feed(d, LB::ethernetFrame(QByteArray()));
     d.hand_over();
     EXPECT_EQ(r.eth, 1);
@@ -338,14 +337,14 @@ TEST(LiveDataDecoder, TransparentDataLengthsByTailCount)
     struct Case {
         uint8_t tail;
         uint8_t ifType;
-        int bytes;  // -1: nothing delivered
+        int bytes; // -1: nothing delivered
     };
     const Case cases[] = {{0, 1, 4}, {1, 1, 1}, {3, 1, 3}, {4, 1, 0}, {0, 2, -1}};
     for (const Case& c : cases) {
         LiveDataDecoder d;
         Receiver r;
         r.attach(d);
-        feed(d, LB::frame(0x0E, 3, c.tail, c.ifType, QByteArray(8, 'd')));  // L = 12
+        feed(d, LB::frame(0x0E, 3, c.tail, c.ifType, QByteArray(8, 'd'))); // L = 12
         if (c.bytes < 0) {
             EXPECT_EQ(r.transparent, 0);
         } else {

@@ -27,7 +27,7 @@ struct Collected {
 
 TEST(LiveFrameAssembler, StreamCases)
 {
-    const QByteArray f8 = LiveRecordBuilder::frame(0x04, 1, 2, 3, QByteArray());      // L = 4, 8 bytes
+    const QByteArray f8 = LiveRecordBuilder::frame(0x04, 1, 2, 3, QByteArray()); // L = 4, 8 bytes
     const QByteArray fAA = LiveRecordBuilder::frame(0x01, 0, 0, 0, bytes({0xAA, 0x55, 0x04, 0x00, 0xAA}));
     struct Case {
         const char* name;

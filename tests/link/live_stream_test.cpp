@@ -50,9 +50,14 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
         canFrames += l.size();
     });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_ethernet_frame_list,
-                     [&](int, QList<ETH_Frame_Class*> l) { eth += l.size(); qDeleteAll(l); });
-    QObject::connect(&facade, &Logger_Data_Handler_Class::sigEthTunnelingMsgList,
-                     [&](int, QList<TunnelingMsg*> l) { tun += l.size(); qDeleteAll(l); });
+                     [&](int, QList<ETH_Frame_Class*> l) {
+                         eth += l.size();
+                         qDeleteAll(l);
+                     });
+    QObject::connect(&facade, &Logger_Data_Handler_Class::sigEthTunnelingMsgList, [&](int, QList<TunnelingMsg*> l) {
+        tun += l.size();
+        qDeleteAll(l);
+    });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_n5tap_msg_list,
                      [&](int, QList<N5Tap_Msg_Class*> l) { n5tap += l.size(); });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_gps_data_list,
@@ -61,12 +66,10 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
                      [&](QList<AGM_DataContainer*> l) { agm += l.size(); });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_lte_data_list,
                      [&](QList<LTE_DataContainer*> l) { lte += l.size(); });
-    QObject::connect(&facade, &Logger_Data_Handler_Class::signal_system_infos_received,
-                     [&] { ++handOvers; });
+    QObject::connect(&facade, &Logger_Data_Handler_Class::signal_system_infos_received, [&] { ++handOvers; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_n5tap_TED_infos, [&](int, int, QString) { ++ted; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_rs485_infos, [&](int, uchar, uint16_t) { ++rs485; });
-    QObject::connect(&facade, &Logger_Data_Handler_Class::signal_n5tap_infos,
-                     [&](int, int, uint16_t) { ++n5tapInfo; });
+    QObject::connect(&facade, &Logger_Data_Handler_Class::signal_n5tap_infos, [&](int, int, uint16_t) { ++n5tapInfo; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_ccp_xcp_infos, [&](int, uchar, uchar) { ++ccp; });
     QObject::connect(&facade, &Logger_Data_Handler_Class::signal_ethercat_infos,
                      [&](int, uchar, ushort, ushort, uchar) { ++ecatInfo; });

@@ -11,9 +11,9 @@
 namespace vkdtest {
 
 struct Mdf4CheckResult {
-    int exitCode = -1;       // 0: every check passed; 1: a check failed; anything else: the checker did not run
-    QString errors;          // the checker's complaints, one per line
-    QJsonObject summary;     // with json: what the checker read from the file (groups, channels, data hashes)
+    int exitCode = -1;   // 0: every check passed; 1: a check failed; anything else: the checker did not run
+    QString errors;      // the checker's complaints, one per line
+    QJsonObject summary; // with json: what the checker read from the file (groups, channels, data hashes)
 };
 
 // options: further checker options, such as "--vkd-conversion" (the layout rules of converted raw logs).

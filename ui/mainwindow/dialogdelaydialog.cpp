@@ -5,11 +5,8 @@
 #include <QTimer>
 
 DialogDelayDialog::DialogDelayDialog(QWidget* parent, int seconds, const QString& title, const QString& message)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint),
-      ui(new Ui::DialogDelayDialog),
-      msg(message),
-      timer(new QTimer(this)),
-      delay(seconds)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint), ui(new Ui::DialogDelayDialog), msg(message),
+      timer(new QTimer(this)), delay(seconds)
 {
     ui->setupUi(this);
     ui->label_title->setText(title);

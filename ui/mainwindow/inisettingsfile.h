@@ -53,6 +53,6 @@ private:
 
     QString path;
     int error = 0;
-    QMap<Key, QByteArray> values;   // ordered bytewise by section, then name
-    std::set<QByteArray> sections;  // as written, letter case kept
+    QMap<Key, QByteArray> values;  // ordered bytewise by section, then name
+    std::set<QByteArray> sections; // as written, letter case kept
 };

@@ -32,9 +32,7 @@ void MainWindow::setSettingsFilePath(const QString& path)
 }
 
 MainWindow::MainWindow(QWidget* parent, AppController* controller, const QString& name)
-    : QMainWindow(parent, Qt::WindowFlags()),
-      AppComponentBaseClass(controller, name),
-      ui(new Ui::MainWindow),
+    : QMainWindow(parent, Qt::WindowFlags()), AppComponentBaseClass(controller, name), ui(new Ui::MainWindow),
       usr_settings(settingsFilePath())
 {
     initUiResources();

@@ -47,7 +47,8 @@ void MainWindow::on_pushButton_connect_disconnect_clicked()
     static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
     if (!dotted.match(text).hasMatch() || !address.setAddress(text)
         || address.protocol() != QAbstractSocket::IPv4Protocol) {
-        prompt::information(this, QStringLiteral("Invalid IP-address"), QStringLiteral("Please enter a valid IP-address."));
+        prompt::information(this, QStringLiteral("Invalid IP-address"),
+                            QStringLiteral("Please enter a valid IP-address."));
         return;
     }
     if (logger_data_handler->connectLogger(address))
@@ -78,7 +79,8 @@ void MainWindow::on_comboBox_ipAddr_currentTextChanged(const QString& text)
 
 void MainWindow::save_ip_address_setting()
 {
-    usr_settings.Set(QStringLiteral("general"), QStringLiteral("ip_address"), ui->comboBox_ipAddr->currentText().trimmed());
+    usr_settings.Set(QStringLiteral("general"), QStringLiteral("ip_address"),
+                     ui->comboBox_ipAddr->currentText().trimmed());
     usr_settings.Save(settingsFilePath());
 }
 
@@ -145,7 +147,8 @@ int MainWindow::check_logger_sw_version()
     }
     const bool stop = prompt::question(
         this, QStringLiteral("...logging enabled..."),
-        QStringLiteral("Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
+        QStringLiteral(
+            "Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
     if (stop) {
         if (!f->cmd_disable_stop_logging()) {
             prompt::warning(this, QStringLiteral("Warning"),

@@ -79,11 +79,16 @@ void resetToEmptyConfiguration(TerminalStruct& cfg)
 QString formatName(int format)
 {
     switch (format) {
-    case 1: return QStringLiteral("MDF4");
-    case 2: return QStringLiteral("BLF");
-    case 4: return QStringLiteral("ASC");
-    case 8: return QStringLiteral("ASC_ZIP");
-    default: return QString();
+    case 1:
+        return QStringLiteral("MDF4");
+    case 2:
+        return QStringLiteral("BLF");
+    case 4:
+        return QStringLiteral("ASC");
+    case 8:
+        return QStringLiteral("ASC_ZIP");
+    default:
+        return QString();
     }
 }
 
@@ -99,7 +104,8 @@ void MainWindow::update_window_title()
 
 void MainWindow::on_pushButton_new_empty_configuration_clicked()
 {
-    if (!prompt::question(this, QStringLiteral("Set new Configuration"), QStringLiteral("Load/Set empty configuration?")))
+    if (!prompt::question(this, QStringLiteral("Set new Configuration"),
+                          QStringLiteral("Load/Set empty configuration?")))
         return;
     resetToEmptyConfiguration(*logger_data_handler->terminal_struct);
     logger_data_handler->cmd_write_terminal_struct();
@@ -113,8 +119,8 @@ void MainWindow::on_pushButton_open_configuration_clicked()
     if (connected
         && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
         return;
-    const QString path = fileDialogs().getOpenFileName(this, tr("Load configuration"), QStringLiteral("/"),
-                                                        tr("config (*.vkc)"));
+    const QString path =
+        fileDialogs().getOpenFileName(this, tr("Load configuration"), QStringLiteral("/"), tr("config (*.vkc)"));
     if (path.isEmpty())
         return;
     if (!logger_data_handler->load_cfg_from_file(path)) {
@@ -129,8 +135,8 @@ void MainWindow::on_pushButton_open_configuration_clicked()
 
 bool MainWindow::on_pushButton_save_as_configuration_clicked()
 {
-    const QString path = getSaveFileNameWithSuffix(this, tr("Save configuration"), QStringLiteral("/"),
-                                                    tr("config (*.vkc)"));
+    const QString path =
+        getSaveFileNameWithSuffix(this, tr("Save configuration"), QStringLiteral("/"), tr("config (*.vkc)"));
     bool saved = false;
     if (!path.isEmpty()) {
         saved = logger_data_handler->save_cfg_to_file(path);
@@ -195,16 +201,17 @@ void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> siz
 void MainWindow::startConversion(ConversionGlobal::OutputFormat format)
 {
     const QString name = formatName(format);
-    const QStringList files = getOpenFileNamesWithKey(
-        QStringLiteral("conversionStart"), QStringLiteral("Load raw-logfile(s) for ") + name + QStringLiteral(" conversion."),
-        QStringLiteral("raw-logfile (*.rld)"), this, QString());
+    const QStringList files =
+        getOpenFileNamesWithKey(QStringLiteral("conversionStart"),
+                                QStringLiteral("Load raw-logfile(s) for ") + name + QStringLiteral(" conversion."),
+                                QStringLiteral("raw-logfile (*.rld)"), this, QString());
     if (files.isEmpty())
         return;
     const bool several = (format & (format - 1)) != 0;
     const QString caption = several ? QStringLiteral("Choose and Output Folder")
                                     : QStringLiteral("Choose ") + name + QStringLiteral("-Output Folder");
-    const QString folder = getExistingDirWithKey(QStringLiteral("conversionFinish"), caption, this,
-                                                 QStringLiteral("conversionStart"));
+    const QString folder =
+        getExistingDirWithKey(QStringLiteral("conversionFinish"), caption, this, QStringLiteral("conversionStart"));
     if (folder.isEmpty())
         return;
     qDebug() << "startConversion" << name << files << folder;

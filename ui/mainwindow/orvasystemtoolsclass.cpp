@@ -27,8 +27,9 @@ QString OrvaSystemToolsClass::get_unique_file_path(const QString& filePath)
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     for (qint64 n = 2;; ++n) {
         const QString nr = QString::number(n);
-        const QString candidate = dot >= 0 ? QString(fileName.left(dot) + QStringLiteral("_nr_") + nr + fileName.mid(dot))
-                                           : QString(QStringLiteral("nr_") + nr + QLatin1Char('_') + fileName);
+        const QString candidate = dot >= 0
+                                      ? QString(fileName.left(dot) + QStringLiteral("_nr_") + nr + fileName.mid(dot))
+                                      : QString(QStringLiteral("nr_") + nr + QLatin1Char('_') + fileName);
         if (!taken.contains(candidate.toLower()))
             return dirPath + QLatin1Char('/') + candidate;
     }

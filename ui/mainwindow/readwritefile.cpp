@@ -72,8 +72,8 @@ bool ReadWriteFile::remove_directory(const QString& dirPath)
         } else {
             QFile file(entry.absoluteFilePath());
             if (!file.remove()) {
-                emit signal_error(QStringLiteral("can't delete file %1 [%2]")
-                                      .arg(entry.absoluteFilePath(), file.errorString()));
+                emit signal_error(
+                    QStringLiteral("can't delete file %1 [%2]").arg(entry.absoluteFilePath(), file.errorString()));
                 return false;
             }
         }

@@ -7,10 +7,7 @@
 SlideSwitch::SlideSwitch(QWidget* parent) : SlideSwitch(QBrush(QColor(QStringLiteral("#009688"))), parent) {}
 
 SlideSwitch::SlideSwitch(const QBrush& brush, QWidget* parent)
-    : QAbstractButton(parent),
-      m_x(0),
-      m_y(0),
-      m_thumb(QColor(QStringLiteral("#d5d5d5"))),
+    : QAbstractButton(parent), m_x(0), m_y(0), m_thumb(QColor(QStringLiteral("#d5d5d5"))),
       m_anim(new QPropertyAnimation(this, "offset", this))
 {
     setOffset(m_height / 2);

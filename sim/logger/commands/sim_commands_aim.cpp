@@ -27,6 +27,5 @@ QByteArray writeMessage(SimCommandContext& c)
 
 void sim_commands_aim(SimCommandTable& t)
 {
-    t.add(QStringLiteral("write_can_#_msg"), QStringLiteral("write_can_N_msg(ext29,rtr,id,len,hexdata)"),
-          writeMessage);
+    t.add(QStringLiteral("write_can_#_msg"), QStringLiteral("write_can_N_msg(ext29,rtr,id,len,hexdata)"), writeMessage);
 }

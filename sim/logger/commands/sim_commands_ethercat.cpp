@@ -64,8 +64,8 @@ QByteArray slaveInfos(SimCommandContext& c)
     if (i < 0)
         return SimCommandTable::badArguments();
     const SimEcatSlave& s = kSlaves[i];
-    return "ecm_0_slave_infos=" + QByteArray::number(s.number) + ',' + s.name + ',' + QByteArray::number(s.vendor) +
-           ',' + QByteArray::number(s.product) + ',' + QByteArray::number(s.revision);
+    return "ecm_0_slave_infos=" + QByteArray::number(s.number) + ',' + s.name + ',' + QByteArray::number(s.vendor) + ','
+           + QByteArray::number(s.product) + ',' + QByteArray::number(s.revision);
 }
 
 QByteArray txPdoInfos(SimCommandContext& c)
@@ -78,9 +78,9 @@ QByteArray txPdoInfos(SimCommandContext& c)
     const SimEcatEntry& e = kEntries[j];
     // Each slave's entries follow the previous slave's in the process data.
     const int start = (i * kEntryCount * 16) + e.start_bit;
-    return "ecm_0_slave_tx_pdo_infos=" + QByteArray::number(i) + ',' + QByteArray::number(j) + ',' + e.name + ',' +
-           QByteArray::number(start) + ',' + QByteArray::number(e.bits) + ',' + QByteArray::number(e.index) + ',' +
-           QByteArray::number(e.subindex) + ',' + QByteArray::number(e.type);
+    return "ecm_0_slave_tx_pdo_infos=" + QByteArray::number(i) + ',' + QByteArray::number(j) + ',' + e.name + ','
+           + QByteArray::number(start) + ',' + QByteArray::number(e.bits) + ',' + QByteArray::number(e.index) + ','
+           + QByteArray::number(e.subindex) + ',' + QByteArray::number(e.type);
 }
 
 QByteArray clearRequestedSlaves(SimCommandContext&)

@@ -61,7 +61,7 @@ QByteArray discSpace(SimCommandContext& c)
 {
     const QStorageInfo storage = c.files_dir.isEmpty() ? QStorageInfo::root() : QStorageInfo(c.files_dir);
     const QByteArray free = c.knobs.logging.free_space.isEmpty() ? QByteArray::number(storage.bytesAvailable())
-                                                                  : c.knobs.logging.free_space;
+                                                                 : c.knobs.logging.free_space;
     return "disc_space_info=" + free + ',' + QByteArray::number(storage.bytesTotal());
 }
 

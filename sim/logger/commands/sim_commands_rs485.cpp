@@ -18,8 +18,8 @@ QByteArray n5tapChannelInfos(SimCommandContext& c)
     if (!ok || ch < 1 || ch > 16)
         return SimCommandTable::badArguments();
     // channel, bus termination, module uuid, bootloader, firmware, hardware, 5 unused, 1-wire uuid and status
-    return "n5tap_" + p + "_channel_infos=" + channel + ",1,N5TAP-" + p + '-' + channel
-           + ",1.02,2.10,B3,0,0,0,0,0,OW-" + p + '-' + channel + ",1";
+    return "n5tap_" + p + "_channel_infos=" + channel + ",1,N5TAP-" + p + '-' + channel + ",1.02,2.10,B3,0,0,0,0,0,OW-"
+           + p + '-' + channel + ",1";
 }
 
 // The single decimal argument of a command, or -1.
@@ -74,8 +74,8 @@ QByteArray writeCpuBuffer(SimCommandContext& c)
     const int count = c.cmd.args.at(1).toInt(&okCount, 10);
     const QByteArray hex = c.cmd.args.at(2).toLatin1();
     const QByteArray bytes = QByteArray::fromHex(hex);
-    if (!okOffset || !okCount || hex.size() != 2 * count || bytes.size() != count ||
-        !c.system.rs485().write_cpu_buffer(c.cmd.number, offset, bytes))
+    if (!okOffset || !okCount || hex.size() != 2 * count || bytes.size() != count
+        || !c.system.rs485().write_cpu_buffer(c.cmd.number, offset, bytes))
         return SimCommandTable::badArguments();
     return SimCommandTable::ok();
 }
@@ -104,7 +104,6 @@ void sim_commands_rs485(SimCommandTable& t)
           cpuTransparentMode);
     t.add(QStringLiteral("sys_set_transparent_mode"), QStringLiteral("sys_set_transparent_mode(0|1)"),
           allTransparentMode);
-    t.add(QStringLiteral("write_cpu_#_buff"), QStringLiteral("write_cpu_C_buff(offset,count,hexdata)"),
-          writeCpuBuffer);
+    t.add(QStringLiteral("write_cpu_#_buff"), QStringLiteral("write_cpu_C_buff(offset,count,hexdata)"), writeCpuBuffer);
     t.add(QStringLiteral("write_rs485_#_buff"), QStringLiteral("write_rs485_P_buff(0,length)"), sendRs485Buffer);
 }

@@ -24,8 +24,8 @@ bool numbers(const QStringList& args, QList<int>* out)
 // Four decimal numbers 0 to 255 without leading zeros, as the logger's network set-up takes an address.
 bool dottedIpv4(const QString& text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
     return re.match(text).hasMatch();
 }
 

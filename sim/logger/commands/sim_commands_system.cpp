@@ -39,6 +39,5 @@ void sim_commands_system(SimCommandTable& t)
           systemCapabilities);
     t.add(QStringLiteral("sys_get_subsystems_rdy"), QStringLiteral("sys_get_subsystems_rdy()"), subsystemsReady);
     t.add(QStringLiteral("get_mst_cpu_hw_version"), QStringLiteral("get_mst_cpu_hw_version()"), cpuHardwareVersion);
-    t.add(QStringLiteral("sys_disable_stop_logging"), QStringLiteral("sys_disable_stop_logging()"),
-          disableStopLogging);
+    t.add(QStringLiteral("sys_disable_stop_logging"), QStringLiteral("sys_disable_stop_logging()"), disableStopLogging);
 }

@@ -53,7 +53,8 @@ TEST(M4ATBlock, EmbedsAFileWithItsChecksum)
     auto pieces = std::make_unique<M4ATBlock>(&file, 3);
     ASSERT_TRUE(pieces->beginEmbed(false));
     for (int off : {0, 4096, 8192})
-        ASSERT_TRUE(pieces->writeEmbedded(content.constData() + off, static_cast<uint32_t>(std::min(4096, 10000 - off))));
+        ASSERT_TRUE(
+            pieces->writeEmbedded(content.constData() + off, static_cast<uint32_t>(std::min(4096, 10000 - off))));
     ASSERT_TRUE(pieces->endEmbed());
     ASSERT_TRUE(file.getHD().addAT(std::move(pieces)));
     file.getHD().write(true, true);

@@ -11,8 +11,8 @@ namespace {
 
 // Writes one channel the way the conversion does: CN appended and the CG rewritten, name TX, conversion, unit
 // TX, data fields, CN rewritten. linkConversion links the CC into the CN (and completes it).
-M4CNBlock* writeChannel(M4CGBlock* cg, const QString& name, const QString& unit, uint8_t dataType,
-                        uint32_t byteOffset, uint32_t bytes, const std::function<void(M4CNBlock&)>& linkConversion,
+M4CNBlock* writeChannel(M4CGBlock* cg, const QString& name, const QString& unit, uint8_t dataType, uint32_t byteOffset,
+                        uint32_t bytes, const std::function<void(M4CNBlock&)>& linkConversion,
                         uint8_t cnType = CN_TYPE_FIXED)
 {
     M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
@@ -172,10 +172,18 @@ TEST(MDF4Structure, ConversionStyleGroupPassesTheChecker)
     M4CGBlock* cg = dg->addCG(std::move(cgNew));
     dg->write(true, true);
 
-    writeChannel(cg, QStringLiteral("Timestamp"), QStringLiteral("s"), CN_DT_UINT_LE, 0, 8,
-                 [](M4CNBlock& cn) { M4CCLinear cc(0.0, 0.000001); linkSimple(cn, cc); }, CN_TYPE_MASTER);
-    M4CNBlock* temp = writeChannel(cg, QStringLiteral("Temperatur \u00b0C"), QStringLiteral("\u00b0C"), 0, 8, 4,
-                                   [](M4CNBlock& cn) { M4CCLinear cc(-40.0, 0.1); linkSimple(cn, cc); });
+    writeChannel(
+        cg, QStringLiteral("Timestamp"), QStringLiteral("s"), CN_DT_UINT_LE, 0, 8,
+        [](M4CNBlock& cn) {
+            M4CCLinear cc(0.0, 0.000001);
+            linkSimple(cn, cc);
+        },
+        CN_TYPE_MASTER);
+    M4CNBlock* temp =
+        writeChannel(cg, QStringLiteral("Temperatur \u00b0C"), QStringLiteral("\u00b0C"), 0, 8, 4, [](M4CNBlock& cn) {
+            M4CCLinear cc(-40.0, 0.1);
+            linkSimple(cn, cc);
+        });
     temp->cn_flags = CN_FL_VALRANGE_OK;
     temp->cn_val_range_min = 0;
     temp->cn_val_range_max = 100;
@@ -204,8 +212,10 @@ TEST(MDF4Structure, ConversionStyleGroupPassesTheChecker)
         EXPECT_TRUE(cc.setFormula(formula));
         cc.write(true, true);
     });
-    writeChannel(cg, QStringLiteral("Identity"), QStringLiteral("-"), 0, 23, 1,
-                 [](M4CNBlock& cn) { M4CCIdentity cc; linkSimple(cn, cc); });
+    writeChannel(cg, QStringLiteral("Identity"), QStringLiteral("-"), 0, 23, 1, [](M4CNBlock& cn) {
+        M4CCIdentity cc;
+        linkSimple(cn, cc);
+    });
     writeChannel(cg, QStringLiteral("Table"), QStringLiteral("V"), 0, 24, 4, [](M4CNBlock& cn) {
         M4CCN2NInterpol cc;
         linkSimple(cn, cc);

@@ -171,8 +171,13 @@ Continued writeThenContinue(GroupFile& g, uint32_t r, const QByteArray& first, c
 
 int cycleCountOf(const QJsonObject& summary)
 {
-    return groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-        .value(QStringLiteral("cycle_count")).toInt();
+    return groupOf(summary, 0)
+        .value(QStringLiteral("channel_groups"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("cycle_count"))
+        .toInt();
 }
 
 // The data written by existing cannot be continued by the stream proceed makes: it is refused and the file
@@ -217,8 +222,8 @@ TEST(M4DataStreamEx, ContinuesTheLastBlockInPlace)
         GroupFile g;
         const uint32_t r = 20;
         g.create(QStringLiteral("continue_dt.mf4"), r, 0);
-        const Continued c =
-            writeThenContinue(g, r, makeRecords(75, r), makeRecords(35, r), plain(1000, 5), plainEx(1000, 5), finishFirst);
+        const Continued c = writeThenContinue(g, r, makeRecords(75, r), makeRecords(35, r), plain(1000, 5),
+                                              plainEx(1000, 5), finishFirst);
         ASSERT_EQ(c.before.size(), 2);
         ASSERT_EQ(c.after.size(), 3);
         EXPECT_EQ(intOf(c.after, 1, "position"), intOf(c.before, 1, "position")) << "grown where it lies";
@@ -297,8 +302,8 @@ TEST(M4DZStreamEx, KeepsAFullLastBlockAndTheSlotCount)
     GroupFile g;
     const uint32_t r = 10;
     g.create(QStringLiteral("continue_dz_full.mf4"), r, 0);
-    const Continued c = writeThenContinue(g, r, makeRecords(60, r), makeRecords(35, r), compressed(100, r, 5),
-                                          compressed(100, r, 2));
+    const Continued c =
+        writeThenContinue(g, r, makeRecords(60, r), makeRecords(35, r), compressed(100, r, 5), compressed(100, r, 2));
     ASSERT_EQ(c.after.size(), 10);
     EXPECT_EQ(blocksPerDL(c.after), (std::vector<int>{5, 2, 2, 1}))
         << "the full sixth block stays listed; its DL and the new ones take 2 data links each";

@@ -129,7 +129,9 @@ TEST(M4ReadingStream, ListRules)
          },
          "<invalid>"},
         {"block longer than the equal length",
-         [&](MDF4File& f) { return putBlock(f, "DL", {0, putBlock(f, "DT", {}, a + c)}, dlRecord(true, 1, {10})); },
+         [&](MDF4File& f) {
+             return putBlock(f, "DL", {0, putBlock(f, "DT", {}, a + c)}, dlRecord(true, 1, {10}));
+         },
          "<invalid>"},
         {"DT after DZ",
          [&](MDF4File& f) {
@@ -179,16 +181,24 @@ TEST(M4ReadingStream, ListRules)
          },
          "<invalid>"},
         {"dl_count beyond the links",
-         [&](MDF4File& f) { return putBlock(f, "DL", {0, putBlock(f, "DT", {}, a)}, dlRecord(true, 2, {10})); },
+         [&](MDF4File& f) {
+             return putBlock(f, "DL", {0, putBlock(f, "DT", {}, a)}, dlRecord(true, 2, {10}));
+         },
          "<invalid>"},
         {"a block longer than the file",
-         [&](MDF4File& f) { return putBlock(f, "DL", {0, putBlock(f, "DT", {}, a, 5000)}, dlRecord(true, 1, {5000})); },
+         [&](MDF4File& f) {
+             return putBlock(f, "DL", {0, putBlock(f, "DT", {}, a, 5000)}, dlRecord(true, 1, {5000}));
+         },
          "<invalid>"},
         {"a single data block", [&](MDF4File& f) { return putBlock(f, "DT", {}, a); }, a},
         {"a single DZ block", [&](MDF4File& f) { return putBlock(f, "DZ", {}, dzBody(b)); }, b},
         {"a DZ block claiming more than deflate makes of it",
          [&](MDF4File& f) { return putBlock(f, "DZ", {}, dzBody(a, 1ull << 27)); }, "<invalid>"},
-        {"a data link to a text", [&](MDF4File& f) { M4TXBlock tx("x"); return tx.save(&f, M4_SAVE_ALL); },
+        {"a data link to a text",
+         [&](MDF4File& f) {
+             M4TXBlock tx("x");
+             return tx.save(&f, M4_SAVE_ALL);
+         },
          "<invalid>"},
     };
     for (const Case& c : cases) {
@@ -432,8 +442,8 @@ TEST(M4ChannelValues, EncodeAndDecodeMatchABitByBitReference)
         };
         for (uint32_t k = 0; k < e.bitCount; ++k) {
             const auto pos = bitAt(static_cast<uint32_t>(e.bitPosition % 8) + k);
-            record[pos.first] = static_cast<uint8_t>((record[pos.first] & ~(1u << pos.second))
-                                                     | (((raw >> k) & 1) << pos.second));
+            record[pos.first] =
+                static_cast<uint8_t>((record[pos.first] & ~(1u << pos.second)) | (((raw >> k) & 1) << pos.second));
         }
         uint8_t before[24];
         std::memcpy(before, record, sizeof record);
@@ -467,8 +477,13 @@ TEST(M4ChannelValues, EncodingKeepsIntegersWithinTheirBits)
         bool isSigned;
         double value;
         double stored;
-    } cases[] = {{8, false, 300.7, 255}, {8, false, -5, 0},       {8, true, 200, 127},  {8, true, -200, -128},
-                 {12, true, -3.9, -3},   {16, false, 1234.99, 1234}, {64, false, 1e30, 18446744073709551615.0},
+    } cases[] = {{8, false, 300.7, 255},
+                 {8, false, -5, 0},
+                 {8, true, 200, 127},
+                 {8, true, -200, -128},
+                 {12, true, -3.9, -3},
+                 {16, false, 1234.99, 1234},
+                 {64, false, 1e30, 18446744073709551615.0},
                  {64, true, -1e30, -9223372036854775808.0}};
     for (const auto& c : cases) {
         m4ChannelLayout e;

@@ -90,14 +90,24 @@ std::vector<uint64_t> evenTimes(int n, uint64_t stepUs)
 
 QJsonArray channelsOf(const QJsonObject& summary)
 {
-    return groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-        .value(QStringLiteral("channels")).toArray();
+    return groupOf(summary, 0)
+        .value(QStringLiteral("channel_groups"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("channels"))
+        .toArray();
 }
 
 QJsonArray reductionsOf(const QJsonObject& summary)
 {
-    return groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-        .value(QStringLiteral("reductions")).toArray();
+    return groupOf(summary, 0)
+        .value(QStringLiteral("channel_groups"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("reductions"))
+        .toArray();
 }
 
 // One reduction record, decoded: the three images of each channel and the invalidation byte.
@@ -151,8 +161,8 @@ TEST(MDF4Statistics, EvenRasterInA410File)
     ASSERT_TRUE(g.file.updateChannelStatistics(*g.dg, *g.cg, 0.0, 0.0));
     ASSERT_TRUE(g.close());
     const QJsonArray channels = channelsOf(expectValidFile(g.path));
-    const QJsonObject master = channels.at(0).toObject(), a = channels.at(1).toObject(),
-                      b = channels.at(2).toObject(), c = channels.at(3).toObject();
+    const QJsonObject master = channels.at(0).toObject(), a = channels.at(1).toObject(), b = channels.at(2).toObject(),
+                      c = channels.at(3).toObject();
     EXPECT_EQ(master.value(QStringLiteral("comment")).toString(),
               QStringLiteral("<CNcomment><TX>Time Channel</TX><raster min=\"0.001\" max=\"0.001\">0</raster>"
                              "</CNcomment>"));
@@ -188,8 +198,7 @@ TEST(MDF4Statistics, MonotonyOfTheTimeAxis)
          "<CNcomment><TX>Time Channel</TX><raster min=\"0.001\" max=\"0.00103\">0.5</raster>"
          "<axis_monotony>MON_INCREASE</axis_monotony></CNcomment>",
          CN_FL_VALRANGE_OK},
-        {410, uneven,
-         "<CNcomment><TX>Time Channel</TX><raster min=\"0.001\" max=\"0.00103\">0.5</raster></CNcomment>",
+        {410, uneven, "<CNcomment><TX>Time Channel</TX><raster min=\"0.001\" max=\"0.00103\">0.5</raster></CNcomment>",
          CN_FL_VALRANGE_OK},
     };
     for (const auto& c : cases) {

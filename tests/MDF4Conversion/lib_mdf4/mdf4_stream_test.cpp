@@ -49,8 +49,8 @@ TEST(M4Transpose, MatchesTheDefinitionAndInverts)
     const struct {
         int n;
         uint32_t z;
-    } cases[] = {{0, 13}, {3, 13}, {13, 13}, {26, 13}, {30, 13}, {35, 13}, {1000, 1}, {100, 0},
-                 {9 * 500 + 4, 9}, {100000, 1000}, {70000, 32}, {64 * 13 + 12, 13}};
+    } cases[] = {{0, 13},   {3, 13},  {13, 13},         {26, 13},       {30, 13},    {35, 13},
+                 {1000, 1}, {100, 0}, {9 * 500 + 4, 9}, {100000, 1000}, {70000, 32}, {64 * 13 + 12, 13}};
     std::mt19937 rng(12345);
     for (const auto& c : cases) {
         QByteArray in(c.n, '\0');
@@ -227,8 +227,14 @@ TEST(M4DZStream, CloseReleaseAndDestructionWriteTheLastBlockOnce)
     ASSERT_EQ(g.file.close(), 0);
     const QJsonObject summary = expectValidFile(g.path);
     expectReadsBack(g.path, 0, makeRecords(n, r));
-    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-                  .value(QStringLiteral("cycle_count")).toInt(), 10);
+    EXPECT_EQ(groupOf(summary, 0)
+                  .value(QStringLiteral("channel_groups"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("cycle_count"))
+                  .toInt(),
+              10);
 }
 
 TEST(M4DZStream, CancelledStreamStillWritesItsPartialBlock)
@@ -245,8 +251,15 @@ TEST(M4DZStream, CancelledStreamStillWritesItsPartialBlock)
     ASSERT_EQ(g.file.close(), 0);
     const QJsonObject summary = expectValidFile(g.path);
     expectReadsBack(g.path, 0, makeRecords(n, r));
-    EXPECT_EQ(groupOf(summary, 0).value(QStringLiteral("channel_groups")).toArray().at(0).toObject()
-                  .value(QStringLiteral("cycle_count")).toInt(), 7) << "the count written with the CG stays";
+    EXPECT_EQ(groupOf(summary, 0)
+                  .value(QStringLiteral("channel_groups"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("cycle_count"))
+                  .toInt(),
+              7)
+        << "the count written with the CG stays";
 }
 
 TEST(M4DZStream, EmptyStreamLeavesAWrittenEmptyList)

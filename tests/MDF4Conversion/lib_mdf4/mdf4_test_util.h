@@ -36,16 +36,43 @@ T at(const QByteArray& bytes, qint64 offset)
     return value;
 }
 
-inline uint64_t u64(const QByteArray& b, qint64 o) { return at<uint64_t>(b, o); }
-inline uint32_t u32(const QByteArray& b, qint64 o) { return at<uint32_t>(b, o); }
-inline uint16_t u16(const QByteArray& b, qint64 o) { return at<uint16_t>(b, o); }
-inline uint8_t u8(const QByteArray& b, qint64 o) { return at<uint8_t>(b, o); }
-inline QByteArray tag(const QByteArray& b, qint64 o) { return b.mid(static_cast<int>(o) + 2, 2); }
-inline uint64_t hdrLen(const QByteArray& b, qint64 o) { return u64(b, o + 8); }
-inline uint64_t hdrLinks(const QByteArray& b, qint64 o) { return u64(b, o + 16); }
-inline uint64_t link(const QByteArray& b, qint64 o, int i) { return u64(b, o + 24 + 8 * i); }
+inline uint64_t u64(const QByteArray& b, qint64 o)
+{
+    return at<uint64_t>(b, o);
+}
+inline uint32_t u32(const QByteArray& b, qint64 o)
+{
+    return at<uint32_t>(b, o);
+}
+inline uint16_t u16(const QByteArray& b, qint64 o)
+{
+    return at<uint16_t>(b, o);
+}
+inline uint8_t u8(const QByteArray& b, qint64 o)
+{
+    return at<uint8_t>(b, o);
+}
+inline QByteArray tag(const QByteArray& b, qint64 o)
+{
+    return b.mid(static_cast<int>(o) + 2, 2);
+}
+inline uint64_t hdrLen(const QByteArray& b, qint64 o)
+{
+    return u64(b, o + 8);
+}
+inline uint64_t hdrLinks(const QByteArray& b, qint64 o)
+{
+    return u64(b, o + 16);
+}
+inline uint64_t link(const QByteArray& b, qint64 o, int i)
+{
+    return u64(b, o + 24 + 8 * i);
+}
 // Offset of the fixed record of the block at o.
-inline qint64 rec(const QByteArray& b, qint64 o) { return o + 24 + 8 * static_cast<qint64>(hdrLinks(b, o)); }
+inline qint64 rec(const QByteArray& b, qint64 o)
+{
+    return o + 24 + 8 * static_cast<qint64>(hdrLinks(b, o));
+}
 
 // Records failed invariant checks instead of ending the program, while it lives.
 class AssertRecorder {
@@ -54,7 +81,11 @@ public:
         std::string expression;
         std::string source;
     };
-    AssertRecorder() { m_previous = m4SetAssertHandler(&record); failures().clear(); }
+    AssertRecorder()
+    {
+        m_previous = m4SetAssertHandler(&record);
+        failures().clear();
+    }
     ~AssertRecorder() { m4SetAssertHandler(m_previous); }
     static std::vector<Failure>& failures()
     {
@@ -108,8 +139,8 @@ inline QByteArray readBack(const QString& path, int dg, uint32_t chunk = 65536)
     QByteArray out(static_cast<int>(stream->getSize()), '\0');
     int done = 0;
     while (done < out.size()) {
-        const uint32_t n = stream->read(std::min<uint32_t>(chunk, static_cast<uint32_t>(out.size() - done)),
-                                        out.data() + done);
+        const uint32_t n =
+            stream->read(std::min<uint32_t>(chunk, static_cast<uint32_t>(out.size() - done)), out.data() + done);
         if (n == 0)
             return QByteArrayLiteral("<short read>");
         done += static_cast<int>(n);

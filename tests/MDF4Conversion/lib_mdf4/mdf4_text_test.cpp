@@ -58,7 +58,8 @@ TEST(M4FHBlock, CommentIsLinkedOnce)
     ASSERT_TRUE(file.create(path, "WrtrEx", 410));
     auto fh = std::make_unique<M4FHBlock>();
     EXPECT_EQ(fh->save(&file, M4_SAVE_PLACE), 168u);
-    M4MDBlock first(QStringLiteral("<FHcomment>\r\n<TX>created</TX>\r\n<tool_id>\u00b0C</tool_id>\r\n</FHcomment>\r\n"));
+    M4MDBlock first(
+        QStringLiteral("<FHcomment>\r\n<TX>created</TX>\r\n<tool_id>\u00b0C</tool_id>\r\n</FHcomment>\r\n"));
     M4MDBlock second("<FHcomment/>");
     EXPECT_TRUE(fh->setComment(first));
     EXPECT_FALSE(fh->setComment(second));

@@ -87,11 +87,11 @@ TEST(A2lImportConversions, MethodsByConversionType)
 TEST(A2lImportConversions, NumericTables)
 {
     StreamingClass_A2L_Module module;
-    const ImportRun run = importConversions(
-        module, "/begin COMPU_TAB B_sorted \" sorted \" TAB_NOINTP 3 3 30 1 10 2 20 /end COMPU_TAB\n"
-                "/begin COMPU_TAB a_dup \"\" TAB_INTP 2 5 1 5 2 /end COMPU_TAB\n"
-                "/begin COMPU_TAB A_float \"\" TAB_INTP 1 0.1 0.1 /end COMPU_TAB\n"
-                "/begin COMPU_TAB a_dup \"\" TAB_NOINTP 1 1 1 /end COMPU_TAB\n");
+    const ImportRun run =
+        importConversions(module, "/begin COMPU_TAB B_sorted \" sorted \" TAB_NOINTP 3 3 30 1 10 2 20 /end COMPU_TAB\n"
+                                  "/begin COMPU_TAB a_dup \"\" TAB_INTP 2 5 1 5 2 /end COMPU_TAB\n"
+                                  "/begin COMPU_TAB A_float \"\" TAB_INTP 1 0.1 0.1 /end COMPU_TAB\n"
+                                  "/begin COMPU_TAB a_dup \"\" TAB_NOINTP 1 1 1 /end COMPU_TAB\n");
     ASSERT_TRUE(run.success) << run.error.toStdString();
     EXPECT_TRUE(run.status.contains("Reading Computational Tabs.."));
     const auto& tabs = module.compu_tabs;
@@ -130,8 +130,7 @@ TEST(A2lImportConversions, VerbalAndRangeTables)
     EXPECT_EQ(verbalPairs(*vtabs[0]), (QList<QPair<qint32, QString>>{{0, "zero"}, {1, "one"}, {2, "two"}}));
     EXPECT_EQ(vtabs[0]->number_value_pairs, 3);
     EXPECT_EQ(verbalPairs(*vtabs[1]), (QList<QPair<qint32, QString>>{{-1, "minus"}, {1, "plus"}}));
-    EXPECT_EQ(verbalPairs(*vtabs[2]),
-              (QList<QPair<qint32, QString>>{{1, "a"}, {2, QString::fromUtf8("c °")}}));
+    EXPECT_EQ(verbalPairs(*vtabs[2]), (QList<QPair<qint32, QString>>{{1, "a"}, {2, QString::fromUtf8("c °")}}));
     EXPECT_EQ(vtabs[2]->number_value_pairs, 2);
     // The range table comes after the verbal tables, also under the same name.
     EXPECT_EQ(vtabs[3]->name, "twice");
@@ -147,8 +146,8 @@ TEST(A2lImportConversions, NoConversionBlocksNoTexts)
     StreamingClass_A2L_Module module;
     const ImportRun run = importConversions(module, QByteArray());
     ASSERT_TRUE(run.success) << run.error.toStdString();
-    for (const char* text : {"Reading Computational Methods..", "Reading Computational Tabs..",
-                             "Reading Compu Vtabs..", "Reading Compu Vtab Ranges.."})
+    for (const char* text : {"Reading Computational Methods..", "Reading Computational Tabs..", "Reading Compu Vtabs..",
+                             "Reading Compu Vtab Ranges.."})
         EXPECT_FALSE(run.status.contains(text)) << text;
     EXPECT_TRUE(module.compu_methods.isEmpty());
     EXPECT_TRUE(module.compu_tabs.isEmpty());

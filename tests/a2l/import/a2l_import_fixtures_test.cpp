@@ -51,11 +51,11 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_TRUE(run.error.isEmpty());
     EXPECT_TRUE(run.warning.isEmpty());
     EXPECT_EQ(run.order.mid(run.order.size() - 2), QStringList({"texts", "finished"}));
-    EXPECT_EQ(run.status, QStringList({"Reading Computational Methods..", "Reading Compu Vtabs..",
-                                       "Reading Interface data..", "Sorting Event List..", "Sorting DAQs..",
-                                       "Updating Measurements..",
-                                       "Checking measurement list validity...this might take a while.",
-                                       "Checking Compu Method <-> Measurement validity."}));
+    EXPECT_EQ(run.status,
+              QStringList({"Reading Computational Methods..", "Reading Compu Vtabs..", "Reading Interface data..",
+                           "Sorting Event List..", "Sorting DAQs..", "Updating Measurements..",
+                           "Checking measurement list validity...this might take a while.",
+                           "Checking Compu Method <-> Measurement validity."}));
     ASSERT_EQ(run.progress.size(), 2);
     EXPECT_EQ(run.progress[0], std::make_tuple(3ull, 0ull, QString("gear")));
     EXPECT_EQ(run.progress[1], std::make_tuple(3ull, 2ull, QString("t_oil")));
@@ -140,8 +140,8 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
                            "applied as a workaround!");
     const StreamingClass_A2L_CFG& cfg = module.a2l_cfg;
     EXPECT_EQ(cfg.transport, ACTIVE_A2L_IF_CCP_XCP_O_CAN);
-    EXPECT_EQ(cfg.daq_mode, StreamingClass_A2L_CFG::kDaqModeDynamic | StreamingClass_A2L_CFG::kDaqModeXcp |
-                                StreamingClass_A2L_CFG::kDaqModeIdentificationAbsolute);
+    EXPECT_EQ(cfg.daq_mode, StreamingClass_A2L_CFG::kDaqModeDynamic | StreamingClass_A2L_CFG::kDaqModeXcp
+                                | StreamingClass_A2L_CFG::kDaqModeIdentificationAbsolute);
     EXPECT_EQ(cfg.ccp_version, 0x100);
     EXPECT_EQ(cfg.can_id_send, 0x7E0);
     EXPECT_EQ(quint32(cfg.can_id_recv), 0x800007E8u);
@@ -323,9 +323,8 @@ TEST(A2lImportFixtures, WindowDestroyedDuringAnImportWaitsForTheJob)
     // A file large enough that the job is still running when the window goes.
     QByteArray body = identMethod();
     for (int i = 0; i < 3000; ++i)
-        body += QByteArray("/begin MEASUREMENT m") + QByteArray::number(i) +
-                " \"x\" UWORD ident 1 0 0 1 ECU_ADDRESS 0x" + QByteArray::number(0x1000 + 2 * i, 16) +
-                " MATRIX_DIM 4 4 4 /end MEASUREMENT\n";
+        body += QByteArray("/begin MEASUREMENT m") + QByteArray::number(i) + " \"x\" UWORD ident 1 0 0 1 ECU_ADDRESS 0x"
+                + QByteArray::number(0x1000 + 2 * i, 16) + " MATRIX_DIM 4 4 4 /end MEASUREMENT\n";
     const QString path = writeModule("big.a2l", body + xcpOnCan());
     for (int round = 0; round < 3; ++round) {
         auto window = std::make_unique<LoadA2lAsync>();

@@ -10,27 +10,30 @@ using namespace a2limporttest;
 
 namespace {
 
-const QString kNewBlocks = QStringLiteral("The A2L File contains some new blocks, which we are unsure how to interpret.\nPlease "
-                                        "contact your developer of trust with the file.");
+const QString kNewBlocks =
+    QStringLiteral("The A2L File contains some new blocks, which we are unsure how to interpret.\nPlease "
+                   "contact your developer of trust with the file.");
 
-QByteArray daqBlock(const QByteArray& mode, const QByteArray& children, const QByteArray& addrExt = "ADDRESS_EXTENSION_FREE",
-                    const QByteArray& idf = "IDENTIFICATION_FIELD_TYPE_ABSOLUTE", const QByteArray& flags = QByteArray())
+QByteArray daqBlock(const QByteArray& mode, const QByteArray& children,
+                    const QByteArray& addrExt = "ADDRESS_EXTENSION_FREE",
+                    const QByteArray& idf = "IDENTIFICATION_FIELD_TYPE_ABSOLUTE",
+                    const QByteArray& flags = QByteArray())
 {
-    return "/begin DAQ " + mode + " 2 3 0 OPTIMISATION_TYPE_DEFAULT " + addrExt + " " + idf +
-           " GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n" + flags + "\n" + children + "/end DAQ\n";
+    return "/begin DAQ " + mode + " 2 3 0 OPTIMISATION_TYPE_DEFAULT " + addrExt + " " + idf
+           + " GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n" + flags + "\n" + children + "/end DAQ\n";
 }
 
 QByteArray protocolLayer(const QByteArray& order, const QByteArray& maxDto = "8")
 {
-    return "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 " + maxDto + " " + order +
-           " ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n";
+    return "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 " + maxDto + " " + order
+           + " ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n";
 }
 
 QByteArray event(const QByteArray& shortName, const QByteArray& id, const QByteArray& type = "DAQ",
                  const QByteArray& cycle = "10", const QByteArray& unit = "6")
 {
-    return "/begin EVENT \"" + shortName + " long\" \"" + shortName + "\" " + id + " " + type + " 1 " + cycle + " " +
-           unit + " 0 /end EVENT\n";
+    return "/begin EVENT \"" + shortName + " long\" \"" + shortName + "\" " + id + " " + type + " 1 " + cycle + " "
+           + unit + " 0 /end EVENT\n";
 }
 
 const QByteArray kCanTransport = "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602 /end XCP_ON_CAN\n";
@@ -52,9 +55,9 @@ const QByteArray kTpBlob = "/begin TP_BLOB 0x0201 0x0100 0x200 0x201 0x0039 2 /e
 ImportRun import(StreamingClass_A2L_Module& module, const QByteArray& body, int kind)
 {
     const QString path = writeModule(
-        "interface.a2l",
-        identMethod() + "/begin MEASUREMENT m \"signal\" UBYTE ident 1 0 0 1 ECU_ADDRESS 0x10 /end MEASUREMENT\n" +
-            body);
+        "interface.a2l", identMethod()
+                             + "/begin MEASUREMENT m \"signal\" UBYTE ident 1 0 0 1 ECU_ADDRESS 0x10 /end MEASUREMENT\n"
+                             + body);
     return runImport(path, kind, module);
 }
 
@@ -116,19 +119,22 @@ TEST(A2lImportInterface, TransportDecision)
         {"CAN with predefined lists and an unsure value",
          xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "16") + daqBlock("PREDEFINED", event("e", "0")) + kCanTransport),
          A2L_TARGET_CAN,
-         kNewBlocks + "maxDTO > 8 detected! The software cant utilize the benefits of longer DTOs yet.\nPlease "
-                      "contact the manufacturer. \n",
+         kNewBlocks
+             + "maxDTO > 8 detected! The software cant utilize the benefits of longer DTOs yet.\nPlease "
+               "contact the manufacturer. \n",
          0, false},
         {"CAN with unsure values",
-         "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n" +
-             xcp(protocolLayer("BYTE_ORDER_MSB_LAST") +
-                 daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_ODT", "IDENTIFICATION_FIELD_TYPE_RELATIVE_BYTE") +
-                 "/begin XCP_ON_CAN 0x0100 CAN_ID_SLAVE 0x602 SAMPLE_RATE TRIPLE /end XCP_ON_CAN\n"),
+         "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n"
+             + xcp(protocolLayer("BYTE_ORDER_MSB_LAST")
+                   + daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_ODT",
+                              "IDENTIFICATION_FIELD_TYPE_RELATIVE_BYTE")
+                   + "/begin XCP_ON_CAN 0x0100 CAN_ID_SLAVE 0x602 SAMPLE_RATE TRIPLE /end XCP_ON_CAN\n"),
          A2L_TARGET_CAN,
-         kNewBlocks + "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"
-                      "XCP Addr Ext not implemented! \n"
-                      "XCP Identification Field Type ist not Absolute, this is not supported right now!\n"
-                      "XCP_ON_CAN Sample Rate is suspicious.. \n",
+         kNewBlocks
+             + "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"
+               "XCP Addr Ext not implemented! \n"
+               "XCP Identification Field Type ist not Absolute, this is not supported right now!\n"
+               "XCP_ON_CAN Sample Rate is suspicious.. \n",
          0, false},
         {"CAN without a protocol-layer byte order",
          xcp(protocolLayer("BYTE_ORDER_WHATEVER") + daqBlock("DYNAMIC", event("e", "0")) + kCanTransport),
@@ -156,8 +162,8 @@ TEST(A2lImportInterface, CanXcpWarnsAboutMissingByteOrders)
 {
     StreamingClass_A2L_Module module;
     const QString path = writeModule(
-        "byteorder.a2l", identMethod() + "/begin MEASUREMENT m \"signal\" UWORD ident 1 0 0 1 /end MEASUREMENT\n" +
-                             xcpOnCan("BYTE_ORDER_MSB_FIRST"));
+        "byteorder.a2l", identMethod() + "/begin MEASUREMENT m \"signal\" UWORD ident 1 0 0 1 /end MEASUREMENT\n"
+                             + xcpOnCan("BYTE_ORDER_MSB_FIRST"));
     const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
     ASSERT_TRUE(run.success) << run.error.toStdString();
     EXPECT_EQ(run.warning, "Some Measurments didnt specify the byte order, the setting from the protocol layer was "
@@ -183,8 +189,8 @@ TEST(A2lImportInterface, EventsAndDaqLists)
         manyEvents += event("e" + QByteArray::number(i), QByteArray::number(i));
     const Case cases[] = {
         {"events sorted by channel, equal channels in file order",
-         daqBlock("DYNAMIC", event("c3", "3") + event("c1a", "1") + event("c2", "2") + event("c1b", "1") +
-                                 event("c200", "200") + event("c100", "100")),
+         daqBlock("DYNAMIC", event("c3", "3") + event("c1a", "1") + event("c2", "2") + event("c1b", "1")
+                                 + event("c200", "200") + event("c100", "100")),
          [&](const StreamingClass_A2L_CFG& cfg) {
              EXPECT_EQ(channels(cfg.raster_events), (QList<int>{1, 1, 2, 3, 100, 200}));
              EXPECT_EQ(cfg.raster_events[0]->short_name, "\"c1a\"");
@@ -194,19 +200,18 @@ TEST(A2lImportInterface, EventsAndDaqLists)
              EXPECT_EQ(cfg.daqs[0]->max_odt, 128 / 6);
          }},
         {"hexadecimal Id read as written; STIM events skipped and not counted",
-         daqBlock("DYNAMIC", event("a", "7") + event("s", "9", "STIM") + event("b", "0x03") + event("c", "0x0A", "DAQ_STIM", "0x0A")),
+         daqBlock("DYNAMIC", event("a", "7") + event("s", "9", "STIM") + event("b", "0x03")
+                                 + event("c", "0x0A", "DAQ_STIM", "0x0A")),
          [&](const StreamingClass_A2L_CFG& cfg) {
              EXPECT_EQ(channels(cfg.raster_events), (QList<int>{3, 7, 10}));
              EXPECT_EQ(cfg.raster_events[2]->period_rate, 10);
          }},
-        {"one event: 128 ODTs",
-         daqBlock("DYNAMIC", event("e", "0")),
+        {"one event: 128 ODTs", daqBlock("DYNAMIC", event("e", "0")),
          [](const StreamingClass_A2L_CFG& cfg) {
              ASSERT_EQ(cfg.daqs.size(), 1);
              EXPECT_EQ(cfg.daqs[0]->max_odt, 128);
          }},
-        {"129 events: no ODT each",
-         daqBlock("DYNAMIC", manyEvents),
+        {"129 events: no ODT each", daqBlock("DYNAMIC", manyEvents),
          [](const StreamingClass_A2L_CFG& cfg) {
              ASSERT_EQ(cfg.daqs.size(), 129);
              EXPECT_EQ(cfg.daqs[128]->max_odt, 0);
@@ -217,13 +222,12 @@ TEST(A2lImportInterface, EventsAndDaqLists)
              EXPECT_TRUE(cfg.raster_events.isEmpty());
              EXPECT_TRUE(cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic);
          }},
-        {"static: no generation",
-         daqBlock("STATIC", event("e", "0")),
+        {"static: no generation", daqBlock("STATIC", event("e", "0")),
          [](const StreamingClass_A2L_CFG& cfg) { EXPECT_TRUE(cfg.daqs.isEmpty()); }},
         {"DAQ lists as written, read by their written form",
-         daqBlock("STATIC", event("e", "0") +
-                                "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 /end DAQ_LIST\n"
-                                "/begin DAQ_LIST 2 /end DAQ_LIST\n"),
+         daqBlock("STATIC", event("e", "0")
+                                + "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 /end DAQ_LIST\n"
+                                  "/begin DAQ_LIST 2 /end DAQ_LIST\n"),
          [](const StreamingClass_A2L_CFG& cfg) {
              ASSERT_EQ(cfg.daqs.size(), 2);
              EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
@@ -379,9 +383,9 @@ TEST(A2lImportInterface, CcpFields)
          }},
         {"a later CCP block replaces the sources and rasters of the earlier one",
          ccp("/begin SOURCE \"first\" 1 1 /end SOURCE\n/begin RASTER \"first\" \"f\" 1 1 1 /end RASTER\n"
-             "/begin TP_BLOB 0x0201 0x0100 0x1 0x2 0x3 2 BTL_CYCLES 12 OPTIONAL_CMD 0x11 /end TP_BLOB\n") +
-             ccp("/begin SOURCE \"second\" 1 1 /end SOURCE\n"
-                 "/begin TP_BLOB 0x0202 0x0100 0x1 0x2 0x4 2 /end TP_BLOB\n"),
+             "/begin TP_BLOB 0x0201 0x0100 0x1 0x2 0x3 2 BTL_CYCLES 12 OPTIONAL_CMD 0x11 /end TP_BLOB\n")
+             + ccp("/begin SOURCE \"second\" 1 1 /end SOURCE\n"
+                   "/begin TP_BLOB 0x0202 0x0100 0x1 0x2 0x4 2 /end TP_BLOB\n"),
          QString(),
          [](const StreamingClass_A2L_Module& m) {
              const StreamingClass_A2L_CFG& cfg = m.a2l_cfg;
@@ -405,9 +409,9 @@ TEST(A2lImportInterface, CcpFields)
 TEST(A2lImportInterface, OnlyCcpGetsNoWorkaroundMethod)
 {
     StreamingClass_A2L_Module module;
-    const QString path = writeModule(
-        "ccp_nocompu.a2l", "/begin MEASUREMENT m \"signal\" UBYTE NO_COMPU_METHOD 1 0 0 1 /end MEASUREMENT\n" +
-                               ccp(kTpBlob));
+    const QString path =
+        writeModule("ccp_nocompu.a2l",
+                    "/begin MEASUREMENT m \"signal\" UBYTE NO_COMPU_METHOD 1 0 0 1 /end MEASUREMENT\n" + ccp(kTpBlob));
     const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
     ASSERT_TRUE(run.success) << run.error.toStdString();
     EXPECT_TRUE(module.compu_methods.isEmpty());

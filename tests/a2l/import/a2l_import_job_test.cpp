@@ -20,8 +20,9 @@ TEST(A2lImportJob, FilesThatNeverReachTheExtraction)
                                   "/end PROJECT\n";
     const Case cases[] = {
         {"missing file", vkdtest::outputPath("missing.a2l"), "a2l file error"},
-        {"parse error", writeFile("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n"
-                                                "/begin MEASUREMENT\n"),
+        {"parse error",
+         writeFile("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n"
+                                 "/begin MEASUREMENT\n"),
          "a2l file error"},
         {"no project", writeFile("empty.a2l", "ASAP2_VERSION 1 61\n"), "a2l file error"},
         {"no module", writeFile("nomodule.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\" /end PROJECT\n"),
@@ -69,10 +70,10 @@ TEST(A2lImportJob, ModuleFileNameAndAnUnreadStationAddress)
     EXPECT_EQ(run.error, "Unable to find CCP Station-Address.");
     EXPECT_TRUE(module.a2l_file_name.isEmpty());
 
-    const QString good = writeFile(
-        "engine.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE ENGINE_ECU \"\"\n"
-                      "/begin IF_DATA ASAP1B_CCP /begin TP_BLOB 0x0201 0x0100 0x200 0x201 0x0 2 /end TP_BLOB "
-                      "/end IF_DATA\n/end MODULE\n/end PROJECT\n");
+    const QString good =
+        writeFile("engine.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE ENGINE_ECU \"\"\n"
+                                "/begin IF_DATA ASAP1B_CCP /begin TP_BLOB 0x0201 0x0100 0x200 0x201 0x0 2 /end TP_BLOB "
+                                "/end IF_DATA\n/end MODULE\n/end PROJECT\n");
     const ImportRun second = runImport(good, A2L_TARGET_CAN, module);
     ASSERT_TRUE(second.success) << second.error.toStdString();
     EXPECT_EQ(module.a2l_file_name, "engine.a2l - ENGINE_ECU");

@@ -21,8 +21,8 @@ ImportRun importMeasurements(StreamingClass_A2L_Module& module, const QByteArray
 QByteArray measurementText(const QByteArray& name, const QByteArray& type, const QByteArray& items,
                            const QByteArray& longId = "\"a signal\"")
 {
-    return "/begin MEASUREMENT " + name + " " + longId + " " + type + " ident 1 0 0 100\n" + items +
-           "\n/end MEASUREMENT\n";
+    return "/begin MEASUREMENT " + name + " " + longId + " " + type + " ident 1 0 0 100\n" + items
+           + "\n/end MEASUREMENT\n";
 }
 
 struct Element {
@@ -88,7 +88,8 @@ TEST(A2lImportMeasurements, ItemTable)
         {"", "\"a\"", [](const auto& m) { EXPECT_EQ(m.long_identifier, "NA"); }},
         {"", "\"ab\"", [](const auto& m) { EXPECT_EQ(m.long_identifier, "ab"); }},
         {"", "\" in quotes \"", [](const auto& m) { EXPECT_EQ(m.long_identifier, " in quotes "); }},
-        {"", "\"\xb0\x43 and \xb5s\"", [](const auto& m) { EXPECT_EQ(m.long_identifier, QString::fromUtf8("°C and µs")); }},
+        {"", "\"\xb0\x43 and \xb5s\"",
+         [](const auto& m) { EXPECT_EQ(m.long_identifier, QString::fromUtf8("°C and µs")); }},
         {"/begin BIT_OPERATION LEFT_SHIFT 3 SIGN_EXTEND /end BIT_OPERATION", "\"a signal\"",
          [](const auto& m) {
              EXPECT_EQ(m.bit_operation, A2L_BITOP_LEFT_SHIFT_INVERT);
@@ -132,14 +133,16 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
         QList<Element> expected;
     };
     const Case cases[] = {
-        {"UWORD", "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1",
+        {"UWORD",
+         "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1",
          {{"N_[0][0]", 0x1000},
           {"N_[0][1]", 0x1002},
           {"N_[0][2]", 0x1004},
           {"N_[1][0]", 0x1006},
           {"N_[1][1]", 0x1008},
           {"N_[1][2]", 0x100A}}},
-        {"UWORD", "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1 ADDRESS_TYPE PLONG",
+        {"UWORD",
+         "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1 ADDRESS_TYPE PLONG",
          {{"N_[0][0]", 0x1000},
           {"N_[0][1]", 0x1004},
           {"N_[0][2]", 0x1008},
@@ -154,10 +157,12 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
         {"SLONG", "ECU_ADDRESS 0x2000 ARRAY_SIZE 3", {{"N_[0]", 0x2000}, {"N_[1]", 0x2004}, {"N_[2]", 0x2008}}},
         {"UBYTE", "MATRIX_DIM 1 4 1", {{"N_[0]", 0}, {"N_[1]", 1}, {"N_[2]", 2}, {"N_[3]", 3}}},
         {"UBYTE", "MATRIX_DIM 1 1 4", {{"N_[0]", 0}, {"N_[1]", 1}, {"N_[2]", 2}, {"N_[3]", 3}}},
-        {"UBYTE", "MATRIX_DIM 1 2 3",
+        {"UBYTE",
+         "MATRIX_DIM 1 2 3",
          {{"N_[0][0]", 0}, {"N_[0][1]", 1}, {"N_[0][2]", 2}, {"N_[1][0]", 3}, {"N_[1][1]", 4}, {"N_[1][2]", 5}}},
         {"UBYTE", "MATRIX_DIM 2 1 2", {{"N_[0][0]", 0}, {"N_[0][1]", 1}, {"N_[1][0]", 2}, {"N_[1][1]", 3}}},
-        {"UBYTE", "MATRIX_DIM 2 2 2",
+        {"UBYTE",
+         "MATRIX_DIM 2 2 2",
          {{"N_[0][0][0]", 0},
           {"N_[0][0][1]", 1},
           {"N_[0][1][0]", 2},
@@ -167,8 +172,7 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
           {"N_[1][1][0]", 6},
           {"N_[1][1][1]", 7}}},
         // The address wraps at the top of the 32-bit range.
-        {"SLONG", "ECU_ADDRESS 0xFFFFFFFC ARRAY_SIZE 3",
-         {{"N_[0]", 0xFFFFFFFC}, {"N_[1]", 0}, {"N_[2]", 4}}},
+        {"SLONG", "ECU_ADDRESS 0xFFFFFFFC ARRAY_SIZE 3", {{"N_[0]", 0xFFFFFFFC}, {"N_[1]", 0}, {"N_[2]", 4}}},
         {"UBYTE", "ARRAY_SIZE 2 ADDRESS_TYPE PLONGLONG", {{"N_[0]", 0}, {"N_[1]", 8}}},
         {"UWORD", "ARRAY_SIZE 2 ADDRESS_TYPE DIRECT", {{"N_[0]", 0}, {"N_[1]", 2}}},
     };
@@ -212,10 +216,10 @@ TEST(A2lImportMeasurements, ElementsCarryEverythingButNameAndAddress)
 TEST(A2lImportMeasurements, HugeArraysAreSkippedWithAWarningLine)
 {
     StreamingClass_A2L_Module module;
-    const ImportRun run = importMeasurements(module, measurementText("huge", "UBYTE", "MATRIX_DIM 100000 100000 1") +
-                                                         measurementText("big", "UBYTE", "ARRAY_SIZE 65537") +
-                                                         measurementText("fits", "UBYTE", "ARRAY_SIZE 65536") +
-                                                         measurementText("plain", "UBYTE", ""));
+    const ImportRun run = importMeasurements(module, measurementText("huge", "UBYTE", "MATRIX_DIM 100000 100000 1")
+                                                         + measurementText("big", "UBYTE", "ARRAY_SIZE 65537")
+                                                         + measurementText("fits", "UBYTE", "ARRAY_SIZE 65536")
+                                                         + measurementText("plain", "UBYTE", ""));
     ASSERT_TRUE(run.success) << run.error.toStdString();
     EXPECT_EQ(run.warning, "MEASUREMENT big: an array of 65537 elements is too large and was not imported.\n"
                            "MEASUREMENT huge: an array of 10000000000 elements is too large and was not imported.\n");
@@ -252,9 +256,9 @@ TEST(A2lImportMeasurements, ProgressEveryHundredthAndLastBlock)
 TEST(A2lImportMeasurements, OrderByNameAndAnEmptyArrayFirst)
 {
     StreamingClass_A2L_Module module;
-    const ImportRun run = importMeasurements(module, measurementText("b_signal", "UBYTE", "") +
-                                                         measurementText("a_empty", "UBYTE", "ARRAY_SIZE 0") +
-                                                         measurementText("a_signal", "UBYTE", ""));
+    const ImportRun run = importMeasurements(module, measurementText("b_signal", "UBYTE", "")
+                                                         + measurementText("a_empty", "UBYTE", "ARRAY_SIZE 0")
+                                                         + measurementText("a_signal", "UBYTE", ""));
     ASSERT_TRUE(run.success) << run.error.toStdString();
     EXPECT_EQ(elements(module).size(), 2);
     EXPECT_EQ(module.measurements[0]->name, "a_signal");
@@ -290,8 +294,8 @@ TEST(A2lImportMeasurements, ByteOrderCompletion)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.modCommon) + " / " + c.protocol);
         const QByteArray modCommon = QByteArray("/begin MOD_COMMON \"\" ") + c.modCommon + " /end MOD_COMMON\n";
-        const QString path = writeModule("order.a2l", modCommon + identMethod() + measurementText("m", "UWORD", "") +
-                                                          xcpOnUdp(c.protocol));
+        const QString path = writeModule("order.a2l", modCommon + identMethod() + measurementText("m", "UWORD", "")
+                                                          + xcpOnUdp(c.protocol));
         StreamingClass_A2L_Module module;
         const ImportRun run = runImport(path, A2L_TARGET_ETHERNET, module);
         ASSERT_TRUE(run.success) << run.error.toStdString();
@@ -299,9 +303,9 @@ TEST(A2lImportMeasurements, ByteOrderCompletion)
         EXPECT_EQ(module.measurements[0]->byte_order, c.expected);
     }
     // Neither source: the code stays "not given".
-    const QString path = writeModule("order.a2l", identMethod() + measurementText("m", "UWORD", "") +
-                                                      "/begin IF_DATA XCP /begin XCP_ON_UDP_IP 0x0100 5555 "
-                                                      "/end XCP_ON_UDP_IP /end IF_DATA\n");
+    const QString path = writeModule("order.a2l", identMethod() + measurementText("m", "UWORD", "")
+                                                      + "/begin IF_DATA XCP /begin XCP_ON_UDP_IP 0x0100 5555 "
+                                                        "/end XCP_ON_UDP_IP /end IF_DATA\n");
     StreamingClass_A2L_Module module;
     const ImportRun run = runImport(path, A2L_TARGET_ETHERNET, module);
     ASSERT_TRUE(run.success) << run.error.toStdString();
@@ -332,8 +336,8 @@ TEST(A2lImportMeasurements, MissingComputationMethods)
 TEST(A2lImportMeasurements, InconsistentAddressesFailTheImport)
 {
     StreamingClass_A2L_Module module;
-    const ImportRun run = importMeasurements(module, measurementText("x.a", "UBYTE", "ECU_ADDRESS 0x10") +
-                                                         measurementText("x.b", "UWORD", "ECU_ADDRESS 0x10"));
+    const ImportRun run = importMeasurements(module, measurementText("x.a", "UBYTE", "ECU_ADDRESS 0x10")
+                                                         + measurementText("x.b", "UWORD", "ECU_ADDRESS 0x10"));
     EXPECT_FALSE(run.success);
     EXPECT_EQ(run.error, "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.b)");
     EXPECT_TRUE(module.measurements.isEmpty());

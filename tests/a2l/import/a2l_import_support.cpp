@@ -46,40 +46,41 @@ QString writeFile(const QString& name, const QByteArray& text)
 
 QString writeModule(const QString& name, const QByteArray& body)
 {
-    return writeFile(name, QByteArray("ASAP2_VERSION 1 61\n/begin PROJECT TEST \"test\"\n/begin MODULE TESTECU \"ecu\"\n") +
-                               body + QByteArray("\n/end MODULE\n/end PROJECT\n"));
+    return writeFile(name,
+                     QByteArray("ASAP2_VERSION 1 61\n/begin PROJECT TEST \"test\"\n/begin MODULE TESTECU \"ecu\"\n")
+                         + body + QByteArray("\n/end MODULE\n/end PROJECT\n"));
 }
 
 QByteArray xcpOnCan(const QByteArray& protocolByteOrder, const QByteArray& daqMode, const QByteArray& extraDaq,
                     const QByteArray& extraCan)
 {
     return QByteArray("/begin IF_DATA XCP\n"
-                      "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 ") +
-           protocolByteOrder +
-           QByteArray(" ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n"
-                      "/begin DAQ ") +
-           daqMode +
-           QByteArray(" 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE IDENTIFICATION_FIELD_TYPE_ABSOLUTE "
-                      "GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
-                      "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n") +
-           extraDaq +
-           QByteArray("/end DAQ\n"
-                      "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602\n") +
-           extraCan + QByteArray("/end XCP_ON_CAN\n/end IF_DATA\n");
+                      "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 ")
+           + protocolByteOrder
+           + QByteArray(" ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n"
+                        "/begin DAQ ")
+           + daqMode
+           + QByteArray(" 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE IDENTIFICATION_FIELD_TYPE_ABSOLUTE "
+                        "GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
+                        "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n")
+           + extraDaq
+           + QByteArray("/end DAQ\n"
+                        "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602\n")
+           + extraCan + QByteArray("/end XCP_ON_CAN\n/end IF_DATA\n");
 }
 
 QByteArray xcpOnUdp(const QByteArray& protocolByteOrder)
 {
     return QByteArray("/begin IF_DATA XCP\n"
-                      "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 ") +
-           protocolByteOrder +
-           QByteArray(" ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n"
-                      "/begin DAQ DYNAMIC 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
-                      "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
-                      "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
-                      "/end DAQ\n"
-                      "/begin XCP_ON_UDP_IP 0x0100 5555 ADDRESS \"192.168.0.9\" /end XCP_ON_UDP_IP\n"
-                      "/end IF_DATA\n");
+                      "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 ")
+           + protocolByteOrder
+           + QByteArray(" ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n"
+                        "/begin DAQ DYNAMIC 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
+                        "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
+                        "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
+                        "/end DAQ\n"
+                        "/begin XCP_ON_UDP_IP 0x0100 5555 ADDRESS \"192.168.0.9\" /end XCP_ON_UDP_IP\n"
+                        "/end IF_DATA\n");
 }
 
 QByteArray identMethod()

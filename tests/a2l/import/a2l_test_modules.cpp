@@ -4,9 +4,8 @@
 
 namespace a2ltest {
 
-StreamingClass_A2L_MEASUREMENT* addMeasurement(StreamingClass_A2L_Module& module, const QString& name,
-                                               quint8 dataType, quint32 address, const QString& conversion,
-                                               const QString& longId)
+StreamingClass_A2L_MEASUREMENT* addMeasurement(StreamingClass_A2L_Module& module, const QString& name, quint8 dataType,
+                                               quint32 address, const QString& conversion, const QString& longId)
 {
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     m->name = name;

@@ -1,7 +1,7 @@
 #include "a2l_test_modules.h"
-#include "dialog_test_support.h"
 #include "can_msg_class.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
+#include "dialog_test_support.h"
 #include "eth_frame_class.h"
 
 #include <QAbstractItemModelTester>
@@ -170,7 +170,8 @@ TEST(DialogDaqDetails, ElementDetailPidBytesAndColours)
     const QString yellow = "QLineEdit:disabled   {   background-color: rgba(255, 255, 0, 125);   color: black;   }";
     for (int b = 1; b <= 7; ++b)
         EXPECT_EQ(child<QLineEdit>(dialog, QStringLiteral("lineEdit_odt_ele_byte_%1").arg(b))->styleSheet(),
-                  b <= 4 ? green : QString()) << b;
+                  b <= 4 ? green : QString())
+            << b;
     EXPECT_TRUE(hidden(dialog, "spinBox_shared_nr")); // two elements in the table, one name in this one
     EXPECT_EQ(child<QLineEdit>(dialog, "lineEdit_odt_ele_byte_0")->styleSheet(), green);
 
@@ -178,7 +179,8 @@ TEST(DialogDaqDetails, ElementDetailPidBytesAndColours)
     selectRow(table(dialog, "tableView_ODT_Elements"), 1);
     for (int b = 1; b <= 7; ++b)
         EXPECT_EQ(child<QLineEdit>(dialog, QStringLiteral("lineEdit_odt_ele_byte_%1").arg(b))->styleSheet(),
-                  b == 5 || b == 6 ? yellow : QString()) << b;
+                  b == 5 || b == 6 ? yellow : QString())
+            << b;
     auto* spin = child<QSpinBox>(dialog, "spinBox_shared_nr");
     EXPECT_FALSE(spin->isHidden());
     EXPECT_EQ(spin->maximum(), 3);
@@ -254,10 +256,8 @@ TEST(DialogDaqDetails, ConvertedValueTexts)
         float value;
         const char* text;
     } cases[] = {
-        {"lin", A2L_CONV_LINEAR, 12.5f, "12.500"},
-        {"NO_COMPU_METHOD", A2L_CONV_IDENTICAL, 12.5f, "NC:12.500"},
-        {"intp", A2L_CONV_TAB_INTP, 12.5f, "raw:12.500"},
-        {"verb", A2L_CONV_TAB_VERB, -1.7f, "UNDEFINED:4294967295"},
+        {"lin", A2L_CONV_LINEAR, 12.5f, "12.500"},        {"NO_COMPU_METHOD", A2L_CONV_IDENTICAL, 12.5f, "NC:12.500"},
+        {"intp", A2L_CONV_TAB_INTP, 12.5f, "raw:12.500"}, {"verb", A2L_CONV_TAB_VERB, -1.7f, "UNDEFINED:4294967295"},
         {"verb", A2L_CONV_TAB_VERB, 2.9f, "TWO"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 #include "a2l_prompt_recorder.h"
 #include "a2l_test_modules.h"
-#include "dialog_test_support.h"
 #include "dialog_a2l_loadselector.h"
+#include "dialog_test_support.h"
 #include "filtermodel_a2l_signals.h"
 #include "model_a2l_signals.h"
 #include "streamingclass_cfg_can.h"

@@ -51,16 +51,22 @@ TEST(LabFileReader, LineRules)
 
 TEST(LabFileReader, TextEncodings)
 {
-    EXPECT_EQ(read(QByteArray("Dr\xC3\xBC" "ck;10ms\n")), QStringList({QString::fromUtf8("Dr\xC3\xBC" "ck|10ms")}));
+    EXPECT_EQ(read(QByteArray("Dr\xC3\xBC"
+                              "ck;10ms\n")),
+              QStringList({QString::fromUtf8("Dr\xC3\xBC"
+                                             "ck|10ms")}));
     // Not valid UTF-8: Windows-1252, where 0x80 is the euro sign and 0xFC is u with diaeresis.
-    const QStringList w1252 = read(QByteArray("Dr\xFC" "ck\x80;10ms\n"));
+    const QStringList w1252 = read(QByteArray("Dr\xFC"
+                                              "ck\x80;10ms\n"));
     ASSERT_EQ(w1252.size(), 1);
-    EXPECT_EQ(w1252.first(), QString::fromUtf8("Dr\xC3\xBC" "ck\xE2\x82\xAC|10ms"));
+    EXPECT_EQ(w1252.first(), QString::fromUtf8("Dr\xC3\xBC"
+                                               "ck\xE2\x82\xAC|10ms"));
 }
 
 TEST(LabFileReader, FileAndMissingFile)
 {
-    const QString path = vkdtest::outputPath(QString::fromUtf8("sel\xC3\xA9" "ction.lab"));
+    const QString path = vkdtest::outputPath(QString::fromUtf8("sel\xC3\xA9"
+                                                               "ction.lab"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[RAMCELL]\r\nA;10ms\r\n");
@@ -87,8 +93,8 @@ protected:
 
 TEST_F(LabImport, PlacesByEventNameAndByNumber)
 {
-    module.measurements[2]->selection_flags = StreamingClass_A2L_MEASUREMENT::kSelLive |
-                                              StreamingClass_A2L_MEASUREMENT::kSelReload;
+    module.measurements[2]->selection_flags =
+        StreamingClass_A2L_MEASUREMENT::kSelLive | StreamingClass_A2L_MEASUREMENT::kSelReload;
     const LabImportReport r = importLabPairs(module, {{"A", "10ms"}, {"B", "20ms"}, {"C", "2"}});
     EXPECT_EQ(r.placed, 3u);
     EXPECT_TRUE(daq(0).contains_measurement(*module.measurements[0]));
@@ -130,7 +136,8 @@ TEST_F(LabImport, ListsStopAfterElevenEntries)
         for (int i = 0; i < count; ++i)
             pairs.append({QStringLiteral("s%1").arg(i), "none"});
         const QString text = importLabPairs(module, pairs).text();
-        QString expected = QStringLiteral("Added: 0 from %1 Measurements.\n\nEvent was not found in %1 case(s)").arg(count);
+        QString expected =
+            QStringLiteral("Added: 0 from %1 Measurements.\n\nEvent was not found in %1 case(s)").arg(count);
         for (int i = 0; i < std::min(count, 11); ++i)
             expected += QStringLiteral("\n  s%1 - none").arg(i);
         if (count >= 11)

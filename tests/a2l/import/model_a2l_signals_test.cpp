@@ -99,8 +99,8 @@ TEST(ModelA2lSignals, ByteSizeByDataType)
     const struct {
         quint8 type;
         const char* text;
-    } cases[] = {{A2L_UBYTE, "1"}, {A2L_SBYTE, "1"}, {A2L_SWORD, "2"}, {A2L_SLONG, "4"}, {A2L_FLOAT32_IEEE, "4"},
-                 {A2L_A_INT64, "8"}, {A2L_FLOAT64_IEEE, "8"}, {12, nullptr}};
+    } cases[] = {{A2L_UBYTE, "1"},        {A2L_SBYTE, "1"},   {A2L_SWORD, "2"},        {A2L_SLONG, "4"},
+                 {A2L_FLOAT32_IEEE, "4"}, {A2L_A_INT64, "8"}, {A2L_FLOAT64_IEEE, "8"}, {12, nullptr}};
     for (const auto& c : cases)
         addMeasurement(module, QStringLiteral("t%1").arg(c.type), c.type);
     Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);
@@ -146,7 +146,8 @@ TEST(ModelA2lSignals, ValueTexts)
         {"gone", 5.0, true, "raw:5.000"},
     };
     for (const auto& c : cases) {
-        auto* m = addMeasurement(module, QStringLiteral("m%1").arg(module.measurements.size()), A2L_UWORD, 0, c.conversion);
+        auto* m =
+            addMeasurement(module, QStringLiteral("m%1").arg(module.measurements.size()), A2L_UWORD, 0, c.conversion);
         m->value = c.value;
         m->value_is_raw = c.raw ? 1 : 0;
     }
@@ -231,9 +232,9 @@ TEST(ModelA2lSignals, DynamicCellsFollowTheOdtLimitAndTheFreeBytes)
         int otherOdts;
         bool enabled;
     } cases[] = {
-        {4, 0, 0, 126, false},                                          // 4 free: not enough
-        {3, 0, 0, 126, true},                                           // 5 free
-        {4, 0, 0, 125, true},                                           // 126 in all: another ODT fits
+        {4, 0, 0, 126, false},                                              // 4 free: not enough
+        {3, 0, 0, 126, true},                                               // 5 free
+        {4, 0, 0, 125, true},                                               // 126 in all: another ODT fits
         {4, StreamingClass_A2L_CFG::kDaqFlagExpandedPids, 191, 191, false}, // 192 = limit of PID 191
         {4, StreamingClass_A2L_CFG::kDaqFlagExpandedPids, 191, 126, true},
         {4, StreamingClass_A2L_CFG::kDaqFlagExpandedPids, 255, 126, true}, // limit 0: any count differs
@@ -271,7 +272,7 @@ TEST(ModelA2lSignals, DynamicCellsSplitOrShareAnAddress)
     addMeasurement(module, "Shared", A2L_ULONG, 0x1000);
     addEvent(module, 0, "e0", "10ms");
     auto* d0 = addDaq(module, "DAQ0", 0, 200, 8);
-    addOdt(*d0, {6}, {{"x"}});  // 2 free
+    addOdt(*d0, {6}, {{"x"}});         // 2 free
     addOdt(*d0, {6}, {{"z"}}, 0x2000); // 2 free
     auto* d1 = addDaq(module, "DAQ1", 1, 255, 8);
     for (int i = 0; i < 125; ++i)
@@ -279,7 +280,7 @@ TEST(ModelA2lSignals, DynamicCellsSplitOrShareAnAddress)
     Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);
     EXPECT_FALSE(model.flags(model.index(0, kDaq0)) & Qt::ItemIsEnabled);
     EXPECT_TRUE(model.flags(model.index(1, kDaq0)) & Qt::ItemIsEnabled); // at the address of "x"
-    cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq;               // 2 + 2 free bytes together
+    cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq;           // 2 + 2 free bytes together
     model.daq_layout_changed();
     EXPECT_TRUE(model.flags(model.index(0, kDaq0)) & Qt::ItemIsEnabled);
 }

@@ -71,13 +71,12 @@ LinkTimeouts silentLoggerTimeouts()
     return t;
 }
 
-FacadeWithLogger::FacadeWithLogger(const QHostAddress& a, const std::function<void(SimKnobs&)>& tune,
-                                   bool withLogger)
+FacadeWithLogger::FacadeWithLogger(const QHostAddress& a, const std::function<void(SimKnobs&)>& tune, bool withLogger)
     : address(a)
 {
     // The facade first, so that a logger that cannot listen fails the test with a facade still there.
-    facade = std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller,
-                                                         QStringLiteral("Logger_Data_Handler_Class"));
+    facade =
+        std::make_unique<Logger_Data_Handler_Class>(nullptr, &controller, QStringLiteral("Logger_Data_Handler_Class"));
     facade->set_timeouts(generousTimeouts());
     if (withLogger)
         sim = std::make_unique<SimulatedLogger>(a, tune);

@@ -33,8 +33,7 @@ public:
     ~FakeFileDialogs() override;
 
     QString getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-    QStringList getOpenFileNames(QWidget*, const QString& caption, const QString& dir,
-                                 const QString& filter) override;
+    QStringList getOpenFileNames(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QString getSaveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QString getExistingDirectory(QWidget*, const QString& caption, const QString& dir) override;
 

@@ -52,7 +52,7 @@ TEST(CanMsgClass, DataBeyondLengthIsZeroAndSizeIsCapacity)
     EXPECT_EQ(empty.get_first_byte(), 0);
     EXPECT_EQ(empty.get_size(), 64);
 
-    CAN_Msg_Class copy(m);  // the received-message row copies field by field
+    CAN_Msg_Class copy(m); // the received-message row copies field by field
     EXPECT_EQ(copy.data[1], 0x22);
     EXPECT_EQ(copy.id, 0x7FFu);
 }
@@ -75,7 +75,7 @@ TEST(EthFrameClass, CopiesBytesAndEmptyFrameReadsZero)
 std::vector<uint8_t> tunMsg(int8_t kind, uint8_t dataLen, bool lin)
 {
     std::vector<uint8_t> m(lin ? 12u + dataLen : 15u + dataLen, 0);
-    m[7] = 1;  // time stamp 1
+    m[7] = 1; // time stamp 1
     m[8] = static_cast<uint8_t>(kind);
     if (lin)
         m[11] = dataLen;
@@ -121,8 +121,8 @@ TEST(TunnelingMsgCreator, RejectsTooLongOrCutMessagesAndUnknownKinds)
     const std::vector<Case> cases = {
         {can65, uint32_t(can65.size()), TunnelingMsgCreator::BadLength},
         {lin9, uint32_t(lin9.size()), TunnelingMsgCreator::BadLength},
-        {can3, uint32_t(can3.size() - 1), TunnelingMsgCreator::BadLength},  // last data byte cut off
-        {can3, 13, TunnelingMsgCreator::BadLength},                          // length byte itself missing
+        {can3, uint32_t(can3.size() - 1), TunnelingMsgCreator::BadLength}, // last data byte cut off
+        {can3, 13, TunnelingMsgCreator::BadLength},                        // length byte itself missing
         {tunMsg(7, 0, true), 12, TunnelingMsgCreator::BadKind},
         {tunMsg(-1, 0, true), 12, TunnelingMsgCreator::BadKind},
     };

@@ -73,11 +73,7 @@ TEST(N5TapBuffer, ChunksOfThirtyTwoThenOneSend)
         QList<QPair<int, int>> chunks; // offset, count
     };
     const Case cases[] = {
-        {9, {{0, 9}}},
-        {31, {{0, 31}}},
-        {32, {{0, 32}}},
-        {33, {{0, 32}, {32, 1}}},
-        {64, {{0, 32}, {32, 32}}},
+        {9, {{0, 9}}}, {31, {{0, 31}}}, {32, {{0, 32}}}, {33, {{0, 32}, {32, 1}}}, {64, {{0, 32}, {32, 32}}},
     };
     for (const Case& k : cases) {
         Controller t(5);
@@ -88,8 +84,9 @@ TEST(N5TapBuffer, ChunksOfThirtyTwoThenOneSend)
         ASSERT_EQ(t.link.sent.size(), k.chunks.size() + 1) << k.length;
         for (int i = 0; i < k.chunks.size(); ++i) {
             const auto [offset, count] = k.chunks[i];
-            EXPECT_EQ(t.link.sent[i], "write_cpu_10_buff(" + QByteArray::number(offset) + ',' +
-                                          QByteArray::number(count) + ',' + bytes.mid(offset, count).toHex() + ")\r\n")
+            EXPECT_EQ(t.link.sent[i], "write_cpu_10_buff(" + QByteArray::number(offset) + ','
+                                          + QByteArray::number(count) + ',' + bytes.mid(offset, count).toHex()
+                                          + ")\r\n")
                 << k.length;
         }
         EXPECT_EQ(t.link.sent.last(), "write_rs485_5_buff(0," + QByteArray::number(k.length) + ")\r\n");
@@ -122,8 +119,10 @@ TEST(N5TapCommands, RepliesJudgedByKind)
     };
     const Case cases[] = {
         {"ok", "OK\r\n", true, QString(), QString()},
-        {"none", QByteArray(), false, QStringLiteral("No CMD-Response. (N5TAP)"), QStringLiteral("No CMD-Response. (N5TAP)")},
-        {"error", "ERROR=-1103", false, QStringLiteral("logger says ERROR=-1103"), QStringLiteral("Unknown CMD-Response.")},
+        {"none", QByteArray(), false, QStringLiteral("No CMD-Response. (N5TAP)"),
+         QStringLiteral("No CMD-Response. (N5TAP)")},
+        {"error", "ERROR=-1103", false, QStringLiteral("logger says ERROR=-1103"),
+         QStringLiteral("Unknown CMD-Response.")},
         {"other", "Busy", false, QStringLiteral("Unknown CMD-Response.\r\n Response: Busy."),
          QStringLiteral("Unknown CMD-Response.")},
     };

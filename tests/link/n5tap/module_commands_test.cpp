@@ -45,14 +45,16 @@ TEST(N5TapEnumeration, ReadsOnlyBitFiveOfExactlyTwelveHundredBytes)
         EXPECT_EQ(n5tap::presentSlots(table), c.present) << c.name;
         for (int s : c.present)
             EXPECT_EQ(table[size_t(s)].id, (std::array<uint8_t, 10>{c.idByte, c.idByte, c.idByte, c.idByte, c.idByte,
-                                                                     c.idByte, c.idByte, c.idByte, c.idByte, c.idByte}))
+                                                                    c.idByte, c.idByte, c.idByte, c.idByte, c.idByte}))
                 << c.name;
     }
 }
 
 TEST(N5TapEnumeration, IdsOfPresentSlotsInSlotOrder)
 {
-    const QMap<int, QByteArray> ids{{1, "MODULE-001"}, {11, "MODULE-\xB0" "11"}};
+    const QMap<int, QByteArray> ids{{1, "MODULE-001"},
+                                    {11, "MODULE-\xB0"
+                                         "11"}};
     for (uchar noise : {uchar(0x00), uchar(0xDF), uchar(0x5A)}) {
         n5tap::ModuleSlots15 table{};
         ASSERT_TRUE(n5tap::parseEnumeration(enumerationOf(ids, noise), table));

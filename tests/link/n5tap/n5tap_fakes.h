@@ -18,7 +18,10 @@ public:
         sent << command;
         return reply ? reply(command) : QByteArray("OK");
     }
-    QString errorText(const QByteArray& r) const override { return QStringLiteral("logger says ") + QString::fromLatin1(r); }
+    QString errorText(const QByteArray& r) const override
+    {
+        return QStringLiteral("logger says ") + QString::fromLatin1(r);
+    }
 
     QList<QByteArray> sent;
     std::function<QByteArray(const QByteArray&)> reply; // default: "OK" to everything
@@ -26,10 +29,10 @@ public:
 
 // Shared with the test through a pointer: the controller owns the view.
 struct ViewLog {
-    QStringList calls;      // "clear", "names:<ids joined by |>", "editor on", "editor off", "text:<index>"
-    QStringList progress;   // every progress text, in order
-    QStringList messages;   // every box: the text, and " | " with the informative text when there is one
-    QString header, text;   // of the last TED shown
+    QStringList calls;    // "clear", "names:<ids joined by |>", "editor on", "editor off", "text:<index>"
+    QStringList progress; // every progress text, in order
+    QStringList messages; // every box: the text, and " | " with the informative text when there is one
+    QString header, text; // of the last TED shown
     bool editorVisible = false;
     bool progressVisible = false;
 };

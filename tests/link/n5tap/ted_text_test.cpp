@@ -64,8 +64,10 @@ TEST(TedChecksums, WritesBothValues)
         // Missing or misplaced markers: the part keeps its text.
         {"no MANUF", QStringLiteral("$MODEL=AB$STCHK=7$$@UTCHK=5@@"), QStringLiteral("$MODEL=AB$STCHK=7$$@UTCHK=0@@")},
         {"no STCHK", QStringLiteral("$MANUF=AB$$@UTCHK=5@@"), QStringLiteral("$MANUF=AB$$@UTCHK=0@@")},
-        {"no double dollar", QStringLiteral("$MANUF=AB$STCHK=7@UTCHK=5@@"), QStringLiteral("$MANUF=AB$STCHK=7@UTCHK=5@@")},
-        {"no double at", QStringLiteral("$MANUF=AB$STCHK=7$$@UTCHK=5"), QStringLiteral("$MANUF=AB$STCHK=165$$@UTCHK=5")},
+        {"no double dollar", QStringLiteral("$MANUF=AB$STCHK=7@UTCHK=5@@"),
+         QStringLiteral("$MANUF=AB$STCHK=7@UTCHK=5@@")},
+        {"no double at", QStringLiteral("$MANUF=AB$STCHK=7$$@UTCHK=5"),
+         QStringLiteral("$MANUF=AB$STCHK=165$$@UTCHK=5")},
         {"markers reversed", QStringLiteral("$$STCHK=4$MANUF=A"), QStringLiteral("$$STCHK=4$MANUF=A")},
         {"empty", QString(), QString()},
     };
@@ -100,24 +102,31 @@ TEST(TedSyntax, Findings)
         QString text;
         QStringList findings;
     };
-    const QString spacing = QStringLiteral("Line %1 is incorrect, please remove the spaces before / after the '=' sign.");
+    const QString spacing =
+        QStringLiteral("Line %1 is incorrect, please remove the spaces before / after the '=' sign.");
     const Case cases[] = {
         {"clean", QStringLiteral("$MANUF=A") + both, {}},
-        {"equals too early", QStringLiteral("$=A") + both,
+        {"equals too early",
+         QStringLiteral("$=A") + both,
          {QStringLiteral("First Line is suspicous, '=' sign appears too early..")}},
         {"space on line 4", QStringLiteral("$MANUF=A\n$B=1\n$C=2\n$D =3") + both, {spacing.arg(4)}},
         {"space after, twice on a line", QStringLiteral("$MANUF= A$B= 2") + both, {spacing.arg(1), spacing.arg(1)}},
-        {"last character", QStringLiteral("$MANUF=A") + both + QStringLiteral("\n@X ="),
+        {"last character",
+         QStringLiteral("$MANUF=A") + both + QStringLiteral("\n@X ="),
          {QStringLiteral("Last Line is suspicous, there is no parameter after the last '=' sign.")}},
-        {"checksums removed", QStringLiteral("$MANUF=A"),
+        {"checksums removed",
+         QStringLiteral("$MANUF=A"),
          {QStringLiteral("Checkshum field STCHK was removed, please reconsider!"),
           QStringLiteral("Checkshum field UTCHK was removed, please reconsider!")}},
-        {"empty", QString(),
+        {"empty",
+         QString(),
          {QStringLiteral("Checkshum field STCHK was removed, please reconsider!"),
           QStringLiteral("Checkshum field UTCHK was removed, please reconsider!")}},
-        {"semicolon", QStringLiteral("$MANUF=A\n$B=1;2") + both,
+        {"semicolon",
+         QStringLiteral("$MANUF=A\n$B=1;2") + both,
          {QStringLiteral("Line 2 contains a ';', which a TED cannot hold.")}},
-        {"beyond latin-1", QStringLiteral("$MANUF=\u20AC") + both,
+        {"beyond latin-1",
+         QStringLiteral("$MANUF=\u20AC") + both,
          {QStringLiteral("Line 1 contains the character '\u20AC', which a TED cannot hold.")}},
         {"latin-1 is fine", QStringLiteral("$MANUF=\u00B0C") + both, {}},
     };
@@ -138,7 +147,10 @@ TEST(TedReadReply, CutsLeadByteTrailerAndZero)
         {"trailer", "#" + body + ";2730;0;OK\r\n", QString::fromLatin1(body)},
         {"semicolon before index 10 stays", QByteArray("#abc;defghijkl;rest"), QStringLiteral("abc;defghijkl")},
         {"zero byte ends it", QByteArray("#abc\0def", 8), QStringLiteral("abc")},
-        {"latin-1 bytes", QByteArray("#\xB0" "C"), QStringLiteral("\u00B0C")},
+        {"latin-1 bytes",
+         QByteArray("#\xB0"
+                    "C"),
+         QStringLiteral("\u00B0C")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ted::imageFromReadReply(c.reply), c.image) << c.name;

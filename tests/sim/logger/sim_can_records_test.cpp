@@ -1,8 +1,8 @@
 // The simulated logger's CAN channel records (types 20 to 31): stored whole and echoed as stored, lists and
 // module included; a channel's record that the logger leaves unacknowledged; a type outside the channels.
+#include "loopback.h"
 #include "sim_config_store.h"
 #include "sim_logger_harness.h"
-#include "loopback.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "terminalstruct_sample.h"

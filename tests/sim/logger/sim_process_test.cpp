@@ -47,11 +47,11 @@ public:
         if (!process.waitForStarted(10000))
             return false;
         return vkdtest::wait_until(
-            [&] {
-                output += process.readAll();
-                return output.contains("listening on") || process.state() == QProcess::NotRunning;
-            },
-            20000)
+                   [&] {
+                       output += process.readAll();
+                       return output.contains("listening on") || process.state() == QProcess::NotRunning;
+                   },
+                   20000)
                && output.contains("listening on");
     }
     bool endWith(int sig)
@@ -59,10 +59,7 @@ public:
         ::kill(pid_t(process.processId()), sig);
         return process.waitForFinished(20000);
     }
-    QStringList folders() const
-    {
-        return QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList folders() const { return QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     QString tmp;
     QProcess process;

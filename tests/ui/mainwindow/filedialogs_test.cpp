@@ -143,8 +143,8 @@ TEST(SaveFileSuffix, TakenFromTheFirstPatternOfTheFirstFilter)
 TEST_F(RememberedPaths, SaveAddsTheFilterSuffixToANameWithoutOne)
 {
     const QString dir = makeDir(QStringLiteral("ted"));
-    dialogs.answers << dir + QStringLiteral("/sensor") << dir + QStringLiteral("/sensor.") << dir + QStringLiteral("/a.b")
-                    << QString();
+    dialogs.answers << dir + QStringLiteral("/sensor") << dir + QStringLiteral("/sensor.")
+                    << dir + QStringLiteral("/a.b") << QString();
     const QString filter = QStringLiteral("TED Files (*.ted)");
     const QString key = QStringLiteral("TedSavePath");
     EXPECT_EQ(getSaveFileNameWithKey(key, QStringLiteral("Save TED"), filter, nullptr, QString()),

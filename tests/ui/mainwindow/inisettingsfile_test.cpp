@@ -55,8 +55,9 @@ TEST(IniSettingsFile, ReadsEachLineFormAsTheProgramExpects)
 
 TEST(IniSettingsFile, GetIntegerTakesCLiteralsAndFallsBackToTheDefault)
 {
-    const QString path = writeFile(QStringLiteral("int.ini"),
-                                   "[download]\nhex=0x0C\ndec= -17 apples\noct=010\nbad=abc\nempty=\nbig=99999999999\n");
+    const QString path =
+        writeFile(QStringLiteral("int.ini"),
+                  "[download]\nhex=0x0C\ndec= -17 apples\noct=010\nbad=abc\nempty=\nbig=99999999999\n");
     IniSettingsFile ini(path);
     const QString s = QStringLiteral("download");
     EXPECT_EQ(ini.GetInteger(s, QStringLiteral("hex"), 5), 12);
@@ -71,8 +72,7 @@ TEST(IniSettingsFile, GetIntegerTakesCLiteralsAndFallsBackToTheDefault)
 TEST(IniSettingsFile, ByteOrderMarkAndLineEndsReadTheSame)
 {
     const QByteArray bodies[] = {
-        "[general]\nip_address=1.2.3.4\n",
-        "\xEF\xBB\xBF[general]\r\nip_address=1.2.3.4\r\n",
+        "[general]\nip_address=1.2.3.4\n", "\xEF\xBB\xBF[general]\r\nip_address=1.2.3.4\r\n",
         "[general]\r\r\nip_address=1.2.3.4\r\r\n",
         "[general]\nip_address=1.2.3.4", // no line end at the end
     };
@@ -171,16 +171,15 @@ TEST(IniSettingsFile, ValuesOfAnyLengthAndCharacterReadBackExactly)
 TEST(IniSettingsFile, HandEditedContentSurvivesASaveUnchanged)
 {
     // Values before the first header, a header with capitals, two spellings of one section.
-    const QString in = writeFile(QStringLiteral("hand.ini"),
-                                 "top=1\n[General]\nIP_Address=10.0.0.5\n[general]\nother=x\n");
+    const QString in =
+        writeFile(QStringLiteral("hand.ini"), "top=1\n[General]\nIP_Address=10.0.0.5\n[general]\nother=x\n");
     IniSettingsFile ini(in);
     const QString out = vkdtest::outputPath(QStringLiteral("hand-out.ini"));
     ASSERT_EQ(ini.Save(out), 0);
     IniSettingsFile back(out);
     EXPECT_EQ(back.ParseError(), 0);
     EXPECT_EQ(back.Get(QString(), QStringLiteral("top"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(back.Get(QStringLiteral("general"), QStringLiteral("ip_address"), QString()),
-              QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(back.Get(QStringLiteral("general"), QStringLiteral("ip_address"), QString()), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(back.Get(QStringLiteral("GENERAL"), QStringLiteral("other"), QString()), QStringLiteral("x"));
 }
 

@@ -286,8 +286,8 @@ void installTestImage(Window& w)
     f.close();
     QFile m(manifestPath);
     ASSERT_TRUE(m.open(QIODevice::WriteOnly));
-    m.write("size=" + QByteArray::number(image.size()) + "\nsha256="
-            + QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "\n");
+    m.write("size=" + QByteArray::number(image.size())
+            + "\nsha256=" + QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() + "\n");
     m.close();
     w.window->facade()->set_update_file(imagePath, manifestPath);
 }

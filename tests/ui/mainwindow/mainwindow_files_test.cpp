@@ -46,7 +46,8 @@ TEST(ConfigurationFiles, SaveAsThenOpenRoundTripsAndTheTitleFollows)
     w.click("pushButton_new_empty_configuration");
     EXPECT_EQ(w.prompts.seen.last().title, QStringLiteral("Set new Configuration"));
     EXPECT_EQ(w.window->windowTitle(), title(QString(), "Disconnected"));
-    EXPECT_NE(w.window->facade()->terminal_struct->cfg_event_measurement.event_measurement_name, QStringLiteral("Fahrt ä 1"));
+    EXPECT_NE(w.window->facade()->terminal_struct->cfg_event_measurement.event_measurement_name,
+              QStringLiteral("Fahrt ä 1"));
     // What a new configuration keeps: the AIM module lists and the log trigger's signals.
     EXPECT_EQ(w.window->facade()->terminal_struct->cfg_can[3].get_aim_modules()->size(), 1);
     EXPECT_EQ(w.window->facade()->terminal_struct->cfg_log_trigger.trigger_signal.name, QStringLiteral("VehSpeed"));

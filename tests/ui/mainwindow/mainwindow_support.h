@@ -122,7 +122,9 @@ public:
 // A simulated logger on its own address of this folder's block, with the knobs given.
 class Logger : public vkdtest::SimulatedLogger {
 public:
-    explicit Logger(int n, const std::function<void(SimKnobs&)>& tune = {}) : SimulatedLogger(mwtest::address(n), tune) {}
+    explicit Logger(int n, const std::function<void(SimKnobs&)>& tune = {}) : SimulatedLogger(mwtest::address(n), tune)
+    {
+    }
 };
 
 } // namespace mwtest

@@ -9,8 +9,8 @@
 
 #include <QAction>
 #include <QGridLayout>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -74,10 +74,10 @@ TEST(MainWindow, StartsWithEveryComponentRegisteredAndNothingShown)
     }
     // Registration order is notification order: the facade hears first, the pages next, then the console,
     // and the window last.
-    QStringList expected{QStringLiteral("StateRecorder"),          QStringLiteral("Logger_Data_Handler_Class"),
-                         QStringLiteral("Logger_Main_View"),       QStringLiteral("Logger_Settings_View"),
-                         QStringLiteral("Logger_Gps_View"),        QStringLiteral("Logger_Agm_View"),
-                         QStringLiteral("Logger_LTE_View"),        QStringLiteral("Logger_EtherCAT_View"),
+    QStringList expected{QStringLiteral("StateRecorder"),         QStringLiteral("Logger_Data_Handler_Class"),
+                         QStringLiteral("Logger_Main_View"),      QStringLiteral("Logger_Settings_View"),
+                         QStringLiteral("Logger_Gps_View"),       QStringLiteral("Logger_Agm_View"),
+                         QStringLiteral("Logger_LTE_View"),       QStringLiteral("Logger_EtherCAT_View"),
                          QStringLiteral("Module_AIM_Messreaeder")};
     for (int n = 0; n < 12; ++n)
         expected << QStringLiteral("Logger_CAN_View_%1").arg(n);
@@ -278,14 +278,14 @@ TEST(MainWindow, EditingInsideTheAddressKeepsTheCursorAndThePresets)
     QTest::keyClicks(edit, QStringLiteral("27"));
     EXPECT_EQ(w.address()->currentText(), QStringLiteral("127.0.0.5"));
     EXPECT_EQ(edit->cursorPosition(), 3);
-    EXPECT_EQ(comboEntries(w.address()),
-              (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"), QStringLiteral("127.0.0.5")}));
+    EXPECT_EQ(comboEntries(w.address()), (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"),
+                                                      QStringLiteral("127.0.0.5")}));
     // Emptied and typed again: still only the user's entry changes.
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, QStringLiteral("192.168.1.112"));
-    EXPECT_EQ(comboEntries(w.address()),
-              (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"), QStringLiteral("192.168.1.112")}));
+    EXPECT_EQ(comboEntries(w.address()), (QStringList{QStringLiteral("192.168.1.111"), QStringLiteral("192.168.200.1"),
+                                                      QStringLiteral("192.168.1.112")}));
     EXPECT_EQ(w.address()->currentIndex(), 2);
 }
 

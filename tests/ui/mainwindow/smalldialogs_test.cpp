@@ -32,7 +32,8 @@ TEST(DialogInfo, FixedSizeModalAndOkCloses)
 
 TEST(DialogDelayDialog, CountsDownToOneAndThenExpires)
 {
-    DialogDelayDialog dlg(nullptr, 3, QStringLiteral("Software-Update"), QStringLiteral("Update sent, reconnecting in "));
+    DialogDelayDialog dlg(nullptr, 3, QStringLiteral("Software-Update"),
+                          QStringLiteral("Update sent, reconnecting in "));
     EXPECT_EQ(dlg.objectName(), QStringLiteral("DialogDelayDialog"));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dialog"));
     EXPECT_TRUE(dlg.windowFlags() & Qt::CustomizeWindowHint);

@@ -5,7 +5,7 @@
 
 namespace das {
 
-constexpr int Modules = 4;      // a master and three slaves share one bus
+constexpr int Modules = 4; // a master and three slaves share one bus
 constexpr int Channels = 16;
 constexpr int Sensitivities = 15; // "1mV/V" .. "16mV/V"
 
@@ -15,15 +15,23 @@ enum Command : uint8_t {
     CmdOffset = 0x02,
     CmdSensitivity = 0x03,
     CmdVersions = 0x08,
-    CmdRead = 0x09,       // argument: 0-based channel (its sensitivity) or ReadEncoderLines
-    CmdAngle = 0x0A,      // argument 1 on, 0 off; argument 1 with a parameter sets the encoder lines
-    CmdBridge = 0x0C,     // argument 0 sets the mask, 1 reads it
-    CmdFrequency = 0x0D,  // parameter: the frequency; byte 7 = 1 reads it
+    CmdRead = 0x09,      // argument: 0-based channel (its sensitivity) or ReadEncoderLines
+    CmdAngle = 0x0A,     // argument 1 on, 0 off; argument 1 with a parameter sets the encoder lines
+    CmdBridge = 0x0C,    // argument 0 sets the mask, 1 reads it
+    CmdFrequency = 0x0D, // parameter: the frequency; byte 7 = 1 reads it
 };
 constexpr uint8_t ReadEncoderLines = 0x10;
 
 // The reads the page asks for, one at a time per module.
-enum ReadKind { ReadSensitivity, ReadEncoder, ReadFrequency, ReadBridgeMask, ReadVersionsKind, ReadVersionsAgain, ReadKinds };
+enum ReadKind {
+    ReadSensitivity,
+    ReadEncoder,
+    ReadFrequency,
+    ReadBridgeMask,
+    ReadVersionsKind,
+    ReadVersionsAgain,
+    ReadKinds
+};
 
 // Frequencies travel in module units of Hz × 10.24.
 inline uint16_t frequency_to_raw(int hz)
@@ -54,14 +62,14 @@ struct DasModuleState {
     float softwareVersion = 0;
     float hardwareVersion = 0; // -1: unknown
     uint8_t angleOn = 0;
-    float temperature = 0;     // °C, the mean of ten status samples
+    float temperature = 0; // °C, the mean of ten status samples
     uint16_t outputFrequencyRaw = 0;
     uint32_t encoderLines = 0;
     uint32_t angleCounter = 0;
     uint8_t sensitivityRequestChannel = 0;
-    uint8_t setupStep = 0;     // SetupComplete when every set-up read is answered
+    uint8_t setupStep = 0; // SetupComplete when every set-up read is answered
     int16_t channelRaw[Channels] = {};
-    int32_t channelCount = 0;  // 0, 4, 8, 12 or 16: grows with the data frames seen
+    int32_t channelCount = 0; // 0, 4, 8, 12 or 16: grows with the data frames seen
     // The running mean of the temperature, per module so that modules on one bus keep their own.
     int32_t temperatureSampleCount = 0;
     float temperatureSampleSum = 0;

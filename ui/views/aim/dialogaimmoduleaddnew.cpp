@@ -18,7 +18,7 @@ DialogAimModuleAddNew::DialogAimModuleAddNew(DialogAimModules* list)
         QSpinBox* box;
         int min, max, value;
     } ranges[] = {
-        {form->sbMsgLen, 1, 64, 64},     {form->sbChanCnt, 1, 64, 2},       {form->sbSamplPerCh, 1, 64, 10},
+        {form->sbMsgLen, 1, 64, 64},     {form->sbChanCnt, 1, 64, 2},      {form->sbSamplPerCh, 1, 64, 10},
         {form->sbSampleSizeB, 1, 64, 3}, {form->sbGapSizeBytes, 0, 32, 2},
     };
     for (const auto& r : ranges) {

@@ -2,10 +2,14 @@
 
 namespace {
 const std::pair<int, const char*> kHeaders[] = {
-    {ModelAimModules::ColMsgId, "Message ID"},       {ModelAimModules::ColChannels, "Channel count"},
-    {ModelAimModules::ColSamples, "Sample count"},    {ModelAimModules::ColSampleSize, "Sample size (bytes)"},
-    {ModelAimModules::ColSigned, "Is signed"},        {ModelAimModules::ColByteOrder, "Is MsgFirst"},
-    {ModelAimModules::ColName, "Name"},               {ModelAimModules::ColUnit, "Unit"},
+    {ModelAimModules::ColMsgId, "Message ID"},
+    {ModelAimModules::ColChannels, "Channel count"},
+    {ModelAimModules::ColSamples, "Sample count"},
+    {ModelAimModules::ColSampleSize, "Sample size (bytes)"},
+    {ModelAimModules::ColSigned, "Is signed"},
+    {ModelAimModules::ColByteOrder, "Is MsgFirst"},
+    {ModelAimModules::ColName, "Name"},
+    {ModelAimModules::ColUnit, "Unit"},
     {ModelAimModules::ColGap, "Chgap (bytes)"},
 };
 } // namespace

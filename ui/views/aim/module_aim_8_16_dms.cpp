@@ -26,7 +26,7 @@ constexpr int kMinFrequency = 250;
 constexpr int kMaxFrequency = 4000;
 
 const char* const kSensitivityTexts[das::Sensitivities] = {
-    "1mV/V", "1,5mV/V", "2mV/V", "2,5mV/V", "3mV/V", "4mV/V", "5mV/V", "6mV/V",
+    "1mV/V", "1,5mV/V", "2mV/V", "2,5mV/V", "3mV/V",  "4mV/V",  "5mV/V",  "6mV/V",
     "7mV/V", "8mV/V",   "9mV/V", "10mV/V",  "12mV/V", "14mV/V", "16mV/V",
 };
 
@@ -123,8 +123,10 @@ void Module_AIM_8_16_DMS::fill_sensitivity_combobox(QComboBox* box, bool withPle
 void Module_AIM_8_16_DMS::connect_channel_buttons()
 {
     for (int i = 0; i < das::Channels; ++i) {
-        connect(ch.halfBridge[size_t(i)], &QPushButton::clicked, this, &Module_AIM_8_16_DMS::button_half_bridge_clicked);
-        connect(ch.fullBridge[size_t(i)], &QPushButton::clicked, this, &Module_AIM_8_16_DMS::button_full_bridge_clicked);
+        connect(ch.halfBridge[size_t(i)], &QPushButton::clicked, this,
+                &Module_AIM_8_16_DMS::button_half_bridge_clicked);
+        connect(ch.fullBridge[size_t(i)], &QPushButton::clicked, this,
+                &Module_AIM_8_16_DMS::button_full_bridge_clicked);
     }
     const struct {
         QPushButton* all;
@@ -511,8 +513,8 @@ void Module_AIM_8_16_DMS::refresh_view()
         if (!busOverload)
             periodic_request();
     }
-    QLabel* const ids[] = {form->label_das_receive_id_0, form->label_das_receive_id_1,
-                                 form->label_das_receive_id_2, form->label_das_receive_id_3};
+    QLabel* const ids[] = {form->label_das_receive_id_0, form->label_das_receive_id_1, form->label_das_receive_id_2,
+                           form->label_das_receive_id_3};
     for (int j = 0; j < 4; ++j)
         ids[j]->setText(QString::asprintf("(%02Xh)", unsigned(m.dataBaseId + uint32_t(j))));
     for (QWidget* w : std::initializer_list<QWidget*>{

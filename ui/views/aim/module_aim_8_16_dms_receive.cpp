@@ -37,7 +37,8 @@ void Module_AIM_8_16_DMS::slot_receive_can_msg_list(int bus, QList<CAN_Msg_Class
     bool streamHeard = false;
     for (const CAN_Msg_Class* f : frames) {
         int k = 0;
-        while (k < das::Modules && f->id != modules[size_t(k)].commandId + 1 && f->id != modules[size_t(k)].commandId + 2)
+        while (k < das::Modules && f->id != modules[size_t(k)].commandId + 1
+               && f->id != modules[size_t(k)].commandId + 2)
             ++k;
         if (k < das::Modules) {
             DasModuleState& m = modules[size_t(k)];

@@ -31,8 +31,8 @@ struct Timing {
 
 // Index 0 of both preset boxes is a blank that stands for no preset.
 const char* const kIsoPresetTexts[] = {" ", "20K", "50K", "100K", "125K", "250K", "500K", "1000K"};
-const Timing kIsoPresets[] = {{0, 0, 0, 0},    {375, 11, 4, 1}, {150, 11, 4, 1}, {75, 11, 4, 1},
-                              {60, 11, 4, 1},  {30, 11, 4, 1},  {15, 11, 4, 1},  {6, 14, 5, 1}};
+const Timing kIsoPresets[] = {{0, 0, 0, 0},   {375, 11, 4, 1}, {150, 11, 4, 1}, {75, 11, 4, 1},
+                              {60, 11, 4, 1}, {30, 11, 4, 1},  {15, 11, 4, 1},  {6, 14, 5, 1}};
 const char* const kFdPresetTexts[] = {" ", "250K", "500K", "1000K", "2000K", "5000K"};
 const Timing kFdPresets[] = {{0, 0, 0, 0}, {30, 11, 4, 1}, {15, 11, 4, 1}, {6, 14, 5, 1}, {3, 14, 5, 1}, {2, 8, 3, 1}};
 
@@ -83,10 +83,9 @@ DialogCAN_Cfg::DialogCAN_Cfg(QWidget* page, Logger_Data_Handler_Class* handler, 
 
     for (QSpinBox* box : {ui->spinBox_clkdiv, ui->spinBox_TSEG_1, ui->spinBox_TSEG_2, ui->spinBox_SJW})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &DialogCAN_Cfg::calculate_bitrate_infos);
-    for (QSpinBox* box : {ui->spinBox_clkdiv_fast, ui->spinBox_TSEG_1_fast, ui->spinBox_TSEG_2_fast,
-                          ui->spinBox_SJW_fast})
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
-                &DialogCAN_Cfg::calculate_fast_bitrate_infos);
+    for (QSpinBox* box :
+         {ui->spinBox_clkdiv_fast, ui->spinBox_TSEG_1_fast, ui->spinBox_TSEG_2_fast, ui->spinBox_SJW_fast})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &DialogCAN_Cfg::calculate_fast_bitrate_infos);
 
     filters = new ModelIDFilterElements(this, initial_filters());
     QTableView* view = ui->tableView_filters;

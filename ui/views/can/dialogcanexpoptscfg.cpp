@@ -53,7 +53,8 @@ void DialogCanExpOptsCfg::init()
         ui->label_2->setText(QStringLiteral("ETH channel group custom name for MDF4 export"));
         ui->checkBox_merge_sig_name_with_ch_name->setText(
             QStringLiteral("merge channel group name with signal / measurement name (delivered from A2L)"));
-        ui->label_4->setText(QStringLiteral("MMD - Module Meta Data - Module Name (ie. ETH_XCP) and Module-Nr (ie. 1)"));
+        ui->label_4->setText(
+            QStringLiteral("MMD - Module Meta Data - Module Name (ie. ETH_XCP) and Module-Nr (ie. 1)"));
         ui->groupBox_filters->setTitle(QStringLiteral("ETH Export Options"));
     }
 
@@ -92,8 +93,8 @@ void DialogCanExpOptsCfg::update_preview()
     const QString prefix = can ? QStringLiteral("CAN") : QStringLiteral("ETH");
     const QString measurement = QStringLiteral("A2L_MEASUREMENT_NAME");
 
-    const QString g1 = buildChannelGroupName(o, prefix, number, custom,
-                                             can ? QStringLiteral("CCP_XCP") : QStringLiteral("XCP"));
+    const QString g1 =
+        buildChannelGroupName(o, prefix, number, custom, can ? QStringLiteral("CCP_XCP") : QStringLiteral("XCP"));
     ui->labelCCPXCPpreview->setText(previewText(g1, channelNameFor(o, g1, measurement)));
     if (can) {
         const QString g2 = buildChannelGroupName(o, prefix, number, custom, QStringLiteral("DBC"));

@@ -11,9 +11,9 @@ DialogDaqAssStratSel::DialogDaqAssStratSel(StreamingClass_A2L_CFG* cfg, QWidget*
 
     // Expanded PIDs need room for PIDs above the overload indication and freely sized DAQ lists; CAN
     // identifiers leave no room for them at all.
-    const bool expandable = (cfg->get_daq_flags() & StreamingClass_A2L_CFG::kDaqFlagNoOverloadIndication) &&
-                            (cfg->daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic) &&
-                            cfg->get_transport() != ACTIVE_A2L_IF_CCP_XCP_O_CAN;
+    const bool expandable = (cfg->get_daq_flags() & StreamingClass_A2L_CFG::kDaqFlagNoOverloadIndication)
+                            && (cfg->daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic)
+                            && cfg->get_transport() != ACTIVE_A2L_IF_CCP_XCP_O_CAN;
     ui->layoutExpPids->setEnabled(expandable);
     ui->chkBoxExpPids->setEnabled(expandable);
     ui->labelExpPids->setEnabled(expandable);

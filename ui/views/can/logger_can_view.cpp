@@ -29,12 +29,8 @@ void setColumnWidths(QTableView* view, std::initializer_list<int> widths)
 
 Logger_CAN_View::Logger_CAN_View(QWidget* parent, Logger_Data_Handler_Class* data_handler, int channel,
                                  AppController* controller, const QString& name)
-    : QWidget(parent),
-      AppComponentBaseClass(controller, name),
-      ui(new Ui_Logger_CAN_View),
-      can_nr(channel),
-      data_handler(data_handler),
-      a2l_loader(this)
+    : QWidget(parent), AppComponentBaseClass(controller, name), ui(new Ui_Logger_CAN_View), can_nr(channel),
+      data_handler(data_handler), a2l_loader(this)
 {
     initUiResources();
     ui->setupUi(this);
@@ -67,8 +63,7 @@ Logger_CAN_View::Logger_CAN_View(QWidget* parent, Logger_Data_Handler_Class* dat
     connect(data_handler, &Logger_Data_Handler_Class::signal_update_cfg_can, this,
             &Logger_CAN_View::slot_update_cfg_can);
     connect(data_handler, &Logger_Data_Handler_Class::signal_full_update, this, &Logger_CAN_View::full_update);
-    connect(ui->pushButton_clear_received, &QPushButton::clicked, rx_list_model,
-            &Model_CAN_Rx_List_Items::clear_list);
+    connect(ui->pushButton_clear_received, &QPushButton::clicked, rx_list_model, &Model_CAN_Rx_List_Items::clear_list);
     connect(data_handler, &Logger_Data_Handler_Class::signal_can_msg_list, this,
             &Logger_CAN_View::slot_receive_can_msg_list);
     connect(data_handler, &Logger_Data_Handler_Class::signal_ccp_xcp_infos, this,
@@ -97,8 +92,7 @@ void Logger_CAN_View::connect_dbc_model(bool on)
     if (on)
         connect(dbc_signal_model, &Model_DBC_Signals::dbcModelChanged, this, &Logger_CAN_View::slotDbcModelChanged);
     else
-        disconnect(dbc_signal_model, &Model_DBC_Signals::dbcModelChanged, this,
-                   &Logger_CAN_View::slotDbcModelChanged);
+        disconnect(dbc_signal_model, &Model_DBC_Signals::dbcModelChanged, this, &Logger_CAN_View::slotDbcModelChanged);
 }
 
 void Logger_CAN_View::connect_a2l_model(bool on)
@@ -106,8 +100,7 @@ void Logger_CAN_View::connect_a2l_model(bool on)
     if (on)
         connect(a2l_signal_model, &Model_A2L_Signals::a2lModelChanged, this, &Logger_CAN_View::slotA2lModelChanged);
     else
-        disconnect(a2l_signal_model, &Model_A2L_Signals::a2lModelChanged, this,
-                   &Logger_CAN_View::slotA2lModelChanged);
+        disconnect(a2l_signal_model, &Model_A2L_Signals::a2lModelChanged, this, &Logger_CAN_View::slotA2lModelChanged);
 }
 
 void Logger_CAN_View::set_editing_enabled(bool on)

@@ -5,8 +5,8 @@
 
 #include <QList>
 #include <QPointer>
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 class AppController;
 class CAN_Msg_Class;

@@ -1,12 +1,12 @@
 // The CAN page's DBC and A2L import, the selection changes and row removals of its signal tables and the
 // buttons of its channel configuration and export naming dialogs.
+#include "a2l_target_interface.h"
 #include "dbc_file_parser.h"
 #include "dialog_a2l_loadselector.h"
 #include "dialog_dbc_signal_selector.h"
 #include "dialogcan_cfg.h"
 #include "dialogcanexpoptscfg.h"
 #include "dialogdaqassstratsel.h"
-#include "a2l_target_interface.h"
 #include "filedialogs.h"
 #include "logger_can_view.h"
 #include "logger_data_handler_class.h"

@@ -79,8 +79,8 @@ void Logger_CAN_View::on_pushButton_save_rx_list_clicked()
 {
     if (rx_list_model->rowCount() == 0)
         return;
-    const QString path = getSaveFileNameWithSuffix(this, tr("Save Rx-List"), QStringLiteral("/"),
-                                                   tr("Textfile (*.txt)"));
+    const QString path =
+        getSaveFileNameWithSuffix(this, tr("Save Rx-List"), QStringLiteral("/"), tr("Textfile (*.txt)"));
     if (path.isEmpty())
         return;
     // A list the user asked to keep is never lost without a word.

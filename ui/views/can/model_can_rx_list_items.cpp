@@ -4,8 +4,8 @@
 
 namespace {
 
-const char* const kHeaders[Model_CAN_Rx_List_Items::ColumnCount] = {"ID",           "DLC",   "Data",
-                                                                    "Period [uSec]", "Count", "Comment"};
+const char* const kHeaders[Model_CAN_Rx_List_Items::ColumnCount] = {"ID",    "DLC",    "Data", "Period [uSec]",
+                                                                    "Count", "Comment"};
 
 quint64 keyOf(const CAN_Msg_Class& f)
 {
@@ -159,13 +159,13 @@ QString Model_CAN_Rx_List_Items::get_list_as_text() const
     text.reserve(int(rows.size() + 1) * (dataWidth + 90));
     text += header(ColId) + QString(8, space) + header(ColDlc) + QString(2, space) + header(ColData);
     text += QString(wide ? 186 : 22, space);
-    text += QString(2, space) + header(ColPeriod) + QString(6, space) + header(ColCount) + QString(3, space) +
-            header(ColComment) + lineEnd;
+    text += QString(2, space) + header(ColPeriod) + QString(6, space) + header(ColCount) + QString(3, space)
+            + header(ColComment) + lineEnd;
     for (const CAN_RX_List_Item_Class& r : rows) {
-        text += cellText(r, ColId) + QString(2, space) + cellText(r, ColDlc) + QString(3, space) +
-                cellText(r, ColData).leftJustified(dataWidth, space);
-        text += cellText(r, ColPeriod) + QString(6, space) + cellText(r, ColCount) + QString(5, space) + r.comment +
-                lineEnd;
+        text += cellText(r, ColId) + QString(2, space) + cellText(r, ColDlc) + QString(3, space)
+                + cellText(r, ColData).leftJustified(dataWidth, space);
+        text += cellText(r, ColPeriod) + QString(6, space) + cellText(r, ColCount) + QString(5, space) + r.comment
+                + lineEnd;
     }
     return text;
 }

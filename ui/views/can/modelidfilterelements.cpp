@@ -176,8 +176,7 @@ void ModelIDFilterElements::reset_model()
     endResetModel();
 }
 
-void ModelIDFilterElements::add_filter(int pos, uchar ext_id, uchar type, uchar reject_on_match, ulong id_1,
-                                       ulong id_2)
+void ModelIDFilterElements::add_filter(int pos, uchar ext_id, uchar type, uchar reject_on_match, ulong id_1, ulong id_2)
 {
     if (pos < 0)
         return;

@@ -46,18 +46,15 @@ qint32 to_int32(const QString& text)
 
 Logger_EtherCAT_View::Logger_EtherCAT_View(QWidget* parent, Logger_Data_Handler_Class* data_handler,
                                            int interface_index, AppController* controller, const QString& name)
-    : QWidget(parent),
-      AppComponentBaseClass(controller, name),
-      ui(new Ui::Logger_ethercat_View),
-      ethercat_nr(interface_index),
-      facade(data_handler)
+    : QWidget(parent), AppComponentBaseClass(controller, name), ui(new Ui::Logger_ethercat_View),
+      ethercat_nr(interface_index), facade(data_handler)
 {
     ui->setupUi(this);
     signals_model = new Model_EtherCAT_Signals(this, facade->terminal_struct);
     ui->tableView_ecat_signals->setModel(signals_model);
     ui->tableView_ecat_signals->horizontalHeader()->setStretchLastSection(true);
-    ui->tableView_ecat_signals->setItemDelegateForColumn(
-        Model_EtherCAT_Signals::COL_MDF4, new CheckBoxItemDelegate(ui->tableView_ecat_signals));
+    ui->tableView_ecat_signals->setItemDelegateForColumn(Model_EtherCAT_Signals::COL_MDF4,
+                                                         new CheckBoxItemDelegate(ui->tableView_ecat_signals));
     QList<StreamingClass_EtherCAT_Slave*>* configured = &facade->terminal_struct->cfg_ethercat[0].slave_list;
     configured_slaves_model = new Model_EtherCAT_Slaves(this, configured);
     ui->tableView_ecat_slaves->setModel(configured_slaves_model);
@@ -109,9 +106,10 @@ void Logger_EtherCAT_View::appStateChanged(AppSta_t& state)
 void Logger_EtherCAT_View::updateEnabledWidgets()
 {
     const bool on = facade->is_connected();
-    for (QWidget* w : {static_cast<QWidget*>(ui->control_sampling_spinBox), static_cast<QWidget*>(ui->pushButton_ecat_disable),
-                       static_cast<QWidget*>(ui->pushButton_ecat_enable), static_cast<QWidget*>(ui->pushButton_show_ecat_slaves),
-                       static_cast<QWidget*>(ui->pushButton_ecat_reset)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->control_sampling_spinBox), static_cast<QWidget*>(ui->pushButton_ecat_disable),
+          static_cast<QWidget*>(ui->pushButton_ecat_enable), static_cast<QWidget*>(ui->pushButton_show_ecat_slaves),
+          static_cast<QWidget*>(ui->pushButton_ecat_reset)})
         w->setEnabled(on);
     if (!on)
         ui->info_status_txt->setText(QStringLiteral("Not Connected"));
@@ -161,31 +159,69 @@ void Logger_EtherCAT_View::on_control_sampling_spinBox_editingFinished()
 QString Logger_EtherCAT_View::stateText(uchar masterState)
 {
     switch (masterState) {
-    case 1: return QStringLiteral("Init");
-    case 2: return QStringLiteral("Operational");
-    case 3: return QStringLiteral("Error");
-    case 9: return QStringLiteral("Standby-None");
-    default: return QStringLiteral("Undefined");
+    case 1:
+        return QStringLiteral("Init");
+    case 2:
+        return QStringLiteral("Operational");
+    case 3:
+        return QStringLiteral("Error");
+    case 9:
+        return QStringLiteral("Standby-None");
+    default:
+        return QStringLiteral("Undefined");
     }
 }
 
 QString Logger_EtherCAT_View::errorText(quint16 lastErrEnum)
 {
-    static const char* const texts[] = {
-        "ERRI_NO_SOCKET_CONNECTION", "ERRI_NO_SLAVE_FOUND", "ERRI_NO_IOS_FOUND", "SLAVE SIGNAL CHECK FAILED",
-        "ERRI_NOT_ALL_SLAVES_REACHED_OP", "ERRI_OVERRUN_EC_MAX_PDOS", "ERRI_ECM_STATE_UNKNOWN",
-        "ERRI_OVERRUN_DATA_FROM_ALL_SLAVES_BYTE_SIZE", "ERRI_OVERRUN_MAX_SLAVES", "ERRI_SLAVES_DIDNT_REACHED_OP_AT_INIT",
-        "WORKNG COUNTER TOO LOW", "ERRI_SLAVE_RESCUE_NOT_POSSIBLE", "ERRI_SLAVE_DOESNT_EXIST",
-        "ERRI_TXPDO_INDEX_OVERFLOW", "ERRI_SLAVE_IS_IN_SAFE_OP_AND_ERRORSTATE", "ERRI_SLAVE_IS_IN_SAFE_OP",
-        "ERRI_SLAVE_LOST_TIMEOUT", "ERRI_SLAVE_LOST", "ERRI_ETH_PHY_INIT_FAILED", "ERRI_ETH_PHY_AUTONEG_FAILED",
-        "ERRI_ETH_PHY_SETLINK_FAILED", nullptr /* 321 */, "ERRI_GMAC_OVERRUN_TX_BUFFER", "ERRI_GMAC_OVERRUN_RX_BUFFER",
-        "ERRI_GMAC_TIMEOUT_TX", "ERRI_GMAC_TX_BUSY", "ERRI_GMAC_PARAM_TX", "ERRI_GMAC_INVALID_TX", "ERRI_GMAC_PARAM_RX",
-        "ERRI_GMAC_RX_ERROR", "ERRI_GMAC_SIZE_TOO_SMALL_RX", "ERRI_GMAC_RX_NO_DATA", "ERRI_GMAC_TIMEOUT_RX",
-        "ERRI_GMAC_INVALID_RX", "ERRI_REC_STATUS_UNKNOWN_RX", "Check the Cabling - Detached?",
-        "ERRI_EC_ERR_TYPE_SDO_ERROR", "ERRI_EC_ERR_TYPE_EMERGENCY", "ERRI_EC_ERR_TYPE_PACKET_ERROR",
-        "ERRI_EC_ERR_TYPE_SDOINFO_ERROR", "ERRI_EC_ERR_TYPE_FOE_ERROR", "ERRI_EC_ERR_TYPE_FOE_BUF2SMALL",
-        "ERRI_EC_ERR_TYPE_FOE_PACKETNUMBER", "ERRI_EC_ERR_TYPE_SOE_ERROR", "ERRI_EC_ERR_TYPE_MBX_ERROR",
-        "ERRI_EC_ERR_TYPE_FOE_FILE_NOTFOUND", "ERRI_EC_ERR_TYPE_UNKNOWN", "SLAVE ORDER IS INCORRECT"};
+    static const char* const texts[] = {"ERRI_NO_SOCKET_CONNECTION",
+                                        "ERRI_NO_SLAVE_FOUND",
+                                        "ERRI_NO_IOS_FOUND",
+                                        "SLAVE SIGNAL CHECK FAILED",
+                                        "ERRI_NOT_ALL_SLAVES_REACHED_OP",
+                                        "ERRI_OVERRUN_EC_MAX_PDOS",
+                                        "ERRI_ECM_STATE_UNKNOWN",
+                                        "ERRI_OVERRUN_DATA_FROM_ALL_SLAVES_BYTE_SIZE",
+                                        "ERRI_OVERRUN_MAX_SLAVES",
+                                        "ERRI_SLAVES_DIDNT_REACHED_OP_AT_INIT",
+                                        "WORKNG COUNTER TOO LOW",
+                                        "ERRI_SLAVE_RESCUE_NOT_POSSIBLE",
+                                        "ERRI_SLAVE_DOESNT_EXIST",
+                                        "ERRI_TXPDO_INDEX_OVERFLOW",
+                                        "ERRI_SLAVE_IS_IN_SAFE_OP_AND_ERRORSTATE",
+                                        "ERRI_SLAVE_IS_IN_SAFE_OP",
+                                        "ERRI_SLAVE_LOST_TIMEOUT",
+                                        "ERRI_SLAVE_LOST",
+                                        "ERRI_ETH_PHY_INIT_FAILED",
+                                        "ERRI_ETH_PHY_AUTONEG_FAILED",
+                                        "ERRI_ETH_PHY_SETLINK_FAILED",
+                                        nullptr /* 321 */,
+                                        "ERRI_GMAC_OVERRUN_TX_BUFFER",
+                                        "ERRI_GMAC_OVERRUN_RX_BUFFER",
+                                        "ERRI_GMAC_TIMEOUT_TX",
+                                        "ERRI_GMAC_TX_BUSY",
+                                        "ERRI_GMAC_PARAM_TX",
+                                        "ERRI_GMAC_INVALID_TX",
+                                        "ERRI_GMAC_PARAM_RX",
+                                        "ERRI_GMAC_RX_ERROR",
+                                        "ERRI_GMAC_SIZE_TOO_SMALL_RX",
+                                        "ERRI_GMAC_RX_NO_DATA",
+                                        "ERRI_GMAC_TIMEOUT_RX",
+                                        "ERRI_GMAC_INVALID_RX",
+                                        "ERRI_REC_STATUS_UNKNOWN_RX",
+                                        "Check the Cabling - Detached?",
+                                        "ERRI_EC_ERR_TYPE_SDO_ERROR",
+                                        "ERRI_EC_ERR_TYPE_EMERGENCY",
+                                        "ERRI_EC_ERR_TYPE_PACKET_ERROR",
+                                        "ERRI_EC_ERR_TYPE_SDOINFO_ERROR",
+                                        "ERRI_EC_ERR_TYPE_FOE_ERROR",
+                                        "ERRI_EC_ERR_TYPE_FOE_BUF2SMALL",
+                                        "ERRI_EC_ERR_TYPE_FOE_PACKETNUMBER",
+                                        "ERRI_EC_ERR_TYPE_SOE_ERROR",
+                                        "ERRI_EC_ERR_TYPE_MBX_ERROR",
+                                        "ERRI_EC_ERR_TYPE_FOE_FILE_NOTFOUND",
+                                        "ERRI_EC_ERR_TYPE_UNKNOWN",
+                                        "SLAVE ORDER IS INCORRECT"};
     static_assert(sizeof texts / sizeof texts[0] == 48, "codes 300 to 347");
     if (lastErrEnum == 0)
         return QStringLiteral("No errors.");

@@ -65,8 +65,8 @@ public slots:
     void on_control_sampling_spinBox_valueChanged(int arg1);
     void on_control_sampling_spinBox_editingFinished();
     void on_pushButton_ecat_reset_clicked();
-    void slot_receive_ethercat_infos(int ethercat_nr, uchar masterState, quint16 workingCounter,
-                                     quint16 lastErrEnum, quint8 lastErrSlave);
+    void slot_receive_ethercat_infos(int ethercat_nr, uchar masterState, quint16 workingCounter, quint16 lastErrEnum,
+                                     quint8 lastErrSlave);
     void slot_signal_data_changed(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QVector<int>& roles);
     void slot_receive_ethercat_prot(int ethercat_nr, unsigned char* data, int length);

@@ -14,9 +14,9 @@
 
 namespace {
 
-const char* const kSignalHeaders[] = {"MDF4",       "Slave Nr.", "Signal Nr.", "Signal Name", "DataTyp",
-                                      "Raw Value",  "Multiplier", "Offset",    "Calc Value",  "Unit",
-                                      "Description", "StartBit",  "Length in bits"};
+const char* const kSignalHeaders[] = {"MDF4",        "Slave Nr.",  "Signal Nr.",    "Signal Name", "DataTyp",
+                                      "Raw Value",   "Multiplier", "Offset",        "Calc Value",  "Unit",
+                                      "Description", "StartBit",   "Length in bits"};
 const char* const kSlaveHeaders[] = {"Slave Nr.", "Name", "Manufacturer", "ID", "Revision"};
 
 // The signal's last live value as a number: signed types were stored sign-extended.
@@ -96,25 +96,37 @@ QVariant Model_EtherCAT_Signals::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case COL_MDF4: return QString();
-        case COL_SLAVE_NR: return slave.slave_nr;
-        case COL_SIGNAL_NR: return j;
-        case COL_NAME: return sig->name;
+        case COL_MDF4:
+            return QString();
+        case COL_SLAVE_NR:
+            return slave.slave_nr;
+        case COL_SIGNAL_NR:
+            return j;
+        case COL_NAME:
+            return sig->name;
         case COL_TYPE: {
             const char* name = ethercat_data_type_name(sig->data_type);
             return QString::fromLatin1(name ? name : "UNKNOWN");
         }
-        case COL_RAW: return raw_number(*sig);
-        case COL_MULTIPLIER: return sig->multiplier;
-        case COL_OFFSET: return sig->offset;
+        case COL_RAW:
+            return raw_number(*sig);
+        case COL_MULTIPLIER:
+            return sig->multiplier;
+        case COL_OFFSET:
+            return sig->offset;
         case COL_CALC:
             sig->calc_value = sig->multiplier * raw_double(*sig) + sig->offset;
             return sig->calc_value;
-        case COL_UNIT: return sig->unit;
-        case COL_DESCRIPTION: return sig->description;
-        case COL_START_BIT: return sig->start_bit;
-        case COL_LENGTH: return sig->bit_length;
-        default: return QStringLiteral("diese");
+        case COL_UNIT:
+            return sig->unit;
+        case COL_DESCRIPTION:
+            return sig->description;
+        case COL_START_BIT:
+            return sig->start_bit;
+        case COL_LENGTH:
+            return sig->bit_length;
+        default:
+            return QStringLiteral("diese");
         }
     case Qt::CheckStateRole:
         if (index.column() == COL_MDF4)
@@ -149,12 +161,23 @@ bool Model_EtherCAT_Signals::setData(const QModelIndex& index, const QVariant& v
         const QString text = value.toString();
         if (!text.isEmpty()) {
             switch (index.column()) {
-            case COL_NAME: sig->name = text; break;
-            case COL_UNIT: sig->unit = text; break;
-            case COL_DESCRIPTION: sig->description = text; break;
-            case COL_MULTIPLIER: sig->multiplier = value.toDouble(); break;
-            case COL_OFFSET: sig->offset = value.toDouble(); break;
-            default: break;
+            case COL_NAME:
+                sig->name = text;
+                break;
+            case COL_UNIT:
+                sig->unit = text;
+                break;
+            case COL_DESCRIPTION:
+                sig->description = text;
+                break;
+            case COL_MULTIPLIER:
+                sig->multiplier = value.toDouble();
+                break;
+            case COL_OFFSET:
+                sig->offset = value.toDouble();
+                break;
+            default:
+                break;
             }
         }
     } else if (role == Qt::CheckStateRole && index.column() == COL_MDF4) {
@@ -250,15 +273,20 @@ QVariant Model_EtherCAT_Slaves::data(const QModelIndex& index, int role) const
             return QString();
         const StreamingClass_EtherCAT_Slave& slave = *list->at(r);
         switch (index.column()) {
-        case 0: return slave.slave_nr;
-        case 1: return slave.name;
+        case 0:
+            return slave.slave_nr;
+        case 1:
+            return slave.name;
         case 2:
             if (vendors.contains(slave.vendor_id))
                 return vendors.value(slave.vendor_id);
             return slave.name == QLatin1String("Master") ? QStringLiteral("TalvoVX") : QStringLiteral("Unknown");
-        case 3: return quint32(slave.product_id);
-        case 4: return quint32(slave.revision);
-        default: return QString();
+        case 3:
+            return quint32(slave.product_id);
+        case 4:
+            return quint32(slave.revision);
+        default:
+            return QString();
         }
     }
     case Qt::TextAlignmentRole:
@@ -266,7 +294,8 @@ QVariant Model_EtherCAT_Slaves::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole: {
         if (!compare || !compare_list)
             return QVariant();
-        const bool same = r < list->size() && r < compare_list->size() && list->at(r)->name == compare_list->at(r)->name;
+        const bool same =
+            r < list->size() && r < compare_list->size() && list->at(r)->name == compare_list->at(r)->name;
         return same ? QColor(177, 255, 136) : QColor(255, 184, 64);
     }
     default:
@@ -332,8 +361,7 @@ void CheckBoxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem centred = option;
     const QRect area = option.rect.adjusted(m, 0, -m, 0);
     centred.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter,
-                                       QSize(option.decorationSize.width() + 5, option.decorationSize.height()),
-                                       area);
+                                       QSize(option.decorationSize.width() + 5, option.decorationSize.height()), area);
     QStyledItemDelegate::paint(painter, centred, index);
 }
 

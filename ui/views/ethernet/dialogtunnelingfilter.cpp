@@ -23,10 +23,8 @@ StreamingClass_Cfg_Ethernet& record(Logger_Ethernet_View* page)
 } // namespace
 
 DialogTunnelingFilter::DialogTunnelingFilter(Logger_Ethernet_View* page)
-    : QDialog(page),
-      model(new ModelTunnelingFilter(record(page).get_hsfz_cfg().get_tunneling_filters_copy())),
-      page(page),
-      ui(new Ui_DialogTunnelingFilterUI)
+    : QDialog(page), model(new ModelTunnelingFilter(record(page).get_hsfz_cfg().get_tunneling_filters_copy())),
+      page(page), ui(new Ui_DialogTunnelingFilterUI)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tunneling Filter Configuration Eth-%1").arg(page->get_eth_nr()));
@@ -87,9 +85,9 @@ DialogTunnelingFilterAddNew::DialogTunnelingFilterAddNew(DialogTunnelingFilter* 
     setWindowTitle(QStringLiteral("New Tunneling Filter?"));
     // The first item becomes current as it is added, which sets channel 0's defaults and checks them.
     for (int ch = 0; ch <= 6; ++ch)
-        ui->comboBoxChannel->addItem(
-            QString::fromLatin1(OemTunnelingDefs::oemTunnelingChTexts.lookupOr(OemTunnelingDefs::OemTunnelingCh_t(ch), "")),
-            ch);
+        ui->comboBoxChannel->addItem(QString::fromLatin1(OemTunnelingDefs::oemTunnelingChTexts.lookupOr(
+                                         OemTunnelingDefs::OemTunnelingCh_t(ch), "")),
+                                     ch);
     ui->comboBoxChannel->setCurrentIndex(0);
 }
 
@@ -216,8 +214,7 @@ void DialogTunnelingFilterAddNew::on_pushButton_filter_add_clicked()
     uint32_t fromId = 0;
     uint32_t toId = 0;
     // Add is enabled only for a checked range; the check is repeated so that nothing else gets in.
-    if (parse_id(ui->lineEdit_fromId->text(), &fromId) && parse_id(ui->lineEdit_toId->text(), &toId) &&
-        fromId <= toId)
+    if (parse_id(ui->lineEdit_fromId->text(), &fromId) && parse_id(ui->lineEdit_toId->text(), &toId) && fromId <= toId)
         list->get_model()->add_filter(uint8_t(ui->comboBoxChannel->currentIndex()), fromId, toId, false);
     close();
 }

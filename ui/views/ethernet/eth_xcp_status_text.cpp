@@ -44,8 +44,8 @@ QString errorText(int8_t error)
     const int i = error - kFirstError;
     if (i >= 0 && i < int(std::size(kErrors)))
         return QString::fromLatin1(kErrors[i]);
-    return QStringLiteral("Unknown error 0x") +
-           QString::number(uint8_t(error), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QStringLiteral("Unknown error 0x")
+           + QString::number(uint8_t(error), 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
 QString statusHtml(int8_t state, int8_t a, int8_t b, int8_t error)

@@ -14,13 +14,8 @@
 
 Logger_Ethernet_View::Logger_Ethernet_View(QWidget* parent, Logger_Data_Handler_Class* data_handler, int port,
                                            AppController* controller, const QString& name)
-    : QWidget(parent),
-      AppComponentBaseClass(controller, name),
-      ui(new Ui_Logger_Ethernet_View),
-      port(port),
-      data_handler(data_handler),
-      a2lLoader(this),
-      tunnelingNfoDialog(this),
+    : QWidget(parent), AppComponentBaseClass(controller, name), ui(new Ui_Logger_Ethernet_View), port(port),
+      data_handler(data_handler), a2lLoader(this), tunnelingNfoDialog(this),
       sniffingNfoDialog(this, QStringLiteral("Sniffing Status - ETH-%1").arg(port))
 {
     initUiResources(); // the form's cog and the pencil below
@@ -121,11 +116,10 @@ void Logger_Ethernet_View::full_update()
         ui->pushButton_eth_configuration->setEnabled(false);
         ui->checkBoxModuleXCP->setChecked(false);
         ui->checkBoxModuleHSFZ->setChecked(false);
-        for (QWidget* w : {static_cast<QWidget*>(ui->pushButton_xcp_enable),
-                           static_cast<QWidget*>(ui->pushButton_xcp_disable),
-                           static_cast<QWidget*>(ui->chkBoxActivateHsfz),
-                           static_cast<QWidget*>(ui->tabWidgetTunnelingMirroring),
-                           static_cast<QWidget*>(ui->pushButtTunnelingStatus)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui->pushButton_xcp_enable), static_cast<QWidget*>(ui->pushButton_xcp_disable),
+              static_cast<QWidget*>(ui->chkBoxActivateHsfz), static_cast<QWidget*>(ui->tabWidgetTunnelingMirroring),
+              static_cast<QWidget*>(ui->pushButtTunnelingStatus)})
             w->setEnabled(false);
         ui->labelTunnelingStatus->setText(QStringLiteral("-"));
     } else {

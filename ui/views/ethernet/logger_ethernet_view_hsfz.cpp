@@ -11,8 +11,8 @@
 #include "pcap_sniffing_defs.h"
 #include "pcapnfocontainer.h"
 #include "terminalstruct.h"
-#include "tunnelinnfocontainer.h"
 #include "tunnelingmsg.h"
+#include "tunnelinnfocontainer.h"
 #include "ui_logger_ethernet_view.h"
 
 #include <cstdlib>

@@ -2,12 +2,12 @@
 // view.
 #include "logger_ethernet_view.h"
 
+#include "a2l_target_interface.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "dialog_a2l_loadselector.h"
 #include "dialogdaqassstratsel.h"
 #include "eth_frame_class.h"
 #include "eth_xcp_status_text.h"
-#include "a2l_target_interface.h"
 #include "filedialogs.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"

@@ -12,11 +12,11 @@ using namespace PcapSniffing;
 namespace {
 
 const char* const kHeaders[ModelPcapPackets::ColumnCount] = {"Source",    "Destination",    "Type",       "Protocol",
-                                                              "IP Source", "IP Destination", "Raw Message"};
+                                                             "IP Source", "IP Destination", "Raw Message"};
 
-const char* const kPalette[ModelPcapPackets::PaletteSize] = {
-    "#e8dff5", "#fce1e4", "#fcf4dd", "#ddedea", "#daeaf6", "#DDEDEA", "#00AD97", "#AAD6CF",
-    "#AAB9B6", "#7A8885", "#C9F5E3", "#C0FAD1", "#C6FDB5", "#DAFD94", "#F9F871"};
+const char* const kPalette[ModelPcapPackets::PaletteSize] = {"#e8dff5", "#fce1e4", "#fcf4dd", "#ddedea", "#daeaf6",
+                                                             "#DDEDEA", "#00AD97", "#AAD6CF", "#AAB9B6", "#7A8885",
+                                                             "#C9F5E3", "#C0FAD1", "#C6FDB5", "#DAFD94", "#F9F871"};
 
 constexpr size_t kEthHeader = 14;
 

@@ -18,8 +18,16 @@ class PcapNfoContainerPacket;
 class ModelPcapPackets : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ColSource, ColDestination, ColType, ColProtocol, ColIpSource, ColIpDestination, ColRawMessage,
-                  ColumnCount };
+    enum Column {
+        ColSource,
+        ColDestination,
+        ColType,
+        ColProtocol,
+        ColIpSource,
+        ColIpDestination,
+        ColRawMessage,
+        ColumnCount
+    };
     static constexpr int PaletteSize = 15;
 
     explicit ModelPcapPackets(QObject* parent = nullptr);

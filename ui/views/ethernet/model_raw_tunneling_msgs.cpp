@@ -12,7 +12,7 @@ using namespace OemTunnelingDefs;
 namespace {
 
 const char* const kHeaders[ModelRawTunnelingMsgs::ColumnCount] = {"Timestamp", "Channel", "Direction",
-                                                                    "ID",        "DL",      "Raw Message"};
+                                                                  "ID",        "DL",      "Raw Message"};
 
 // Where a message's fields lie, by the kind its channel byte names; `kind` None for any other channel or for a
 // buffer too short for its fields (the decoder never delivers one, but nothing is read outside the buffer).

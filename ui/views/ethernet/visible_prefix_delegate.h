@@ -6,8 +6,7 @@
 // A sniffed packet's raw column holds thousands of hex characters; laying all of them out (and wrapping them)
 // on every repaint made a batch of packets cost tens of milliseconds. The model keeps the whole text, so copying
 // and size hints see everything.
-class VisiblePrefixDelegate : public QStyledItemDelegate
-{
+class VisiblePrefixDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

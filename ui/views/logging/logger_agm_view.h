@@ -33,7 +33,6 @@ public:
     void appStateChanged(AppSta_t& state) override;
     void enable_disable_cfg(bool enable);
 
-
 signals:
     void signal_update_agm_cfg_window();
 

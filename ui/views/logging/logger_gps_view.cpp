@@ -5,7 +5,6 @@
 #include "terminalstruct.h"
 #include "ui_logger_gps_view.h"
 
-
 namespace {
 
 QString fixed(double value, int decimals)

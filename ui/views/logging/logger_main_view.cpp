@@ -43,13 +43,10 @@ const QString& redStyle()
 
 } // namespace
 
-Logger_Main_View::Logger_Main_View(QWidget* parent, Logger_Data_Handler_Class* data_handler,
-                                   IniSettingsFile* settings, AppController* controller, const QString& name)
-    : QWidget(parent, Qt::WindowFlags()),
-      AppComponentBaseClass(controller, name),
-      ui(new Ui::Logger_Main_View),
-      facade(data_handler),
-      settings(settings)
+Logger_Main_View::Logger_Main_View(QWidget* parent, Logger_Data_Handler_Class* data_handler, IniSettingsFile* settings,
+                                   AppController* controller, const QString& name)
+    : QWidget(parent, Qt::WindowFlags()), AppComponentBaseClass(controller, name), ui(new Ui::Logger_Main_View),
+      facade(data_handler), settings(settings)
 {
     initLoggingResources();
     ui->setupUi(this);
@@ -91,8 +88,7 @@ Logger_Main_View::Logger_Main_View(QWidget* parent, Logger_Data_Handler_Class* d
     ui->label_logging_status->setEnabled(false);
     ui->label_aux_supply_status->setEnabled(false);
 
-    name_validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[a-zA-Z0-9-._]{0,20}")), this);
+    name_validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9-._]{0,20}")), this);
     ui->lineEdit_event_meassurement->setValidator(name_validator);
 
     last_logging_state = 0;

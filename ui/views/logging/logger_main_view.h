@@ -43,7 +43,6 @@ public:
 
     void appStateChanged(AppSta_t& state) override;
 
-
 signals:
     void signal_start_dialog_tcp_file_transfer(QStringList names, QList<qint64> sizes, QString event_folder,
                                                ConversionGlobal::OutputFormatFlags formats);

@@ -237,8 +237,7 @@ void Logger_Main_View::on_pushButton_download_selected_logfile_clicked()
     if (names.isEmpty() || names.size() != sizes.size())
         return;
 
-    const int flags =
-        settings ? settings->GetInteger(QStringLiteral("download"), QStringLiteral("auto_export"), 0) : 0;
+    const int flags = settings ? settings->GetInteger(QStringLiteral("download"), QStringLiteral("auto_export"), 0) : 0;
     emit signal_start_dialog_tcp_file_transfer(names, sizes, ui->comboBox_event_folder_path->currentText(),
                                                ConversionGlobal::OutputFormatFlags(flags));
 }

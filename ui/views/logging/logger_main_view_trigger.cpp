@@ -49,8 +49,7 @@ void Logger_Main_View::connect_disconnect_logtrigger_signal_combobox(bool connec
         connect(box, &QComboBox::currentTextChanged, this, &Logger_Main_View::trigger_signal_combobox_text_changed,
                 Qt::UniqueConnection);
     else
-        disconnect(box, &QComboBox::currentTextChanged, this,
-                   &Logger_Main_View::trigger_signal_combobox_text_changed);
+        disconnect(box, &QComboBox::currentTextChanged, this, &Logger_Main_View::trigger_signal_combobox_text_changed);
 }
 
 void Logger_Main_View::connect_disconnect_aux_supply_control(bool connect_it)

@@ -59,8 +59,7 @@ QString orientation_picture(int orientation)
     };
     if (orientation < 1 || orientation > kOrientations)
         return QString();
-    return QStringLiteral(":/images/logger/") + QLatin1String(pictures[orientation - 1])
-           + QStringLiteral(".png");
+    return QStringLiteral(":/images/logger/") + QLatin1String(pictures[orientation - 1]) + QStringLiteral(".png");
 }
 
 QByteArray set_orientation_command(int orientation, const InvertFlags& flags)

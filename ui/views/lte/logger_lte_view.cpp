@@ -43,13 +43,20 @@ namespace lte_status {
 QString registration_text(uint8_t reg_status)
 {
     switch (reg_status) {
-    case 0: return QStringLiteral("Not registered not searching");
-    case 1: return QStringLiteral("Registered Home");
-    case 2: return QStringLiteral("Not Registered but searching");
-    case 3: return QStringLiteral("Registration denied");
-    case 4: return QStringLiteral("Unknown registration status");
-    case 5: return QStringLiteral("Registered Roaming");
-    default: return QStringLiteral("Unspecified registration status");
+    case 0:
+        return QStringLiteral("Not registered not searching");
+    case 1:
+        return QStringLiteral("Registered Home");
+    case 2:
+        return QStringLiteral("Not Registered but searching");
+    case 3:
+        return QStringLiteral("Registration denied");
+    case 4:
+        return QStringLiteral("Unknown registration status");
+    case 5:
+        return QStringLiteral("Registered Roaming");
+    default:
+        return QStringLiteral("Unspecified registration status");
     }
 }
 
@@ -58,15 +65,31 @@ QString band_text(uint32_t band, bool* rsrp, bool* rssi)
     *rsrp = false;
     *rssi = false;
     switch (band) {
-    case 0: return QStringLiteral("Not available");
-    case 2: *rssi = true; return QStringLiteral("GSM 900 MHz");
-    case 4: *rssi = true; return QStringLiteral("DCS 1800 MHz");
-    case 4096: *rsrp = true; return QStringLiteral("LTE Band 3 (1800 MHz)");
-    case 8192: *rsrp = true; return QStringLiteral("LTE Band 4 (1700 MHz)");
-    case 65536: *rsrp = true; return QStringLiteral("LTE Band 13 (700 MHz)");
-    case 8388608: *rsrp = true; return QStringLiteral("LTE Band 8 (900MHz)");
-    case 16777216: *rsrp = true; return QStringLiteral("LTE Band 20 (800MHz)");
-    default: return QStringLiteral("undefined value");
+    case 0:
+        return QStringLiteral("Not available");
+    case 2:
+        *rssi = true;
+        return QStringLiteral("GSM 900 MHz");
+    case 4:
+        *rssi = true;
+        return QStringLiteral("DCS 1800 MHz");
+    case 4096:
+        *rsrp = true;
+        return QStringLiteral("LTE Band 3 (1800 MHz)");
+    case 8192:
+        *rsrp = true;
+        return QStringLiteral("LTE Band 4 (1700 MHz)");
+    case 65536:
+        *rsrp = true;
+        return QStringLiteral("LTE Band 13 (700 MHz)");
+    case 8388608:
+        *rsrp = true;
+        return QStringLiteral("LTE Band 8 (900MHz)");
+    case 16777216:
+        *rsrp = true;
+        return QStringLiteral("LTE Band 20 (800MHz)");
+    default:
+        return QStringLiteral("undefined value");
     }
 }
 
@@ -322,6 +345,5 @@ void Logger_LTE_view::slot_receive_lte_data_list(QList<LTE_DataContainer*> list)
         ui->label_rssi->clear();
     }
     ui->label_status_info->setText(lte_status::field_text(r.status_text, LTE_DataContainer::TextSize));
-    ui->label_status_ip_interface->setText(
-        lte_status::field_text(r.ip_interface_text, LTE_DataContainer::TextSize));
+    ui->label_status_ip_interface->setText(lte_status::field_text(r.ip_interface_text, LTE_DataContainer::TextSize));
 }

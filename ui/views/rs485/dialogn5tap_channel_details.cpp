@@ -23,8 +23,7 @@ DialogN5Tap_Channel_Details::DialogN5Tap_Channel_Details(QWidget* parent, int ch
                                                          const QString& moduleUuid, const QString& oneWireUuid,
                                                          uchar oneWireStatus, uchar busTermination,
                                                          const QString& bootloaderVersion,
-                                                         const QString& firmwareVersion,
-                                                         const QString& hardwareVersion)
+                                                         const QString& firmwareVersion, const QString& hardwareVersion)
     : QDialog(parent), ui(new Ui::DialogN5Tap_Channel_Details)
 {
     ui->setupUi(this);

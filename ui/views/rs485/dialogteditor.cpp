@@ -78,8 +78,8 @@ void dialogTEDitor::slotEditorTextChanged()
 void dialogTEDitor::slotReceiveTextFromDev(int channel, const QString& header, const QString& text)
 {
     if (channel != currentChannel) {
-        qWarning() << "slotReceiveTextFromDev - Wrong Index Arrived.." << "Received:" << channel << "Internal:"
-                   << currentChannel;
+        qWarning() << "slotReceiveTextFromDev - Wrong Index Arrived.."
+                   << "Received:" << channel << "Internal:" << currentChannel;
         return;
     }
     ui->readOnlyText->setPlainText(header);
@@ -144,7 +144,8 @@ void dialogTEDitor::on_pushButtonLoad_clicked()
 {
     if (state == Changed && !confirmLosingChanges())
         return;
-    const QString path = getOpenFileNameWithKey(QStringLiteral("TedLoadPath"), QStringLiteral("Load TED"), TedFilter, this);
+    const QString path =
+        getOpenFileNameWithKey(QStringLiteral("TedLoadPath"), QStringLiteral("Load TED"), TedFilter, this);
     if (!path.isEmpty())
         emit sigTedLoadClicked(path, currentChannel);
 }

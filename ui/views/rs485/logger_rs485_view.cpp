@@ -77,13 +77,26 @@ StreamingClass_Cfg_RS485& Logger_RS485_View::record() const
 
 QString Logger_RS485_View::statusText(uchar status)
 {
-    static const char* const texts[] = {
-        "Inactive", "starting...", "enumerating channels...", "receive dti-voltage...", "receive version-info...",
-        "receive 1-Wire uuid...", "receive channel cfg...", "starting data acquisition...", "session running",
-        "Error, no enum reply.", "Error, no dti-voltage reply.", "Error, no version reply.",
-        "Error, no 1-Wire reply.", "Error, no channel cfg reply.", "Error, starting aquisition.",
-        "Error, data timeout.", "requesting channel infos...", "Error, no TED request reply.",
-        "received N5Tap TEDs...", "Error, RS485 not powered."};
+    static const char* const texts[] = {"Inactive",
+                                        "starting...",
+                                        "enumerating channels...",
+                                        "receive dti-voltage...",
+                                        "receive version-info...",
+                                        "receive 1-Wire uuid...",
+                                        "receive channel cfg...",
+                                        "starting data acquisition...",
+                                        "session running",
+                                        "Error, no enum reply.",
+                                        "Error, no dti-voltage reply.",
+                                        "Error, no version reply.",
+                                        "Error, no 1-Wire reply.",
+                                        "Error, no channel cfg reply.",
+                                        "Error, starting aquisition.",
+                                        "Error, data timeout.",
+                                        "requesting channel infos...",
+                                        "Error, no TED request reply.",
+                                        "received N5Tap TEDs...",
+                                        "Error, RS485 not powered."};
     if (status < std::size(texts))
         return QString::fromLatin1(texts[status]);
     return QStringLiteral("Unknown status %1").arg(status);
@@ -269,7 +282,7 @@ void Logger_RS485_View::write_n5tap_mode()
                : ui->radioButton_n5tap_hs_sample_rate_5khz->isChecked() ? Rate5k
                                                                         : Rate1k;
     } else {
-        rate = ui->radioButton_n5tap_hs_sample_rate_20khz->isChecked()    ? Rate20k
+        rate = ui->radioButton_n5tap_hs_sample_rate_20khz->isChecked()   ? Rate20k
                : ui->radioButton_n5tap_hs_sample_rate_10khz->isChecked() ? Rate10k
                                                                          : Rate1k;
     }

@@ -20,8 +20,8 @@ const char* const kRedBar =
 DialogCmdProgressPoll::DialogCmdProgressPoll(QWidget* parent, Logger_Data_Handler_Class* data_handler,
                                              uint32_t timeout_ms, int poll_interval_ms, const QString& title,
                                              const QString& status_text)
-    : QDialog(parent), ui(new Ui::DialogCmdProgressPoll), timeout_ms(timeout_ms),
-      poll_interval_ms(poll_interval_ms), data_handler(data_handler)
+    : QDialog(parent), ui(new Ui::DialogCmdProgressPoll), timeout_ms(timeout_ms), poll_interval_ms(poll_interval_ms),
+      data_handler(data_handler)
 {
     ui->setupUi(this); // also connects on_okButton_clicked by name
     ui->statusNfo->setText(status_text);

@@ -150,8 +150,7 @@ void LoggerSettingsView::on_pushButton_clicked()
 
 void LoggerSettingsView::on_fs_pushButton_clicked()
 {
-    openProcessDialog(new DialogOrphanedInodes(nullptr, data_handler, uint32_t(timeouts.cleanup_timeout_ms),
-                                               timeouts.cleanup_poll_ms,
-                                               QStringLiteral("File System Optimizarion - Clear Orphaned Inodes"),
-                                               QStringLiteral("Running Process...")));
+    openProcessDialog(new DialogOrphanedInodes(
+        nullptr, data_handler, uint32_t(timeouts.cleanup_timeout_ms), timeouts.cleanup_poll_ms,
+        QStringLiteral("File System Optimizarion - Clear Orphaned Inodes"), QStringLiteral("Running Process...")));
 }

@@ -78,8 +78,8 @@ private:
     // Judges the reply of a command that changes something; true for "OK". Other replies show their message.
     bool judgeSetting(const QByteArray& reply, const QString& noReplyText);
     // Reads a "<key>=<a>,<b>" reply into two boxes that were cleared before.
-    void readPair(const QString& cmd, int timeout_ms, const QString& noReplyText, const QString& key,
-                  QLineEdit* first, QLineEdit* second);
+    void readPair(const QString& cmd, int timeout_ms, const QString& noReplyText, const QString& key, QLineEdit* first,
+                  QLineEdit* second);
     void warn(const QString& text);
     void setClockLabelsEnabled(bool enabled);
     void setClockLabelsVisible(bool visible);

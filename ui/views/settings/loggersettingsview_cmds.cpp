@@ -75,8 +75,8 @@ void LoggerSettingsView::readPair(const QString& cmd, int timeout_ms, const QStr
 void LoggerSettingsView::read_lan_ip()
 {
     readPair(QStringLiteral("sys_get_lan_ipv4()\r\n"), timeouts.get_lan_ms,
-             QStringLiteral("No CMD-Response. (read_sys_lan_ipv4)"), QStringLiteral("sys_lan_ipv4"), ui->lineEdit_lan_ip,
-             ui->lineEdit_lan_netmask);
+             QStringLiteral("No CMD-Response. (read_sys_lan_ipv4)"), QStringLiteral("sys_lan_ipv4"),
+             ui->lineEdit_lan_ip, ui->lineEdit_lan_netmask);
 }
 
 void LoggerSettingsView::on_pushButton_read_new_lan_ip_clicked()
@@ -178,7 +178,8 @@ void LoggerSettingsView::on_pushButton_rtc_read_clicked()
         } else {
             const settings::DateTimeReply dt = settings::parseDateTimeReply(reply);
             if (dt.status == settings::DateTimeReply::BadForm)
-                message = QStringLiteral("CMD-Response Argument error.\r\n Response: %1.").arg(cmd_response_text(reply));
+                message =
+                    QStringLiteral("CMD-Response Argument error.\r\n Response: %1.").arg(cmd_response_text(reply));
             else if (dt.status == settings::DateTimeReply::Valid)
                 ui->dateTimeEdit_rtc_datetime->setDateTime(dt.value);
             else

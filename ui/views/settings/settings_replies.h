@@ -18,9 +18,9 @@ bool isDottedIpv4(const QString& text);
 // The logger's clock as "<key>=hh:mm:ss DD/MM/YYYY".
 struct DateTimeReply {
     enum Status {
-        Valid,         // `value` holds the date and time
-        BadForm,       // not a key, "=", a time and a date
-        InvalidValue,  // the right form, but no date and time of the calendar
+        Valid,        // `value` holds the date and time
+        BadForm,      // not a key, "=", a time and a date
+        InvalidValue, // the right form, but no date and time of the calendar
     };
     Status status = BadForm;
     QDateTime value;
@@ -35,7 +35,7 @@ struct DebugLevelsReply {
     bool threeArguments = false;       // the reply carries exactly three arguments
     bool valid[kDebugLevelCount] = {}; // argument i is a level 0 to 6
     int level[kDebugLevelCount] = {};
-    bool lastIsNumber = false;         // the third argument is a decimal number, in range or not
+    bool lastIsNumber = false; // the third argument is a decimal number, in range or not
 };
 DebugLevelsReply parseDebugLevelsReply(const QByteArray& reply);
 

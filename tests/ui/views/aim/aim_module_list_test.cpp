@@ -46,8 +46,7 @@ void flushDeletes()
 // A CAN page of one channel on the real facade, offline or connected to a simulated logger.
 class ListFixture {
 public:
-    explicit ListFixture(int n, int channel, bool connect)
-        : fl(aimtest::address(n), {}, connect)
+    explicit ListFixture(int n, int channel, bool connect) : fl(aimtest::address(n), {}, connect)
     {
         fl.facade->set_timeouts(vkdtest::generousTimeouts());
         page = std::make_unique<Logger_CAN_View>(nullptr, fl.facade.get(), channel, &fl.controller,
@@ -125,8 +124,8 @@ TEST(AimModuleModel, ShowsEachFieldInItsColumn)
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 9; ++c)
             EXPECT_EQ(model.data(model.index(r, c)).toString(), expected[r].at(c)) << r << "," << c;
-    const QStringList header = {"Message ID", "Channel count", "Sample count", "Sample size (bytes)", "Is signed",
-                                "Is MsgFirst", "Name", "Unit", "Chgap (bytes)"};
+    const QStringList header = {"Message ID",  "Channel count", "Sample count", "Sample size (bytes)", "Is signed",
+                                "Is MsgFirst", "Name",          "Unit",         "Chgap (bytes)"};
     for (int c = 0; c < 9; ++c)
         EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), header.at(c));
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid()); // no row numbers
@@ -145,7 +144,7 @@ TEST(AimModuleModel, AddAndRemoveMarkTheListChanged)
     model.add_module(0x1FFFFFFF, 8, 1, 1, 2, 0, 0, 1, QStringLiteral("New"), QStringLiteral("V"));
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.modules().last().MsgId, 0x1FFFFFFF); // at the end
-    EXPECT_EQ(model.modules().last().msgLength, 8);       // kept, though no column shows it
+    EXPECT_EQ(model.modules().last().msgLength, 8);      // kept, though no column shows it
     model.remove_modules(1, 3);
     EXPECT_EQ(model.modules(), QList<AimMsgMeta>({row(1), row(2), row(3)}));
     EXPECT_TRUE(model.is_modified()); // an add undone by a removal still counts
@@ -180,8 +179,11 @@ TEST(AimAddDialog, FormAloneAndWithTheDialogsSettings)
     const struct {
         const char* name;
         int min, max, value;
-    } spins[] = {{"sbMsgLen", 1, 64, 64}, {"sbChanCnt", 1, 64, 2}, {"sbSamplPerCh", 1, 64, 10},
-                 {"sbSampleSizeB", 1, 64, 3}, {"sbGapSizeBytes", 0, 32, 2}};
+    } spins[] = {{"sbMsgLen", 1, 64, 64},
+                 {"sbChanCnt", 1, 64, 2},
+                 {"sbSamplPerCh", 1, 64, 10},
+                 {"sbSampleSizeB", 1, 64, 3},
+                 {"sbGapSizeBytes", 0, 32, 2}};
     for (const auto& s : spins) {
         auto* box = add->findChild<QSpinBox*>(QString::fromLatin1(s.name));
         EXPECT_EQ(box->minimum(), s.min) << s.name;
@@ -226,9 +228,9 @@ TEST(AimAddDialog, ReadsTheCanIdOrRefusesIt)
         const char* text;
         bool taken;
         qint32 id;
-    } cases[] = {{"0x70", true, 0x70},        {"0X70", true, 0x70}, {"70", true, 0x70},   {"x70", true, 0x70},
-                 {"1FFFFFFF", true, 0x1FFFFFFF}, {"", false, 0},    {"0x", false, 0},     {"20000000", false, 0},
-                 {"FFFFFFFF", false, 0}};
+    } cases[] = {{"0x70", true, 0x70}, {"0X70", true, 0x70},           {"70", true, 0x70},
+                 {"x70", true, 0x70},  {"1FFFFFFF", true, 0x1FFFFFFF}, {"", false, 0},
+                 {"0x", false, 0},     {"20000000", false, 0},         {"FFFFFFFF", false, 0}};
     ListFixture f(2, 0, false);
     DialogAimModules* list = f.openList();
     int rows = 0;

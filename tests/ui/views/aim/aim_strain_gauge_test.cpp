@@ -2,8 +2,8 @@
 // commands and their limits, offline and against the simulated logger with strain-gauge modules on a bus.
 #include "aim_manual.h"
 #include "aim_test_support.h"
-#include "data_handler_class.h"
 #include "aim_timer.h"
+#include "data_handler_class.h"
 #include "dialoginfoaim.h"
 #include "fakes.h"
 #include "module_aim_8_16_dms.h"
@@ -81,10 +81,12 @@ public:
     // Ticks (and lets live data in) until `pred` holds.
     bool tickUntil(const std::function<bool()>& pred, int ms = 20000)
     {
-        return vkdtest::wait_until([&] {
-            page->refresh_timer()->fire();
-            return pred();
-        }, ms);
+        return vkdtest::wait_until(
+            [&] {
+                page->refresh_timer()->fire();
+                return pred();
+            },
+            ms);
     }
     bool setUpComplete() const { return module(0).setupStep == DasModuleState::SetupComplete; }
     // The frames the logger was asked to send to the master, as hex text.
@@ -107,7 +109,8 @@ public:
 void statusFrame(GaugePage& f, int k, uint8_t byte1 = 0, int16_t quarters = 100, uint8_t base = 0)
 {
     const uint8_t b = base ? base : uint8_t(das::DefaultDataBaseId[k]);
-    f.feed(0, aimtest::Frames().add(das::CommandId[k] + 2, {0, byte1, uint8_t(quarters & 0xFF), uint8_t(quarters >> 8), b, 0, 0, 0}));
+    f.feed(0, aimtest::Frames().add(das::CommandId[k] + 2,
+                                    {0, byte1, uint8_t(quarters & 0xFF), uint8_t(quarters >> 8), b, 0, 0, 0}));
 }
 
 void answerPending(GaugePage& f, int k, uint16_t frequencyRaw = 19275) // 1882 Hz
@@ -185,18 +188,19 @@ TEST(AimStrainGaugeForm, WidgetsByClassAndName)
 
     std::map<std::string, int> byClass;
     for (QWidget* c : w.findChildren<QWidget*>())
-        if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) &&
-            !qobject_cast<QTabBar*>(c->parentWidget())) // the tab bar's own scroll buttons
+        if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_"))
+            && !qobject_cast<QTabBar*>(c->parentWidget())) // the tab bar's own scroll buttons
             ++byClass[c->metaObject()->className()];
-    const std::map<std::string, int> expected = {{"QPushButton", 91}, {"QLabel", 80},  {"QFrame", 37},
+    const std::map<std::string, int> expected = {{"QPushButton", 91},  {"QLabel", 80},    {"QFrame", 37},
                                                  {"QProgressBar", 32}, {"QComboBox", 19}, {"QSpinBox", 2},
-                                                 {"QTabWidget", 1},   {"QWidget", 8}};
+                                                 {"QTabWidget", 1},    {"QWidget", 8}};
     EXPECT_EQ(byClass, expected);
 
     ASSERT_EQ(form.comboBox_can_bus->count(), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(form.comboBox_can_bus->itemText(i), QStringLiteral("CAN-%1").arg(i));
-    const QStringList modules = {"select Module", "Master (128h)", "Slave 1 (132h)", "Slave 2 (13Ch)", "Slave 3 (146h)"};
+    const QStringList modules = {"select Module", "Master (128h)", "Slave 1 (132h)", "Slave 2 (13Ch)",
+                                 "Slave 3 (146h)"};
     ASSERT_EQ(form.comboBox_choose_DAS->count(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(form.comboBox_choose_DAS->itemText(i), modules.at(i));
@@ -217,15 +221,19 @@ TEST(AimStrainGaugeForm, WidgetsByClassAndName)
         auto* half = frame->findChild<QPushButton*>(QStringLiteral("pushButton_half_bridge_chan_") + N);
         auto* full = frame->findChild<QPushButton*>(QStringLiteral("pushButton_full_bridge_chan_") + N);
         ASSERT_TRUE(half && full) << n;
-        const QString bridgeFrame = n <= 14 ? QStringLiteral("frame_%1").arg(n + 5) : n == 15 ? QStringLiteral("frame_4")
-                                                                                               : QStringLiteral("frame_5");
+        const QString bridgeFrame = n <= 14   ? QStringLiteral("frame_%1").arg(n + 5)
+                                    : n == 15 ? QStringLiteral("frame_4")
+                                              : QStringLiteral("frame_5");
         EXPECT_EQ(half->parentWidget()->objectName(), bridgeFrame);
         EXPECT_EQ(full->parentWidget(), half->parentWidget());
         EXPECT_TRUE(full->isChecked());
         EXPECT_FALSE(half->isChecked());
-        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("label_%1").arg(12 + 2 * n))->text(), QStringLiteral("Sensitivity:"));
-        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("label_%1").arg(13 + 2 * n))->text(), QStringLiteral("Bridge-Type:"));
-        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("label_channel_nr_") + N)->text(), QStringLiteral("Channel ") + N);
+        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("label_%1").arg(12 + 2 * n))->text(),
+                  QStringLiteral("Sensitivity:"));
+        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("label_%1").arg(13 + 2 * n))->text(),
+                  QStringLiteral("Bridge-Type:"));
+        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("label_channel_nr_") + N)->text(),
+                  QStringLiteral("Channel ") + N);
         for (const char* prefix : {"comboBox_sensi_chan_", "pushButton_offset_minus_chan_", "pushButton_offset_chan_",
                                    "pushButton_offset_plus_chan_", "progressBar_progressbar_chan_"})
             EXPECT_NE(frame->findChild<QWidget*>(QString::fromLatin1(prefix) + N), nullptr) << prefix << n;
@@ -240,7 +248,8 @@ TEST(AimStrainGaugeForm, WidgetsByClassAndName)
         EXPECT_TRUE(overview->text().isEmpty());
     }
     for (int t = 0; t < 8; ++t)
-        EXPECT_EQ(form.tabWidget_aim_channels->tabText(t), QStringLiteral("CH%1 && CH%2").arg(2 * t + 1).arg(2 * t + 2));
+        EXPECT_EQ(form.tabWidget_aim_channels->tabText(t),
+                  QStringLiteral("CH%1 && CH%2").arg(2 * t + 1).arg(2 * t + 2));
     // Choosing a bridge type unchecks only the other button of its channel.
     form.pushButton_half_bridge_chan_3->click();
     EXPECT_FALSE(form.pushButton_full_bridge_chan_3->isChecked());
@@ -291,7 +300,8 @@ TEST(AimStrainGauge, StatusByteFourMovesTheDataFrames)
     f.tick();
     const char* const ids[] = {"(50h)", "(51h)", "(52h)", "(53h)"};
     for (int j = 0; j < 4; ++j)
-        EXPECT_EQ(f.text(QStringLiteral("label_das_receive_id_%1").arg(j).toLatin1().constData()), QString::fromLatin1(ids[j]));
+        EXPECT_EQ(f.text(QStringLiteral("label_das_receive_id_%1").arg(j).toLatin1().constData()),
+                  QString::fromLatin1(ids[j]));
     EXPECT_EQ(f.text("label_angle_counter"), QStringLiteral("-2"));
     // Bars: 50 for 0, 0..100 over the signed range; the overview shows the channels of the groups seen.
     EXPECT_EQ(f.child<QProgressBar>(QStringLiteral("progressBar_overview_chan_5"))->value(), das::bar_value(-1000));
@@ -314,8 +324,8 @@ TEST(AimStrainGauge, TemperatureMeanPerModule)
     GaugePage f(22);
     f.listen(0);
     for (int i = 0; i < 10; ++i) {
-        statusFrame(f, 0, 0, 100);  // 25 °C
-        statusFrame(f, 1, 0, -40);  // -10 °C
+        statusFrame(f, 0, 0, 100); // 25 °C
+        statusFrame(f, 1, 0, -40); // -10 °C
     }
     EXPECT_EQ(f.module(0).temperature, 0.0f);
     statusFrame(f, 0, 0, 400);
@@ -348,9 +358,9 @@ TEST(AimStrainGauge, AnswersMatchTheReadOutstanding)
     f.listen(0);
     setUpMasterOffline(f);
     ASSERT_TRUE(tickUntilPending(f, das::ReadVersionsKind));
-    f.feed(0, aimtest::Frames().add(0x129, {2, 1, 0, 0}));                  // wrong length: ignored
+    f.feed(0, aimtest::Frames().add(0x129, {2, 1, 0, 0})); // wrong length: ignored
     EXPECT_TRUE(f.module(0).pending[das::ReadVersionsKind]);
-    f.feed(0, aimtest::Frames().add(0x129, {2, 1, 0, 0, 7, 0, 0, 0}));      // software 1.2
+    f.feed(0, aimtest::Frames().add(0x129, {2, 1, 0, 0, 7, 0, 0, 0})); // software 1.2
     EXPECT_FALSE(f.module(0).pending[das::ReadVersionsKind]);
     EXPECT_EQ(f.module(0).hardwareVersion, -1.0f);
     f.tick();
@@ -445,7 +455,9 @@ TEST(AimStrainGauge, CommandsAndTheirLimits)
          {"Important Note | Possible data loss through bus overload. Output frequency was reduced to 1882Hz!",
           "Important Note | Please restart data acquisition module!"},
          "AA55000D474B0000"},
-        {249, {"Important Note | The outputfrequency must be in the following range: 250Hz to 4000Hz.\n Please try again!"}, ""},
+        {249,
+         {"Important Note | The outputfrequency must be in the following range: 250Hz to 4000Hz.\n Please try again!"},
+         ""},
         {250, {"Important Note | Please restart data acquisition module!"}, "AA55000D000A0000"},
     };
     for (const auto& fr : frequencies) {
@@ -467,9 +479,9 @@ TEST(AimStrainGauge, CommandsAndTheirLimits)
     f.page->on_pushButton_counter_reset_clicked();
     f.child<QSpinBox>(QStringLiteral("spinBox_encoder_lines"))->setValue(16777216);
     f.page->on_pushButton_encoder_lines_set_clicked();
-    EXPECT_EQ(f.toMaster(), QList<QByteArray>({"AA55050230F80000", "AA550002D0070000", "AA55060200000000",
-                                               "AA55000302000000", "AA5506030E000000", "AA55000C20000000",
-                                               "AA55000100000000", "AA55010A00000001"}));
+    EXPECT_EQ(f.toMaster(),
+              QList<QByteArray>({"AA55050230F80000", "AA550002D0070000", "AA55060200000000", "AA55000302000000",
+                                 "AA5506030E000000", "AA55000C20000000", "AA55000100000000", "AA55010A00000001"}));
     // "select Module" leaves no module: every command then sends nothing.
     f.fl.sim->logger()->clear_received();
     f.child<QComboBox>(QStringLiteral("comboBox_choose_DAS"))->setCurrentIndex(0);
@@ -486,9 +498,8 @@ TEST(AimStrainGauge, AngleOnRefusedAboveWhatTheBusCarries)
         uint16_t frequencyRaw;
         uint8_t status; // byte 1 of the status frames: 0x80 angle on
         bool refused;
-    } cases[] = {{4, 20480, 0x80, true},  {4, 20480, 0x00, false}, {4, 19275, 0x80, false},
-                 {3, 27400, 0x00, true},  {3, 25600, 0x80, true},  {2, 36454, 0x80, true},
-                 {2, 36454, 0x00, false}, {1, 40960, 0x80, false}};
+    } cases[] = {{4, 20480, 0x80, true}, {4, 20480, 0x00, false}, {4, 19275, 0x80, false}, {3, 27400, 0x00, true},
+                 {3, 25600, 0x80, true}, {2, 36454, 0x80, true},  {2, 36454, 0x00, false}, {1, 40960, 0x80, false}};
     int n = 40;
     for (const auto& c : cases) {
         GaugePage f(n++);

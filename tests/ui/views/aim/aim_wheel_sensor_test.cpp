@@ -2,8 +2,8 @@
 // wheel-sensor pair on one of its buses.
 #include "aim_command_frame.h"
 #include "aim_test_support.h"
-#include "data_handler_class.h"
 #include "aim_timer.h"
+#include "data_handler_class.h"
 #include "module_aim_messreaeder.h"
 #include "terminalstruct.h"
 #include "ui_module_aim_messreaeder.h"
@@ -135,7 +135,8 @@ TEST(AimWheelSensor, FormAsBuiltAndFirstRefresh)
     EXPECT_EQ(form.progressBar_signal_offset_master->value(), 24);
     EXPECT_EQ(form.label_data_stream_status_slave->text(), QStringLiteral("Data-Stream not Active"));
     EXPECT_TRUE(form.lineEdit_angle_value_master->isReadOnly());
-    for (QLabel* lamp : {form.label_can_state_icon, form.label_data_stream_master_icon, form.label_data_stream_slave_icon}) {
+    for (QLabel* lamp :
+         {form.label_can_state_icon, form.label_data_stream_master_icon, form.label_data_stream_slave_icon}) {
         EXPECT_FALSE(lamp->isEnabled());
         EXPECT_EQ(lamp->size(), QSize(40, 40));
         const QString name = lamp->objectName();
@@ -239,7 +240,7 @@ TEST(AimWheelSensor, CanStateText)
         bool listening;
         uint8_t enabled, listenOnly, mode;
         const char* text;
-    } rows[] = {{false, 1, 0, 0, "Module Inactive."},     {true, 0, 0, 0, "CAN-Bus disabled."},
+    } rows[] = {{false, 1, 0, 0, "Module Inactive."},    {true, 0, 0, 0, "CAN-Bus disabled."},
                 {true, 1, 1, 0, "CAN-Bus listen-only."}, {true, 1, 0, 2, "CAN-Bus Invalid Mode."},
                 {true, 1, 0, 1, "CAN-Active"},           {true, 1, 0, 0, "CAN-Active"}};
     for (const auto& r : rows) {
@@ -268,10 +269,12 @@ TEST(AimWheelSensor, CommandsReachTheSimulatedPair)
 {
     WheelPage f(14, 3);
     f.listen(3);
-    ASSERT_TRUE(vkdtest::wait_until([&] {
-        f.page->refresh_timer()->fire();
-        return f.active(0) && f.active(1) && !f.angle("slave").isEmpty();
-    }, 10000));
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] {
+            f.page->refresh_timer()->fire();
+            return f.active(0) && f.active(1) && !f.angle("slave").isEmpty();
+        },
+        10000));
     EXPECT_EQ(f.child<QProgressBar>("progressBar_signal_offset_master")->value(), 100);
 
     f.child<QPushButton>("pushButton_signal_offset_master")->click();
@@ -281,14 +284,18 @@ TEST(AimWheelSensor, CommandsReachTheSimulatedPair)
     EXPECT_EQ(sent.at(0), QByteArray("write_can_3_msg(0,0,256,8,AA55000200000000)\r\n"));
     EXPECT_EQ(sent.at(1), QByteArray("write_can_3_msg(0,0,266,8,AA55000100000000)\r\n"));
     // The master runs its offset again: its progress starts from 0 and climbs back to 100.
-    ASSERT_TRUE(vkdtest::wait_until([&] {
-        f.page->refresh_timer()->fire();
-        return f.child<QProgressBar>("progressBar_signal_offset_master")->value() < 100;
-    }, 10000));
-    EXPECT_TRUE(vkdtest::wait_until([&] {
-        f.page->refresh_timer()->fire();
-        return f.child<QProgressBar>("progressBar_signal_offset_master")->value() == 100;
-    }, 10000));
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] {
+            f.page->refresh_timer()->fire();
+            return f.child<QProgressBar>("progressBar_signal_offset_master")->value() < 100;
+        },
+        10000));
+    EXPECT_TRUE(vkdtest::wait_until(
+        [&] {
+            f.page->refresh_timer()->fire();
+            return f.child<QProgressBar>("progressBar_signal_offset_master")->value() == 100;
+        },
+        10000));
 }
 
 // A logger that refuses the frame, or modules whose frames are cut short: the page shows nothing of the
@@ -300,10 +307,12 @@ TEST(AimWheelSensor, RefusedCommandsAndShortFramesFromTheSimulatedPair)
         k.error_code = -1102;
     });
     f.listen(9);
-    ASSERT_TRUE(vkdtest::wait_until([&] {
-        f.page->refresh_timer()->fire();
-        return f.active(0);
-    }, 10000));
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] {
+            f.page->refresh_timer()->fire();
+            return f.active(0);
+        },
+        10000));
     EXPECT_EQ(f.child<QProgressBar>("progressBar_signal_offset_master")->value(), 0);
     EXPECT_TRUE(f.angle("master").isEmpty());
     f.child<QPushButton>("pushButton_signal_offset_master")->click();

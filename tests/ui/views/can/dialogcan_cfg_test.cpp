@@ -127,7 +127,7 @@ TEST(CanConfigurationDialog, PresetsAndReadOuts)
     EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_bitrate")->text(), QStringLiteral("1000.000"));
     EXPECT_EQ(childOf<QDoubleSpinBox>(d, "doubleSpinBox_sample_point")->text(), QStringLiteral("75.00"));
     childOf<QSpinBox>(d, "spinBox_TSEG_1")->setValue(20); // typed over the preset
-    fd->setCurrentIndex(4);                           // "2000K" applies the ISO preset again
+    fd->setCurrentIndex(4);                               // "2000K" applies the ISO preset again
     EXPECT_EQ(fast(d), (std::array<int, 4>{3, 14, 5, 1}));
     EXPECT_EQ(nominal(d), (std::array<int, 4>{6, 14, 5, 1}));
     EXPECT_EQ(readOut("doubleSpinBox_bitrate_fast", "doubleSpinBox_sample_point_fast"), std::make_pair(2000.0, 75.0));
@@ -140,7 +140,8 @@ TEST(CanConfigurationDialog, PresetsAndReadOuts)
         const char* rate;
         const char* point;
     };
-    const Case cases[] = {{1, 2, 1, "30000.000", "75.00"}, {512, 64, 16, "2.894", "80.25"}, {375, 11, 4, "20.000", "75.00"}};
+    const Case cases[] = {
+        {1, 2, 1, "30000.000", "75.00"}, {512, 64, 16, "2.894", "80.25"}, {375, 11, 4, "20.000", "75.00"}};
     for (const Case& c : cases) {
         childOf<QSpinBox>(d, "spinBox_clkdiv")->setValue(c.clk);
         childOf<QSpinBox>(d, "spinBox_TSEG_1")->setValue(c.tseg1);

@@ -39,11 +39,8 @@ TEST(DaqStrategyDialog, BoxesFollowTheStoredStrategy)
         quint8 strategy;
         QStringList expected;
     };
-    const Case cases[] = {{0, {"chkBoxNoSplit"}},
-                          {1, {"chkBoxEnforceByteSize"}},
-                          {2, {"chkBoxOptMsgCnt"}},
-                          {3, {}},
-                          {255, {}}};
+    const Case cases[] = {
+        {0, {"chkBoxNoSplit"}}, {1, {"chkBoxEnforceByteSize"}}, {2, {"chkBoxOptMsgCnt"}}, {3, {}}, {255, {}}};
     for (const Case& c : cases) {
         StreamingClass_A2L_CFG cfg;
         cfg.assign_strategy = c.strategy;
@@ -65,8 +62,11 @@ TEST(DaqStrategyDialog, ClicksAreOneExclusiveChoiceWrittenAtOnce)
         quint8 stored;
     };
     // The box already ticked stays ticked when clicked again.
-    const Step steps[] = {{"chkBoxOptMsgCnt", 2}, {"chkBoxOptMsgCnt", 2}, {"chkBoxEnforceByteSize", 1},
-                          {"chkBoxNoSplit", 0},   {"chkBoxNoSplit", 0}};
+    const Step steps[] = {{"chkBoxOptMsgCnt", 2},
+                          {"chkBoxOptMsgCnt", 2},
+                          {"chkBoxEnforceByteSize", 1},
+                          {"chkBoxNoSplit", 0},
+                          {"chkBoxNoSplit", 0}};
     for (const Step& s : steps) {
         box(d, s.click)->click();
         EXPECT_EQ(cfg.assign_strategy, s.stored) << s.click;
@@ -85,10 +85,8 @@ TEST(DaqStrategyDialog, ExpandedPidsOnlyOffCanWithDynamicListsAndNoOverloadIndic
     const quint32 noOverload = StreamingClass_A2L_CFG::kDaqFlagNoOverloadIndication;
     const quint8 dynamic = StreamingClass_A2L_CFG::kDaqModeDynamic;
     const Case cases[] = {
-        {noOverload, dynamic, ACTIVE_A2L_IF_XCP_O_UDP, true},
-        {noOverload, dynamic, ACTIVE_A2L_IF_XCP_O_TCP, true},
-        {noOverload, dynamic, ACTIVE_A2L_IF_CCP_XCP_O_CAN, false},
-        {0, dynamic, ACTIVE_A2L_IF_XCP_O_UDP, false},
+        {noOverload, dynamic, ACTIVE_A2L_IF_XCP_O_UDP, true},      {noOverload, dynamic, ACTIVE_A2L_IF_XCP_O_TCP, true},
+        {noOverload, dynamic, ACTIVE_A2L_IF_CCP_XCP_O_CAN, false}, {0, dynamic, ACTIVE_A2L_IF_XCP_O_UDP, false},
         {noOverload, 0, ACTIVE_A2L_IF_XCP_O_UDP, false},
     };
     for (const Case& c : cases) {

@@ -237,9 +237,17 @@ TEST(CanA2lImport, PurgeAndTheBoxesInTheirOrder)
     const QString listenOnly = QStringLiteral("Listen Only | The \"Listen Only\" option is set in the CAN "
                                               "configuration, If using CCP/XCP on CAN please make sure to remove it.");
     const Case cases[] = {
-        {DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, 0, true, QStringLiteral("no events"),
-         {QStringLiteral("Incomplete Data? | no events"), limitation, listenOnly}, {"Byte"}},
-        {DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, StreamingClass_A2L_CFG::kConsistencyDaq, false, QString(), {},
+        {DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+         0,
+         true,
+         QStringLiteral("no events"),
+         {QStringLiteral("Incomplete Data? | no events"), limitation, listenOnly},
+         {"Byte"}},
+        {DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+         StreamingClass_A2L_CFG::kConsistencyDaq,
+         false,
+         QString(),
+         {},
          {"A", "B", "C", "Byte", "Long"}},
         {DAQ_ASS_STRAT_NO_SPLIT, 0, true, QString(), {listenOnly}, {"A", "B", "C", "Byte", "Long"}},
         {DAQ_ASS_STRAT_OPT_MSG_CNT, 0, false, QString(), {}, {"A", "B", "C", "Byte", "Long"}},

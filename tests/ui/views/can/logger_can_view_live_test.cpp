@@ -1,13 +1,13 @@
 // Received data on the CAN pages: the list feed behind "Receive", live DBC values and the DAQ view whatever
 // the tick, the CCP/XCP session texts, frames streamed by the simulated logger, and "Save List".
 #include "can_page_fixture.h"
-#include "data_handler_class.h"
 #include "ccp_xcp_status_texts.h"
+#include "data_handler_class.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "live_record_builder.h"
 #include "logger_data_handler_class.h"
-#include "model_can_rx_list_items.h"
 #include "model_a2l_signals.h"
+#include "model_can_rx_list_items.h"
 #include "model_dbc_signals.h"
 #include "sim_live_service.h"
 #include "terminalstruct.h"
@@ -116,7 +116,8 @@ TEST(CanLive, ReceiveTickFeedsTheListWhileLiveValuesAndTheDaqViewAlwaysGetTheFra
     // The same frame read as a DTO: PID 21 is no ODT of the module, so only a frame with PID 0 sets the value.
     f.feed({LB::canFrame(3, 11, 0x200, bytes({0, 77}))});
     EXPECT_NE(a2lValueCell(page.a2l_model()), a2lBefore);
-    EXPECT_TRUE(a2lValueCell(page.a2l_model()).contains(QStringLiteral("77"))) << a2lValueCell(page.a2l_model()).toStdString();
+    EXPECT_TRUE(a2lValueCell(page.a2l_model()).contains(QStringLiteral("77")))
+        << a2lValueCell(page.a2l_model()).toStdString();
     EXPECT_EQ(forwarded, (QList<int>{1, 1}));
     EXPECT_EQ(otherForwarded, 0);
     EXPECT_EQ(updates.size(), 0); // a live value is no change of the selection: nothing is sent
@@ -183,22 +184,25 @@ TEST(CanLive, FramesAndSessionReportsStreamedByTheLogger)
     f.child<QGroupBox>(8, "groupBox_receive")->setChecked(true);
     f.fl.facade->data_handler->live_data_enabled = 1;
     const uint32_t ext = 0x40000000u;
-    f.fl.sim->logger()->live()->queue_records(
-        LB::canFrame(8, 0xFFFFFF00u, 0x7DF, bytes({1, 2, 3})) + LB::canFrame(8, 0xFFFFFF00u, ext | 0x7DF, bytes({1, 2, 3})) +
-        LB::canFrame(8, 1000, 0x7DF, QByteArray(12, '\x11')) + LB::canFrame(9, 1000, 0x7DF, bytes({1})) +
-        LB::ccpXcpStatusFrame(8, 18, 0));
+    f.fl.sim->logger()->live()->queue_records(LB::canFrame(8, 0xFFFFFF00u, 0x7DF, bytes({1, 2, 3}))
+                                              + LB::canFrame(8, 0xFFFFFF00u, ext | 0x7DF, bytes({1, 2, 3}))
+                                              + LB::canFrame(8, 1000, 0x7DF, QByteArray(12, '\x11'))
+                                              + LB::canFrame(9, 1000, 0x7DF, bytes({1}))
+                                              + LB::ccpXcpStatusFrame(8, 18, 0));
     Model_CAN_Rx_List_Items* list = f.page(8).rx_list();
     ASSERT_TRUE(vkdtest::wait_until([&] { return list->rowCount() == 3; })) << list->rowCount();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(8, "label_ccp_status_txt") == QStringLiteral("CCP Session Active/Running"); }));
-    f.fl.sim->logger()->live()->queue_records(LB::canFrame(8, 256, 0x7DF, bytes({4, 5, 6})) +
-                                              LB::ccpXcpStatusFrame(8, 0x87, 0x36));
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] { return f.text(8, "label_ccp_status_txt") == QStringLiteral("CCP Session Active/Running"); }));
+    f.fl.sim->logger()->live()->queue_records(LB::canFrame(8, 256, 0x7DF, bytes({4, 5, 6}))
+                                              + LB::ccpXcpStatusFrame(8, 0x87, 0x36));
     ASSERT_TRUE(vkdtest::wait_until([&] { return list->item(0)->count == 2; }));
     EXPECT_EQ(list->item(0)->period, 511u);
     EXPECT_EQ(list->data(list->index(0, 2)).toString(), QStringLiteral("04 05 06 "));
     EXPECT_EQ(list->item(1)->count, 1u);
     EXPECT_EQ(list->item(2)->length, 12);
     EXPECT_EQ(f.page(9).rx_list()->rowCount(), 0);
-    ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(8, "label_last_ccp_error_code") == QStringLiteral("LastErr:Function not available"); }));
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] { return f.text(8, "label_last_ccp_error_code") == QStringLiteral("LastErr:Function not available"); }));
     EXPECT_EQ(f.text(8, "label_ccp_status_txt"), QStringLiteral("CCP/XCP FAULT:Error, no DAQ-List set."));
 
     // "Clear" empties the list; the next frame makes a fresh row.

@@ -10,12 +10,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QStandardItemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -82,9 +82,9 @@ TEST(CanPage, EditingFollowsTheApplicationStateAndTheTabBarStaysUsable)
         bool editable;
     };
     // Init and update keep what the state before them left.
-    const Step steps[] = {{APP_STA_CONN_LOG_ON, false}, {APP_STA_CONN_INIT, false}, {APP_STA_CONN_LOG_OFF, true},
-                          {APP_STA_CONN_UPDATE, true},  {APP_STA_CONN_TRANSPARENT, false},
-                          {APP_STA_CONN_UPDATE, false}, {APP_STA_DISCONN, true}};
+    const Step steps[] = {{APP_STA_CONN_LOG_ON, false}, {APP_STA_CONN_INIT, false},        {APP_STA_CONN_LOG_OFF, true},
+                          {APP_STA_CONN_UPDATE, true},  {APP_STA_CONN_TRANSPARENT, false}, {APP_STA_CONN_UPDATE, false},
+                          {APP_STA_DISCONN, true}};
     Logger_CAN_View& page = f.page(4);
     auto* tabs = f.child<QTabWidget>(4, "tabWidget");
     for (const Step& s : steps) {
@@ -165,28 +165,20 @@ TEST(CanPage, EveryWidgetWithASlotReachesIt)
 {
     CanPages f(7);
     Logger_CAN_View& page = f.page(0);
-    const char* clicked[] = {"buttChanExpOpt",
-                             "pushButton_can_configuration",
-                             "pushButton_can_enable",
-                             "pushButton_can_disable",
-                             "pushButton_save_rx_list",
-                             "pushButton_send_msg",
-                             "pushButton_load_dbc_file",
-                             "pushButton_remove_selected",
-                             "pushButton_load_a2l_file",
-                             "pushButton_remove_selected_a2l_measurement",
-                             "pushButton_ccp_enable",
-                             "pushButton_ccp_disable",
-                             "pushButton_show_daq_list",
-                             "checkBox_29_bit",
-                             "checkBox_fd_format",
-                             "checkBox_SkipChecks"};
+    const char* clicked[] = {"buttChanExpOpt",           "pushButton_can_configuration",
+                             "pushButton_can_enable",    "pushButton_can_disable",
+                             "pushButton_save_rx_list",  "pushButton_send_msg",
+                             "pushButton_load_dbc_file", "pushButton_remove_selected",
+                             "pushButton_load_a2l_file", "pushButton_remove_selected_a2l_measurement",
+                             "pushButton_ccp_enable",    "pushButton_ccp_disable",
+                             "pushButton_show_daq_list", "checkBox_29_bit",
+                             "checkBox_fd_format",       "checkBox_SkipChecks"};
     for (const char* name : clicked) {
         QObject* w = f.child<QObject>(0, name);
         const QByteArray slot = QByteArray("1on_") + name + "_clicked()";
         // Disconnecting succeeds only where connectSlotsByName made the connection.
-        EXPECT_TRUE(QObject::disconnect(w, SIGNAL(clicked()), &page, slot.constData()) ||
-                    QObject::disconnect(w, SIGNAL(clicked(bool)), &page, slot.constData()))
+        EXPECT_TRUE(QObject::disconnect(w, SIGNAL(clicked()), &page, slot.constData())
+                    || QObject::disconnect(w, SIGNAL(clicked(bool)), &page, slot.constData()))
             << name;
     }
     EXPECT_TRUE(QObject::disconnect(f.child<QObject>(0, "lineEdit_id"), SIGNAL(textChanged(QString)), &page,

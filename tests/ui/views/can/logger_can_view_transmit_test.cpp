@@ -16,12 +16,9 @@ namespace {
 
 struct Panel {
     Panel(CanPages& f, int ch)
-        : dlc(f.child<QSpinBox>(ch, "spinBox_dlc")),
-          fd(f.child<QCheckBox>(ch, "checkBox_fd_format")),
-          ext(f.child<QCheckBox>(ch, "checkBox_29_bit")),
-          rtr(f.child<QCheckBox>(ch, "checkBox_rtr")),
-          id(f.child<QLineEdit>(ch, "lineEdit_id")),
-          longField(f.child<QLineEdit>(ch, "lineEdit_fd_data")),
+        : dlc(f.child<QSpinBox>(ch, "spinBox_dlc")), fd(f.child<QCheckBox>(ch, "checkBox_fd_format")),
+          ext(f.child<QCheckBox>(ch, "checkBox_29_bit")), rtr(f.child<QCheckBox>(ch, "checkBox_rtr")),
+          id(f.child<QLineEdit>(ch, "lineEdit_id")), longField(f.child<QLineEdit>(ch, "lineEdit_fd_data")),
           send(f.child<QPushButton>(ch, "pushButton_send_msg"))
     {
         for (int i = 0; i < 8; ++i)
@@ -55,8 +52,8 @@ void openPanel(CanPages& f, int ch, bool fd)
 
 TEST(CanTransmit, FdMaskGroupsEightBytes)
 {
-    EXPECT_EQ(cantx::fdDataMask(12), QStringLiteral(" - ") + QStringLiteral("HH ").repeated(8) + QStringLiteral(" - ") +
-                                         QStringLiteral("HH ").repeated(4) + QStringLiteral(" - "));
+    EXPECT_EQ(cantx::fdDataMask(12), QStringLiteral(" - ") + QStringLiteral("HH ").repeated(8) + QStringLiteral(" - ")
+                                         + QStringLiteral("HH ").repeated(4) + QStringLiteral(" - "));
     EXPECT_EQ(cantx::fdDataMask(64).count(QStringLiteral("HH ")), 64);
     EXPECT_EQ(cantx::fdDataMask(64).count(QStringLiteral(" - ")), 9);
 }
@@ -139,8 +136,10 @@ TEST(CanTransmit, IdentifierStaysInItsRange)
         QString shown;
     };
     const std::vector<Case> cases = {
-        {false, QStringLiteral("FFF"), QStringLiteral("7FF")}, {false, QStringLiteral("123"), QStringLiteral("123")},
-        {false, QString(), QStringLiteral("0")},             {true, QStringLiteral("FFFFFFFF"), QStringLiteral("1FFFFFFF")},
+        {false, QStringLiteral("FFF"), QStringLiteral("7FF")},
+        {false, QStringLiteral("123"), QStringLiteral("123")},
+        {false, QString(), QStringLiteral("0")},
+        {true, QStringLiteral("FFFFFFFF"), QStringLiteral("1FFFFFFF")},
         {true, QStringLiteral("18DAF110"), QStringLiteral("18DAF110")},
     };
     for (const Case& c : cases) {
@@ -219,14 +218,16 @@ TEST(CanTransmit, RefusesBlankBytesAndShowsTheFacadesFailures)
     Panel p(f, 1);
     p.bytes[1]->setText(QString());
     p.send->click();
-    EXPECT_EQ(f.takePromptTexts(), QStringList{QStringLiteral("Invalid Parameter | Invalid Value: CAN-Data,BytePos 1")});
+    EXPECT_EQ(f.takePromptTexts(),
+              QStringList{QStringLiteral("Invalid Parameter | Invalid Value: CAN-Data,BytePos 1")});
     p.bytes[1]->setText(QStringLiteral("00"));
     // A blank group of the long field names the first byte of that group, counted across the groups.
     p.fd->click();
     p.dlc->setValue(16);
     p.longField->setText(QStringLiteral("0001020304050607"));
     p.send->click();
-    EXPECT_EQ(f.takePromptTexts(), QStringList{QStringLiteral("Invalid Parameter | Invalid Value: CAN-Data,BytePos 8")});
+    EXPECT_EQ(f.takePromptTexts(),
+              QStringList{QStringLiteral("Invalid Parameter | Invalid Value: CAN-Data,BytePos 8")});
     EXPECT_TRUE(f.textsStartingWith("write_can_").isEmpty());
     p.dlc->setValue(8);
 

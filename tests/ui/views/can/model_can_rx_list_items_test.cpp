@@ -41,12 +41,12 @@ TEST(RxList, FramesFindTheirRowByIdentifierFormatAndLength)
     };
     const std::vector<Step> steps = {
         {frame(0x123, 8, false, 1000), 0, 0, 1},
-        {frame(0x123, 8, true, 1000), 1, 0, 1},     // same identifier, 29-bit: a row of its own
-        {frame(0x123, 12, false, 1000), 2, 0, 1},   // same identifier, another length
+        {frame(0x123, 8, true, 1000), 1, 0, 1},   // same identifier, 29-bit: a row of its own
+        {frame(0x123, 12, false, 1000), 2, 0, 1}, // same identifier, another length
         {frame(0x123, 8, false, 11000), 0, 10000, 2},
-        {frame(0x123, 8, false, 11000), 0, 0, 3},   // same timestamp
+        {frame(0x123, 8, false, 11000), 0, 0, 3}, // same timestamp
         {frame(0x7DF, 0, false, 0xFFFFFF00u), 3, 0, 1},
-        {frame(0x7DF, 0, false, 256), 3, 511, 2},   // the counter wrapped
+        {frame(0x7DF, 0, false, 256), 3, 511, 2}, // the counter wrapped
     };
     for (const Step& s : steps) {
         m.handleNewItem(&s.f);
@@ -90,7 +90,7 @@ TEST(RxList, CellTextsAlignmentAndHeaders)
     CAN_Msg_Class empty = frame(0x123, 0, false, 7);
     m.handleNewItem(&ext);
     m.handleNewItem(&empty);
-    const QStringList row0 = {QStringLiteral("1fffffff"), QStringLiteral(" 3"), QStringLiteral("AA AB AC "),
+    const QStringList row0 = {QStringLiteral("1fffffff"),   QStringLiteral(" 3"),         QStringLiteral("AA AB AC "),
                               QStringLiteral("         0"), QStringLiteral("         1"), QString()};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(cell(m, 0, c), row0[c]) << c;
@@ -103,8 +103,9 @@ TEST(RxList, CellTextsAlignmentAndHeaders)
 
     const int centred = int(Qt::AlignCenter), left = int(Qt::AlignLeft | Qt::AlignVCenter);
     const int alignments[6] = {centred, centred, left, centred, centred, left};
-    const QStringList headers = {QStringLiteral("ID"),    QStringLiteral("DLC"),   QStringLiteral("Data"),
-                                 QStringLiteral("Period [uSec]"), QStringLiteral("Count"), QStringLiteral("Comment")};
+    const QStringList headers = {QStringLiteral("ID"),    QStringLiteral("DLC"),
+                                 QStringLiteral("Data"),  QStringLiteral("Period [uSec]"),
+                                 QStringLiteral("Count"), QStringLiteral("Comment")};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(m.data(m.index(0, c), Qt::TextAlignmentRole).toInt(), alignments[c]) << c;
         EXPECT_EQ(m.headerData(c, Qt::Horizontal).toString(), headers[c]);
@@ -168,15 +169,17 @@ TEST(RxList, ExportNarrowByteForByte)
 TEST(RxList, ExportWideOnceARowHoldsMoreThanEightBytes)
 {
     Model_CAN_Rx_List_Items m;
-    const CAN_Msg_Class a = frame(0x1, 2, false, 1, 0x11), b = frame(0x2, 12, false, 1, 0), c = frame(0x3, 64, true, 1, 0);
+    const CAN_Msg_Class a = frame(0x1, 2, false, 1, 0x11), b = frame(0x2, 12, false, 1, 0),
+                        c = frame(0x3, 64, true, 1, 0);
     m.handleNewItem(&a);
     m.handleNewItem(&b);
     const QStringList lines = m.get_list_as_text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QStringLiteral("ID        DLC  Data") + QString(186, QLatin1Char(' ')) +
-                            QStringLiteral("  Period [uSec]      Count   Comment "));
-    EXPECT_EQ(lines[1], QStringLiteral("00000001   2   ") + QStringLiteral("11 12 ").leftJustified(190, QLatin1Char(' ')) +
-                            QStringLiteral("         0      ") + QStringLiteral("         1     ") + QLatin1Char(' '));
+    EXPECT_EQ(lines[0], QStringLiteral("ID        DLC  Data") + QString(186, QLatin1Char(' '))
+                            + QStringLiteral("  Period [uSec]      Count   Comment "));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("00000001   2   ") + QStringLiteral("11 12 ").leftJustified(190, QLatin1Char(' '))
+                  + QStringLiteral("         0      ") + QStringLiteral("         1     ") + QLatin1Char(' '));
     EXPECT_EQ(lines[2].indexOf(QStringLiteral("         0")), 15 + 190);
     // 64 bytes take 192 characters: the data text is never cut.
     m.handleNewItem(&c);

@@ -57,8 +57,8 @@ StreamingClass_DBC_Signal* addSignal(StreamingClass_Cfg_CAN& r, quint32 msgId, b
 
 TEST(FilterTableModel, TextsHeadersAndFlags)
 {
-    ModelIDFilterElements m(nullptr, {entry(0, 2, 0x7DF, 0x7FF), entry(1, 0, 0, 0x1FFFFFFF, 1), entry(0, 3, 5, 6),
-                                      entry(0, 9, 1, 2)});
+    ModelIDFilterElements m(
+        nullptr, {entry(0, 2, 0x7DF, 0x7FF), entry(1, 0, 0, 0x1FFFFFFF, 1), entry(0, 3, 5, 6), entry(0, 9, 1, 2)});
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(rowTexts(m, 0), QStringList({"Classic", "Accept", "11-Bit", "7DF", "7FF"}));
     EXPECT_EQ(rowTexts(m, 1), QStringList({"Range", "Reject", "29-Bit", "0", "1FFFFFFF"}));
@@ -71,8 +71,8 @@ TEST(FilterTableModel, TextsHeadersAndFlags)
     QStringList headers;
     for (int c = 0; c < 5; ++c)
         headers << m.headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, QStringList({"Type", "Reject/Accept\r\non Match", "11/29-Bit-ID", "ID-1\r\n[hex]",
-                                    "ID-2\r\n[hex]"}));
+    EXPECT_EQ(headers,
+              QStringList({"Type", "Reject/Accept\r\non Match", "11/29-Bit-ID", "ID-1\r\n[hex]", "ID-2\r\n[hex]"}));
     EXPECT_EQ(m.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m.flags(m.index(0, 1)) & Qt::ItemIsUserCheckable);
@@ -89,9 +89,8 @@ TEST(FilterTableModel, EditedIdentifiersStayWithinTheRowsFormat)
         quint32 stored;
     };
     const Case cases[] = {
-        {0, 3, "800", 0x7FF},       {1, 3, "20000000", 0x1FFFFFFF}, {0, 4, "1fffffff", 0x7FF},
-        {0, 3, "xyz", 0},           {1, 4, "100000000", 0},         {1, 3, "1ABCDEF", 0x1ABCDEF},
-        {0, 4, "7df", 0x7DF},
+        {0, 3, "800", 0x7FF},   {1, 3, "20000000", 0x1FFFFFFF}, {0, 4, "1fffffff", 0x7FF}, {0, 3, "xyz", 0},
+        {1, 4, "100000000", 0}, {1, 3, "1ABCDEF", 0x1ABCDEF},   {0, 4, "7df", 0x7DF},
     };
     for (const Case& c : cases) {
         ModelIDFilterElements m(nullptr, {entry(c.ext, 2, 0x55, 0x66)});

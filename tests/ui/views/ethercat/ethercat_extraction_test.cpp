@@ -34,20 +34,20 @@ TEST(EthercatExtraction, EachTypeReadsItsWidthLittleEndianAndSigned)
         qint64 expected;
     };
     const Case cases[] = {
-        {7, 0, QByteArray("\x01\x00\x01\x00", 4), 65537},             // ECT_UNSIGNED32
-        {3, 0, QByteArray("\xFF\xFF", 2), -1},                        // ECT_INTEGER16, sign-extended
-        {6, 0, QByteArray("\xFF\xFF", 2), 65535},                     // ECT_UNSIGNED16
-        {2, 8, QByteArray("\x00\x80", 2), -128},                      // ECT_INTEGER8 at byte 1
-        {4, 0, QByteArray("\xFE\xFF\xFF\xFF", 4), -2},                // ECT_INTEGER32
-        {5, 16, QByteArray("\x00\x00\x7F", 3), 127},                  // ECT_UNSIGNED8
-        {1, 13, QByteArray("\x00\x20", 2), 1},                        // ECT_BOOLEAN: bit 5 of byte 1
+        {7, 0, QByteArray("\x01\x00\x01\x00", 4), 65537}, // ECT_UNSIGNED32
+        {3, 0, QByteArray("\xFF\xFF", 2), -1},            // ECT_INTEGER16, sign-extended
+        {6, 0, QByteArray("\xFF\xFF", 2), 65535},         // ECT_UNSIGNED16
+        {2, 8, QByteArray("\x00\x80", 2), -128},          // ECT_INTEGER8 at byte 1
+        {4, 0, QByteArray("\xFE\xFF\xFF\xFF", 4), -2},    // ECT_INTEGER32
+        {5, 16, QByteArray("\x00\x00\x7F", 3), 127},      // ECT_UNSIGNED8
+        {1, 13, QByteArray("\x00\x20", 2), 1},            // ECT_BOOLEAN: bit 5 of byte 1
         {1, 12, QByteArray("\x00\x20", 2), 0},
-        {48, 15, QByteArray("\x00\x01", 2), 1},                       // ECT_BIT1: bit 0, whatever the start bit says
-        {55, 8, QByteArray("\x00\x80", 2), 1},                        // ECT_BIT8: bit 7
-        {10, 0, QByteArray("\x42\x43", 2), 0x42},                     // ECT_OCTET_STRING: first byte
-        {8, 0, QByteArray("\x11\x22\x33\x44", 4), 0x11},              // ECT_REAL32: first byte only
-        {16, 0, QByteArray("\x11\x22\x33", 3), 0},                    // ECT_INTEGER24: no reading
-        {200, 0, QByteArray("\x11", 1), 0},                           // unknown code
+        {48, 15, QByteArray("\x00\x01", 2), 1},          // ECT_BIT1: bit 0, whatever the start bit says
+        {55, 8, QByteArray("\x00\x80", 2), 1},           // ECT_BIT8: bit 7
+        {10, 0, QByteArray("\x42\x43", 2), 0x42},        // ECT_OCTET_STRING: first byte
+        {8, 0, QByteArray("\x11\x22\x33\x44", 4), 0x11}, // ECT_REAL32: first byte only
+        {16, 0, QByteArray("\x11\x22\x33", 3), 0},       // ECT_INTEGER24: no reading
+        {200, 0, QByteArray("\x11", 1), 0},              // unknown code
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
@@ -104,9 +104,10 @@ TEST(EthercatExtraction, TypeNames)
     const struct {
         quint8 code;
         const char* name;
-    } cases[] = {{0, "ECT_NOTHING"},   {7, "ECT_UNSIGNED32"}, {13, "ECT_TIME_DIFFERENCE"}, {15, "ECT_DOMAIN"},
-                 {27, "ECT_UNSIGNED64"}, {48, "ECT_BIT1"},    {55, "ECT_BIT8"},            {14, nullptr},
-                 {18, nullptr},        {56, nullptr}};
+    } cases[] = {{0, "ECT_NOTHING"}, {7, "ECT_UNSIGNED32"},  {13, "ECT_TIME_DIFFERENCE"},
+                 {15, "ECT_DOMAIN"}, {27, "ECT_UNSIGNED64"}, {48, "ECT_BIT1"},
+                 {55, "ECT_BIT8"},   {14, nullptr},          {18, nullptr},
+                 {56, nullptr}};
     for (const auto& c : cases) {
         const char* name = ethercat_data_type_name(c.code);
         if (c.name)

@@ -140,16 +140,16 @@ TEST(EthercatPage, DiscoveryCompareAndReset)
     f.fl.sim->logger()->clear_received();
     f.prompts.answers = {QMessageBox::Cancel};
     f.page->on_pushButton_show_ecat_details_clicked();
-    EXPECT_EQ(f.takeMessages(),
-              QStringList{QStringLiteral("The Update will erase all the Signal Settings (Offset, Description, Unit).")});
+    EXPECT_EQ(f.takeMessages(), QStringList{QStringLiteral(
+                                    "The Update will erase all the Signal Settings (Offset, Description, Unit).")});
     EXPECT_TRUE(f.traffic().isEmpty());
     EXPECT_EQ(f.record().slave_list.size(), 3);
 
     // Reset: the empty record, then the clearing command.
     f.prompts.answers = {QMessageBox::Ok};
     f.page->on_pushButton_ecat_reset_clicked();
-    EXPECT_EQ(f.takeMessages(),
-              QStringList{QStringLiteral("This action will erase all the Signal Settings (Offset, Description, Unit).")});
+    EXPECT_EQ(f.takeMessages(), QStringList{QStringLiteral(
+                                    "This action will erase all the Signal Settings (Offset, Description, Unit).")});
     EXPECT_EQ(f.traffic(), (QList<QByteArray>{"record 70", "clr_ecm_0_req_slaves()"}));
     EXPECT_TRUE(f.record().slave_list.isEmpty());
     EXPECT_EQ(f.child<QTableView>("tableView_ecat_signals")->model()->rowCount(), 0);
@@ -211,13 +211,13 @@ TEST(EthercatPage, WithoutALoggerNothingChanges)
 
 TEST(EthercatPage, ComparisonBound)
 {
-    EcatPage f(4, true, [](SimKnobs& k) {
-        k.reply_overrides[QStringLiteral("get_ecm_0_slave_cnt")] = "ecm_0_slave_cnt=15";
-    });
+    EcatPage f(4, true,
+               [](SimKnobs& k) { k.reply_overrides[QStringLiteral("get_ecm_0_slave_cnt")] = "ecm_0_slave_cnt=15"; });
     f.page->on_pushButton_show_ecat_slaves_clicked();
     EXPECT_EQ(f.traffic().size(), 1 + 16);
     EXPECT_EQ(f.page->currentSlaves().size(), 3); // the others answer "ERROR"
-    f.fl.sim->setKnobs([](SimKnobs& k) { k.reply_overrides[QStringLiteral("get_ecm_0_slave_cnt")] = "ecm_0_slave_cnt=16"; });
+    f.fl.sim->setKnobs(
+        [](SimKnobs& k) { k.reply_overrides[QStringLiteral("get_ecm_0_slave_cnt")] = "ecm_0_slave_cnt=16"; });
     f.fl.sim->logger()->clear_received();
     f.page->on_pushButton_show_ecat_slaves_clicked();
     EXPECT_EQ(f.traffic().size(), 1);

@@ -1,7 +1,7 @@
 // The EtherCAT tables over a configuration: rows across slaves, what each column shows after a live block,
 // edits and the check box, and the comparison colours of the slave table.
-#include "model_ethercat.h"
 #include "ethercat_live_values.h"
+#include "model_ethercat.h"
 #include "terminalstruct.h"
 
 #include <QColor>
@@ -41,7 +41,10 @@ struct SignalTable {
     {
         return model.data(model.index(row, column), role);
     }
-    StreamingClass_EtherCAT_Signal& signal(int slave, int j) { return *cfg.cfg_ethercat[0].slave_list[slave]->signal_list[j]; }
+    StreamingClass_EtherCAT_Signal& signal(int slave, int j)
+    {
+        return *cfg.cfg_ethercat[0].slave_list[slave]->signal_list[j];
+    }
 
     TerminalStruct cfg{QStringLiteral("test")};
     Model_EtherCAT_Signals model{nullptr, &cfg};

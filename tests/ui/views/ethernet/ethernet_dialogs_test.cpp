@@ -68,9 +68,9 @@ TEST(EthernetDialogs, MirroringMasksFromBoxesAndOkSendsOnlyChanges)
 {
     struct Case {
         const char* name;
-        quint8 ingress, egress;            // stored at opening
-        QStringList clicks;                // boxes clicked, in order
-        const char* shownIngress;          // labels after the clicks
+        quint8 ingress, egress;   // stored at opening
+        QStringList clicks;       // boxes clicked, in order
+        const char* shownIngress; // labels after the clicks
         const char* shownEgress;
         bool sends;
         quint8 sentIngress, sentEgress;
@@ -79,9 +79,15 @@ TEST(EthernetDialogs, MirroringMasksFromBoxesAndOkSendsOnlyChanges)
         {"untouched", 0x0F, 0x0F, {}, "0F", "0F", false, 0, 0},
         {"ports 2 and 3 off on ingress", 0x0F, 0x0F, {"checkBox_3", "checkBox_4"}, "03", "0F", true, 0x03, 0x0F},
         {"egress only", 0x0F, 0x0F, {"checkBox_8"}, "0F", "07", true, 0x0F, 0x07},
-        {"everything off", 0x0F, 0x0F,
+        {"everything off",
+         0x0F,
+         0x0F,
          {"checkBox", "checkBox_2", "checkBox_3", "checkBox_4", "checkBox_5", "checkBox_6", "checkBox_7", "checkBox_8"},
-         "00", "00", true, 0x00, 0x00},
+         "00",
+         "00",
+         true,
+         0x00,
+         0x00},
         {"ticked and unticked again", 0x05, 0x0A, {"checkBox_2", "checkBox_2"}, "05", "0A", false, 0, 0},
         // Bits 4 to 7 are no port: the boxes show bits 0 to 3 and Ok writes them back cleared.
         {"bits above port 3", 0xF3, 0x0F, {}, "03", "0F", true, 0x03, 0x0F},
@@ -132,7 +138,7 @@ TEST(EthernetDialogs, MirroringOpensWithTheStoredBoxesAndCancelKeepsThem)
     Ui_DialogMirroringFilterUI& ui = *d->get_ui();
     EXPECT_EQ(ui.labelCurrIngr->text(), QStringLiteral("0F"));
     EXPECT_EQ(ui.labelCurrEgr->text(), QStringLiteral("06"));
-    const QCheckBox* boxes[] = {ui.checkBox, ui.checkBox_2, ui.checkBox_3, ui.checkBox_4,
+    const QCheckBox* boxes[] = {ui.checkBox,   ui.checkBox_2, ui.checkBox_3, ui.checkBox_4,
                                 ui.checkBox_5, ui.checkBox_6, ui.checkBox_7, ui.checkBox_8};
     const bool ticked[] = {true, true, true, true, false, true, true, false};
     for (int i = 0; i < 8; ++i)
@@ -176,8 +182,8 @@ TEST(EthernetDialogs, FallbackAddressEntry)
 {
     struct Case {
         const char* name;
-        QString typed;       // from the first position, over a cleared entry; null: untouched
-        QString emitted;     // null: nothing emitted
+        QString typed;   // from the first position, over a cleared entry; null: untouched
+        QString emitted; // null: nothing emitted
         bool closes;
     };
     const QString opening = QStringLiteral("169.254.10.20");
@@ -332,7 +338,7 @@ TEST(EthernetDialogs, FilterListOkSendsOnlyWhenModified)
     struct Case {
         const char* name;
         std::function<void(DialogTunnelingFilter&)> edit;
-        bool ok; // Ok, else Cancel
+        bool ok;       // Ok, else Cancel
         QList<F> sent; // empty: nothing sent
     };
     const auto add = [](int channel, const char* from, const char* to) {
@@ -347,12 +353,16 @@ TEST(EthernetDialogs, FilterListOkSendsOnlyWhenModified)
             EXPECT_TRUE(gone(&list, "DialogTunnelingFilterAddNew"));
         };
     };
-    const auto selectRow = [](DialogTunnelingFilter& list, int row) { list.get_ui()->tableView_filters->selectRow(row); };
+    const auto selectRow = [](DialogTunnelingFilter& list, int row) {
+        list.get_ui()->tableView_filters->selectRow(row);
+    };
     const Case cases[] = {
         {"nothing done", [](DialogTunnelingFilter&) {}, true, {}},
         {"covered range added", add(0, "160", "200"), true, {}},
-        {"remove without selection", [](DialogTunnelingFilter& l) { l.get_ui()->pushButton_filter_delete->click(); },
-         true, {}},
+        {"remove without selection",
+         [](DialogTunnelingFilter& l) { l.get_ui()->pushButton_filter_delete->click(); },
+         true,
+         {}},
         {"new range", add(2, "7df", "7e7"), true, {stored[0], stored[1], {2, 0x7DF, 0x7E7, 0}}},
         {"widened", add(0, "100", "200"), true, {{0, 0x100, 0x300, 0}, stored[1]}},
         {"removed",
@@ -360,7 +370,8 @@ TEST(EthernetDialogs, FilterListOkSendsOnlyWhenModified)
              selectRow(l, 0);
              l.get_ui()->pushButton_filter_delete->click();
          },
-         true, {stored[1]}},
+         true,
+         {stored[1]}},
         {"cancel after changes", add(2, "7df", "7e7"), false, {}},
     };
     int n = 93;
@@ -395,8 +406,11 @@ TEST(EthernetDialogs, ConfigurationViewShowsTheActiveModule)
         QStringList rows; // IP address, port, protocol
     };
     const Case cases[] = {
-        {"HSFZ", 2, 2, {"169.254.174.64", "DAQ: 56789 TCP: 6801 Discovery: 7811",
-                        "OEM Tunneling (UDP Discovery / TCP CMD / UDP DAQ) 2021.12"}},
+        {"HSFZ",
+         2,
+         2,
+         {"169.254.174.64", "DAQ: 56789 TCP: 6801 Discovery: 7811",
+          "OEM Tunneling (UDP Discovery / TCP CMD / UDP DAQ) 2021.12"}},
         {"XCP on TCP", 1, 3, {"192.168.20.112", "8888", "XCP_TCP - "}},
         {"XCP on UDP", 1, 2, {"192.168.20.112", "8888", "XCP_UDP - 1.3"}},
         {"XCP on CAN", 1, 1, {"-", "-", "-"}},

@@ -2,10 +2,10 @@
 
 #include "eth_frame_class.h"
 #include "live_record_builder.h"
-#include "streamingclass_a2l_module.h"
 #include "pcapnfocontainer.h"
-#include "tunnelinnfocontainer.h"
+#include "streamingclass_a2l_module.h"
 #include "tunnelingmsg.h"
+#include "tunnelinnfocontainer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,7 +96,9 @@ PcapSniffing::PcapNfoContainerPacket* packet(const QByteArray& frame)
 
 QByteArray ipv4Frame(uint8_t protocol, uint32_t source, const QByteArray& transport, int size)
 {
-    QByteArray f = QByteArray::fromHex("0a0b0c0d0e0f" "102030405060" "0800");
+    QByteArray f = QByteArray::fromHex("0a0b0c0d0e0f"
+                                       "102030405060"
+                                       "0800");
     QByteArray ip = QByteArray::fromHex("45000000000040000000");
     ip[9] = char(protocol);
     ip += QByteArray(2, '\0'); // checksum
@@ -111,7 +113,10 @@ QByteArray ipv4Frame(uint8_t protocol, uint32_t source, const QByteArray& transp
 
 QByteArray arpFrame()
 {
-    QByteArray f = QByteArray::fromHex("ffffffffffff" "020000000010" "0806" "0001080006040001");
+    QByteArray f = QByteArray::fromHex("ffffffffffff"
+                                       "020000000010"
+                                       "0806"
+                                       "0001080006040001");
     while (f.size() < 60)
         f += char(f.size());
     return f;

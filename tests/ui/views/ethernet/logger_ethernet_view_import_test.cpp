@@ -83,26 +83,38 @@ TEST(EthernetImport, NotesAndThePurgeOfWideMeasurements)
     const QStringList four = {"M0", "M1", "M2", "M3"};
     const Case cases[] = {
         {"single bytes, inconsistent ECU", DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, 0, QString(), {"ECU limitation"}, four},
-        {"single bytes, consistent within a DAQ list", DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, 0x02, QString(), {},
+        {"single bytes, consistent within a DAQ list",
+         DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+         0x02,
+         QString(),
+         {},
          four + QStringList{"W2"}},
-        {"split to fill ODTs", DAQ_ASS_STRAT_OPT_MSG_CNT, 0, QStringLiteral("no EVENT for DAQ1"),
-         {"Incomplete Data?"}, four + QStringList{"W2"}},
-        {"both notes, in order", DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, 0x01, QStringLiteral("x"),
-         {"Incomplete Data?", "ECU limitation"}, four},
+        {"split to fill ODTs",
+         DAQ_ASS_STRAT_OPT_MSG_CNT,
+         0,
+         QStringLiteral("no EVENT for DAQ1"),
+         {"Incomplete Data?"},
+         four + QStringList{"W2"}},
+        {"both notes, in order",
+         DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+         0x01,
+         QStringLiteral("x"),
+         {"Incomplete Data?", "ECU limitation"},
+         four},
     };
     int n = 141;
     for (const Case& c : cases) {
         EthPage f(n++);
         FakePrompter prompter;
-        finishImport(f, true, QString(), c.warning, [&](StreamingClass_A2L_Module& m) {
-            wideModule(m, c.strategy, c.consistency);
-        });
+        finishImport(f, true, QString(), c.warning,
+                     [&](StreamingClass_A2L_Module& m) { wideModule(m, c.strategy, c.consistency); });
         EXPECT_EQ(prompter.titles(), c.boxes) << c.name;
         for (const PromptRequest& r : prompter.seen) {
             EXPECT_EQ(r.kind, PromptRequest::Information) << c.name;
             if (r.title == QLatin1String("ECU limitation"))
-                EXPECT_EQ(r.text, QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\nif ECU-Data is "
-                                                 "consistent within DAQ.\r\nSignals > 1 Byte will be removed from list."));
+                EXPECT_EQ(r.text,
+                          QStringLiteral("Handling of ODT-ELEMENT split ist only supported\r\nif ECU-Data is "
+                                         "consistent within DAQ.\r\nSignals > 1 Byte will be removed from list."));
             else
                 EXPECT_EQ(r.text, c.warning) << c.name;
         }
@@ -157,9 +169,8 @@ TEST(EthernetImport, HandOverSendsTheRecordAndClosesWhatReadTheModule)
     ethtest::xcpModule(f.record().get_a2l_module());
     f.page->full_update();
     f.page->on_pushButton_show_daq_list_clicked();
-    finishImport(f, true, QString(), QString(), [](StreamingClass_A2L_Module& m) {
-        ethtest::xcpModule(m, QStringLiteral("next.a2l"));
-    });
+    finishImport(f, true, QString(), QString(),
+                 [](StreamingClass_A2L_Module& m) { ethtest::xcpModule(m, QStringLiteral("next.a2l")); });
     auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
     ASSERT_NE(selection, nullptr);
     emit selection->signalLoadSelectedA2lModuleFinished(&f.page->get_a2l_loader().module());

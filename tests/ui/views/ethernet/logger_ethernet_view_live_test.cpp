@@ -77,11 +77,21 @@ TEST(EthernetPageLogger, SwitchesAndOptionsSendTheirField)
     const Case cases[] = {
         // Switching on first asks for the activation to be awaited.
         {"pushButtonEnTun", [](R& r) { r.get_a2l_module().set_hsfz_activation(1); },
-         [](const R& s) { return s.get_hsfz_cfg().get_tunneling_enabled() && s.get_a2l_module().get_hsfz_activation() == 2; }},
+         [](const R& s) {
+             return s.get_hsfz_cfg().get_tunneling_enabled() && s.get_a2l_module().get_hsfz_activation() == 2;
+         }},
         {"pushButtonEnMirr", [](R& r) { r.get_a2l_module().set_hsfz_activation(0); },
-         [](const R& s) { return s.get_hsfz_cfg().get_mirroring_enabled() && s.get_a2l_module().get_hsfz_activation() == 2; }},
-        {"pushButtonDisTun", [](R& r) { r.get_hsfz_cfg().set_tunneling_enabled(true); r.get_a2l_module().set_hsfz_activation(2); },
-         [](const R& s) { return !s.get_hsfz_cfg().get_tunneling_enabled() && s.get_a2l_module().get_hsfz_activation() == 2; }},
+         [](const R& s) {
+             return s.get_hsfz_cfg().get_mirroring_enabled() && s.get_a2l_module().get_hsfz_activation() == 2;
+         }},
+        {"pushButtonDisTun",
+         [](R& r) {
+             r.get_hsfz_cfg().set_tunneling_enabled(true);
+             r.get_a2l_module().set_hsfz_activation(2);
+         },
+         [](const R& s) {
+             return !s.get_hsfz_cfg().get_tunneling_enabled() && s.get_a2l_module().get_hsfz_activation() == 2;
+         }},
         {"pushButtonDisMirr", [](R& r) { r.get_hsfz_cfg().set_mirroring_enabled(true); },
          [](const R& s) { return !s.get_hsfz_cfg().get_mirroring_enabled(); }},
         {"chkBoxActivateHsfz", [](R& r) { r.get_a2l_module().set_hsfz_activation(0); },

@@ -35,8 +35,8 @@ TEST(EthernetPage, RefreshFollowsSelectionActivationAndEnables)
                 Logger_Ethernet_View page(nullptr, fl.facade.get(), 0, &fl.controller, QStringLiteral("p"));
                 page.full_update();
                 const Ui_Logger_Ethernet_View& ui = *page.get_ui();
-                const std::string at = "selection " + std::to_string(selection) + ", activation " +
-                                       std::to_string(activation) + ", enables " + std::to_string(enables);
+                const std::string at = "selection " + std::to_string(selection) + ", activation "
+                                       + std::to_string(activation) + ", enables " + std::to_string(enables);
                 const bool xcp = selection & 1, hsfz = selection & 2;
                 EXPECT_EQ(ui.checkBoxModuleXCP->isChecked(), xcp) << at;
                 EXPECT_EQ(ui.checkBoxModuleHSFZ->isChecked(), hsfz) << at;
@@ -53,8 +53,8 @@ TEST(EthernetPage, RefreshFollowsSelectionActivationAndEnables)
                 // Activation: usable only while neither runs and nothing is awaited.
                 EXPECT_EQ(ui.chkBoxActivateHsfz->isEnabled(), !tun && !mirr && activation != 2) << at;
                 EXPECT_EQ(ui.chkBoxActivateHsfz->isChecked(), activation == 1) << at;
-                EXPECT_EQ(ui.chkBoxActivateHsfz->text(),
-                          activation == 2 ? QStringLiteral("Wait for HSFZ activation.") : QStringLiteral("Activate HSFZ"))
+                EXPECT_EQ(ui.chkBoxActivateHsfz->text(), activation == 2 ? QStringLiteral("Wait for HSFZ activation.")
+                                                                         : QStringLiteral("Activate HSFZ"))
                     << at;
                 EXPECT_EQ(text(ui.labelTunEnSta), tun ? QStringLiteral("Enabled") : QStringLiteral("Disabled")) << at;
                 EXPECT_EQ(text(ui.labelMirrEnSta), mirr ? QStringLiteral("Enabled") : QStringLiteral("Disabled")) << at;
@@ -130,7 +130,7 @@ TEST(EthernetPage, ApplicationStatesEnableEditing)
         AppSta_t state;
         bool editable;
     };
-    const Case cases[] = {{APP_STA_CONN_LOG_ON, false}, {APP_STA_CONN_INIT, false}, {APP_STA_CONN_LOG_OFF, true},
+    const Case cases[] = {{APP_STA_CONN_LOG_ON, false},      {APP_STA_CONN_INIT, false},   {APP_STA_CONN_LOG_OFF, true},
                           {APP_STA_CONN_TRANSPARENT, false}, {APP_STA_CONN_UPDATE, false}, {APP_STA_DISCONN, true}};
     for (const Case& c : cases) {
         // The record changes behind the page's back; every state change refreshes it.
@@ -166,14 +166,29 @@ TEST(EthernetPage, FormOpensOnTheTunnelingTab)
 TEST(EthernetPage, EveryButtonAndBoxReachesItsSlotOnce)
 {
     EthPage f(7);
-    const char* const names[] = {
-        "buttCustomExpOpt", "pushButton_eth_configuration", "checkBoxModuleXCP", "checkBoxModuleHSFZ",
-        "pushButton_load_a2l_file", "pushButton_remove_selected_a2l_measurement", "pushButton_xcp_enable",
-        "pushButton_xcp_disable", "chkBoxActivateHsfz", "pushButton_show_daq_list", "pushButtTunnelingStatus",
-        "checkBox_skipDiscovery", "checkBox_LiveData", "pushButtTunnelingFallbackIp", "pushButtonEnTun",
-        "pushButtonDisTun", "pushButtTunnelingFilters", "pushButtonClearMsgListTun", "pushButtonEnMirr",
-        "pushButtonDisMirr", "pushButtMirroringFilters", "pushButtonClearMsgListMirr",
-        "pushButtonPcapSniffingStatus"};
+    const char* const names[] = {"buttCustomExpOpt",
+                                 "pushButton_eth_configuration",
+                                 "checkBoxModuleXCP",
+                                 "checkBoxModuleHSFZ",
+                                 "pushButton_load_a2l_file",
+                                 "pushButton_remove_selected_a2l_measurement",
+                                 "pushButton_xcp_enable",
+                                 "pushButton_xcp_disable",
+                                 "chkBoxActivateHsfz",
+                                 "pushButton_show_daq_list",
+                                 "pushButtTunnelingStatus",
+                                 "checkBox_skipDiscovery",
+                                 "checkBox_LiveData",
+                                 "pushButtTunnelingFallbackIp",
+                                 "pushButtonEnTun",
+                                 "pushButtonDisTun",
+                                 "pushButtTunnelingFilters",
+                                 "pushButtonClearMsgListTun",
+                                 "pushButtonEnMirr",
+                                 "pushButtonDisMirr",
+                                 "pushButtMirroringFilters",
+                                 "pushButtonClearMsgListMirr",
+                                 "pushButtonPcapSniffingStatus"};
     for (const char* name : names) {
         QAbstractButton* b = f.page->findChild<QAbstractButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
@@ -224,8 +239,10 @@ TEST(EthernetPage, TunnelingRecordsFeedStatusLabelAndList)
         bool tun, mirr;
         QString label;
     };
-    const Case cases[] = {{true, false, "Running - DAQ Running"}, {false, true, "Running - DAQ Running"},
-                          {false, false, "-"}, {true, true, "Running - DAQ Running"}};
+    const Case cases[] = {{true, false, "Running - DAQ Running"},
+                          {false, true, "Running - DAQ Running"},
+                          {false, false, "-"},
+                          {true, true, "Running - DAQ Running"}};
     for (const Case& c : cases) {
         f.record().get_hsfz_cfg().set_tunneling_enabled(c.tun);
         f.record().get_hsfz_cfg().set_mirroring_enabled(c.mirr);

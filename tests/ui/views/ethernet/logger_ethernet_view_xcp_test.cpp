@@ -20,8 +20,7 @@ void selectRows(EthPage& f, const QList<int>& rows)
     QItemSelectionModel* s = f.ui().tableView_eth_a2l->selectionModel();
     s->clearSelection();
     for (int r : rows)
-        s->select(f.page->get_signal_model()->index(r, 2),
-                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        s->select(f.page->get_signal_model()->index(r, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 } // namespace

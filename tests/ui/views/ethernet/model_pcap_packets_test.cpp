@@ -44,46 +44,66 @@ TEST(ModelPcapPackets, ColumnsOfFrames)
 {
     const QByteArray arp = ethtest::arpFrame();
     const QByteArray udp60 = ethtest::ipv4Frame(17, 0xC0A8010A, udp(QByteArray::fromHex("cafe")), 60);
-    QByteArray vlan6 = QByteArray::fromHex("0a0b0c0d0e0f" "102030405060" "8100" "0005" "86dd");
+    QByteArray vlan6 = QByteArray::fromHex("0a0b0c0d0e0f"
+                                           "102030405060"
+                                           "8100"
+                                           "0005"
+                                           "86dd");
     vlan6 += QByteArray(60 - vlan6.size(), '\x11');
-    QByteArray vlan4 = QByteArray::fromHex("0a0b0c0d0e0f" "102030405060" "8100" "0005") +
-                       ethtest::ipv4Frame(17, 0x0A000001, udp(QByteArray::fromHex("0102"))).mid(12);
+    QByteArray vlan4 = QByteArray::fromHex("0a0b0c0d0e0f"
+                                           "102030405060"
+                                           "8100"
+                                           "0005")
+                       + ethtest::ipv4Frame(17, 0x0A000001, udp(QByteArray::fromHex("0102"))).mid(12);
     const QByteArray ip37 = ethtest::ipv4Frame(17, 0x0A000001, QByteArray(), 60).left(37);
     const QByteArray tcpOk = ethtest::ipv4Frame(6, 0x0A000002, tcp(6, QByteArray::fromHex("4142")));
     // Data offset 15 words (60 bytes) in a frame that ends 22 bytes after the TCP header's start.
-    const QByteArray tcpPastEnd = ethtest::ipv4Frame(6, 0x0A000003, tcp(5, QByteArray::fromHex("99"))
-                                                                         .replace(12, 1, QByteArray(1, char(0xF0))));
+    const QByteArray tcpPastEnd =
+        ethtest::ipv4Frame(6, 0x0A000003, tcp(5, QByteArray::fromHex("99")).replace(12, 1, QByteArray(1, char(0xF0))));
     const QByteArray icmp = ethtest::ipv4Frame(1, 0x0A000004, QByteArray::fromHex("0800aabb"), 60);
     const QByteArray other = ethtest::ipv4Frame(47, 0x0A000005, QByteArray::fromHex("0102"), 60);
-    const QByteArray unknownType = QByteArray::fromHex("0a0b0c0d0e0f" "102030405060" "88b5") + QByteArray(46, '\0');
+    const QByteArray unknownType = QByteArray::fromHex("0a0b0c0d0e0f"
+                                                       "102030405060"
+                                                       "88b5")
+                                   + QByteArray(46, '\0');
 
     const FrameCase cases[] = {
-        {"ARP, 60 bytes", arp,
-         {"02:00:00:00:00:10", "ff:ff:ff:ff:ff:ff", "ARP", "Unknown", "", "", hex(arp.mid(14))}},
-        {"UDP over IPv4, 60 bytes", udp60,
+        {"ARP, 60 bytes", arp, {"02:00:00:00:00:10", "ff:ff:ff:ff:ff:ff", "ARP", "Unknown", "", "", hex(arp.mid(14))}},
+        {"UDP over IPv4, 60 bytes",
+         udp60,
          {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "UDP", "192.168.1.10", "192.168.1.1",
           hex(udp60.mid(42) + udp60.mid(14))}},
-        {"VLAN tag, inner IPv6", vlan6, {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "VLAN", "Unknown", "", "",
-                                         hex(vlan6.mid(14))}},
-        {"VLAN tag, inner IPv4", vlan4,
+        {"VLAN tag, inner IPv6",
+         vlan6,
+         {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "VLAN", "Unknown", "", "", hex(vlan6.mid(14))}},
+        {"VLAN tag, inner IPv4",
+         vlan4,
          {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "VLAN", "UDP", "10.0.0.1", "192.168.1.1",
           hex(vlan4.mid(46) + vlan4.mid(14))}},
-        {"IPv4 type, 37 bytes", ip37, {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "Unknown", "", "",
-                                       hex(ip37.mid(14))}},
+        {"IPv4 type, 37 bytes",
+         ip37,
+         {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "Unknown", "", "", hex(ip37.mid(14))}},
         {"10 bytes", QByteArray(10, '\x01'), {"", "", "Unknown", "Unknown", "", "", ""}},
-        {"14 bytes: a header alone", QByteArray::fromHex("0a0b0c0d0e0f102030405060" "0800"),
+        {"14 bytes: a header alone",
+         QByteArray::fromHex("0a0b0c0d0e0f102030405060"
+                             "0800"),
          {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "Unknown", "", "", ""}},
-        {"TCP with options", tcpOk,
+        {"TCP with options",
+         tcpOk,
          {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "TCP", "10.0.0.2", "192.168.1.1",
           hex(QByteArray::fromHex("4142") + tcpOk.mid(14))}},
-        {"TCP header past the frame", tcpPastEnd,
+        {"TCP header past the frame",
+         tcpPastEnd,
          {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "TCP", "10.0.0.3", "192.168.1.1", hex(tcpPastEnd.mid(14))}},
-        {"ICMP", icmp, {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "ICMP", "10.0.0.4", "192.168.1.1",
-                        hex(icmp.mid(14))}},
-        {"a protocol without text", other, {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "Unknown", "10.0.0.5",
-                                            "192.168.1.1", hex(other.mid(14))}},
-        {"a type without text", unknownType, {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "Unknown", "Unknown", "", "",
-                                              hex(unknownType.mid(14))}},
+        {"ICMP",
+         icmp,
+         {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "ICMP", "10.0.0.4", "192.168.1.1", hex(icmp.mid(14))}},
+        {"a protocol without text",
+         other,
+         {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "IP", "Unknown", "10.0.0.5", "192.168.1.1", hex(other.mid(14))}},
+        {"a type without text",
+         unknownType,
+         {"10:20:30:40:50:60", "0a:0b:0c:0d:0e:0f", "Unknown", "Unknown", "", "", hex(unknownType.mid(14))}},
         {"empty", QByteArray(), {"", "", "Unknown", "Unknown", "", "", ""}},
     };
     ModelPcapPackets model;
@@ -100,16 +120,16 @@ TEST(ModelPcapPackets, ColumnsOfFrames)
     QStringList headers;
     for (int c = 0; c < model.columnCount(); ++c)
         headers << model.headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, QStringList({"Source", "Destination", "Type", "Protocol", "IP Source", "IP Destination",
-                                    "Raw Message"}));
+    EXPECT_EQ(headers,
+              QStringList({"Source", "Destination", "Type", "Protocol", "IP Source", "IP Destination", "Raw Message"}));
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
 }
 
 TEST(ModelPcapPackets, SourceColoursInOrderOfShowing)
 {
-    const char* const palette[] = {"#e8dff5", "#fce1e4", "#fcf4dd", "#ddedea", "#daeaf6", "#DDEDEA", "#00AD97",
-                                   "#AAD6CF", "#AAB9B6", "#7A8885", "#C9F5E3", "#C0FAD1", "#C6FDB5", "#DAFD94",
-                                   "#F9F871"};
+    const char* const palette[] = {"#e8dff5", "#fce1e4", "#fcf4dd", "#ddedea", "#daeaf6",
+                                   "#DDEDEA", "#00AD97", "#AAD6CF", "#AAB9B6", "#7A8885",
+                                   "#C9F5E3", "#C0FAD1", "#C6FDB5", "#DAFD94", "#F9F871"};
     ModelPcapPackets model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto colourOf = [&](int row) {

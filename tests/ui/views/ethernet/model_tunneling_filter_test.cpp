@@ -39,7 +39,11 @@ TEST(ModelTunnelingFilter, AddWidensTheFirstOverlappingFilterOrAppends)
         {"other channel never merges", {base}, 1, 0x150, 0x300, TUNNELING_FILTER_NEW, {base, {1, 0x150, 0x300, 0}}},
         // Only the first deciding row widens; the second, now overlapped, stays as it was.
         {"first row decides",
-         {{1, 0x10, 0x20, 0}, {1, 0x30, 0x40, 0}}, 1, 0x18, 0x35, TUNNELING_FILTER_EXTENDED,
+         {{1, 0x10, 0x20, 0}, {1, 0x30, 0x40, 0}},
+         1,
+         0x18,
+         0x35,
+         TUNNELING_FILTER_EXTENDED,
          {{1, 0x10, 0x35, 0}, {1, 0x30, 0x40, 0}}},
         {"empty list", {}, 3, 0, 0, TUNNELING_FILTER_NEW, {{3, 0, 0, 0}}},
         {"LIN from 0", {}, 5, 0x0, 0x10, TUNNELING_FILTER_INVALID, {}},

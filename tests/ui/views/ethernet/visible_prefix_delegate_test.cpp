@@ -9,8 +9,7 @@
 
 namespace {
 
-class OpenDelegate : public VisiblePrefixDelegate
-{
+class OpenDelegate : public VisiblePrefixDelegate {
 public:
     using VisiblePrefixDelegate::initStyleOption;
 };

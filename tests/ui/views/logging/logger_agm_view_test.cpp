@@ -10,9 +10,9 @@
 #include "terminalstruct.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -152,7 +152,7 @@ TEST(LoggerAgmView, SamplesAndSelfTestsFromTheLogger)
 TEST(LoggerAgmView, OrientationReplies)
 {
     struct Case {
-        QByteArray reply; // empty: silence
+        QByteArray reply;    // empty: silence
         const char* message; // null: none
         bool frameEnabled;
         int spin;
@@ -176,7 +176,10 @@ TEST(LoggerAgmView, OrientationReplies)
         {"ERROR=-1103", "ERROR_CODE_INAVLID_CMD", false, 1, none},
         {QByteArray(), "No CMD-Response. (AGM Orientation)", false, 1, none},
         // Flags of 1 or more count as set; the hidden magnetometer flags too.
-        {orientationReply("24,0,2,0,0,0,0,0,0,1,7"), nullptr, true, 24,
+        {orientationReply("24,0,2,0,0,0,0,0,0,1,7"),
+         nullptr,
+         true,
+         24,
          {false, true, false, false, false, false, false, false, true}},
     };
     int n = 41;

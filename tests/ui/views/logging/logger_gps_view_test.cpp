@@ -131,7 +131,7 @@ TEST(LoggerGpsView, EnableFlagAndStates)
     const struct {
         AppSta_t state;
         bool cfgEnabled;
-    } steps[] = {{APP_STA_CONN_LOG_ON, false},    {APP_STA_CONN_INIT, false}, {APP_STA_CONN_LOG_OFF, true},
+    } steps[] = {{APP_STA_CONN_LOG_ON, false},      {APP_STA_CONN_INIT, false},   {APP_STA_CONN_LOG_OFF, true},
                  {APP_STA_CONN_TRANSPARENT, false}, {APP_STA_CONN_UPDATE, false}, {APP_STA_DISCONN, true}};
     for (const auto& s : steps) {
         env.setState(s.state);
@@ -154,8 +154,8 @@ TEST(LoggerGpsView, SwitchesRecordingOnTheLoggerAndShowsItsFixes)
         [&] { return p.w<QLabel>("label_gps_enable_status")->text() == QLatin1String("Enabled"); }));
 
     env.sim->setLiveKnobs([](SimLiveKnobs& k) {
-        k.gps_frame = LiveRecordBuilder::gpsFrame(1, true, true, 23, 59, 58, 2026, 12, 31, 3599, 1234, 52.5, -1.25,
-                                                  -125);
+        k.gps_frame =
+            LiveRecordBuilder::gpsFrame(1, true, true, 23, 59, 58, 2026, 12, 31, 3599, 1234, 52.5, -1.25, -125);
     });
     env.enableLiveData();
     ASSERT_TRUE(vkdtest::wait_until([&] { return p.text("lineEdit_time") == QLatin1String("23:59:58"); }));

@@ -88,8 +88,8 @@ QString name(int i)
 TEST(LoggerMainViewStorage, ListsTheLoggersFilesWithTheirSizes)
 {
     const QString dir = logtest::makeFiles(QStringLiteral("files"), {{QStringLiteral("a.rld"), 1048575},
-                                                                    {QStringLiteral("b,c.rld"), 1048576},
-                                                                    {QStringLiteral("d.rld"), 5 * 1048576 + 7}});
+                                                                     {QStringLiteral("b,c.rld"), 1048576},
+                                                                     {QStringLiteral("d.rld"), 5 * 1048576 + 7}});
     Env env(6, {}, dir);
     StoragePage p(env);
     ASSERT_TRUE(env.connect());
@@ -111,9 +111,9 @@ TEST(LoggerMainViewStorage, RepliesThatAreNoListOrNoStorage)
 {
     struct Case {
         const char* command;
-        QByteArray reply;      // empty: silence
-        const char* warning;   // null: none
-        const char* freeText;  // null: label unchanged (empty), "*": any storage text
+        QByteArray reply;     // empty: silence
+        const char* warning;  // null: none
+        const char* freeText; // null: label unchanged (empty), "*": any storage text
         int listsAsked;
         QStringList names;
     };
@@ -122,13 +122,21 @@ TEST(LoggerMainViewStorage, RepliesThatAreNoListOrNoStorage)
         {"sys_get_logfiles", "ERROR=-1105", "ERROR_CODE_FILE_NOT_FOUND", "*", 1, {}},
         {"sys_get_logfiles", "files=a,1\r\n", "Unknown CMD-Response.\r\n Response: files=a,1\r\n.", "*", 1, {}},
         {"sys_get_logfiles", "logfiles=\r\n", nullptr, "*", 1, {}},
-        {"sys_get_logfiles", "logfiles=x.rld,10\r\ny.rld,12345", nullptr, "*", 1,
+        {"sys_get_logfiles",
+         "logfiles=x.rld,10\r\ny.rld,12345",
+         nullptr,
+         "*",
+         1,
          {QStringLiteral("y.rld"), QStringLiteral("x.rld")}},
         {"sys_get_disc_space_info", QByteArray(), "No CMD-Response. (disc_space_info)", nullptr, 0, {}},
         {"sys_get_disc_space_info", "ERROR=-1000", "Subsystem not connected", nullptr, 0, {}},
         {"sys_get_disc_space_info", "space=1,2", "Unknown CMD-Response.\r\n Response: space=1,2.", nullptr, 0, {}},
-        {"sys_get_disc_space_info", "disc_space_info=1073741824",
-         "CMD-Response without arguments.\r\n Response: disc_space_info=1073741824.", nullptr, 0, {}},
+        {"sys_get_disc_space_info",
+         "disc_space_info=1073741824",
+         "CMD-Response without arguments.\r\n Response: disc_space_info=1073741824.",
+         nullptr,
+         0,
+         {}},
         {"sys_get_disc_space_info", "disc_space_info=lots,5", nullptr, "---", 1, {}},
         {"sys_get_disc_space_info", "disc_space_info=1073741825,5", nullptr, "1 [GiB]", 1, {}},
     };
@@ -159,12 +167,15 @@ TEST(LoggerMainViewStorage, RepliesThatAreNoListOrNoStorage)
 
 TEST(LoggerMainViewStorage, TheSimulatedLoggersKnobsForTheListAndTheStorage)
 {
-    const QString dir = logtest::makeFiles(QStringLiteral("files"), {{QStringLiteral("a.rld"), 10},
-                                                                    {QStringLiteral("b.rld"), 12345}});
-    Env env(18, [](SimKnobs& k) {
-        k.logging.logfiles_without_line_end = true;
-        k.logging.free_space = QByteArrayLiteral("unknown");
-    }, dir);
+    const QString dir =
+        logtest::makeFiles(QStringLiteral("files"), {{QStringLiteral("a.rld"), 10}, {QStringLiteral("b.rld"), 12345}});
+    Env env(
+        18,
+        [](SimKnobs& k) {
+            k.logging.logfiles_without_line_end = true;
+            k.logging.free_space = QByteArrayLiteral("unknown");
+        },
+        dir);
     StoragePage p(env);
     ASSERT_TRUE(env.connect());
     p.w<QPushButton>("pushButton_refresh_storage")->click();
@@ -215,8 +226,8 @@ TEST(LoggerMainViewStorage, DeleteAsksThenDeletesInOrderAndStopsAtTheFirstError)
     env.prompts.answers = {QMessageBox::Yes};
     env.clearReceived();
     del->click();
-    EXPECT_EQ(env.texts().mid(0, 2), (QList<QByteArray>{"sys_delete_logfile(log_21.rld)\r\n",
-                                                        "sys_delete_logfile(log_20.rld)\r\n"}));
+    EXPECT_EQ(env.texts().mid(0, 2),
+              (QList<QByteArray>{"sys_delete_logfile(log_21.rld)\r\n", "sys_delete_logfile(log_20.rld)\r\n"}));
     EXPECT_EQ(env.commands("sys_get_logfiles"), 1);
     EXPECT_EQ(p.table()->rowCount(), 20);
     EXPECT_EQ(p.table()->item(0, 0)->text(), name(19));
@@ -238,9 +249,9 @@ TEST(LoggerMainViewStorage, DeleteAsksThenDeletesInOrderAndStopsAtTheFirstError)
 TEST(LoggerMainViewStorage, SelectAllFilesLessThanAskesTheListAndSelectsWholeRows)
 {
     const QString dir = logtest::makeFiles(QStringLiteral("files"), {{QStringLiteral("a.rld"), 1048575},
-                                                                    {QStringLiteral("b.rld"), 2097151},
-                                                                    {QStringLiteral("c.rld"), 2097152},
-                                                                    {QStringLiteral("d.rld"), 10}});
+                                                                     {QStringLiteral("b.rld"), 2097151},
+                                                                     {QStringLiteral("c.rld"), 2097152},
+                                                                     {QStringLiteral("d.rld"), 10}});
     Env env(20, {}, dir);
     StoragePage p(env);
     ASSERT_TRUE(env.connect());
@@ -264,9 +275,9 @@ TEST(LoggerMainViewStorage, SelectAllFilesLessThanAskesTheListAndSelectsWholeRow
 
 TEST(LoggerMainViewStorage, DownloadEmitsNamesSizesFolderAndFormats)
 {
-    const QString dir = logtest::makeFiles(QStringLiteral("files"), {{QStringLiteral("a.rld"), 11},
-                                                                    {QStringLiteral("b.rld"), 3 * 1048576},
-                                                                    {QStringLiteral("c.rld"), 33}});
+    const QString dir = logtest::makeFiles(
+        QStringLiteral("files"),
+        {{QStringLiteral("a.rld"), 11}, {QStringLiteral("b.rld"), 3 * 1048576}, {QStringLiteral("c.rld"), 33}});
     Env env(21, {}, dir);
     env.settings->Set(QStringLiteral("download"), QStringLiteral("auto_export"), QStringLiteral("5"));
     StoragePage p(env);

@@ -267,8 +267,7 @@ TEST(LoggerMainViewTrigger, EveryUserChangeSendsOneRecordAndShowingItSendsNone)
     incoming.can_nr = 4;
     incoming.signal_value = 12.5;
     incoming.logfile_split_input = 9; // neither input: shown as input 1
-    env.facade->slot_streaming_prot_received(cfgrecord::TYPE_LOG_TRIGGER,
-                                             recordframe::toBytes(incoming));
+    env.facade->slot_streaming_prot_received(cfgrecord::TYPE_LOG_TRIGGER, recordframe::toBytes(incoming));
     emit env.facade->signal_full_update();
     Env::settle();
     EXPECT_EQ(p.w<QSpinBox>("spinBox_trigger_delay_seconds")->value(), 77);
@@ -382,8 +381,7 @@ TEST(LoggerMainViewTrigger, EventNameAndSupplyModeGoOutAsRecord41)
     env.clearReceived();
     StreamingClass_Cfg_Event_Measurement incoming;
     incoming.aux_supply_control = 1;
-    env.facade->slot_streaming_prot_received(cfgrecord::TYPE_EVENT_MEASUREMENT,
-                                             recordframe::toBytes(incoming));
+    env.facade->slot_streaming_prot_received(cfgrecord::TYPE_EVENT_MEASUREMENT, recordframe::toBytes(incoming));
     EXPECT_EQ(supply->currentIndex(), 1);
     Env::settle();
     EXPECT_TRUE(env.records(cfgrecord::TYPE_EVENT_MEASUREMENT).isEmpty());

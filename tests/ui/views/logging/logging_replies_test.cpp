@@ -31,7 +31,8 @@ TEST(LogFileList, EdgeCases)
         // Without the final line end the last two characters are lost anyway: the size reads two digits short.
         {"logfiles=a.rld,10\r\nb.rld,12345", {QStringLiteral("a.rld"), QStringLiteral("b.rld")}, {10, 123}},
         // A size that is no number counts as 0; a 64-bit size is kept whole.
-        {"logfiles=a.rld,lots\r\nb.rld,8589934592\r\n", {QStringLiteral("a.rld"), QStringLiteral("b.rld")},
+        {"logfiles=a.rld,lots\r\nb.rld,8589934592\r\n",
+         {QStringLiteral("a.rld"), QStringLiteral("b.rld")},
          {0, 8589934592LL}},
         // Only the text up to the first zero byte counts.
         {"logfiles=a.rld,1\r\n", {QStringLiteral("a.rld")}, {1}},
@@ -62,10 +63,17 @@ TEST(SizeTexts, WholeMibAndFreeStorageBounds)
         const char* text;
     };
     const Case cases[] = {
-        {"1073741824", "1024 [MiB]"}, {"1073741825", "1 [GiB]"},  {"1610612736", "1 [GiB]"},
-        {"1048576", "1024 [KiB]"},    {"1048577", "1 [MiB]"},     {"1023", "0 [KiB]"},
-        {"0", "0 [KiB]"},             {"abc", "---"},             {"", "---"},
-        {"-5", "---"},                {"64424509440", "60 [GiB]"},
+        {"1073741824", "1024 [MiB]"},
+        {"1073741825", "1 [GiB]"},
+        {"1610612736", "1 [GiB]"},
+        {"1048576", "1024 [KiB]"},
+        {"1048577", "1 [MiB]"},
+        {"1023", "0 [KiB]"},
+        {"0", "0 [KiB]"},
+        {"abc", "---"},
+        {"", "---"},
+        {"-5", "---"},
+        {"64424509440", "60 [GiB]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(free_space_text(QString::fromLatin1(c.value)), QString::fromLatin1(c.text)) << c.value;

@@ -29,8 +29,7 @@ QHostAddress address(int n)
 
 class LtePage {
 public:
-    explicit LtePage(int n, bool connect = true, const std::function<void(SimKnobs&)>& tune = {})
-        : fl(address(n), tune)
+    explicit LtePage(int n, bool connect = true, const std::function<void(SimKnobs&)>& tune = {}) : fl(address(n), tune)
     {
         page = std::make_unique<Logger_LTE_view>(nullptr, fl.facade.get(), &fl.controller,
                                                  QStringLiteral("Logger_LTE_View"));
@@ -184,8 +183,8 @@ TEST(LtePage, FailuresShowTheFacadesText)
     f.fl.expectSilence();
     fill(f, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"));
     f.click("pushButton_read_configuration");
-    EXPECT_EQ(f.takeMessages(),
-              QStringList{QStringLiteral("Error reading lte-configuration.\r\nNo CMD-Response. (sys_read_lte_config)")});
+    EXPECT_EQ(f.takeMessages(), QStringList{QStringLiteral(
+                                    "Error reading lte-configuration.\r\nNo CMD-Response. (sys_read_lte_config)")});
     EXPECT_EQ(f.child<QLineEdit>("lineEdit_apn")->text(), QString());
     EXPECT_TRUE(f.child<QRadioButton>("radioButton_auth_none")->isChecked());
 
@@ -206,8 +205,8 @@ TEST(LtePage, ParsesWhatTheLoggerHoldsLineByLine)
         // Lines missing: authentication None, roaming off, LTE off.
         {"[Modem]\r\nInit1 = AT+CGDCONT=1,\"IP\",\" web \"\r\n", "web", "", "", "", "radioButton_auth_none", false,
          false},
-        {"Init2 = AT+WPPP=2,1,\"a,b\",\"c\"\r\nPin=\"12\"\r\nRoamingAllowed= 1 \r\nLTE_enabled=7",
-         "", "b", "c", "12", "radioButton_auth_chap", true, true},
+        {"Init2 = AT+WPPP=2,1,\"a,b\",\"c\"\r\nPin=\"12\"\r\nRoamingAllowed= 1 \r\nLTE_enabled=7", "", "b", "c", "12",
+         "radioButton_auth_chap", true, true},
         // No number as the type, and flags that are no numbers.
         {"Init2 = AT+WPPP=x,1,\"u\",\"p\"\r\nRoamingAllowed=yes\r\nLTE_enabled=", "", "u", "p", "",
          "radioButton_auth_none", false, false},
@@ -332,9 +331,9 @@ TEST(LtePage, StatusRows)
     }
     EXPECT_TRUE(f.child<QGroupBox>("groupBox_status")->isEnabled());
 
-    const char* const reg[] = {"Not registered not searching", "Registered Home", "Not Registered but searching",
-                               "Registration denied", "Unknown registration status", "Registered Roaming",
-                               "Unspecified registration status"};
+    const char* const reg[] = {
+        "Not registered not searching", "Registered Home",    "Not Registered but searching",   "Registration denied",
+        "Unknown registration status",  "Registered Roaming", "Unspecified registration status"};
     for (int code = 0; code <= 6; ++code) {
         LTE_DataContainer r = record(0, 0, uint8_t(code));
         f.page->slot_receive_lte_data_list({&r});

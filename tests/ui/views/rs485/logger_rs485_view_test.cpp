@@ -16,16 +16,16 @@
 #include "terminalstruct.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLCDNumber>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,8 +51,7 @@ QString tedText(int channel, const QString& locat = QString())
 
 class Rs485Page {
 public:
-    explicit Rs485Page(int n, bool connect, const std::function<void(SimKnobs&)>& tune = {})
-        : fl(address(n), tune)
+    explicit Rs485Page(int n, bool connect, const std::function<void(SimKnobs&)>& tune = {}) : fl(address(n), tune)
     {
         page = std::make_unique<Logger_RS485_View>(nullptr, fl.facade.get(), Port, &fl.controller,
                                                    QStringLiteral("Logger_RS485_View_%1").arg(Port));
@@ -185,10 +184,8 @@ TEST(Rs485Page, EditingFollowsTheApplicationState)
         bool cfg, teditor;
     };
     const Case cases[] = {
-        {APP_STA_DISCONN, true, false},
-        {APP_STA_CONN_LOG_ON, false, false},
-        {APP_STA_CONN_LOG_OFF, true, true},
-        {APP_STA_CONN_TRANSPARENT, false, true},
+        {APP_STA_DISCONN, true, false},     {APP_STA_CONN_LOG_ON, false, false},
+        {APP_STA_CONN_LOG_OFF, true, true}, {APP_STA_CONN_TRANSPARENT, false, true},
         {APP_STA_CONN_UPDATE, false, true}, // changes nothing
     };
     for (const Case& c : cases) {
@@ -256,7 +253,7 @@ TEST(Rs485Page, ChannelsInOrderWithScaledValues)
     EXPECT_EQ(p.cell(2, 0), QStringLiteral("Sensor2"));
     EXPECT_EQ(p.cell(2, 2), QStringLiteral("bar"));
 
-    emit f->signal_n5tap_TED_infos(Port, 1, tedText(1)); // the same again: nothing
+    emit f->signal_n5tap_TED_infos(Port, 1, tedText(1));                         // the same again: nothing
     emit f->signal_n5tap_TED_infos(Port, 1, tedText(1, QStringLiteral("Rear"))); // changed: in place
     EXPECT_EQ(resets.count(), 3);
     EXPECT_EQ(p.cell(1, 0), QStringLiteral("Rear"));
@@ -268,7 +265,7 @@ TEST(Rs485Page, ChannelsInOrderWithScaledValues)
     m[1].values = {7}; // a second sample of channel 0 in the same list is ignored
     m[2].channel = 2;
     m[2].values = {uint16_t(0xFFFF)}; // -1 as a signed sample
-    m[3].channel = 9; // no summary
+    m[3].channel = 9;                 // no summary
     m[3].values = {1};
     QSignalSpy changed(p.model(), &QAbstractItemModel::dataChanged);
     emit f->signal_n5tap_msg_list(Port, {&m[0], &m[1], &m[2], &m[3]});
@@ -321,7 +318,7 @@ TEST(Rs485ChannelModel, CellsAndEdges)
         t->last_value = value;
         infos.append(t);
     };
-    add(QStringLiteral("$LOCAT=$"), 0.5);                                           // empty name and id
+    add(QStringLiteral("$LOCAT=$"), 0.5);                                          // empty name and id
     add(QStringLiteral("#ABCDEFGHIJ") + QString(25, QLatin1Char('-')), 1234567.0); // id, no unit
     add(QString(), 0.0);
     model.resetModel();
@@ -390,14 +387,16 @@ TEST(Rs485Details, DialogFields)
         {255, 5, "Auto", ""},
     };
     for (const Case& c : cases) {
-        DialogN5Tap_Channel_Details d(nullptr, 4, tedText(4), QStringLiteral("N5"), QStringLiteral("OW-UUID"), c.oneWire,
-                                      c.termination, QStringLiteral("b"), QStringLiteral("f"), QStringLiteral("h"));
+        DialogN5Tap_Channel_Details d(nullptr, 4, tedText(4), QStringLiteral("N5"), QStringLiteral("OW-UUID"),
+                                      c.oneWire, c.termination, QStringLiteral("b"), QStringLiteral("f"),
+                                      QStringLiteral("h"));
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("lineEdit_bus_termination"))->text(), c.terminationText);
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("lineEdit_1_wire_uuid"))->text(), c.oneWireText);
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("label_title"))->text(), QStringLiteral("Channel 5 Details:"));
     }
-    EXPECT_EQ(DialogN5Tap_Channel_Details::tedLines(QStringLiteral("#0123456789ABCDEFGHIJKLMNOPxyz$A=1 $B = 2$$@C=3@@")),
-              (QStringList{"0123456789", "ABCDEFGHIJKLMNOP", "xyz", "$A=1", "$B=2", "$$", "@C=3", "@@"}));
+    EXPECT_EQ(
+        DialogN5Tap_Channel_Details::tedLines(QStringLiteral("#0123456789ABCDEFGHIJKLMNOPxyz$A=1 $B = 2$$@C=3@@")),
+        (QStringList{"0123456789", "ABCDEFGHIJKLMNOP", "xyz", "$A=1", "$B=2", "$$", "@C=3", "@@"}));
     EXPECT_TRUE(DialogN5Tap_Channel_Details::tedLines(QString(30, QLatin1Char('x'))).isEmpty());
 }
 

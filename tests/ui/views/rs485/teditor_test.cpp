@@ -86,13 +86,15 @@ TEST(TedEditor, SyntaxFindingsBlockWriteAndSave)
     e.button("pushButtonWrite")->click();
     e.button("pushButtonSave")->click();
     ASSERT_EQ(e.prompts.seen.size(), 2);
-    const QString findings = QStringLiteral("Line 2 is incorrect, please remove the spaces before / after the '=' sign.\n"
-                                            "Checkshum field STCHK was removed, please reconsider!\n"
-                                            "Checkshum field UTCHK was removed, please reconsider!\n");
+    const QString findings =
+        QStringLiteral("Line 2 is incorrect, please remove the spaces before / after the '=' sign.\n"
+                       "Checkshum field STCHK was removed, please reconsider!\n"
+                       "Checkshum field UTCHK was removed, please reconsider!\n");
     EXPECT_EQ(e.prompts.seen[0].text, QStringLiteral("The edited TED contains errors, please correct them before "
                                                      "writing them to a device.\n"));
     EXPECT_EQ(e.prompts.seen[0].informativeText, findings);
-    EXPECT_TRUE(e.prompts.seen[1].text.startsWith(QStringLiteral("The edited TED contains errors, please correct them before saving it.")));
+    EXPECT_TRUE(e.prompts.seen[1].text.startsWith(
+        QStringLiteral("The edited TED contains errors, please correct them before saving it.")));
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(saves.count(), 0);
     EXPECT_EQ(e.d.editState(), dialogTEDitor::Changed);
@@ -163,8 +165,8 @@ TEST(TedEditor, ClosingAsksOnceAndTellsOnce)
                 else
                     e.d.close();
                 const bool closes = !changed || answer == QMessageBox::Ok;
-                const std::string name = std::to_string(route) + (changed ? " changed " : " unchanged ") +
-                                         (answer == QMessageBox::Ok ? "Ok" : "Cancel");
+                const std::string name = std::to_string(route) + (changed ? " changed " : " unchanged ")
+                                         + (answer == QMessageBox::Ok ? "Ok" : "Cancel");
                 EXPECT_EQ(e.prompts.seen.size(), changed ? 1 : 0) << name;
                 EXPECT_EQ(closed.count(), closes ? 1 : 0) << name;
                 EXPECT_EQ(e.d.isVisible(), !closes) << name;

@@ -10,8 +10,10 @@ using namespace settingstest;
 namespace {
 
 enum Label { Valid = 1, Invalid = 2, Stopped = 4, ComError = 8 };
-const std::pair<const char*, int> kLabels[] = {
-    {"label_rtc_valid", Valid}, {"label_rtc_invalid", Invalid}, {"label_rtc_stopped", Stopped}, {"label_rtc_com_error", ComError}};
+const std::pair<const char*, int> kLabels[] = {{"label_rtc_valid", Valid},
+                                               {"label_rtc_invalid", Invalid},
+                                               {"label_rtc_stopped", Stopped},
+                                               {"label_rtc_com_error", ComError}};
 
 int visibleLabels(const PageFixture& f)
 {
@@ -43,13 +45,27 @@ TEST(SettingsClock, ReadRows)
         QString message;
     };
     const Case cases[] = {
-        {"rtc_status=STOPPED", "datetime=12:00:00 01/02/2020", QDateTime(QDate(2020, 2, 1), QTime(12, 0, 0)),
-         Stopped | Invalid, {}},
+        {"rtc_status=STOPPED",
+         "datetime=12:00:00 01/02/2020",
+         QDateTime(QDate(2020, 2, 1), QTime(12, 0, 0)),
+         Stopped | Invalid,
+         {}},
         {"rtc_status=VALID", "datetime=25:00:00 01/02/2020", kStart, Invalid, {}},
-        {"rtc_status=VALID,extra", "any=23:59:59 31/12/2099", QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)), Valid, {}},
-        {"rtc_status=valid", "datetime=12:00:00 01/02/2020", QDateTime(QDate(2020, 2, 1), QTime(12, 0, 0)), Invalid, {}},
-        {"rtc_status=COM_ERROR", "datetime=12:00:00 01/02/2020", QDateTime(QDate(2020, 2, 1), QTime(12, 0, 0)),
-         ComError | Invalid, {}},
+        {"rtc_status=VALID,extra",
+         "any=23:59:59 31/12/2099",
+         QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)),
+         Valid,
+         {}},
+        {"rtc_status=valid",
+         "datetime=12:00:00 01/02/2020",
+         QDateTime(QDate(2020, 2, 1), QTime(12, 0, 0)),
+         Invalid,
+         {}},
+        {"rtc_status=COM_ERROR",
+         "datetime=12:00:00 01/02/2020",
+         QDateTime(QDate(2020, 2, 1), QTime(12, 0, 0)),
+         ComError | Invalid,
+         {}},
         {"rtc_status=", nullptr, kStart, Invalid, "CMD-Response without arguments.\r\n Response: rtc_status=."},
         {"rtc_status", nullptr, kStart, Invalid, "Unknown CMD-Response.\r\n Response: rtc_status."},
         {"status=VALID", nullptr, kStart, Invalid, "Unknown CMD-Response.\r\n Response: status=VALID."},

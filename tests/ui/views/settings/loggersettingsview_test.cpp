@@ -90,9 +90,9 @@ TEST(SettingsPage, LoggingStatesGatherTheLoggersSettings)
         EXPECT_TRUE(f.commands().isEmpty()); // "Connected - Init" only refreshes
         EXPECT_TRUE(f.child<QGroupBox>("groupBox_rtc")->isEnabled());
         f.setState(state);
-        EXPECT_EQ(f.commands(), (QList<QByteArray>{"get_rtc_status()\r\n", "get_datetime()\r\n",
-                                                   "sys_get_lan_ipv4()\r\n", "sys_get_wifi_ssid()\r\n",
-                                                   "sys_get_debug_lvl_nfo()\r\n"}));
+        EXPECT_EQ(f.commands(),
+                  (QList<QByteArray>{"get_rtc_status()\r\n", "get_datetime()\r\n", "sys_get_lan_ipv4()\r\n",
+                                     "sys_get_wifi_ssid()\r\n", "sys_get_debug_lvl_nfo()\r\n"}));
         EXPECT_TRUE(f.prompts.seen.isEmpty());
         EXPECT_EQ(f.child<QLineEdit>("lineEdit_lan_ip")->text(), QStringLiteral("192.168.2.1"));
         EXPECT_EQ(f.child<QLineEdit>("lineEdit_lan_netmask")->text(), QStringLiteral("255.255.255.0"));
@@ -134,9 +134,8 @@ TEST(SettingsPage, LanAddressWrite)
     EXPECT_EQ(f.system()->settings().lan_ip, QStringLiteral("192.168.1.10"));
 
     // Forms the address parser would also take are refused, and nothing is sent.
-    const char* refused[][2] = {{"192.168.1", "255.255.255.0"}, {"010.1.1.1", "255.255.255.0"},
-                                {"", "255.255.255.0"},          {"0x0a.1.1.1", "255.255.255.0"},
-                                {"10.1.1.1", "255.255.255"},    {"10.1.1.1", ""}};
+    const char* refused[][2] = {{"192.168.1", "255.255.255.0"},  {"010.1.1.1", "255.255.255.0"}, {"", "255.255.255.0"},
+                                {"0x0a.1.1.1", "255.255.255.0"}, {"10.1.1.1", "255.255.255"},    {"10.1.1.1", ""}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r[0]);
         f.clearCommands();
@@ -163,7 +162,8 @@ TEST(SettingsPage, AddressAndSsidReplies)
         {"sys_get_lan_ipv4", "sys_lan_ipv4= 192.168.2.1 ,255.255.255.0", "192.168.2.1", "255.255.255.0", {}},
         {"sys_get_lan_ipv4", "sys_lan_ipv4=192.168.2.1", "", "", unknown("sys_lan_ipv4=192.168.2.1")},
         {"sys_get_lan_ipv4", "sys_lan_ipv4=1,2,3", "", "", unknown("sys_lan_ipv4=1,2,3")},
-        {"sys_get_lan_ipv4", "lan_ipv4=192.168.2.1,255.255.255.0", "", "", unknown("lan_ipv4=192.168.2.1,255.255.255.0")},
+        {"sys_get_lan_ipv4", "lan_ipv4=192.168.2.1,255.255.255.0", "", "",
+         unknown("lan_ipv4=192.168.2.1,255.255.255.0")},
         {"sys_get_lan_ipv4", "SYS_LAN_IPV4=1,2", "", "", unknown("SYS_LAN_IPV4=1,2")},
         {"sys_get_lan_ipv4", "ERROR=-1107", "", "", "Failed to check interface addresses."},
         {"sys_get_lan_ipv4", "OK", "", "", unknown("OK")},
@@ -314,7 +314,8 @@ TEST(SettingsPage, NoReplyTexts)
         const char* message;
     };
     const Case cases[] = {
-        {"set_vbat_out", [](PageFixture& f) { f.click("pushButton_reset_vbat_error"); }, "No CMD-Response. (set_vbat_out"},
+        {"set_vbat_out", [](PageFixture& f) { f.click("pushButton_reset_vbat_error"); },
+         "No CMD-Response. (set_vbat_out"},
         {"sys_set_lan_ipv4",
          [](PageFixture& f) {
              f.child<QLineEdit>("lineEdit_lan_ip")->setText(QStringLiteral("10.0.0.2"));
@@ -334,7 +335,8 @@ TEST(SettingsPage, NoReplyTexts)
          "No CMD-Response. (sys_set_wifi_ssid)"},
         {"sys_get_wifi_ssid", [](PageFixture& f) { f.click("pushButton_read_wifi_ssids"); },
          "No CMD-Response. (sys_get_wifi_ssid)"},
-        {"sys_set_debug_lvl", [](PageFixture& f) { f.click("pushButtDbgLvlWrite"); }, "No CMD-Response. (sys_set_debug_lvl)"},
+        {"sys_set_debug_lvl", [](PageFixture& f) { f.click("pushButtDbgLvlWrite"); },
+         "No CMD-Response. (sys_set_debug_lvl)"},
         {"sys_get_debug_lvl_nfo", [](PageFixture& f) { f.click("pushButtDbgLvlRead"); },
          "No CMD-Response. (sys_get_debug_lvl_nfo)"},
         {"get_rtc_status", [](PageFixture& f) { f.click("pushButton_rtc_read"); }, "No CMD-Response. (get_datetime)"},

@@ -120,8 +120,10 @@ TEST(ProcessDialogs, StatusRows)
         {"failed", {{status(2, 0, "Disk error"), green.arg("Disk error"), true, true}}},
         {"no reply text", {{"ERROR=-1103", green.arg("No CMD Reply.."), true, true}}},
         {"three dots never shown, markup shown as text",
-         {{status(0, 0, "...", "...red", "<b>bold</b> & more"), black.arg("&lt;b&gt;bold&lt;/b&gt; &amp; more"), false, false}}},
-        {"fewer than five fields", {{"0^]5^]Step", green.arg("Step"), false, false}, {"1", green.arg("Step"), true, false}}},
+         {{status(0, 0, "...", "...red", "<b>bold</b> & more"), black.arg("&lt;b&gt;bold&lt;/b&gt; &amp; more"), false,
+           false}}},
+        {"fewer than five fields",
+         {{"0^]5^]Step", green.arg("Step"), false, false}, {"1", green.arg("Step"), true, false}}},
         {"a state that is no number is running", {{"x^]1^]^]^]Work", black.arg("Work"), false, false}}},
     };
     for (const Case& c : cases) {
@@ -132,7 +134,8 @@ TEST(ProcessDialogs, StatusRows)
         for (const Row& r : c.rows)
             script << r.reply;
         if (c.rows.first().reply.startsWith("ERROR"))
-            f.setKnobs([](SimKnobs& k) { k.reply_overrides.insert(QStringLiteral("sys_get_proc_status"), "ERROR=-1103"); });
+            f.setKnobs(
+                [](SimKnobs& k) { k.reply_overrides.insert(QStringLiteral("sys_get_proc_status"), "ERROR=-1103"); });
         setScript(f, 0, script);
         auto* d = new DialogOrphanedInodes(nullptr, f.fl.facade.get(), 5 * kScale, int(kScale), QStringLiteral("T"),
                                            QStringLiteral("Running Process..."));

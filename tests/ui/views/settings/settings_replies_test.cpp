@@ -11,9 +11,9 @@ TEST(SettingsReplies, DottedIpv4IsFourPlainDecimals)
     for (const char* good : {"192.168.1.10", "0.0.0.0", "255.255.255.255", "10.0.0.1"})
         EXPECT_TRUE(isDottedIpv4(QString::fromLatin1(good))) << good;
     // Short, octal, hexadecimal and padded forms, out-of-range parts, blanks and signs.
-    for (const char* bad : {"", "192.168.1", "192.168.1.1.1", "010.1.1.1", "1.1.1.00", "0x1.2.3.4", "256.1.1.1",
-                            "1.1.1.1000", " 1.1.1.1", "1.1.1.1 ", "1..1.1", "+1.1.1.1", "1.1.1.-1", "a.b.c.d",
-                            "3232235786", "1.1.1.1/24"})
+    for (const char* bad :
+         {"", "192.168.1", "192.168.1.1.1", "010.1.1.1", "1.1.1.00", "0x1.2.3.4", "256.1.1.1", "1.1.1.1000", " 1.1.1.1",
+          "1.1.1.1 ", "1..1.1", "+1.1.1.1", "1.1.1.-1", "a.b.c.d", "3232235786", "1.1.1.1/24"})
         EXPECT_FALSE(isDottedIpv4(QString::fromLatin1(bad))) << bad;
 }
 
@@ -138,7 +138,8 @@ TEST(SettingsReplies, WlanAddressFromRunningWifiInterfaces)
     const QHostAddress v6(QStringLiteral("fe80::1"));
     NetworkInterfaceInfo lan{QStringLiteral("eth0"), true, false, false, {QHostAddress(QStringLiteral("10.0.0.2"))}};
     NetworkInterfaceInfo wifi{QStringLiteral("wlp2s0"), true, false, true, {v6, v4}};
-    NetworkInterfaceInfo wifiDown{QStringLiteral("wlan0"), false, false, true, {QHostAddress(QStringLiteral("1.2.3.4"))}};
+    NetworkInterfaceInfo wifiDown{
+        QStringLiteral("wlan0"), false, false, true, {QHostAddress(QStringLiteral("1.2.3.4"))}};
     NetworkInterfaceInfo wifiV6{QStringLiteral("wlan1"), true, false, true, {v6}};
     NetworkInterfaceInfo loop{QStringLiteral("lo"), true, true, true, {QHostAddress::LocalHost}};
 
