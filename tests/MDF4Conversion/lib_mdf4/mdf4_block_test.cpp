@@ -153,9 +153,9 @@ TEST_F(BlockTest, InvariantChecksNameExpressionAndSource)
     EmptyBlock unbound;
     unbound.setLink(tx, 0);
     ASSERT_EQ(AssertRecorder::failures().size(), 3u);
-    EXPECT_EQ(AssertRecorder::failures()[0].expression, "TX.hdrID()==M4ID_TX");
+    EXPECT_EQ(AssertRecorder::failures()[0].expression, "TX.hdrID() == M4ID_TX");
     EXPECT_EQ(AssertRecorder::failures()[0].source, "MDF4Conversion/lib_mdf4/mdf4_block.cpp");
-    EXPECT_EQ(AssertRecorder::failures()[1].expression, "m_File==NULL || m_File==f");
+    EXPECT_EQ(AssertRecorder::failures()[1].expression, "m_File == NULL || m_File == f");
     EXPECT_EQ(AssertRecorder::failures()[2].expression, "m_File");
 }
 

@@ -142,9 +142,9 @@ TEST(M4CCBlock, InvariantChecksOfTheCounts)
     vlsd.cg_flags = CG_FL_VLSD;
     vlsd.setDataBytes(4);
     ASSERT_EQ(AssertRecorder::failures().size(), 3u);
-    EXPECT_EQ(AssertRecorder::failures()[0].expression, "pNo<cc_val_count");
-    EXPECT_EQ(AssertRecorder::failures()[1].expression, "cc_val_count==cc_ref_count");
-    EXPECT_EQ(AssertRecorder::failures()[2].expression, "(cg_flags&CG_FL_VLSD)==0");
+    EXPECT_EQ(AssertRecorder::failures()[0].expression, "pNo < cc_val_count");
+    EXPECT_EQ(AssertRecorder::failures()[1].expression, "cc_val_count == cc_ref_count");
+    EXPECT_EQ(AssertRecorder::failures()[2].expression, "(cg_flags & CG_FL_VLSD) == 0");
 }
 
 TEST(M4CGBlock, RecordLength)
