@@ -4,6 +4,7 @@
 
 #include "aim_command_frame.h"
 #include "aim_manual.h"
+#include "aim_page_connection.h"
 #include "aim_timer.h"
 #include "can_msg_class.h"
 #include "dialoginfoaim.h"
@@ -165,14 +166,8 @@ void Module_AIM_8_16_DMS::appStateChanged(AppSta_t&)
 
 void Module_AIM_8_16_DMS::logger_connected_disconnected()
 {
-    if (dataHandler->is_connected()) {
-        if (!refreshTimer->isActive())
-            refreshTimer->start(kRefreshMs);
-    } else {
-        refreshTimer->stop();
-        form->label_can_state->setText(QStringLiteral("Datalogger Disconnected."));
-        form->label_can_state_icon->setEnabled(false);
-    }
+    aim::follow_connection(dataHandler->is_connected(), refreshTimer, kRefreshMs, form->label_can_state,
+                           form->label_can_state_icon);
     reset_module_state();
     show_data_stream_inactive();
 }
