@@ -149,6 +149,10 @@ function(vkd_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_test_flags)
   vkd_use_pch(${name} TEST)
+  # A folder's test sources compile as one unit: each repeated the Qt, GoogleTest and project headers, and a
+  # third of the CPU time of the whole test build went on that. File-local helpers of one folder therefore
+  # need distinct names.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VKD_UNITY} UNITY_BUILD_BATCH_SIZE 0)
   set(label "")
   if(A_SANITIZE)
     add_dependencies(vkd_sanitize_tests ${name})

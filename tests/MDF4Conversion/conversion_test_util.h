@@ -30,6 +30,14 @@ inline void putLe(QByteArray& out, uint64_t value, int bytes)
         out.append(static_cast<char>(value >> (8 * i)));
 }
 
+// The low `bytes` bytes of value, little-endian (a negative value in two's complement).
+inline QByteArray le(uint64_t value, int bytes)
+{
+    QByteArray b;
+    putLe(b, value, bytes);
+    return b;
+}
+
 // A test name from a case's description: letters and digits, the rest dropped.
 template <class Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info)

@@ -30,13 +30,6 @@ uint32_t at(int k, int delta = 0)
     return uint32_t(uint64_t(kBase) + uint64_t(rel(k, delta)));
 }
 
-QByteArray le(int64_t value, int bytes)
-{
-    QByteArray b;
-    putLe(b, uint64_t(value), bytes);
-    return b;
-}
-
 TerminalStruct* everyKindConfig()
 {
     auto* cfg = new TerminalStruct(QStringLiteral("e2e"));

@@ -23,13 +23,6 @@ QByteArray hex(const QByteArray& b)
     return b.toHex();
 }
 
-QByteArray le(uint64_t value, int bytes)
-{
-    QByteArray b;
-    putLe(b, value, bytes);
-    return b;
-}
-
 // Every record of a group's temporary file.
 std::vector<QByteArray> records(MDF4_ChannelGroup& g)
 {

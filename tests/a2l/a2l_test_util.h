@@ -58,4 +58,18 @@ inline Names itemNames(const Node* node)
     return names;
 }
 
+// The messages of an error list, which holds each error as a location entry followed by its message.
+inline QStringList messages(const QStringList& errors)
+{
+    QStringList out;
+    for (int i = 1; i < errors.size(); i += 2)
+        out << errors[i];
+    return out;
+}
+
+inline std::string joined(const QStringList& list)
+{
+    return list.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace a2ltest

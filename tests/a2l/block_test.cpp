@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace A2lToken;
+using a2ltest::messages;
 using a2ltest::Parse;
 
 namespace {
@@ -85,14 +86,6 @@ X* readBlock(Parse& p)
     auto* block = new X(&p.root);
     p.root.addChildNode(block);
     return block;
-}
-
-QStringList messages(const QStringList& errors)
-{
-    QStringList out;
-    for (int i = 1; i < errors.size(); i += 2)
-        out << errors[i];
-    return out;
 }
 
 TEST(BlockProtocol, AWellFormedBlock)

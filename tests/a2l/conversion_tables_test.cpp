@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace A2lToken;
+using a2ltest::joined;
+using a2ltest::messages;
 using a2ltest::Parse;
 
 namespace {
@@ -18,19 +20,6 @@ X* readTable(Parse& p)
     auto* table = new X(&p.root);
     p.root.addChildNode(table);
     return table;
-}
-
-QStringList messages(const QStringList& errors)
-{
-    QStringList out;
-    for (int i = 1; i < errors.size(); i += 2)
-        out << errors[i];
-    return out;
-}
-
-std::string joined(const QStringList& list)
-{
-    return list.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(CompuTab, PairsLookupsAndMap)
@@ -122,18 +111,18 @@ TEST(CompuVtabRange, AHugeRangeIsKeptAsARange)
     EXPECT_EQ(map.count("65535"), 0);
 }
 
-struct Malformed {
+struct MalformedTable {
     const char* name;
     QByteArray text;
     QStringList messages;
 };
 
-void PrintTo(const Malformed& c, std::ostream* os)
+void PrintTo(const MalformedTable& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class MalformedTables : public ::testing::TestWithParam<Malformed> {};
+class MalformedTables : public ::testing::TestWithParam<MalformedTable> {};
 
 TEST_P(MalformedTables, Report)
 {
@@ -151,52 +140,54 @@ TEST_P(MalformedTables, Report)
 INSTANTIATE_TEST_SUITE_P(
     Tables, MalformedTables,
     ::testing::Values(
-        Malformed{"count_3_with_two_pairs",
-                  "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 20 /end COMPU_TAB",
-                  {"expected token : Integer or Float \nfind token : BlockEnd", "unknown Keyword : COMPU_TAB",
-                   "expected end COMPU_TAB\nfind : Keyword COMPU_TAB"}},
-        Malformed{"refused_output_value",
-                  "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 \"x\" 3 30 /end COMPU_TAB",
-                  {"expected token : Integer or Float \nfind token : String"}},
-        Malformed{
+        MalformedTable{"count_3_with_two_pairs",
+                       "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 20 /end COMPU_TAB",
+                       {"expected token : Integer or Float \nfind token : BlockEnd", "unknown Keyword : COMPU_TAB",
+                        "expected end COMPU_TAB\nfind : Keyword COMPU_TAB"}},
+        MalformedTable{"refused_output_value",
+                       "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 \"x\" 3 30 /end COMPU_TAB",
+                       {"expected token : Integer or Float \nfind token : String"}},
+        MalformedTable{
             "comment_between_pairs",
             "/begin COMPU_TAB t \"\" TAB_INTP 2 1 10 /* c */ 2 20 /end COMPU_TAB",
             {"expected token : Integer or Float \nfind token : Comment", "expected end COMPU_TAB\nfind : Integer 2"}},
-        Malformed{"more_pairs_than_counted",
-                  "/begin COMPU_TAB t \"\" TAB_INTP 1 1 10 2.0 20 /end COMPU_TAB",
-                  {"expected end COMPU_TAB\nfind : Float 2.0"}},
-        Malformed{"second_default_value",
-                  "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE \"a\" DEFAULT_VALUE \"b\" /end COMPU_VTAB",
-                  {" Keyword : DEFAULT_VALUE can only be once declared",
-                   "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE"}},
-        Malformed{"number_where_the_text_stands",
-                  "/begin COMPU_VTAB v \"\" TAB_VERB 2 0 1 \"x\" /end COMPU_VTAB",
-                  {"expected token : String \nfind token : Integer", "expected token : Integer \nfind token : String"}},
-        Malformed{"format_as_text",
-                  "/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"%1.1\" /end COMPU_VTAB",
-                  {"expected token : String \nfind token : StringFormat"}},
-        Malformed{"float_count",
-                  "/begin COMPU_VTAB v \"\" TAB_VERB 3.0 0 \"a\" /end COMPU_VTAB",
-                  {"expected token : Unknown\nfind token : Float", "expected end COMPU_VTAB\nfind : Integer 0"}},
-        Malformed{"default_value_numeric_in_vtab",
-                  "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE_NUMERIC 1.0 /end COMPU_VTAB",
-                  {"unknown Keyword : DEFAULT_VALUE_NUMERIC",
-                   "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE_NUMERIC"}},
-        Malformed{"hex_bounds",
-                  "/begin COMPU_VTAB_RANGE r \"\" 3 0x1 0 0 \"a\" 1 0x2 \"b\" /end COMPU_VTAB_RANGE",
-                  {"expected token : Integer \nfound token : Hex", "expected token : Integer \nfind token : Hex"}},
-        Malformed{"range_text_refused",
-                  "/begin COMPU_VTAB_RANGE r \"\" 1 0 1 x /end COMPU_VTAB_RANGE",
-                  {"expected token : String \nfound token : Identifier"}},
+        MalformedTable{"more_pairs_than_counted",
+                       "/begin COMPU_TAB t \"\" TAB_INTP 1 1 10 2.0 20 /end COMPU_TAB",
+                       {"expected end COMPU_TAB\nfind : Float 2.0"}},
+        MalformedTable{"second_default_value",
+                       "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE \"a\" DEFAULT_VALUE \"b\" /end COMPU_VTAB",
+                       {" Keyword : DEFAULT_VALUE can only be once declared",
+                        "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE"}},
+        MalformedTable{
+            "number_where_the_text_stands",
+            "/begin COMPU_VTAB v \"\" TAB_VERB 2 0 1 \"x\" /end COMPU_VTAB",
+            {"expected token : String \nfind token : Integer", "expected token : Integer \nfind token : String"}},
+        MalformedTable{"format_as_text",
+                       "/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"%1.1\" /end COMPU_VTAB",
+                       {"expected token : String \nfind token : StringFormat"}},
+        MalformedTable{"float_count",
+                       "/begin COMPU_VTAB v \"\" TAB_VERB 3.0 0 \"a\" /end COMPU_VTAB",
+                       {"expected token : Unknown\nfind token : Float", "expected end COMPU_VTAB\nfind : Integer 0"}},
+        MalformedTable{"default_value_numeric_in_vtab",
+                       "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE_NUMERIC 1.0 /end COMPU_VTAB",
+                       {"unknown Keyword : DEFAULT_VALUE_NUMERIC",
+                        "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE_NUMERIC"}},
+        MalformedTable{"hex_bounds",
+                       "/begin COMPU_VTAB_RANGE r \"\" 3 0x1 0 0 \"a\" 1 0x2 \"b\" /end COMPU_VTAB_RANGE",
+                       {"expected token : Integer \nfound token : Hex", "expected token : Integer \nfind token : Hex"}},
+        MalformedTable{"range_text_refused",
+                       "/begin COMPU_VTAB_RANGE r \"\" 1 0 1 x /end COMPU_VTAB_RANGE",
+                       {"expected token : String \nfound token : Identifier"}},
         // A count far beyond the input stops at the end of the input instead of running on.
-        Malformed{"huge_count_then_eof",
-                  "/begin COMPU_TAB t \"\" TAB_INTP 2000000000 1 10",
-                  {"expected token : Integer or Float \nfind token : Eof", "expected end COMPU_TAB\nfind : Eof "}},
-        Malformed{"huge_vtab_count_then_eof",
-                  "/begin COMPU_VTAB v \"\" TAB_VERB 2000000000 1 \"a\"",
-                  {"expected token : Integer \nfind token : Eof", "expected end COMPU_VTAB\nfind : Eof "}},
-        Malformed{"huge_range_count_then_eof",
-                  "/begin COMPU_VTAB_RANGE r \"\" 2000000000 1 2 \"a\"",
-                  {"expected token : Integer \nfound token : Eof", "expected end COMPU_VTAB_RANGE\nfind : Eof "}}));
+        MalformedTable{"huge_count_then_eof",
+                       "/begin COMPU_TAB t \"\" TAB_INTP 2000000000 1 10",
+                       {"expected token : Integer or Float \nfind token : Eof", "expected end COMPU_TAB\nfind : Eof "}},
+        MalformedTable{"huge_vtab_count_then_eof",
+                       "/begin COMPU_VTAB v \"\" TAB_VERB 2000000000 1 \"a\"",
+                       {"expected token : Integer \nfind token : Eof", "expected end COMPU_VTAB\nfind : Eof "}},
+        MalformedTable{
+            "huge_range_count_then_eof",
+            "/begin COMPU_VTAB_RANGE r \"\" 2000000000 1 2 \"a\"",
+            {"expected token : Integer \nfound token : Eof", "expected end COMPU_VTAB_RANGE\nfind : Eof "}}));
 
 } // namespace

@@ -22,12 +22,12 @@ using a2ltest::Parse;
 namespace {
 
 template <class X>
-const FactoryPlant<Node>* f()
+const FactoryPlant<Node>* nodePlant()
 {
     return &Factory<Node, X>::instance;
 }
 
-Node* build(Parse& p, const FactoryPlant<Node>* factory)
+Node* buildByFactory(Parse& p, const FactoryPlant<Node>* factory)
 {
     Node* block = factory->createInstance(&p.root);
     p.root.addChildNode(block);
@@ -35,9 +35,9 @@ Node* build(Parse& p, const FactoryPlant<Node>* factory)
 }
 
 template <class X>
-X* build(Parse& p)
+X* buildByFactory(Parse& p)
 {
-    return static_cast<X*>(build(p, f<X>()));
+    return static_cast<X*>(buildByFactory(p, nodePlant<X>()));
 }
 
 // The error headers of a block and of a one-line keyword, on line 1.
@@ -84,7 +84,7 @@ TEST_P(ErrorLists, Match)
 {
     const ErrorCase& c = GetParam();
     Parse p(QByteArray::fromStdString(c.text));
-    build(p, c.factory);
+    buildByFactory(p, c.factory);
     EXPECT_EQ(list(p.errors), c.errors);
     EXPECT_EQ(nextToken(p), c.next);
 }
@@ -112,63 +112,63 @@ INSTANTIATE_TEST_SUITE_P(
     Xcp, ErrorLists,
     ::testing::Values(
         ErrorCase{"protocol_layer_full",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer
                       + "OPTIONAL_CMD GET_COMM_MODE_INFO OPTIONAL_CMD SET_MTA COMMUNICATION_MODE_SUPPORTED BLOCK "
                         "SLAVE MASTER 2 0 /end PROTOCOL_LAYER",
                   {},
                   "Eof "},
         ErrorCase{"master_8_before_its_end",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "MASTER 8 /end PROTOCOL_LAYER next",
                   {itemHeader("6MASTER"), "expected token : Unknown\nfind token : BlockEnd", PL,
                    "unknown Keyword : PROTOCOL_LAYER", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword PROTOCOL_LAYER"},
                   "Identifier next"},
         ErrorCase{"a_second_master",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "MASTER 2 0 MASTER 4 0 /end PROTOCOL_LAYER",
                   {PL, " Keyword : MASTER can only be once declared", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword MASTER"},
                   "Integer 4"},
         // The skip ends at the first "/end FOO"; the second "/end" ends the loop, and FOO is no PROTOCOL_LAYER.
         ErrorCase{"begin_foo_nested_twice",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "/begin FOO /begin FOO /end FOO /end FOO /end PROTOCOL_LAYER",
                   {PL, "expected token : BlockEnd PROTOCOL_LAYER\nfind token : Identifier"},
                   "BlockEnd /end"},
         ErrorCase{"vendor_block_passed_over",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer
                       + "/begin ECU_STATES /* s */ 1 \"x\" DAQ /end STATES /begin X /end ECU_STATES "
                         "OPTIONAL_CMD GET_STATUS /end PROTOCOL_LAYER",
                   {},
                   "Eof "},
         ErrorCase{"keyword_the_layer_does_not_list",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "MAX_DLC_REQUIRED",
                   {PL, "unknown Keyword : MAX_DLC_REQUIRED", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword MAX_DLC_REQUIRED"},
                   "Eof "},
         ErrorCase{"word_outside_the_keyword_table",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "INTERLEAVED 16",
                   {PL, "expected end PROTOCOL_LAYER\nfind : Identifier INTERLEAVED"},
                   "Integer 16"},
         ErrorCase{
             "one_line_keyword_after_begin",
-            f<PROTOCOL_LAYER>(),
+            nodePlant<PROTOCOL_LAYER>(),
             kLayer + "/begin OPTIONAL_CMD GET_STATUS",
             {PL, "unknown Keyword : OPTIONAL_CMD", PL, "expected end PROTOCOL_LAYER\nfind : Keyword OPTIONAL_CMD"},
             "Identifier GET_STATUS"},
         ErrorCase{"keyword_block_is_not_skipped",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "/begin DAQ /end DAQ",
                   {PL, "unknown Keyword : DAQ", PL, "expected end PROTOCOL_LAYER\nfind : Keyword DAQ"},
                   "BlockEnd /end"},
         // The table decides first: a keyword used up is refused as such even after "/begin" ...
         ErrorCase{"used_keyword_after_begin_table_first",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "MASTER 2 0 /begin MASTER",
                   {PL, " Keyword : MASTER can only be once declared", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword MASTER"},
@@ -176,17 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         // ... where the frame asks its factory map first.
         ErrorCase{
             "used_keyword_after_begin_factory_first",
-            f<XCP_ON_CAN>(),
+            nodePlant<XCP_ON_CAN>(),
             "0x0100 CAN_ID_MASTER 0x7E0 /begin CAN_ID_MASTER",
             {CAN, "unknown Keyword : CAN_ID_MASTER", CAN, "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
             "Eof "},
         ErrorCase{"layer_timeout_as_string",
-                  f<PROTOCOL_LAYER>(),
+                  nodePlant<PROTOCOL_LAYER>(),
                   "0x0100 \"x\" 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER",
                   {PL, "expected token : Unknown\nfind token : String"},
                   "Eof "},
         ErrorCase{"daq_full",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq
                       + "NO_OVERLOAD_INDICATION /begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS "
                         "/end TIMESTAMP_SUPPORTED "
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Eof "},
         // The two pieces of the message join without a blank.
         ErrorCase{"flag_in_lower_case",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "no_overload_indication /end DAQ",
                   {DQ,
                    "Failed to parse unknown Identifier : no_overload_indicationtried to parse it as optional "
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                    DQ, "expected end DAQ\nfind : Identifier no_overload_indication"},
                   "BlockEnd /end"},
         ErrorCase{"a_second_timestamp",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq
                       + "/begin TIMESTAMP_SUPPORTED 0x01 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED "
                         "/begin TIMESTAMP_SUPPORTED",
@@ -215,184 +215,195 @@ INSTANTIATE_TEST_SUITE_P(
                    "expected end DAQ\nfind : Keyword TIMESTAMP_SUPPORTED"},
                   "Eof "},
         ErrorCase{"a_second_resume",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "RESUME_SUPPORTED RESUME_SUPPORTED",
                   {DQ, " Keyword : RESUME_SUPPORTED can only be once declared", DQ,
                    "expected end DAQ\nfind : Keyword RESUME_SUPPORTED"},
                   "Eof "},
         ErrorCase{"flag_keyword_after_begin",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "/begin RESUME_SUPPORTED",
                   {DQ, "unknown Keyword : RESUME_SUPPORTED", DQ, "expected end DAQ\nfind : Keyword RESUME_SUPPORTED"},
                   "Eof "},
         ErrorCase{"block_keyword_without_begin",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "EVENT \"a\"",
                   {DQ, "unknown Keyword : EVENT", DQ, "expected end DAQ\nfind : Keyword EVENT"},
                   "String \"a\""},
         ErrorCase{"stim_block",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "/begin STIM",
                   {DQ, "unknown Keyword : STIM", DQ, "expected end DAQ\nfind : Keyword STIM"},
                   "Eof "},
         ErrorCase{"daq_passes_vendor_blocks_over",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "/begin DAQ_MEMORY 1 2 /end DAQ_MEMORY PRESCALER_SUPPORTED RESUME_SUPPORTED /end DAQ",
                   {},
                   "Eof "},
         ErrorCase{"daq_vendor_block_never_closed",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "/begin VENDOR 1 /end OTHER 2",
                   {DQ, "expected token : BlockBegin or Keyword\nfind token : Eof", DQ, "expected end DAQ\nfind : Eof "},
                   "Eof "},
         ErrorCase{"daq_closed_by_event",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "/end EVENT",
                   {DQ, "expected token : BlockEnd DAQ\nfind token : Keyword"},
                   "Eof "},
         // An error of a child goes under the child's header; the DAQ reads on behind the child.
         ErrorCase{"event_error_inside_daq",
-                  f<DAQ>(),
+                  nodePlant<DAQ>(),
                   kDaq + "/begin EVENT \"a\" \"b\" 1 DAQ 1 10 6 0 /end DAQ",
                   {EV, "expected token : BlockEnd EVENT\nfind token : Keyword", DQ, "expected end DAQ\nfind : Eof "},
                   "Eof "},
         ErrorCase{"daq_list_full",
-                  f<DAQ_LIST>(),
+                  nodePlant<DAQ_LIST>(),
                   "0x0003 DAQ_LIST_TYPE DAQ MAX_ODT 5 MAX_ODT_ENTRIES 7 FIRST_PID 0 EVENT_FIXED 1 /end DAQ_LIST",
                   {},
                   "Eof "},
         ErrorCase{"daq_list_other_keyword_for_the_number",
-                  f<DAQ_LIST>(),
+                  nodePlant<DAQ_LIST>(),
                   "MAX_ODT 5 /end DAQ_LIST",
                   {DL, "expected token : Unknown\nfind token : Keyword", DL, "expected end DAQ_LIST\nfind : Integer 5"},
                   "BlockEnd /end"},
-        ErrorCase{"daq_list_string_for_the_number", f<DAQ_LIST>(), "\"x\" /end DAQ_LIST", {}, "Eof "},
+        ErrorCase{"daq_list_string_for_the_number", nodePlant<DAQ_LIST>(), "\"x\" /end DAQ_LIST", {}, "Eof "},
         ErrorCase{"daq_list_without_anything",
-                  f<DAQ_LIST>(),
+                  nodePlant<DAQ_LIST>(),
                   "/end DAQ_LIST next",
                   {DL, "unknown Keyword : DAQ_LIST", DL, "expected end DAQ_LIST\nfind : Keyword DAQ_LIST"},
                   "Identifier next"},
         ErrorCase{
             "daq_list_second_max_odt",
-            f<DAQ_LIST>(),
+            nodePlant<DAQ_LIST>(),
             "1 MAX_ODT 5 MAX_ODT 6 /end DAQ_LIST",
             {DL, " Keyword : MAX_ODT can only be once declared", DL, "expected end DAQ_LIST\nfind : Keyword MAX_ODT"},
             "Integer 6"},
         ErrorCase{"daq_list_holds_no_block",
-                  f<DAQ_LIST>(),
+                  nodePlant<DAQ_LIST>(),
                   "1 /begin EVENT",
                   {DL, "unknown Keyword : EVENT", DL, "expected end DAQ_LIST\nfind : Keyword EVENT"},
                   "Eof "},
         ErrorCase{"daq_list_closed_by_daq",
-                  f<DAQ_LIST>(),
+                  nodePlant<DAQ_LIST>(),
                   "1 /end DAQ",
                   {DL, "expected token : BlockEnd DAQ_LIST\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{
-            "daq_list_at_the_end_of_input", f<DAQ_LIST>(), "", {DL, "expected end DAQ_LIST\nfind : Eof "}, "Eof "},
-        ErrorCase{"event_daq", f<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
-        ErrorCase{"event_daq_stim", f<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ_STIM 1 10 6 0 /end EVENT", {}, "Eof "},
-        ErrorCase{"event_stim", f<EVENT>(), "\"10ms\" \"e\" 0x01 STIM 1 10 6 0 /end EVENT", {}, "Eof "},
+        ErrorCase{"daq_list_at_the_end_of_input",
+                  nodePlant<DAQ_LIST>(),
+                  "",
+                  {DL, "expected end DAQ_LIST\nfind : Eof "},
+                  "Eof "},
+        ErrorCase{"event_daq", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
+        ErrorCase{"event_daq_stim", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ_STIM 1 10 6 0 /end EVENT", {}, "Eof "},
+        ErrorCase{"event_stim", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 STIM 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_keyword_for_the_id",
-                  f<EVENT>(),
+                  nodePlant<EVENT>(),
                   "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
                   {EV, "expected token : Unknown\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{"event_number_for_the_long_name", f<EVENT>(), "7 \"s\" 1 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
+        ErrorCase{
+            "event_number_for_the_long_name", nodePlant<EVENT>(), "7 \"s\" 1 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_one_value_short",
-                  f<EVENT>(),
+                  nodePlant<EVENT>(),
                   "\"l\" \"s\" 1 DAQ 1 10 6 /end EVENT next",
                   {EV, "expected end EVENT\nfind : Keyword EVENT"},
                   "Identifier next"},
         ErrorCase{"event_one_value_too_many",
-                  f<EVENT>(),
+                  nodePlant<EVENT>(),
                   "\"l\" \"s\" 1 DAQ 1 10 6 0 9 /end EVENT",
                   {EV, "expected end EVENT\nfind : Integer 9"},
                   "BlockEnd /end"},
         ErrorCase{"event_holds_no_block",
-                  f<EVENT>(),
+                  nodePlant<EVENT>(),
                   "\"l\" \"s\" 1 DAQ 1 10 6 0 /begin X",
                   {EV, "expected end EVENT\nfind : BlockBegin /begin"},
                   "Identifier X"},
-        ErrorCase{
-            "event_at_the_end_of_input", f<EVENT>(), "\"l\" \"s\"", {EV, "expected end EVENT\nfind : Eof "}, "Eof "},
+        ErrorCase{"event_at_the_end_of_input",
+                  nodePlant<EVENT>(),
+                  "\"l\" \"s\"",
+                  {EV, "expected end EVENT\nfind : Eof "},
+                  "Eof "},
         ErrorCase{"timestamp_decimal_ticks",
-                  f<TIMESTAMP_SUPPORTED>(),
+                  nodePlant<TIMESTAMP_SUPPORTED>(),
                   "1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED",
                   {},
                   "Eof "},
-        ErrorCase{"timestamp_daq_words", f<TIMESTAMP_SUPPORTED>(), "DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED", {}, "Eof "},
+        ErrorCase{"timestamp_daq_words",
+                  nodePlant<TIMESTAMP_SUPPORTED>(),
+                  "DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED",
+                  {},
+                  "Eof "},
         ErrorCase{"timestamp_keyword_for_the_ticks",
-                  f<TIMESTAMP_SUPPORTED>(),
+                  nodePlant<TIMESTAMP_SUPPORTED>(),
                   "EVENT SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED",
                   {TS, "expected token : Hex\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{"timestamp_ticks_only_inside_daq",
-                  f<TIMESTAMP_SUPPORTED>(),
+                  nodePlant<TIMESTAMP_SUPPORTED>(),
                   "0x01 /end TIMESTAMP_SUPPORTED /end DAQ",
                   {TS, "expected token : Identifier\nfind token : Keyword", TS,
                    "expected token : BlockEnd TIMESTAMP_SUPPORTED\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{"timestamp_one_word_too_many",
-                  f<TIMESTAMP_SUPPORTED>(),
+                  nodePlant<TIMESTAMP_SUPPORTED>(),
                   "0x01 SIZE_WORD UNIT_1MS PRESCALER_SUPPORTED /end TIMESTAMP_SUPPORTED",
                   {TS, "expected end TIMESTAMP_SUPPORTED\nfind : Identifier PRESCALER_SUPPORTED"},
                   "BlockEnd /end"},
         ErrorCase{"optional_cmd_in_xcp_on_can",
-                  f<XCP_ON_CAN>(),
+                  nodePlant<XCP_ON_CAN>(),
                   "0x0100 CAN_ID_MASTER 0x7E0 OPTIONAL_CMD GET_STATUS /end XCP_ON_CAN",
                   {CAN, "unknown Keyword : OPTIONAL_CMD", CAN, "expected end XCP_ON_CAN\nfind : Keyword OPTIONAL_CMD"},
                   "Identifier GET_STATUS"},
         ErrorCase{"a_second_can_id_master",
-                  f<XCP_ON_CAN>(),
+                  nodePlant<XCP_ON_CAN>(),
                   "0x0100 CAN_ID_MASTER 0x7E0 CAN_ID_MASTER 0x7E1",
                   {CAN, " Keyword : CAN_ID_MASTER can only be once declared", CAN,
                    "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
                   "Hex 0x7E1"},
         ErrorCase{"xcp_on_can_without_version",
-                  f<XCP_ON_CAN>(),
+                  nodePlant<XCP_ON_CAN>(),
                   "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
                   {CAN, "expected token : Hex\nfind token : Keyword", CAN, "expected end XCP_ON_CAN\nfind : Hex 0x7E0"},
                   "BlockEnd /end"},
         ErrorCase{"begin_end_inside_the_frame",
-                  f<XCP_ON_CAN>(),
+                  nodePlant<XCP_ON_CAN>(),
                   "0x0100 /begin /end XCP_ON_CAN",
                   {CAN, "expected token : BlockBegin or Keyword\nfind token : BlockEnd"},
                   "Eof "},
         ErrorCase{"xcp_on_can_closed_by_a_number",
-                  f<XCP_ON_CAN>(),
+                  nodePlant<XCP_ON_CAN>(),
                   "0x0100 /end 1",
                   {CAN, "expected token : BlockEnd XCP_ON_CAN\nfind token : Integer"},
                   "Eof "},
         ErrorCase{"decimal_tcp_version",
-                  f<XCP_ON_TCP_IP>(),
+                  nodePlant<XCP_ON_TCP_IP>(),
                   "256 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
                   {TCP, "expected token : Hex\nfind token : Integer"},
                   "Eof "},
         ErrorCase{"udp_port_fraction",
-                  f<XCP_ON_UDP_IP>(),
+                  nodePlant<XCP_ON_UDP_IP>(),
                   "0x0100 55.5 /end XCP_ON_UDP_IP",
                   {UDP, "expected token : Unknown\nfind token : Float"},
                   "Eof "},
         ErrorCase{"a_second_address",
-                  f<XCP_ON_UDP_IP>(),
+                  nodePlant<XCP_ON_UDP_IP>(),
                   "0x0100 5555 ADDRESS \"a\" ADDRESS \"b\"",
                   {UDP, " Keyword : ADDRESS can only be once declared", UDP,
                    "expected end XCP_ON_UDP_IP\nfind : Keyword ADDRESS"},
                   "String \"b\""},
         ErrorCase{"udp_closed_as_tcp",
-                  f<XCP_ON_UDP_IP>(),
+                  nodePlant<XCP_ON_UDP_IP>(),
                   "0x0100 5555 /end XCP_ON_TCP_IP",
                   {UDP, "expected token : BlockEnd XCP_ON_UDP_IP\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{
             "tcp_holds_no_block",
-            f<XCP_ON_TCP_IP>(),
+            nodePlant<XCP_ON_TCP_IP>(),
             "0x0100 5555 /begin PROTOCOL_LAYER",
             {TCP, "unknown Keyword : PROTOCOL_LAYER", TCP, "expected end XCP_ON_TCP_IP\nfind : Keyword PROTOCOL_LAYER"},
             "Eof "},
         ErrorCase{"tcp_at_the_end_of_input",
-                  f<XCP_ON_TCP_IP>(),
+                  nodePlant<XCP_ON_TCP_IP>(),
                   "",
                   {TCP, "expected token : Hex\nfind token : Eof", TCP, "expected token : Unknown\nfind token : Eof",
                    TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
@@ -402,100 +413,100 @@ INSTANTIATE_TEST_SUITE_P(
     Ccp, ErrorLists,
     ::testing::Values(
         ErrorCase{"qp_blob_all_items",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "1 RASTER 2 FIRST_PID 0x3C LENGTH 8 CAN_ID_FIXED 0x100 CAN_ID_VARIABLE EXCLUSIVE 1 REDUCTION_ALLOWED "
                   "/end QP_BLOB",
                   {},
                   "Eof "},
         ErrorCase{"empty_qp_blob",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "/end QP_BLOB next",
                   {QP, "expected token : Integer\nfind token : BlockEnd", QP, "unknown Keyword : QP_BLOB", QP,
                    "expected end QP_BLOB\nfind : Keyword QP_BLOB"},
                   "Identifier next"},
         ErrorCase{
             "qp_blob_length_twice",
-            f<QP_BLOB>(),
+            nodePlant<QP_BLOB>(),
             "0 LENGTH 8 LENGTH 9 /end QP_BLOB",
             {QP, " Keyword : LENGTH can only be once declared", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
             "Integer 9"},
         ErrorCase{"qp_blob_hex_number",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0x1 /end QP_BLOB",
                   {QP, "expected token : Integer\nfind token : Hex"},
                   "Eof "},
         ErrorCase{"qp_blob_begin_and_a_name",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0 /begin X",
                   {QP, "expected token : BlockBegin or Keyword\nfind token : Identifier", QP,
                    "expected end QP_BLOB\nfind : Identifier X"},
                   "Eof "},
         ErrorCase{"qp_blob_begin_end",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0 /begin /end QP_BLOB",
                   {QP, "expected token : BlockBegin or Keyword\nfind token : BlockEnd"},
                   "Eof "},
         ErrorCase{"qp_blob_holds_no_block",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0 /begin LENGTH 8",
                   {QP, "unknown Keyword : LENGTH", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
                   "Integer 8"},
         // RASTER inside QP_BLOB is the one-line keyword: its header names its class.
         ErrorCase{"raster_item_in_hex",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0 RASTER 0x1 /end QP_BLOB",
                   {itemHeader("11RASTER_ITEM"), "expected token : Integer\nfind token : Hex"},
                   "Eof "},
         ErrorCase{
             "qp_blob_keyword_of_the_source",
-            f<QP_BLOB>(),
+            nodePlant<QP_BLOB>(),
             "0 DISPLAY_IDENTIFIER x",
             {QP, "unknown Keyword : DISPLAY_IDENTIFIER", QP, "expected end QP_BLOB\nfind : Keyword DISPLAY_IDENTIFIER"},
             "Identifier x"},
         ErrorCase{"qp_blob_stray_number",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0 LENGTH 8 9 /end QP_BLOB",
                   {QP, "expected end QP_BLOB\nfind : Integer 9"},
                   "BlockEnd /end"},
         ErrorCase{"qp_blob_closed_by_source",
-                  f<QP_BLOB>(),
+                  nodePlant<QP_BLOB>(),
                   "0 /end SOURCE",
                   {QP, "expected token : BlockEnd QP_BLOB\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{"source_full",
-                  f<SOURCE>(),
+                  nodePlant<SOURCE>(),
                   "\"10ms\" 1 10 DISPLAY_IDENTIFIER src_10ms /begin QP_BLOB 0 LENGTH 8 /end QP_BLOB /end SOURCE",
                   {},
                   "Eof "},
         ErrorCase{
             "source_second_qp_blob",
-            f<SOURCE>(),
+            nodePlant<SOURCE>(),
             "\"s\" 1 2 /begin QP_BLOB 0 /end QP_BLOB /begin QP_BLOB 1 /end QP_BLOB",
             {SRC, " Keyword : QP_BLOB can only be once declared", SRC, "expected end SOURCE\nfind : Keyword QP_BLOB"},
             "Integer 1"},
         ErrorCase{"source_second_display_identifier",
-                  f<SOURCE>(),
+                  nodePlant<SOURCE>(),
                   "\"s\" 1 2 DISPLAY_IDENTIFIER a DISPLAY_IDENTIFIER b",
                   {SRC, " Keyword : DISPLAY_IDENTIFIER can only be once declared", SRC,
                    "expected end SOURCE\nfind : Keyword DISPLAY_IDENTIFIER"},
                   "Identifier b"},
         ErrorCase{"source_name_without_quotes",
-                  f<SOURCE>(),
+                  nodePlant<SOURCE>(),
                   "s 1 2 /end SOURCE",
                   {SRC, "expected token : String\nfind token : Identifier"},
                   "Eof "},
         ErrorCase{"source_period_in_hex",
-                  f<SOURCE>(),
+                  nodePlant<SOURCE>(),
                   "\"s\" 0x1 2 /end SOURCE",
                   {SRC, "expected token : Integer\nfind token : Hex"},
                   "Eof "},
         ErrorCase{"source_bare_qp_blob",
-                  f<SOURCE>(),
+                  nodePlant<SOURCE>(),
                   "\"s\" 1 2 QP_BLOB",
                   {SRC, "unknown Keyword : QP_BLOB", SRC, "expected end SOURCE\nfind : Keyword QP_BLOB"},
                   "Eof "},
         ErrorCase{"source_display_identifier_after_begin",
-                  f<SOURCE>(),
+                  nodePlant<SOURCE>(),
                   "\"s\" 1 2 /begin DISPLAY_IDENTIFIER",
                   {SRC, "unknown Keyword : DISPLAY_IDENTIFIER", SRC,
                    "expected end SOURCE\nfind : Keyword DISPLAY_IDENTIFIER"},
@@ -503,58 +514,59 @@ INSTANTIATE_TEST_SUITE_P(
         // The blob takes the source's end as its own, and the source reads on behind it.
         ErrorCase{
             "source_blob_without_its_end",
-            f<SOURCE>(),
+            nodePlant<SOURCE>(),
             "\"s\" 1 2 /begin QP_BLOB 0 /end SOURCE",
             {QP, "expected token : BlockEnd QP_BLOB\nfind token : Keyword", SRC, "expected end SOURCE\nfind : Eof "},
             "Eof "},
-        ErrorCase{"raster_with_exclusive", f<RASTER>(), "\"10ms\" \"r1\" 1 10 1 EXCLUSIVE 2 /end RASTER", {}, "Eof "},
+        ErrorCase{
+            "raster_with_exclusive", nodePlant<RASTER>(), "\"10ms\" \"r1\" 1 10 1 EXCLUSIVE 2 /end RASTER", {}, "Eof "},
         // Only %digits.digits is a format: "%x" is a name.
-        ErrorCase{"raster_percent_name", f<RASTER>(), "\"%x\" \"r\" 1 2 3 /end RASTER", {}, "Eof "},
+        ErrorCase{"raster_percent_name", nodePlant<RASTER>(), "\"%x\" \"r\" 1 2 3 /end RASTER", {}, "Eof "},
         ErrorCase{"raster_format_name",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "\"%8.3\" \"r\" 1 2 3 /end RASTER",
                   {RA, "expected token : String\nfind token : StringFormat"},
                   "Eof "},
         ErrorCase{"raster_name_without_quotes",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "r \"r\" 1 2 3 /end RASTER",
                   {RA, "expected token : String\nfind token : Identifier"},
                   "Eof "},
         ErrorCase{
             "raster_exclusive_twice",
-            f<RASTER>(),
+            nodePlant<RASTER>(),
             "\"a\" \"b\" 1 2 3 EXCLUSIVE 1 EXCLUSIVE 2 /end RASTER",
             {RA, " Keyword : EXCLUSIVE can only be once declared", RA, "expected end RASTER\nfind : Keyword EXCLUSIVE"},
             "Integer 2"},
         ErrorCase{"raster_channel_in_hex",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "\"a\" \"b\" 0x1 2 3 /end RASTER",
                   {RA, "expected token : Integer\nfind token : Hex"},
                   "Eof "},
         ErrorCase{"raster_without_its_last_number",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 /end RASTER next",
                   {RA, "expected token : Integer\nfind token : BlockEnd", RA, "unknown Keyword : RASTER", RA,
                    "expected end RASTER\nfind : Keyword RASTER"},
                   "Identifier next"},
         ErrorCase{"raster_exclusive_without_number",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 3 EXCLUSIVE /end RASTER",
                   {itemHeader("9EXCLUSIVE"), "expected token : Integer\nfind token : BlockEnd", RA,
                    "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
                   "Eof "},
         ErrorCase{"raster_keyword_of_another_block",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 3 LENGTH 8",
                   {RA, "unknown Keyword : LENGTH", RA, "expected end RASTER\nfind : Keyword LENGTH"},
                   "Integer 8"},
         ErrorCase{"raster_closed_by_source",
-                  f<RASTER>(),
+                  nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 3 /end SOURCE",
                   {RA, "expected token : BlockEnd RASTER\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{"tp_blob_full",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   kTp
                       + "BAUDRATE 500000 SAMPLE_POINT 75 SAMPLE_RATE SINGLE BTL_CYCLES 8 SJW 2 SYNC_EDGE SINGLE "
                         "DAQ_MODE ALTERNATING BYTES_ONLY RESUME_SUPPORTED STORE_SUPPORTED CONSISTENCY DAQ "
@@ -563,45 +575,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "Eof "},
         ErrorCase{
             "tp_blob_baudrate_twice",
-            f<TP_BLOB>(),
+            nodePlant<TP_BLOB>(),
             kTp + "BAUDRATE 1 BAUDRATE 2 /end TP_BLOB",
             {TP, " Keyword : BAUDRATE can only be once declared", TP, "expected end TP_BLOB\nfind : Keyword BAUDRATE"},
             "Integer 2"},
         // A vendor block: "/end" and another word does not close it, inner blocks are plain tokens.
         ErrorCase{"tp_blob_passes_a_vendor_block_over",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   kTp
                       + "/begin CHECKSUM 1 /end OTHER /* c */ /begin X BAUDRATE /end X /end CHECKSUM BAUDRATE 5 "
                         "/end TP_BLOB",
                   {},
                   "Eof "},
         ErrorCase{"tp_blob_inner_block_of_the_same_name",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   kTp + "/begin V /begin V /end V /end V",
                   {TP, "expected token : BlockEnd TP_BLOB\nfind token : Identifier"},
                   "Eof "},
         ErrorCase{"tp_blob_holds_no_block",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   kTp + "/begin BAUDRATE 1",
                   {TP, "unknown Keyword : BAUDRATE", TP, "expected end TP_BLOB\nfind : Keyword BAUDRATE"},
                   "Integer 1"},
         ErrorCase{"tp_blob_closed_as_qp_blob",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   kTp + "/end QP_BLOB",
                   {TP, "expected token : BlockEnd TP_BLOB\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{"tp_blob_decimal_version",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   "513 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
                   {TP, "expected token : Hex\nfind token : Integer"},
                   "Eof "},
         ErrorCase{"tp_blob_identifier_as_a_can_id",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   "0x0201 0x0100 send 0x7E1 0x0000 0 /end TP_BLOB",
                   {TP, "expected token : Unknown\nfind token : Identifier"},
                   "Eof "},
         ErrorCase{"tp_blob_without_byte_order",
-                  f<TP_BLOB>(),
+                  nodePlant<TP_BLOB>(),
                   "0x0201 0x0100 0x7E0 0x7E1 0x0000 /end TP_BLOB next",
                   {TP, "expected token : Integer\nfind token : BlockEnd", TP, "unknown Keyword : TP_BLOB", TP,
                    "expected end TP_BLOB\nfind : Keyword TP_BLOB"},
@@ -616,10 +628,10 @@ TEST(InterfaceBlocks, BeginEndRunsToTheEndOfInput)
         std::string header;
         std::string keyword;
     };
-    for (const Case& c : {Case{f<PROTOCOL_LAYER>(), kLayer, PL, "PROTOCOL_LAYER"}, Case{f<DAQ>(), kDaq, DQ, "DAQ"},
-                          Case{f<TP_BLOB>(), kTp, TP, "TP_BLOB"}}) {
+    for (const Case& c : {Case{nodePlant<PROTOCOL_LAYER>(), kLayer, PL, "PROTOCOL_LAYER"},
+                          Case{nodePlant<DAQ>(), kDaq, DQ, "DAQ"}, Case{nodePlant<TP_BLOB>(), kTp, TP, "TP_BLOB"}}) {
         Parse p(QByteArray::fromStdString(c.text + "/begin /end OPTIONAL_CMD X /end " + c.keyword));
-        build(p, c.factory);
+        buildByFactory(p, c.factory);
         EXPECT_EQ(list(p.errors),
                   (std::vector<std::string>{c.header, "expected token : BlockBegin or Keyword\nfind token : Eof",
                                             c.header, "expected end " + c.keyword + "\nfind : Eof "}))
@@ -627,7 +639,7 @@ TEST(InterfaceBlocks, BeginEndRunsToTheEndOfInput)
     }
     // Two "/end" in a row close it.
     Parse p(QByteArray::fromStdString(kLayer + "/begin /end x /end /end OPTIONAL_CMD X /end PROTOCOL_LAYER"));
-    auto* layer = build<PROTOCOL_LAYER>(p);
+    auto* layer = buildByFactory<PROTOCOL_LAYER>(p);
     EXPECT_TRUE(p.errors.isEmpty()) << list(p.errors).front();
     EXPECT_EQ(itemNames(layer), Names{"optional_cmd"});
 }
@@ -638,7 +650,7 @@ TEST(InterfaceBlocks, ProtocolLayerValuesAndItems)
                                       + "OPTIONAL_CMD GET_COMM_MODE_INFO OPTIONAL_CMD SET_MTA "
                                         "COMMUNICATION_MODE_SUPPORTED BLOCK SLAVE MASTER 2 0 "
                                         "/end PROTOCOL_LAYER"));
-    auto* layer = build<PROTOCOL_LAYER>(p);
+    auto* layer = buildByFactory<PROTOCOL_LAYER>(p);
     ASSERT_TRUE(p.errors.isEmpty());
     EXPECT_STREQ(layer->name, "PROTOCOL_LAYER");
     EXPECT_EQ(layer->parameterMap(), (A2lParameterMap{{"Version", "0x0100"},
@@ -662,7 +674,7 @@ TEST(InterfaceBlocks, ProtocolLayerValuesAndItems)
 
     // A refused time-out moves the later values one name back.
     Parse q("0x0100 \"x\" 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER");
-    auto* shifted = build<PROTOCOL_LAYER>(q);
+    auto* shifted = buildByFactory<PROTOCOL_LAYER>(q);
     EXPECT_EQ(shifted->getParameter(QStringLiteral("MaxDTO")), "BYTE_ORDER_MSB_LAST");
     EXPECT_EQ(shifted->getParameter(QStringLiteral("ByteOrder")), "ADDRESS_GRANULARITY_BYTE");
     EXPECT_EQ(shifted->parameterByName("AddressGranByte"), nullptr);
@@ -679,7 +691,7 @@ TEST(InterfaceBlocks, DaqKeepsItsFlagsAsParameters)
           "/begin EVENT \"sync\" \"e3\" 0x03 STIM 1 0 0 0 /end EVENT "
           "/begin DAQ_LIST 0 DAQ_LIST_TYPE DAQ MAX_ODT 5 /end DAQ_LIST /begin DAQ_LIST 1 /end DAQ_LIST "
           "RESUME_SUPPORTED /end DAQ"));
-    auto* daq = build<DAQ>(p);
+    auto* daq = buildByFactory<DAQ>(p);
     ASSERT_TRUE(p.errors.isEmpty()) << list(p.errors).front();
     EXPECT_EQ(childNames(daq), (Names{"TIMESTAMP_SUPPORTED", "EVENT", "EVENT", "EVENT", "DAQ_LIST", "DAQ_LIST"}));
     EXPECT_EQ(itemNames(daq), Names{"resume_supported"});
@@ -701,8 +713,8 @@ TEST(InterfaceBlocks, EachDaqHasItsOwnFlags)
 {
     Parse p(QByteArray::fromStdString(kDaq + "OVERLOAD_INDICATION_PID /end DAQ " + kDaq
                                       + "OVERLOAD_INDICATION_EVENT OVERLOAD_INDICATION_EVENT /end DAQ"));
-    auto* first = build<DAQ>(p);
-    auto* second = build<DAQ>(p);
+    auto* first = buildByFactory<DAQ>(p);
+    auto* second = buildByFactory<DAQ>(p);
     ASSERT_TRUE(p.errors.isEmpty());
     EXPECT_TRUE(first->isSet(QStringLiteral("OVERLOAD_INDICATION_PID")));
     EXPECT_FALSE(first->isSet(QStringLiteral("OVERLOAD_INDICATION_EVENT")));
@@ -717,7 +729,7 @@ TEST(InterfaceBlocks, EachDaqHasItsOwnFlags)
 TEST(InterfaceBlocks, DaqFlagsMoveWithARefusedValue)
 {
     Parse p("STATIC x 4 0 OPT ADDR IDF ODT 8 PRESCALER_SUPPORTED NO_OVERLOAD_INDICATION /end DAQ");
-    auto* daq = build<DAQ>(p);
+    auto* daq = buildByFactory<DAQ>(p);
     EXPECT_EQ(list(p.errors), (std::vector<std::string>{DQ, "expected token : Unknown\nfind token : Identifier"}));
     EXPECT_EQ(daq->getParameter(QStringLiteral("MaxDaq")), "4");
     EXPECT_EQ(daq->getParameter(QStringLiteral("MaxOdtEntrySize")), "IS_SET");
@@ -735,7 +747,7 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
             "\"l\" \"s\" 3 STIM 1 10 6 0 /end EVENT 7 \"s\" 4 DAQ 1 20 6 0 /end EVENT");
     std::vector<EVENT*> events;
     for (int i = 0; i < 4; ++i)
-        events.push_back(build<EVENT>(p));
+        events.push_back(buildByFactory<EVENT>(p));
     ASSERT_TRUE(p.errors.isEmpty()) << list(p.errors).front();
     EXPECT_EQ(events[0]->getParameter(QStringLiteral("DaqListType")), "DAQ");
     EXPECT_EQ(events[0]->getParameter(QStringLiteral("Id")), "0x01");
@@ -754,8 +766,8 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
 
     // Decimal ticks: the size and resolution stay under their names.
     Parse t("1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED");
-    auto* ticks = build<TIMESTAMP_SUPPORTED>(t);
-    auto* words = build<TIMESTAMP_SUPPORTED>(t);
+    auto* ticks = buildByFactory<TIMESTAMP_SUPPORTED>(t);
+    auto* words = buildByFactory<TIMESTAMP_SUPPORTED>(t);
     ASSERT_TRUE(t.errors.isEmpty());
     EXPECT_EQ(ticks->parameterMap(),
               (A2lParameterMap{{"Ticks", ""}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
@@ -763,14 +775,14 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
 
     // A refused keyword moves the later values back, as a refusal does everywhere.
     Parse r("\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT");
-    auto* refused = build<EVENT>(r);
+    auto* refused = buildByFactory<EVENT>(r);
     EXPECT_EQ(refused->getParameter(QStringLiteral("Id")), "DAQ");
     EXPECT_EQ(refused->parameterByName("Priority"), nullptr);
 
     // The number of a DAQ list: the word DAQ, or empty for a string.
     Parse d("DAQ /end DAQ_LIST \"x\" MAX_ODT 5 /end DAQ_LIST");
-    EXPECT_EQ(build<DAQ_LIST>(d)->getParameter(QStringLiteral("DaqNumber")), "DAQ");
-    auto* listWithString = build<DAQ_LIST>(d);
+    EXPECT_EQ(buildByFactory<DAQ_LIST>(d)->getParameter(QStringLiteral("DaqNumber")), "DAQ");
+    auto* listWithString = buildByFactory<DAQ_LIST>(d);
     EXPECT_STREQ(listWithString->parameterByName("DaqNumber"), "");
     EXPECT_STREQ(listWithString->getItem(QStringLiteral("MAX_ODT"))->parameterByName("MaxOdt"), "5");
     EXPECT_TRUE(d.errors.isEmpty());
@@ -779,7 +791,7 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
 TEST(InterfaceBlocks, DaqListItemsInTheOrderRead)
 {
     Parse p("0x0003 EVENT_FIXED 1 FIRST_PID 0 MAX_ODT_ENTRIES 7 MAX_ODT 5 DAQ_LIST_TYPE DAQ /end DAQ_LIST");
-    auto* daqList = build<DAQ_LIST>(p);
+    auto* daqList = buildByFactory<DAQ_LIST>(p);
     ASSERT_TRUE(p.errors.isEmpty());
     EXPECT_EQ(itemNames(daqList), (Names{"EVENT_FIXED", "FIRST_PID", "MAX_ODT_ENTRIES", "MAX_ODT", "DAQ_LIST_TYPE"}));
     EXPECT_EQ(daqList->getParameter(QStringLiteral("DaqNumber")), "0x0003");
@@ -793,8 +805,8 @@ TEST(InterfaceBlocks, XcpOnCanHoldsItsItemsInAnyOrder)
             "SAMPLE_POINT 0x4B SAMPLE_RATE SINGLE BTL_CYCLES 8 SYNC_EDGE SINGLE DAQ_MODE ALTERNATING BYTES_ONLY "
             "RESUME_SUPPORTED STORE_SUPPORTED CONSISTENCY DAQ ADDRESS_EXTENSION DAQ MAX_DLC_REQUIRED /end XCP_ON_CAN "
             "0x0101 /end XCP_ON_CAN");
-    auto* can = build<XCP_ON_CAN>(p);
-    auto* bare = build<XCP_ON_CAN>(p);
+    auto* can = buildByFactory<XCP_ON_CAN>(p);
+    auto* bare = buildByFactory<XCP_ON_CAN>(p);
     ASSERT_TRUE(p.errors.isEmpty()) << list(p.errors).front();
     EXPECT_EQ(can->optionalItems().size(), 16);
     EXPECT_EQ(can->optionalItems().first()->name, std::string("max_dlc_required"));
@@ -830,8 +842,8 @@ TEST(InterfaceBlocks, TransportsOnEthernet)
     DebugLines debug;
     DebugLines::lines().clear();
     Parse p("0x0100 0x15B3 ADDRESS \"192.168.1.2\" /end XCP_ON_UDP_IP 256 5555 /end XCP_ON_TCP_IP");
-    auto* udp = build<XCP_ON_UDP_IP>(p);
-    auto* tcp = build<XCP_ON_TCP_IP>(p);
+    auto* udp = buildByFactory<XCP_ON_UDP_IP>(p);
+    auto* tcp = buildByFactory<XCP_ON_TCP_IP>(p);
     const std::string debugLine = std::to_string(int(QtDebugMsg)) + " default ";
     EXPECT_EQ(DebugLines::lines(), (std::vector<std::string>{debugLine + "XCP_ON_UDP_IP parsefixpar",
                                                              debugLine + "XCP_ON_TCP_IP parsefixpar"}));
@@ -845,7 +857,7 @@ TEST(InterfaceBlocks, TransportsOnEthernet)
 
     DebugLines::lines().clear();
     Parse q("/end XCP_ON_TCP_IP");
-    build<XCP_ON_TCP_IP>(q);
+    buildByFactory<XCP_ON_TCP_IP>(q);
     EXPECT_EQ(DebugLines::lines().size(), 1u);
 }
 
@@ -854,8 +866,8 @@ TEST(InterfaceBlocks, CcpBlocksAsTheImportReadsThem)
     Parse p("\"10ms\" 1 10 /begin QP_BLOB 0 LENGTH 8 CAN_ID_FIXED 0x101 RASTER 2 FIRST_PID 0x3C /end QP_BLOB "
             "DISPLAY_IDENTIFIER src /end SOURCE "
             "\"100ms\" 1 100 DISPLAY_IDENTIFIER src2 /begin QP_BLOB 1 /end QP_BLOB /end SOURCE");
-    auto* first = build<SOURCE>(p);
-    auto* second = build<SOURCE>(p);
+    auto* first = buildByFactory<SOURCE>(p);
+    auto* second = buildByFactory<SOURCE>(p);
     ASSERT_TRUE(p.errors.isEmpty()) << list(p.errors).front();
     EXPECT_EQ(first->parameterMap(),
               (A2lParameterMap{{"daq_name", "\"10ms\""}, {"PeriodCSE", "1"}, {"PeriodRate", "10"}}));
@@ -872,14 +884,14 @@ TEST(InterfaceBlocks, CcpBlocksAsTheImportReadsThem)
     EXPECT_EQ(second->getNode(QStringLiteral("QP_BLOB"))->getParameter(QStringLiteral("daq_number")), "1");
 
     Parse r("\"%x\" \"r\" 1 10 5 /end RASTER");
-    auto* raster = build<RASTER>(r);
+    auto* raster = buildByFactory<RASTER>(r);
     ASSERT_TRUE(r.errors.isEmpty());
     EXPECT_EQ(
         raster->parameterMap(),
         (A2lParameterMap{
             {"Name", "\"%x\""}, {"ShortName", "\"r\""}, {"ChanelNo", "1"}, {"PeriodCSE", "10"}, {"PeriodRate", "5"}}));
     Parse h("\"a\" \"b\" 0x1 2 3 /end RASTER");
-    auto* hex = build<RASTER>(h);
+    auto* hex = buildByFactory<RASTER>(h);
     EXPECT_EQ(hex->getParameter(QStringLiteral("ChanelNo")), "2");
     EXPECT_EQ(hex->getParameter(QStringLiteral("PeriodRate")), "");
 
@@ -888,7 +900,7 @@ TEST(InterfaceBlocks, CcpBlocksAsTheImportReadsThem)
         + "BAUDRATE 500000 SAMPLE_POINT 75 SAMPLE_RATE SINGLE BTL_CYCLES 8 SJW 2 SYNC_EDGE SINGLE DAQ_MODE "
           "ALTERNATING BYTES_ONLY RESUME_SUPPORTED STORE_SUPPORTED CONSISTENCY DAQ ADDRESS_EXTENSION DAQ "
           "OPTIONAL_CMD 0x11 OPTIONAL_CMD 0x12 OPTIONAL_CMD 0x13 /end TP_BLOB"));
-    auto* tp = build<TP_BLOB>(t);
+    auto* tp = buildByFactory<TP_BLOB>(t);
     ASSERT_TRUE(t.errors.isEmpty());
     EXPECT_EQ(tp->parameterMap(), (A2lParameterMap{{"ccp_version", "0x0201"},
                                                    {"blob_version", "0x0100"},

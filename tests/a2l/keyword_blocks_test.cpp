@@ -131,18 +131,18 @@ TEST(A2lFile, ANamelessModuleIsNamedEmpty)
     EXPECT_STREQ(modules[0]->name, "");
 }
 
-struct Malformed {
+struct MalformedFile {
     const char* name;
     QByteArray text;
     QStringList errors; // the whole list: header and message for each report
 };
 
-void PrintTo(const Malformed& c, std::ostream* os)
+void PrintTo(const MalformedFile& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class MalformedFiles : public ::testing::TestWithParam<Malformed> {};
+class MalformedFiles : public ::testing::TestWithParam<MalformedFile> {};
 
 TEST_P(MalformedFiles, ReportExactly)
 {
@@ -165,146 +165,148 @@ QString header(const char* cls, int line)
 INSTANTIATE_TEST_SUITE_P(
     Root, MalformedFiles,
     ::testing::Values(
-        Malformed{"empty_file",
-                  "",
-                  {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
-                                          "BlockBegin or Keyword\nfind token : Eof"}},
-        Malformed{"no_asap2_version",
-                  "/begin PROJECT p \"\" /end PROJECT",
-                  {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
-                                          "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
-        Malformed{"version_twice",
-                  "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
-                  "\n/end PROJECT",
-                  {header("7A2LFILE", 2), "ASAP2 parser ASAP2_VERSION already defined"}},
-        Malformed{"version_without_second_integer",
-                  "ASAP2_VERSION 1\n/begin PROJECT p \"\" /end PROJECT",
-                  {header("7A2LFILE", 2),
-                   "ASAP2 parser : getAsap2Version - did not find an Integer where one "
-                   "            should be...",
-                   header("7A2LFILE", 2),
-                   "ASAP2 parser : wrong ASAP2 file format at line 2\nexpected token : "
-                   "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
-        Malformed{"a2ml_version_without_integer",
-                  "A2ML_VERSION x\n/begin PROJECT p \"\" /end PROJECT",
-                  {header("7A2LFILE", 1), "ASAP2 parser : getA2mlVersion() - No Integer found where one should be.."}},
-        Malformed{"something_else_after_begin",
-                  "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
-                  {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
-                                          "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
+        MalformedFile{"empty_file",
+                      "",
+                      {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
+                                              "BlockBegin or Keyword\nfind token : Eof"}},
+        MalformedFile{"no_asap2_version",
+                      "/begin PROJECT p \"\" /end PROJECT",
+                      {header("7A2LFILE", 1),
+                       "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
+                       "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
+        MalformedFile{"version_twice",
+                      "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
+                      "\n/end PROJECT",
+                      {header("7A2LFILE", 2), "ASAP2 parser ASAP2_VERSION already defined"}},
+        MalformedFile{"version_without_second_integer",
+                      "ASAP2_VERSION 1\n/begin PROJECT p \"\" /end PROJECT",
+                      {header("7A2LFILE", 2),
+                       "ASAP2 parser : getAsap2Version - did not find an Integer where one "
+                       "            should be...",
+                       header("7A2LFILE", 2),
+                       "ASAP2 parser : wrong ASAP2 file format at line 2\nexpected token : "
+                       "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
+        MalformedFile{
+            "a2ml_version_without_integer",
+            "A2ML_VERSION x\n/begin PROJECT p \"\" /end PROJECT",
+            {header("7A2LFILE", 1), "ASAP2 parser : getA2mlVersion() - No Integer found where one should be.."}},
+        MalformedFile{"something_else_after_begin",
+                      "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
+                      {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
+                                              "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectAndModule, MalformedFiles,
-    ::testing::Values(Malformed{"second_header",
-                                "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin HEADER \"\" /end HEADER\n"
-                                "/begin HEADER \"\" /end HEADER\n/end PROJECT",
-                                {header("7PROJECT", 4), " Keyword : HEADER can only be once declared",
-                                 header("7PROJECT", 4), "expected end PROJECT\nfind : Keyword HEADER"}},
-                      Malformed{
+    ::testing::Values(MalformedFile{"second_header",
+                                    "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin HEADER \"\" /end HEADER\n"
+                                    "/begin HEADER \"\" /end HEADER\n/end PROJECT",
+                                    {header("7PROJECT", 4), " Keyword : HEADER can only be once declared",
+                                     header("7PROJECT", 4), "expected end PROJECT\nfind : Keyword HEADER"}},
+                      MalformedFile{
                           "project_closed_by_another_keyword",
                           "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end MODULE",
                           {header("7PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
-                      Malformed{"unclosed_vendor_block",
-                                "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
-                                {header("7PROJECT", 4), "expected token : BlockBegin or Keyword\nfind token : Eof",
-                                 header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
-                      Malformed{"second_mod_common",
-                                inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
-                                         "/begin MOD_COMMON \"\" /end MOD_COMMON"),
-                                {header("6MODULE", 5), " Keyword : MOD_COMMON can only be once declared",
-                                 header("6MODULE", 5), "expected end MODULE\nfind : Keyword MOD_COMMON",
-                                 header("7PROJECT", 5), "expected end PROJECT\nfind : String \"\""}},
-                      Malformed{"item_directly_in_module",
-                                inModule("ECU_ADDRESS 0x10"),
-                                {header("6MODULE", 4), "unknown Keyword : ECU_ADDRESS", header("6MODULE", 4),
-                                 "expected end MODULE\nfind : Keyword ECU_ADDRESS", header("7PROJECT", 4),
-                                 "expected end PROJECT\nfind : Hex 0x10"}}));
+                      MalformedFile{"unclosed_vendor_block",
+                                    "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
+                                    {header("7PROJECT", 4), "expected token : BlockBegin or Keyword\nfind token : Eof",
+                                     header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
+                      MalformedFile{"second_mod_common",
+                                    inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
+                                             "/begin MOD_COMMON \"\" /end MOD_COMMON"),
+                                    {header("6MODULE", 5), " Keyword : MOD_COMMON can only be once declared",
+                                     header("6MODULE", 5), "expected end MODULE\nfind : Keyword MOD_COMMON",
+                                     header("7PROJECT", 5), "expected end PROJECT\nfind : String \"\""}},
+                      MalformedFile{"item_directly_in_module",
+                                    inModule("ECU_ADDRESS 0x10"),
+                                    {header("6MODULE", 4), "unknown Keyword : ECU_ADDRESS", header("6MODULE", 4),
+                                     "expected end MODULE\nfind : Keyword ECU_ADDRESS", header("7PROJECT", 4),
+                                     "expected end PROJECT\nfind : Hex 0x10"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Measurement, MalformedFiles,
     ::testing::Values(
-        Malformed{"resolution_as_float",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 0.1 1 0 10 /end MEASUREMENT"),
-                  {header("11MEASUREMENT", 4), "expected token : Integer\nfind token : Float"}},
-        Malformed{"limit_as_hex",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 0xFF /end MEASUREMENT"),
-                  {header("11MEASUREMENT", 4), "expected token : Float\nfind token : Hex"}},
-        Malformed{"error_mask_without_value",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\nERROR_MASK\n/end MEASUREMENT"),
-                  {header("11MEASUREMENT", 6), "unknown Keyword : MEASUREMENT", header("11MEASUREMENT", 6),
-                   "expected end MEASUREMENT\nfind : Keyword MEASUREMENT"}},
-        Malformed{"nested_vendor_sections",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
-                           "/end MEASUREMENT"),
-                  {header("11MEASUREMENT", 5), "expected token : BlockEnd MEASUREMENT\nfind token : Identifier",
-                   header("6MODULE", 6), "expected token : BlockEnd MODULE\nfind token : Keyword",
-                   header("7PROJECT", 7), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
-        Malformed{"second_ecu_address_and_formula",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 ECU_ADDRESS 0x1 ECU_ADDRESS 0x2\n"
-                           "/end MEASUREMENT"),
-                  {header("11MEASUREMENT", 4), " Keyword : ECU_ADDRESS can only be once declared",
-                   header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Keyword ECU_ADDRESS",
-                   header("6MODULE", 4), "expected end MODULE\nfind : Hex 0x2", header("7PROJECT", 5),
-                   "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}},
-        Malformed{"formula_in_measurement",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 FORMULA /end MEASUREMENT"),
-                  {header("11MEASUREMENT", 4), "unknown Keyword : FORMULA", header("11MEASUREMENT", 4),
-                   "expected end MEASUREMENT\nfind : Keyword FORMULA", header("6MODULE", 4),
-                   "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
-                   "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
-        Malformed{"second_left_shift",
-                  inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin BIT_OPERATION LEFT_SHIFT 1 "
-                           "LEFT_SHIFT 2 /end BIT_OPERATION /end MEASUREMENT"),
-                  {header("13BIT_OPERATION", 5), " Keyword : LEFT_SHIFT can only be once declared",
-                   header("13BIT_OPERATION", 5), "expected end BIT_OPERATION\nfind : Keyword LEFT_SHIFT",
-                   header("11MEASUREMENT", 5), "expected end MEASUREMENT\nfind : Integer 2", header("6MODULE", 5),
-                   "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
-                   "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}}));
+        MalformedFile{"resolution_as_float",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 0.1 1 0 10 /end MEASUREMENT"),
+                      {header("11MEASUREMENT", 4), "expected token : Integer\nfind token : Float"}},
+        MalformedFile{"limit_as_hex",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 0xFF /end MEASUREMENT"),
+                      {header("11MEASUREMENT", 4), "expected token : Float\nfind token : Hex"}},
+        MalformedFile{"error_mask_without_value",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\nERROR_MASK\n/end MEASUREMENT"),
+                      {header("11MEASUREMENT", 6), "unknown Keyword : MEASUREMENT", header("11MEASUREMENT", 6),
+                       "expected end MEASUREMENT\nfind : Keyword MEASUREMENT"}},
+        MalformedFile{"nested_vendor_sections",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
+                               "/end MEASUREMENT"),
+                      {header("11MEASUREMENT", 5), "expected token : BlockEnd MEASUREMENT\nfind token : Identifier",
+                       header("6MODULE", 6), "expected token : BlockEnd MODULE\nfind token : Keyword",
+                       header("7PROJECT", 7), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+        MalformedFile{"second_ecu_address_and_formula",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 ECU_ADDRESS 0x1 ECU_ADDRESS 0x2\n"
+                               "/end MEASUREMENT"),
+                      {header("11MEASUREMENT", 4), " Keyword : ECU_ADDRESS can only be once declared",
+                       header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Keyword ECU_ADDRESS",
+                       header("6MODULE", 4), "expected end MODULE\nfind : Hex 0x2", header("7PROJECT", 5),
+                       "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}},
+        MalformedFile{"formula_in_measurement",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 FORMULA /end MEASUREMENT"),
+                      {header("11MEASUREMENT", 4), "unknown Keyword : FORMULA", header("11MEASUREMENT", 4),
+                       "expected end MEASUREMENT\nfind : Keyword FORMULA", header("6MODULE", 4),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+        MalformedFile{"second_left_shift",
+                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin BIT_OPERATION LEFT_SHIFT 1 "
+                               "LEFT_SHIFT 2 /end BIT_OPERATION /end MEASUREMENT"),
+                      {header("13BIT_OPERATION", 5), " Keyword : LEFT_SHIFT can only be once declared",
+                       header("13BIT_OPERATION", 5), "expected end BIT_OPERATION\nfind : Keyword LEFT_SHIFT",
+                       header("11MEASUREMENT", 5), "expected end MEASUREMENT\nfind : Integer 2", header("6MODULE", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ConversionAndCommon, MalformedFiles,
     ::testing::Values(
-        Malformed{"second_coeffs",
-                  inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFFS 0 1 0 0 0 1\n"
-                           "COEFFS 0 1 0 0 0 1 /end COMPU_METHOD"),
-                  {header("12COMPU_METHOD", 5), " Keyword : COEFFS can only be once declared",
-                   header("12COMPU_METHOD", 5), "expected end COMPU_METHOD\nfind : Keyword COEFFS",
-                   header("6MODULE", 5), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 5),
-                   "expected end PROJECT\nfind : Integer 1"}},
-        Malformed{"misspelt_coeffs",
-                  inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFS 0 1 0 0 0 1 "
-                           "/end COMPU_METHOD"),
-                  {header("12COMPU_METHOD", 4), "expected end COMPU_METHOD\nfind : Identifier COEFS",
-                   header("6MODULE", 4), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 4),
-                   "expected end PROJECT\nfind : Integer 1"}},
-        Malformed{"formula_starting_with_percent",
-                  inModule("/begin COMPU_METHOD cm \"\" FORM \"%4.1\" \"\"\n/begin FORMULA \"%1.2\" /end FORMULA\n"
-                           "/end COMPU_METHOD"),
-                  {header("7FORMULA", 5), "expected token : String\nfind token : StringFormat"}},
-        Malformed{"byte_order_twice",
-                  inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST BYTE_ORDER MSB_FIRST /end MOD_COMMON"),
-                  {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be declared once",
-                   header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
-                   header("6MODULE", 4), "expected end MODULE\nfind : Byteorder MSB_FIRST", header("7PROJECT", 4),
-                   "expected token : BlockEnd PROJECT\nfind token : Keyword MOD_COMMON"}},
-        Malformed{"byte_order_as_block_after_item",
-                  inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST /begin BYTE_ORDER /end MOD_COMMON"),
-                  {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be once declared",
-                   header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
-                   header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword",
-                   header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
-        Malformed{"unit_type_in_lower_case",
-                  inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
-                  {header("4UNIT", 4), "expected token : UnitType\nfind token : Identifier"}},
-        Malformed{"interface_data_without_name",
-                  inModule("/begin IF_DATA /end IF_DATA\n/begin IF_DATA VENDOR /end IF_DATA"),
-                  {header("7IF_DATA", 4), "expected token : Identifier\nfind token : BlockEnd"}},
-        Malformed{"foreign_keyword_in_xcp",
-                  inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
-                  {header("7IF_DATA", 4), "unknown Keyword : SOURCE", header("7IF_DATA", 4),
-                   "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
-                   "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
-                   "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
+        MalformedFile{"second_coeffs",
+                      inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFFS 0 1 0 0 0 1\n"
+                               "COEFFS 0 1 0 0 0 1 /end COMPU_METHOD"),
+                      {header("12COMPU_METHOD", 5), " Keyword : COEFFS can only be once declared",
+                       header("12COMPU_METHOD", 5), "expected end COMPU_METHOD\nfind : Keyword COEFFS",
+                       header("6MODULE", 5), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 5),
+                       "expected end PROJECT\nfind : Integer 1"}},
+        MalformedFile{"misspelt_coeffs",
+                      inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFS 0 1 0 0 0 1 "
+                               "/end COMPU_METHOD"),
+                      {header("12COMPU_METHOD", 4), "expected end COMPU_METHOD\nfind : Identifier COEFS",
+                       header("6MODULE", 4), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 4),
+                       "expected end PROJECT\nfind : Integer 1"}},
+        MalformedFile{"formula_starting_with_percent",
+                      inModule("/begin COMPU_METHOD cm \"\" FORM \"%4.1\" \"\"\n/begin FORMULA \"%1.2\" /end FORMULA\n"
+                               "/end COMPU_METHOD"),
+                      {header("7FORMULA", 5), "expected token : String\nfind token : StringFormat"}},
+        MalformedFile{"byte_order_twice",
+                      inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST BYTE_ORDER MSB_FIRST /end MOD_COMMON"),
+                      {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be declared once",
+                       header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
+                       header("6MODULE", 4), "expected end MODULE\nfind : Byteorder MSB_FIRST", header("7PROJECT", 4),
+                       "expected token : BlockEnd PROJECT\nfind token : Keyword MOD_COMMON"}},
+        MalformedFile{"byte_order_as_block_after_item",
+                      inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST /begin BYTE_ORDER /end MOD_COMMON"),
+                      {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be once declared",
+                       header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
+                       header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword",
+                       header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+        MalformedFile{"unit_type_in_lower_case",
+                      inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
+                      {header("4UNIT", 4), "expected token : UnitType\nfind token : Identifier"}},
+        MalformedFile{"interface_data_without_name",
+                      inModule("/begin IF_DATA /end IF_DATA\n/begin IF_DATA VENDOR /end IF_DATA"),
+                      {header("7IF_DATA", 4), "expected token : Identifier\nfind token : BlockEnd"}},
+        MalformedFile{"foreign_keyword_in_xcp",
+                      inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
+                      {header("7IF_DATA", 4), "unknown Keyword : SOURCE", header("7IF_DATA", 4),
+                       "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
 
 TEST(A2lBlocks, InterfaceNamesAnyCaseAndForeignBlocksPassedOver)
 {

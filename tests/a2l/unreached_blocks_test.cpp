@@ -10,6 +10,8 @@
 
 using namespace A2lToken;
 using a2ltest::childNames;
+using a2ltest::joined;
+using a2ltest::messages;
 using a2ltest::Names;
 using a2ltest::Parse;
 
@@ -22,19 +24,6 @@ X* build(Parse& p)
     auto* block = new X(&p.root);
     p.root.addChildNode(block);
     return block;
-}
-
-QStringList messages(const QStringList& errors)
-{
-    QStringList out;
-    for (int i = 1; i < errors.size(); i += 2)
-        out << errors[i];
-    return out;
-}
-
-std::string joined(const QStringList& list)
-{
-    return list.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(UnreachedBlocks, CharacteristicGroupsItsAxesAndSortsItsChildren)

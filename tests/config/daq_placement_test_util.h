@@ -1,13 +1,12 @@
 #pragma once
 // Small builders for the placement tests: a slave configuration that owns its DAQ lists, measurements,
 // hand-made ODTs and a one-line picture of a DAQ list's layout.
+#include "record_test_util.h"
 #include "streaming_frame.h"
 #include "streamingclass_a2l_cfg.h"
 #include "streamingclass_a2l_daq.h"
 #include "streamingclass_a2l_measurement.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QStringList>
 
 #include <string>
@@ -82,16 +81,6 @@ inline std::string layout(const StreamingClass_A2L_DAQ& daq)
 }
 
 // The whole DAQ list as its blob: equal bytes, equal layout and content.
-template <typename R>
-QByteArray bytesOf(const R& record)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream stream(&buffer);
-    recordframe::prepareStream(stream);
-    stream << record;
-    return bytes;
-}
+using recordtest::bytesOf;
 
 } // namespace placementtest

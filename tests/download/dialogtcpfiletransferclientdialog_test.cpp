@@ -21,7 +21,7 @@
 
 namespace {
 
-QHostAddress address(int n)
+QHostAddress dialogAddress(int n)
 {
     return vkdtest::loopback(vkdtest::LoopbackBlock::Download, 100 + n);
 }
@@ -55,7 +55,8 @@ struct Fixture {
         : served(fresh(QStringLiteral("served_%1").arg(n))),
           eventFolder(fresh(QStringLiteral("Event Folder %1").arg(n))),
           settingsPath(vkdtest::outputPath(QStringLiteral("usr_settings.ini"))),
-          settings((QFile::remove(settingsPath), settingsPath)), sim(address(n), tune, (QDir().mkpath(served), served))
+          settings((QFile::remove(settingsPath), settingsPath)),
+          sim(dialogAddress(n), tune, (QDir().mkpath(served), served))
     {
     }
     DialogTcpFileTransferClientDialog* open(const QStringList& names, const QList<qint64>& sizes,

@@ -10,7 +10,7 @@
 namespace {
 
 // What one facade text command gives for one logger reply.
-struct ReplyCase {
+struct FacadeReplyCase {
     const char* command; // the catalogue name the reply replaces
     QByteArray reply;    // what the logger answers
     bool result;
@@ -18,7 +18,7 @@ struct ReplyCase {
     QString outputs; // the operation's outputs as text, see run()
 };
 
-class FacadeCommands : public ::testing::TestWithParam<ReplyCase> {};
+class FacadeCommands : public ::testing::TestWithParam<FacadeReplyCase> {};
 
 // Runs the operation behind `command` and describes its outputs.
 bool run(Logger_Data_Handler_Class& f, const QString& command, QString* outputs)
@@ -80,7 +80,7 @@ bool run(Logger_Data_Handler_Class& f, const QString& command, QString* outputs)
 
 TEST_P(FacadeCommands, JudgesTheReply)
 {
-    const ReplyCase& c = GetParam();
+    const FacadeReplyCase& c = GetParam();
     // Each case its own address: ctest runs the cases as separate processes side by side.
     const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QHostAddress address = linktest::address(100 + name.section(QLatin1Char('/'), -1).toInt());
@@ -106,53 +106,53 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, FacadeCommands,
     ::testing::Values(
         // The simulated logger's own answers.
-        ReplyCase{"sys_get_software_version", kCatalogue, true, "", "1.61"},
-        ReplyCase{"sys_get_system_capabilities", kCatalogue, true, "", "1 agm1 gps1 can12 lte1 eth1 rs10 ecat1"},
-        ReplyCase{"sys_get_subsystems_rdy", kCatalogue, true, "", {}},
-        ReplyCase{"get_mst_cpu_hw_version", kCatalogue, true, "", "3"},
-        ReplyCase{"sys_disable_stop_logging", kCatalogue, true, "", {}},
-        ReplyCase{"sys_restart_lte", kCatalogue, true, "", {}},
-        ReplyCase{"sys_write_lte_config", kCatalogue, true, "", {}},
-        ReplyCase{"sys_read_lte_config", kCatalogue, true, "", ""},
-        ReplyCase{"get_n5tap_3_channel_infos", kCatalogue, true, "", "N5TAP-3-5|OW-3-5|1|1|1.02|2.10|B3"},
-        ReplyCase{"write_can_5_msg", kCatalogue, true, "", {}},
+        FacadeReplyCase{"sys_get_software_version", kCatalogue, true, "", "1.61"},
+        FacadeReplyCase{"sys_get_system_capabilities", kCatalogue, true, "", "1 agm1 gps1 can12 lte1 eth1 rs10 ecat1"},
+        FacadeReplyCase{"sys_get_subsystems_rdy", kCatalogue, true, "", {}},
+        FacadeReplyCase{"get_mst_cpu_hw_version", kCatalogue, true, "", "3"},
+        FacadeReplyCase{"sys_disable_stop_logging", kCatalogue, true, "", {}},
+        FacadeReplyCase{"sys_restart_lte", kCatalogue, true, "", {}},
+        FacadeReplyCase{"sys_write_lte_config", kCatalogue, true, "", {}},
+        FacadeReplyCase{"sys_read_lte_config", kCatalogue, true, "", ""},
+        FacadeReplyCase{"get_n5tap_3_channel_infos", kCatalogue, true, "", "N5TAP-3-5|OW-3-5|1|1|1.02|2.10|B3"},
+        FacadeReplyCase{"write_can_5_msg", kCatalogue, true, "", {}},
         // Keyed queries.
-        ReplyCase{"sys_get_software_version", "software_version=2", false, "", "-1.-1"},
-        ReplyCase{"sys_get_software_version", "software_version=1,60,0", false, "", "-1.-1"},
-        ReplyCase{"sys_get_software_version", "software_version=x,61", true, "", "0.61"},
-        ReplyCase{"sys_get_software_version", "ERROR=-1104", false, "ERROR_CODE_UNKNOWN", "-1.-1"},
-        ReplyCase{"sys_get_software_version", "version=1,61", false,
-                  "Unknown CMD-Response.\r\n Response: version=1,61.", "-1.-1"},
-        ReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=1,1,1,12,1,1,10", false, "",
-                  "-1 agm-1 gps-1 can-1 lte-1 eth-1 rs-1 ecat-1"},
-        ReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=0,1,0,4,1,0,2,0,9", true, "",
-                  "0 agm1 gps0 can4 lte1 eth0 rs2 ecat0"},
-        ReplyCase{"sys_get_subsystems_rdy", "sys_subsystems_rdy=1,1", false, "", {}},
-        ReplyCase{"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", false, "", {}},
-        ReplyCase{"sys_get_subsystems_rdy", "ERROR=-1000", false, "Subsystem not connected", {}},
-        ReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version=0", false, "", "0"},
-        ReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version", false, "", "-1"},
+        FacadeReplyCase{"sys_get_software_version", "software_version=2", false, "", "-1.-1"},
+        FacadeReplyCase{"sys_get_software_version", "software_version=1,60,0", false, "", "-1.-1"},
+        FacadeReplyCase{"sys_get_software_version", "software_version=x,61", true, "", "0.61"},
+        FacadeReplyCase{"sys_get_software_version", "ERROR=-1104", false, "ERROR_CODE_UNKNOWN", "-1.-1"},
+        FacadeReplyCase{"sys_get_software_version", "version=1,61", false,
+                        "Unknown CMD-Response.\r\n Response: version=1,61.", "-1.-1"},
+        FacadeReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=1,1,1,12,1,1,10", false, "",
+                        "-1 agm-1 gps-1 can-1 lte-1 eth-1 rs-1 ecat-1"},
+        FacadeReplyCase{"sys_get_system_capabilities", "sys_system_capabilities=0,1,0,4,1,0,2,0,9", true, "",
+                        "0 agm1 gps0 can4 lte1 eth0 rs2 ecat0"},
+        FacadeReplyCase{"sys_get_subsystems_rdy", "sys_subsystems_rdy=1,1", false, "", {}},
+        FacadeReplyCase{"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", false, "", {}},
+        FacadeReplyCase{"sys_get_subsystems_rdy", "ERROR=-1000", false, "Subsystem not connected", {}},
+        FacadeReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version=0", false, "", "0"},
+        FacadeReplyCase{"get_mst_cpu_hw_version", "mst_cpu_hw_version", false, "", "-1"},
         // Plain acknowledgements.
-        ReplyCase{"sys_restart_lte", "ERROR=-1104", false, "Unknown CMD-Response.", {}},
-        ReplyCase{"sys_write_lte_config", "DONE", false, "Unknown CMD-Response.", {}},
+        FacadeReplyCase{"sys_restart_lte", "ERROR=-1104", false, "Unknown CMD-Response.", {}},
+        FacadeReplyCase{"sys_write_lte_config", "DONE", false, "Unknown CMD-Response.", {}},
         // Acknowledgement or error.
-        ReplyCase{"sys_disable_stop_logging", "ERROR=-1105", false, "ERROR_CODE_FILE_NOT_FOUND", {}},
-        ReplyCase{"sys_disable_stop_logging", "ERROR=-99", false, "-99", {}},
-        ReplyCase{"write_can_5_msg", "NOPE", false, "Unknown CMD-Response.\r\n Response: NOPE.", {}},
+        FacadeReplyCase{"sys_disable_stop_logging", "ERROR=-1105", false, "ERROR_CODE_FILE_NOT_FOUND", {}},
+        FacadeReplyCase{"sys_disable_stop_logging", "ERROR=-99", false, "-99", {}},
+        FacadeReplyCase{"write_can_5_msg", "NOPE", false, "Unknown CMD-Response.\r\n Response: NOPE.", {}},
         // The LTE configuration text: n bytes after the first comma.
-        ReplyCase{"sys_read_lte_config", "sys_lte_config=5,ab,cd", true, "", "ab,cd"},
-        ReplyCase{"sys_read_lte_config", "sys_lte_config=6,ab,cd", false, "", ""},
-        ReplyCase{"sys_read_lte_config", "sys_lte_config=-2,abcd", false, "", ""},
-        ReplyCase{"sys_read_lte_config", "sys_lte_config=", false, "", ""},
+        FacadeReplyCase{"sys_read_lte_config", "sys_lte_config=5,ab,cd", true, "", "ab,cd"},
+        FacadeReplyCase{"sys_read_lte_config", "sys_lte_config=6,ab,cd", false, "", ""},
+        FacadeReplyCase{"sys_read_lte_config", "sys_lte_config=-2,abcd", false, "", ""},
+        FacadeReplyCase{"sys_read_lte_config", "sys_lte_config=", false, "", ""},
         // N5TAP channel information needs exactly 13 values.
-        ReplyCase{"get_n5tap_3_channel_infos", "n5tap_3_channel_infos=5,257,M,b,f,h,0,0,0,0,0,W", false, "",
-                  "-|-|99|99|-|-|-"},
-        ReplyCase{"get_n5tap_3_channel_infos", "n5tap_3_channel_infos=5,257,M,b,f,h,0,0,0,0,0,W,258", true, "",
-                  "M|W|2|1|b|f|h"},
-        ReplyCase{"get_n5tap_3_channel_infos",
-                  "n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1",
-                  false,
-                  "Unknown CMD-Response.\r\n Response: n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1.",
-                  {}}));
+        FacadeReplyCase{"get_n5tap_3_channel_infos", "n5tap_3_channel_infos=5,257,M,b,f,h,0,0,0,0,0,W", false, "",
+                        "-|-|99|99|-|-|-"},
+        FacadeReplyCase{"get_n5tap_3_channel_infos", "n5tap_3_channel_infos=5,257,M,b,f,h,0,0,0,0,0,W,258", true, "",
+                        "M|W|2|1|b|f|h"},
+        FacadeReplyCase{"get_n5tap_3_channel_infos",
+                        "n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1",
+                        false,
+                        "Unknown CMD-Response.\r\n Response: n5tap_4_channel_infos=5,1,M,b,f,h,0,0,0,0,0,W,1.",
+                        {}}));
 
 } // namespace

@@ -8,11 +8,6 @@ using namespace mdf4test;
 
 namespace {
 
-QJsonArray blocksOf(const QJsonObject& summary)
-{
-    return groupOf(summary, 0).value(QStringLiteral("data_blocks")).toArray();
-}
-
 int intOf(const QJsonArray& blocks, int i, const char* key)
 {
     return static_cast<int>(blocks.at(i).toObject().value(QLatin1String(key)).toDouble());

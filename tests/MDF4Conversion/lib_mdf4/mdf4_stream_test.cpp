@@ -27,11 +27,6 @@ QByteArray referenceTranspose(const QByteArray& in, uint32_t z)
     return out;
 }
 
-QJsonArray blocksOf(const QJsonObject& summary)
-{
-    return groupOf(summary, 0).value(QStringLiteral("data_blocks")).toArray();
-}
-
 // The uncompressed bytes of the DZ block at position in bytes, before un-transposition.
 QByteArray inflateDZ(const QByteArray& b, qint64 position)
 {

@@ -112,6 +112,12 @@ inline QJsonObject groupOf(const QJsonObject& summary, int dg)
     return summary.value(QStringLiteral("groups")).toArray().at(dg).toObject();
 }
 
+// The data blocks of the first data group in a checker summary.
+inline QJsonArray blocksOf(const QJsonObject& summary)
+{
+    return groupOf(summary, 0).value(QStringLiteral("data_blocks")).toArray();
+}
+
 // The data group number dg of an open file, loaded; null when there is none.
 inline std::unique_ptr<M4DGBlock> loadDataGroup(MDF4File& file, int dg)
 {

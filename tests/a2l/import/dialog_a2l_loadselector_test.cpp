@@ -26,7 +26,7 @@ using namespace a2ltest;
 
 namespace {
 
-constexpr int kDaq0 = Model_A2L_Signals::kFirstDaqColumn;
+constexpr int kFirstDaqColumn = Model_A2L_Signals::kFirstDaqColumn;
 
 QString labelText(const QObject& dialog, const QString& name)
 {
@@ -164,10 +164,10 @@ TEST(DialogA2lLoadselector, CarriesTheSelectionInForceOver)
               "3 signals found for reload selected.   ( or please click \"Unselect All\" if not appreciated )");
     // The table shows the carried-over ticks at once, marked rows green.
     FilterModel_A2L_Signals* filter = dialog.filter_model();
-    EXPECT_EQ(filter->data(filter->index(1, kDaq0 + 1), Qt::CheckStateRole), QVariant(int(Qt::Checked)));
+    EXPECT_EQ(filter->data(filter->index(1, kFirstDaqColumn + 1), Qt::CheckStateRole), QVariant(int(Qt::Checked)));
     EXPECT_EQ(filter->data(filter->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(177, 255, 136));
 
-    ASSERT_TRUE(tickShown(dialog, "B", kDaq0 + 1, false));
+    ASSERT_TRUE(tickShown(dialog, "B", kFirstDaqColumn + 1, false));
     QCoreApplication::processEvents();
     EXPECT_TRUE(labelText(dialog, "label_signals_reloaded_label").startsWith("2 signals found"));
 }
@@ -246,9 +246,9 @@ TEST(DialogA2lLoadselector, UnselectAllUnticksTheShownRows)
     CanFixture f;
     Dialog_A2L_Loadselector dialog(nullptr, &f.channel, &f.imported);
     QAbstractItemModelTester tester(dialog.filter_model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    ASSERT_TRUE(tickShown(dialog, "A", kDaq0, true));
-    ASSERT_TRUE(tickShown(dialog, "B", kDaq0 + 1, true));
-    ASSERT_TRUE(tickShown(dialog, "C", kDaq0, true));
+    ASSERT_TRUE(tickShown(dialog, "A", kFirstDaqColumn, true));
+    ASSERT_TRUE(tickShown(dialog, "B", kFirstDaqColumn + 1, true));
+    ASSERT_TRUE(tickShown(dialog, "C", kFirstDaqColumn, true));
     auto* button = child<QPushButton>(dialog, "pushButton_unselect_all");
 
     child<QLineEdit>(dialog, "lineEdit_filter")->setText("A B");
@@ -256,8 +256,8 @@ TEST(DialogA2lLoadselector, UnselectAllUnticksTheShownRows)
     EXPECT_EQ(ticked(f.imported), QStringList({"C@0"}));
 
     child<QLineEdit>(dialog, "lineEdit_filter")->clear();
-    ASSERT_TRUE(tickShown(dialog, "A", kDaq0, true));
-    ASSERT_TRUE(tickShown(dialog, "B", kDaq0 + 1, true));
+    ASSERT_TRUE(tickShown(dialog, "A", kFirstDaqColumn, true));
+    ASSERT_TRUE(tickShown(dialog, "B", kFirstDaqColumn + 1, true));
     child<QCheckBox>(dialog, "checkBox_filter_selections")->click();
     EXPECT_EQ(dialog.filter_model()->rowCount(), 3);
     button->click();
@@ -290,7 +290,7 @@ TEST(DialogA2lLoadselector, FailingLimitsCloseWithoutHandingOver)
     QPointer<Dialog_A2L_Loadselector> alive(dialog);
     QSignalSpy handed(dialog, &Dialog_A2L_Loadselector::signalLoadSelectedA2lModuleFinished);
     dialog->show();
-    ASSERT_TRUE(tickShown(*dialog, "A", kDaq0, true));
+    ASSERT_TRUE(tickShown(*dialog, "A", kFirstDaqColumn, true));
     child<QPushButton>(*dialog, "pushButton_load")->click();
     EXPECT_EQ(f.prompts.titles, QStringList({"CCP/XCP-Error"}));
     EXPECT_EQ(f.prompts.texts, QStringList({"CCP / XCP DAQ list DAQ1 without CAN-ID"}));
@@ -315,7 +315,7 @@ TEST(DialogA2lLoadselector, OkHandsOverThePrunedNumberedModule)
                              namesAtHandOver << x->name + QString::number(x->selection_flags);
                      });
     dialog->show();
-    ASSERT_TRUE(tickShown(*dialog, "C", kDaq0, true));
+    ASSERT_TRUE(tickShown(*dialog, "C", kFirstDaqColumn, true));
     child<QPushButton>(*dialog, "pushButton_load")->click();
     EXPECT_TRUE(f.prompts.titles.isEmpty());
     EXPECT_EQ(received, &f.imported);
@@ -350,7 +350,7 @@ TEST(DialogA2lLoadselector, OnlyNameAndDescriptionHeadersSort)
     auto first = [&] { return dialog.filter_model()->data(dialog.filter_model()->index(0, 0)).toString(); };
     EXPECT_EQ(first(), "A");
     QMetaObject::invokeMethod(view->horizontalHeader(), "sectionClicked", Q_ARG(int, 2));
-    QMetaObject::invokeMethod(view->horizontalHeader(), "sectionClicked", Q_ARG(int, kDaq0));
+    QMetaObject::invokeMethod(view->horizontalHeader(), "sectionClicked", Q_ARG(int, kFirstDaqColumn));
     EXPECT_EQ(first(), "A");
     QMetaObject::invokeMethod(view->horizontalHeader(), "sectionClicked", Q_ARG(int, 0));
     EXPECT_EQ(first(), "C");
@@ -385,7 +385,7 @@ TEST(DialogA2lLoadselector, LoadLabPlacesAndReports)
               "Added: 2 from 3 Measurements.\n\nMeasurement was not found in 1 case(s)\n  Ghost - 10ms");
     EXPECT_EQ(ticked(f.imported), QStringList({"A@0", "B@1"}));
     FilterModel_A2L_Signals* filter = dialog.filter_model();
-    EXPECT_EQ(filter->data(filter->index(1, kDaq0 + 1), Qt::CheckStateRole), QVariant(int(Qt::Checked)));
+    EXPECT_EQ(filter->data(filter->index(1, kFirstDaqColumn + 1), Qt::CheckStateRole), QVariant(int(Qt::Checked)));
 
     f.prompts.files.answers << vkdtest::outputPath("missing.lab");
     child<QPushButton>(dialog, "pushButton_load_lab")->click();

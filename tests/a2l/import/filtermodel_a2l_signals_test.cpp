@@ -38,8 +38,6 @@ protected:
     FilterModel_A2L_Signals filter;
 };
 
-} // namespace
-
 TEST_F(FilterFixture, TextRules)
 {
     const struct {
@@ -85,3 +83,5 @@ TEST_F(FilterFixture, HeadersAreTheSourcesUnmapped)
     EXPECT_EQ(filter.headerData(0, Qt::Vertical).toString(), source.headerData(0, Qt::Vertical).toString());
     EXPECT_EQ(FilterModel_A2L_Signals::filter_words("  a\r\n\tb  c "), QStringList({"a", "b", "c"}));
 }
+
+} // namespace

@@ -44,8 +44,6 @@ QString stored(const QString& key)
     return s.value(key).toString();
 }
 
-} // namespace
-
 TEST_F(RememberedPaths, SaveOpensInTheFallbackFirstAndRemembersUnderItsOwnKey)
 {
     const QString tedDir = makeDir(QStringLiteral("ted"));
@@ -156,3 +154,5 @@ TEST_F(RememberedPaths, SaveAddsTheFilterSuffixToANameWithoutOne)
     EXPECT_EQ(getSaveFileNameWithKey(key, QStringLiteral("Save TED"), filter, nullptr, QString()), QString());
     EXPECT_EQ(stored(key), dir);
 }
+
+} // namespace
