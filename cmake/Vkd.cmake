@@ -17,6 +17,17 @@ elseif(NOT VKD_DEBUG_INFO)
   target_compile_options(vkd_flags INTERFACE -g0)
 endif()
 
+# gold links the executables several times faster than the default linker, with the same result; GNU ar
+# already writes the symbol index of a static library, so the separate ranlib run is dropped.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold VKD_HAVE_GOLD)
+  if(VKD_HAVE_GOLD)
+    target_link_options(vkd_flags INTERFACE -fuse-ld=gold)
+  endif()
+  set(CMAKE_CXX_ARCHIVE_FINISH "")
+endif()
+
 # The sanitizer job (./vkd.sh sanitize) builds this target and runs the tests labelled `sanitize`: the tests
 # of code that reads outside input and the fuzz corpus replay. A test folder joins with vkd_add_test(... SANITIZE).
 add_custom_target(vkd_sanitize_tests)
