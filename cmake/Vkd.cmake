@@ -1,13 +1,18 @@
 # Shared flags and the helpers every folder uses to declare its targets.
 
-add_library(vkd_flags INTERFACE)
-target_compile_options(vkd_flags INTERFACE
+# Warnings and definitions of every target, production and test alike.
+add_library(vkd_warnings INTERFACE)
+target_compile_options(vkd_warnings INTERFACE
   -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
-target_compile_definitions(vkd_flags INTERFACE
+target_compile_definitions(vkd_warnings INTERFACE
   QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
 if(VKD_WERROR)
-  target_compile_options(vkd_flags INTERFACE -Werror)
+  target_compile_options(vkd_warnings INTERFACE -Werror)
 endif()
+
+# The program's own code.
+add_library(vkd_flags INTERFACE)
+target_link_libraries(vkd_flags INTERFACE vkd_warnings)
 if(VKD_SANITIZE)
   # -O1 with line tables: the reports keep every function, file and line of a stack, for a fraction of the
   # compile and link time of -O2 with full debug information.
@@ -17,13 +22,28 @@ elseif(NOT VKD_DEBUG_INFO)
   target_compile_options(vkd_flags INTERFACE -g0)
 endif()
 
+# Test code (test sources and test support): the code under test keeps the build's optimisation and, in the
+# sanitizer build, its instrumentation; the tests themselves, mostly GoogleTest macro bodies that run once,
+# compile at -O0 and uninstrumented. That halves their compile time, and takes two thirds off it in the
+# sanitizer build, where they were half of all the compiling. The executables still link the sanitizer runtime.
+add_library(vkd_test_flags INTERFACE)
+target_link_libraries(vkd_test_flags INTERFACE vkd_warnings)
+target_compile_options(vkd_test_flags INTERFACE -O0)
+if(VKD_SANITIZE)
+  target_compile_options(vkd_test_flags INTERFACE -fno-omit-frame-pointer -g1)
+  target_link_options(vkd_test_flags INTERFACE -fsanitize=address,undefined)
+elseif(NOT VKD_DEBUG_INFO)
+  target_compile_options(vkd_test_flags INTERFACE -g0)
+endif()
+
 # gold links the executables several times faster than the default linker, with the same result; GNU ar
-# already writes the symbol index of a static library, so the separate ranlib run is dropped.
+# already writes the symbol index of a static library, so the separate ranlib run is left out.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=gold VKD_HAVE_GOLD)
   if(VKD_HAVE_GOLD)
     target_link_options(vkd_flags INTERFACE -fuse-ld=gold)
+    target_link_options(vkd_test_flags INTERFACE -fuse-ld=gold)
   endif()
   set(CMAKE_CXX_ARCHIVE_FINISH "")
 endif()
@@ -32,6 +52,7 @@ endif()
 # of code that reads outside input and the fuzz corpus replay. A test folder joins with vkd_add_test(... SANITIZE).
 add_custom_target(vkd_sanitize_tests)
 set(VKD_SANITIZE_LABEL sanitize)
+set(VKD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake)
 
 if(VKD_FUZZ)
   # Coverage for libFuzzer in our own code; the fuzz executables add the fuzzer's main.
@@ -54,12 +75,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   foreach(kind IN ITEMS CORE WIDGETS TEST)
     string(TOLOWER ${kind} lower)
     add_library(vkd_pch_${lower} OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
-    target_link_libraries(vkd_pch_${lower} PRIVATE vkd_flags)
     target_precompile_headers(vkd_pch_${lower} PRIVATE ${VKD_PCH_${kind}})
   endforeach()
-  target_link_libraries(vkd_pch_core PRIVATE Qt5::Core)
-  target_link_libraries(vkd_pch_widgets PRIVATE Qt5::Widgets)
-  target_link_libraries(vkd_pch_test PRIVATE Qt5::Widgets GTest::gtest)
+  target_link_libraries(vkd_pch_core PRIVATE Qt5::Core vkd_flags)
+  target_link_libraries(vkd_pch_widgets PRIVATE Qt5::Widgets vkd_flags)
+  target_link_libraries(vkd_pch_test PRIVATE Qt5::Widgets GTest::gtest vkd_test_flags)
   # The anchor is an empty file: nothing to moc.
   set_target_properties(vkd_pch_core vkd_pch_widgets PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endif()
@@ -150,18 +170,25 @@ endfunction()
 function(vkd_add_test name)
   cmake_parse_arguments(A "SANITIZE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_flags)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_test_flags)
   vkd_use_pch(${name} TEST)
-  set(labels)
+  set(label "")
   if(A_SANITIZE)
     add_dependencies(vkd_sanitize_tests ${name})
-    set(labels LABELS ${VKD_SANITIZE_LABEL})
+    set(label ${VKD_SANITIZE_LABEL})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    # Listing the tests starts Qt; under the sanitizers on a busy machine that takes longer than the 5 s default.
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${labels})
+  # One CTest test per suite (cmake/test_suites.cmake), listed when CTest starts and the executable changed.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(VKD_TEST_EXE [==[$<TARGET_FILE:${name}>]==])
+set(VKD_TEST_NAME [==[${name}]==])
+set(VKD_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(VKD_TEST_LABELS [==[${label}]==])
+set(VKD_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(VKD_TEST_INCLUDE [==[${include_file}]==])
+include([==[${VKD_TEST_SUITES_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # vkd_add_bench(<name> SOURCES ... [LIBS ...]): built by CI, never run by it.
