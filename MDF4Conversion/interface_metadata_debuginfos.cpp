@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kTypeAgm = 2;
 constexpr uint8_t kTypeStartTime = 239;
 constexpr uint8_t kTypeDebugCounters = 248;
 
@@ -35,7 +34,7 @@ Interface_MetaDataAndDebugInfos::~Interface_MetaDataAndDebugInfos() = default;
 
 bool Interface_MetaDataAndDebugInfos::processLogEntry(const StdLogEntry* entry)
 {
-    if (entry->type != kTypeAgm && entry->type != kTypeStartTime && entry->type != kTypeDebugCounters)
+    if (entry->type != StdLogEntry::kTypeAgm && entry->type != kTypeStartTime && entry->type != kTypeDebugCounters)
         return false;
     DebugInfo& info = m_debugInfos[entry->interfaceIndex];
     switch (entry->type) {
@@ -49,7 +48,7 @@ bool Interface_MetaDataAndDebugInfos::processLogEntry(const StdLogEntry* entry)
             info.restartCounter = std::max(info.restartCounter, restarts);
         break;
     }
-    case kTypeAgm: {
+    case StdLogEntry::kTypeAgm: {
         const int8_t t = static_cast<int8_t>(entry->headerByte2);
         if (!info.lowestTemperature || t < *info.lowestTemperature)
             info.lowestTemperature = t;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kTypeCan = 1;
-
 uint64_t canMapKey(uint8_t interfaceIndex, int64_t canKey)
 {
     return (uint64_t(interfaceIndex) << 32) | uint64_t(canKey);
@@ -103,7 +101,7 @@ void MDF4_ChannelGroupList::buildIndex()
             if (r.type == 0)
                 continue;
             auto& lists = byType[r.type];
-            if (r.type == kTypeCan && r.canKey >= 0 && r.interfaceIndex >= 0) {
+            if (r.type == StdLogEntry::kTypeCan && r.canKey >= 0 && r.interfaceIndex >= 0) {
                 auto& list = canOnly[canMapKey(uint8_t(r.interfaceIndex), r.canKey)];
                 if (list.empty() || list.back() != g)
                     list.push_back(g);
@@ -149,7 +147,7 @@ void MDF4_ChannelGroupList::buildIndex()
     for (const auto& entry : canOnly) {
         CanSlot slot;
         slot.key = entry.first;
-        slot.groups = addRange(merged(entry.second, byType[kTypeCan][size_t(entry.first >> 32)]));
+        slot.groups = addRange(merged(entry.second, byType[StdLogEntry::kTypeCan][size_t(entry.first >> 32)]));
         size_t at = canSlotOf(slot.key, m_canShift);
         while (m_canSlots[at].key != UINT64_MAX)
             at = (at + 1) & (slotCount - 1);
@@ -162,7 +160,7 @@ MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogE
     const TypeRoutes& t = m_byType[entry.type];
     if (!t.used)
         return m_everyType;
-    if (entry.type == kTypeCan && !m_canSlots.empty()) {
+    if (entry.type == StdLogEntry::kTypeCan && !m_canSlots.empty()) {
         const uint64_t key = canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier));
         const size_t mask = m_canSlots.size() - 1;
         for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {

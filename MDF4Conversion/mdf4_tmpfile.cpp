@@ -16,7 +16,7 @@ std::atomic<uint64_t> g_writeLimit{UINT64_MAX};
 
 constexpr int kMaxNameAttempts = 1000;
 
-uint64_t le64(const uint8_t* p)
+uint64_t loadLe64(const uint8_t* p)
 {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
@@ -208,7 +208,7 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
     }
     // The first record may still be in the buffer (every record is at least 8 bytes long).
     if (m_fileSize == 0)
-        return m_bufferUsed >= 8 ? le64(m_buffer.data()) : 0;
+        return m_bufferUsed >= 8 ? loadLe64(m_buffer.data()) : 0;
     uint8_t bytes[8];
     if (!openHandle() || !m_file.seek(0) || m_file.read(reinterpret_cast<char*>(bytes), 8) != 8) {
         failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
@@ -216,7 +216,7 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
     }
     if (!m_holdsOpenSlot)
         closeHandle();
-    return le64(bytes);
+    return loadLe64(bytes);
 }
 
 bool MDF4_TmpFile::startReading()

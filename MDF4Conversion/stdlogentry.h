@@ -14,6 +14,9 @@
 struct StdLogEntry {
     static constexpr uint16_t kMarker = 0x55AA; // bytes AA 55 read as a little-endian u16
     static constexpr uint32_t kExtendedIdFlag = 1u << 30;
+    // Entry types that several parts of the conversion look for.
+    static constexpr uint8_t kTypeCan = 1;
+    static constexpr uint8_t kTypeAgm = 2;
 
     StdLogEntry() = default;
     // Copies every field, but keeps only the value of the CAN identifier: its low 29 bits when bit 30 marks an

@@ -1,6 +1,7 @@
 #include "a2l_blocks.h"
 
 #include "a2l_lexer.h"
+#include "latin1_key.h"
 
 #include <QDebug>
 
@@ -12,13 +13,8 @@ using B = A2lBlockEntry;
 using Naming = BlockClass::Naming;
 using Form = BlockClass::Form;
 using Repeat = BlockClass::Repeat;
-constexpr Occurrence Once = Occurrence::AtMostOnce;
-constexpr Occurrence Any = Occurrence::AnyNumber;
-
-QString latin1(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), int(text.size()));
-}
+using A2lOccurs::Any;
+using A2lOccurs::Once;
 
 // The marker a chunked file puts where "/end MODULE" and "/end PROJECT" stand.
 bool isChunkEnd(TokenKind t, std::string_view lexeme)
@@ -484,7 +480,7 @@ void A2LFILE::parseTopLevel()
                 showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ")
                           + QString::number(lexer->getLine())
                           + QLatin1String("\nexpected token : Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : ")
-                          + QLatin1String(A2lToken::name(Keyword)) + QLatin1String(" (") + latin1(lexer->lexeme())
+                          + QLatin1String(A2lToken::name(Keyword)) + QLatin1String(" (") + latin1Text(lexer->lexeme())
                           + QLatin1Char(')'));
                 return;
             }
@@ -515,7 +511,8 @@ void A2LFILE::parseTopLevel()
     }
     showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : Identifier "
                             "(PROJECT)\nfind token : ")
-              + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + latin1(lexer->lexeme()) + QLatin1Char(')'));
+              + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + latin1Text(lexer->lexeme())
+              + QLatin1Char(')'));
 }
 
 void A2LFILE::readVersion(const char* key)

@@ -6,9 +6,9 @@ using B = A2lBlockEntry;
 using Naming = BlockClass::Naming;
 using Form = BlockClass::Form;
 using Repeat = BlockClass::Repeat;
-constexpr Occurrence Once = Occurrence::AtMostOnce;
-constexpr Occurrence Any = Occurrence::AnyNumber;
-constexpr TokenRule IntegerForFloat = A2lRule::substitute(A2lToken::Integer, A2lToken::Float);
+using A2lOccurs::Any;
+using A2lOccurs::Once;
+using A2lRule::IntegerForFloat;
 
 const A2lOccurrenceTable kCharacteristicTable{{"IF_DATA", Any},
                                               {"ANNOTATION", Any},

@@ -8,7 +8,7 @@ constexpr ItemNaming Literal = ItemNaming::Literal;
 constexpr ItemNaming First = ItemNaming::FirstParameter;
 constexpr ItemNaming Flag = ItemNaming::Flag;
 using namespace A2lToken;
-constexpr TokenRule IntegerForFloat = A2lRule::substitute(Integer, Float);
+using A2lRule::IntegerForFloat;
 constexpr TokenRule StringForFormat = A2lRule::substitute(String, StringFormat);
 } // namespace
 

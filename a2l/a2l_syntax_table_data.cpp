@@ -14,8 +14,8 @@ namespace {
 using namespace A2lToken;
 using B = A2lBlockEntry;
 using I = A2lItemEntry;
-constexpr Occurrence Once = Occurrence::AtMostOnce;
-constexpr Occurrence Any = Occurrence::AnyNumber;
+using A2lOccurs::Any;
+using A2lOccurs::Once;
 
 template <class X>
 constexpr const FactoryPlant<Item>* itemOf()

@@ -17,7 +17,7 @@ namespace {
 using B = A2lBlockEntry;
 using Naming = BlockClass::Naming;
 using Form = BlockClass::Form;
-constexpr Occurrence Once = Occurrence::AtMostOnce;
+using A2lOccurs::Once;
 
 const A2lOccurrenceTable kCompuTabTable{{"DEFAULT_VALUE", Once}, {"DEFAULT_VALUE_NUMERIC", Once}};
 const A2lOccurrenceTable kDefaultValueTable{{"DEFAULT_VALUE", Once}};
@@ -94,7 +94,7 @@ const char* unquoted(A2lLexer& lexer, std::string& buffer)
     return lexer.arena().store(buffer);
 }
 
-QString latin1(const char* text)
+QString latin1CString(const char* text)
 {
     return QString::fromLatin1(text);
 }
@@ -151,7 +151,7 @@ QString COMPU_TAB::getValue(float in) const
 {
     for (const Pair& p : pairs_)
         if (p.in == in)
-            return latin1(p.text);
+            return latin1CString(p.text);
     return QStringLiteral("ERROR");
 }
 
@@ -159,7 +159,7 @@ QStringList COMPU_TAB::getTexts() const
 {
     QStringList out;
     for (const Pair& p : pairs_)
-        out.append(latin1(p.text));
+        out.append(latin1CString(p.text));
     return out;
 }
 
@@ -232,7 +232,7 @@ QString COMPU_VTAB::getValue(int in) const
 {
     for (const Pair& p : pairs_)
         if (p.in == in)
-            return latin1(p.text);
+            return latin1CString(p.text);
     return QStringLiteral("UNDEFINED");
 }
 
@@ -303,7 +303,7 @@ QStringList COMPU_VTAB_RANGE::getTexts() const
     QStringList out;
     for (const Triple& t : triples_)
         if (t.text)
-            out.append(latin1(t.text));
+            out.append(latin1CString(t.text));
     return out;
 }
 
@@ -311,7 +311,7 @@ QString COMPU_VTAB_RANGE::getValue(int in) const
 {
     for (const Triple& t : triples_)
         if (t.text && t.lower <= in && in <= t.upper)
-            return latin1(t.text);
+            return latin1CString(t.text);
     return QStringLiteral("ERROR");
 }
 

@@ -1,17 +1,9 @@
 #include "block.h"
 
 #include "a2l_lexer.h"
+#include "latin1_key.h"
 
 using namespace A2lToken;
-
-namespace {
-
-QString latin1(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), int(text.size()));
-}
-
-} // namespace
 
 Block::Block(Node* parent, const BlockClass& cls) : Block(parent, parent->lexer, cls) {}
 
@@ -45,7 +37,7 @@ QString Block::keywordRefused(std::string_view keyword, bool isBlock) const
 {
     // The other wording is for one-line keywords only: a block keyword again keeps the usual one.
     const bool declaredOnce = !isBlock && cls_->repeat == BlockClass::Repeat::DeclaredOnce;
-    return QLatin1String(" Keyword : ") + latin1(keyword)
+    return QLatin1String(" Keyword : ") + latin1Text(keyword)
            + QLatin1String(declaredOnce ? " can only be declared once" : " can only be once declared");
 }
 
@@ -83,7 +75,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             const char* flag = flagOf(lexer->lexeme());
             if (!flag) {
                 // The two pieces join without a blank.
-                showError(QLatin1String("Failed to parse unknown Identifier : ") + latin1(lexer->lexeme())
+                showError(QLatin1String("Failed to parse unknown Identifier : ") + latin1Text(lexer->lexeme())
                           + QLatin1String("tried to parse it as optional parameter.."));
                 return Identifier;
             }
@@ -102,7 +94,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                     continue;
                 }
                 if (cls_->foreignBlockPrefix) {
-                    showError(QLatin1String(cls_->foreignBlockPrefix) + latin1(lexer->lexeme()));
+                    showError(QLatin1String(cls_->foreignBlockPrefix) + latin1Text(lexer->lexeme()));
                     return t;
                 }
                 showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
@@ -121,14 +113,14 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             return (blockRow && blockRow->factory) || (itemRow && itemRow->factory);
         };
         auto unknown = [&] {
-            showError(QLatin1String("unknown Keyword : ") + latin1(lexer->lexeme()));
+            showError(QLatin1String("unknown Keyword : ") + latin1Text(lexer->lexeme()));
             return Keyword;
         };
         // The first check of a block keyword, where a class words its refusal in its own way.
         auto unknownBlock = [&] {
             if (!isBlock || !cls_->unknownBlockPrefix)
                 return unknown();
-            showError(QLatin1String(cls_->unknownBlockPrefix) + latin1(lexer->lexeme())
+            showError(QLatin1String(cls_->unknownBlockPrefix) + latin1Text(lexer->lexeme())
                       + QLatin1String(cls_->unknownBlockSuffix));
             return Keyword;
         };
@@ -184,12 +176,12 @@ bool Block::checkEnd(TokenKind t)
         QString message = QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
                           + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u));
         if (cls_->endReportNamesLexeme)
-            message += QLatin1Char(' ') + latin1(lexer->lexeme());
+            message += QLatin1Char(' ') + latin1Text(lexer->lexeme());
         showError(message);
         return false;
     }
     showError(QLatin1String("expected end ") + QLatin1String(cls_->keyword) + QLatin1String("\nfind : ")
-              + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ') + latin1(lexer->lexeme()));
+              + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ') + latin1Text(lexer->lexeme()));
     return false;
 }
 

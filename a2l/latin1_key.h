@@ -5,6 +5,12 @@
 #include <string>
 #include <string_view>
 
+// The tree's Latin-1 bytes as a QString.
+inline QString latin1Text(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
 // A query argument as the Latin-1 bytes the tree's names are made of, without a heap block for the usual
 // short names. A text with a character beyond Latin-1 matches no name: valid() is then false.
 class Latin1Key {

@@ -72,6 +72,8 @@ constexpr TokenRule substitute(TokenKind found, TokenKind expected)
     return TokenRule{found, expected};
 }
 constexpr TokenRule IntegerForAnyKind{A2lToken::Integer, TokenRule::AnyMask};
+// An integer where a float is expected (coefficients and limits written without a point).
+constexpr TokenRule IntegerForFloat = substitute(A2lToken::Integer, A2lToken::Float);
 constexpr TokenRule lenient(const char* const* keywordValues)
 {
     return TokenRule{0, 0, keywordValues};

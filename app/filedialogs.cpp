@@ -33,7 +33,7 @@ public:
 };
 
 QtFileDialogs qtDialogs;
-FileDialogProvider* current = &qtDialogs;
+FileDialogProvider* currentDialogs = &qtDialogs;
 
 #define REMEMBERED_PATHS_STORE(var)                                                                                    \
     QSettings var(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TALVO"), QStringLiteral("VKD"))
@@ -56,12 +56,12 @@ QString startDir(const QString& path)
 
 FileDialogProvider& fileDialogs()
 {
-    return *current;
+    return *currentDialogs;
 }
 
 void setFileDialogProvider(FileDialogProvider* provider)
 {
-    current = provider ? provider : &qtDialogs;
+    currentDialogs = provider ? provider : &qtDialogs;
 }
 
 QString filterSuffix(const QString& filter)

@@ -32,7 +32,7 @@ public:
 };
 
 MessageBoxPrompter messageBoxes;
-Prompter* current = &messageBoxes;
+Prompter* currentPrompter = &messageBoxes;
 
 void show(PromptRequest::Kind kind, QWidget* parent, const QString& title, const QString& text)
 {
@@ -48,12 +48,12 @@ void show(PromptRequest::Kind kind, QWidget* parent, const QString& title, const
 
 Prompter& prompter()
 {
-    return *current;
+    return *currentPrompter;
 }
 
 void setPrompter(Prompter* p)
 {
-    current = p ? p : &messageBoxes;
+    currentPrompter = p ? p : &messageBoxes;
 }
 
 namespace prompt {

@@ -36,6 +36,18 @@ elseif(NOT VKD_DEBUG_INFO)
   target_compile_options(vkd_test_flags INTERFACE -g0)
 endif()
 
+# gold links the executables several times faster than the default linker, with the same result; GNU ar
+# already writes the symbol index of a static library, so the separate ranlib run is left out.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold VKD_HAVE_GOLD)
+  if(VKD_HAVE_GOLD)
+    target_link_options(vkd_flags INTERFACE -fuse-ld=gold)
+    target_link_options(vkd_test_flags INTERFACE -fuse-ld=gold)
+  endif()
+  set(CMAKE_CXX_ARCHIVE_FINISH "")
+endif()
+
 # The sanitizer job (./vkd.sh sanitize) builds this target and runs the tests labelled `sanitize`: the tests
 # of code that reads outside input and the fuzz corpus replay. A test folder joins with vkd_add_test(... SANITIZE).
 add_custom_target(vkd_sanitize_tests)
@@ -125,6 +137,17 @@ function(vkd_autogen_as_needed target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${moc} AUTOUIC ${uic})
 endfunction()
 
+# vkd_lean_target(<target>): what every library and executable of the program (not the tests) builds with:
+# moc and uic only where needed and, with VKD_UNITY, a unity build. A unity batch is one translation unit, so
+# the file-local names of a target's sources must differ (see the note on VKD_UNITY); a file that cannot
+# join says why and sets SKIP_UNITY_BUILD_INCLUSION.
+function(vkd_lean_target target)
+  vkd_autogen_as_needed(${target})
+  if(VKD_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VKD_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # vkd_add_library(<name> SOURCES ... [LIBS ...] [WIDGETS])
 # A static library of one folder; its folder is its public include directory.
 function(vkd_add_library name)
@@ -137,7 +160,7 @@ function(vkd_add_library name)
   else()
     vkd_use_pch(${name} CORE)
   endif()
-  vkd_autogen_as_needed(${name})
+  vkd_lean_target(${name})
 endfunction()
 
 # vkd_add_test(<name> SOURCES ... [LIBS ...] [SANITIZE])
@@ -177,5 +200,5 @@ function(vkd_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark vkd_flags)
-  vkd_autogen_as_needed(${name})
+  vkd_lean_target(${name})
 endfunction()

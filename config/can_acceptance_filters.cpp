@@ -25,7 +25,7 @@ StreamingClass_Cfg_CAN_Filter classicFilter(quint8 is29bit, quint32 id)
 }
 
 // A message: its identifier and the format byte, as the filters and signals carry them.
-quint64 messageKey(quint8 format, quint32 id)
+quint64 acceptanceKey(quint8 format, quint32 id)
 {
     return (quint64(format) << 32) | id;
 }
@@ -56,7 +56,7 @@ QList<StreamingClass_Cfg_CAN_Filter> create_filters_for_dbc_signals(const QList<
     for (const StreamingClass_DBC_Signal* s : dbcSignals) {
         if (!s || (selected_only && (s->flags & kRecordOrLive) == 0))
             continue;
-        const quint64 key = messageKey(s->isExtended, s->msgId);
+        const quint64 key = acceptanceKey(s->isExtended, s->msgId);
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -118,7 +118,7 @@ void StreamingClass_Cfg_CAN::limit_dbc_filters()
 
     QSet<quint64> filtered; // the messages that have a filter in the combined list
     for (const StreamingClass_Cfg_CAN_Filter& f : combined)
-        filtered.insert(messageKey(f.is_29bit, f.id1));
+        filtered.insert(acceptanceKey(f.is_29bit, f.id1));
 
     for (int i = dbc_signals.size() - 1; i >= 0 && excess > 0; --i) {
         const StreamingClass_DBC_Signal* s = dbc_signals.at(i);
@@ -126,7 +126,7 @@ void StreamingClass_Cfg_CAN::limit_dbc_filters()
             continue;
         const quint8 format = s->isExtended;
         const quint32 id = s->msgId;
-        if (!filtered.contains(messageKey(format, id)))
+        if (!filtered.contains(acceptanceKey(format, id)))
             continue;
         // The whole message goes: every signal of it loses Record and Live.
         for (StreamingClass_DBC_Signal* other : qAsConst(dbc_signals)) {

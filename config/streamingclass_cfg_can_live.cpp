@@ -10,7 +10,7 @@
 namespace {
 
 // A message: its identifier and whether it is a 29-bit one.
-quint64 messageKey(bool extended, quint32 id)
+quint64 liveMessageKey(bool extended, quint32 id)
 {
     return (quint64(extended ? 1 : 0) << 32) | id;
 }
@@ -69,7 +69,7 @@ QList<StreamingClass_DBC_Signal*> StreamingClass_Cfg_CAN::extract_dbc_live_value
     QHash<quint64, QVector<StreamingClass_DBC_Signal*>> byMessage;
     for (StreamingClass_DBC_Signal* s : qAsConst(dbc_signals)) {
         if ((s->flags & StreamingClass_DBC_Signal::kFlagLive) != 0)
-            byMessage[messageKey(s->isExtended != 0, s->msgId)].append(s);
+            byMessage[liveMessageKey(s->isExtended != 0, s->msgId)].append(s);
     }
     if (byMessage.isEmpty())
         return decoded;
@@ -77,7 +77,7 @@ QList<StreamingClass_DBC_Signal*> StreamingClass_Cfg_CAN::extract_dbc_live_value
     for (const CAN_Msg_Class* frame : frames) {
         if (!frame)
             continue;
-        const auto it = byMessage.constFind(messageKey(frame->extended_id != 0, frame->id));
+        const auto it = byMessage.constFind(liveMessageKey(frame->extended_id != 0, frame->id));
         if (it == byMessage.constEnd())
             continue;
         const QVector<StreamingClass_DBC_Signal*>& matching = it.value();

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr quint32 kId29Mask = 0x1FFFFFFFu;
-
 enum class Statement { None, Comment, ValueTable };
 
 // Whether the line may begin a statement; the simplified statement decides for good.
@@ -162,7 +160,7 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
         if (!twoQuotes)
             continue;
         const qsizetype length = qMax<qsizetype>(0, text.size() - (firstQuote + 1) - 2);
-        byId.describe(id & kId29Mask, pieces[3], text.mid(firstQuote + 1, length));
+        byId.describe(id & dbctext::kId29Mask, pieces[3], text.mid(firstQuote + 1, length));
     }
     return true;
 }

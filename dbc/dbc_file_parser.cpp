@@ -16,7 +16,6 @@ using dbctext::Tokens;
 namespace {
 
 constexpr quint32 kExtendedBit = 0x80000000u;
-constexpr quint32 kId29Mask = 0x1FFFFFFFu;
 
 QString lineError(const char* what, int lineNumber, QStringView line)
 {
@@ -91,7 +90,7 @@ const char* readMessage(const Tokens& t, OpenMessage& message)
         return "Unable to parse DLC";
     message.open = true;
     message.extended = (number & kExtendedBit) != 0 ? 1 : 0;
-    message.id = message.extended != 0 ? number & kId29Mask : number;
+    message.id = message.extended != 0 ? number & dbctext::kId29Mask : number;
     message.dlc = quint8(dlc);
     return nullptr;
 }

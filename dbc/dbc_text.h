@@ -12,6 +12,9 @@
 
 namespace dbctext {
 
+// The identifier bits of an extended (29-bit) CAN identifier.
+constexpr quint32 kId29Mask = 0x1FFFFFFFu;
+
 // The file's text: a Unicode byte-order mark selects its encoding; otherwise the bytes are read as UTF-8
 // when they are valid UTF-8, else as Windows-1252 (which extends Latin-1).
 QString decode(const QByteArray& bytes);

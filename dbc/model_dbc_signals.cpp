@@ -1,11 +1,12 @@
 #include "model_dbc_signals.h"
 
+#include "dbc_text.h"
+
 #include <QColor>
 
 namespace {
 
 constexpr int kCheckedState = 2;
-constexpr quint32 kId29Mask = 0x1FFFFFFFu;
 
 // View columns as field numbers, per mode.
 constexpr int kSelectionColumns[] = {0, 3, 1, 2, 4};
@@ -228,7 +229,7 @@ bool Model_DBC_Signals::setData(const QModelIndex& index, const QVariant& value,
         case FieldId: {
             const quint32 id = text.toUInt(&ok, 16);
             if (ok) {
-                s->msgId = id & kId29Mask;
+                s->msgId = id & dbctext::kId29Mask;
                 m_identityValid = false;
             }
             break;

@@ -2,19 +2,13 @@
 
 #include "mdf4_conversion_context.h"
 
-namespace {
-
-constexpr uint8_t kTypeAgm = 2;
-
-} // namespace
-
 MDF4_DataChannel_Linear_AGM::MDF4_DataChannel_Linear_AGM(const QString& name, uint8_t dataType, uint32_t byteSize,
                                                          const QString& unit, double factor, double offset,
                                                          double rangeMin, double rangeMax, int valueIndex)
     : MDF4_DataChannel_Linear(name, dataType, byteSize, unit, factor, offset, rangeMin, rangeMax),
       valueIndex(valueIndex)
 {
-    reqType = kTypeAgm;
+    reqType = StdLogEntry::kTypeAgm;
     MDF4_CONVERSION_INVARIANT(nullptr, valueIndex >= 0 && valueIndex <= 5, "Unhandled enum constant.");
     payloadNeed = 4 * uint32_t(valueIndex) + 4;
 }
@@ -33,7 +27,7 @@ bool MDF4_DataChannel_Linear_AGM::extractData(const StdLogEntry* entry, std::vec
 Interface_MDF4_AGM::Interface_MDF4_AGM(MDF4_Conversion_Context* context) : MDF4_ChannelGroup(context)
 {
     name = QStringLiteral("Accelerometer/Gyroscope");
-    recordTypeFilter = kTypeAgm;
+    recordTypeFilter = StdLogEntry::kTypeAgm;
     static const char* const names[6] = {"ACCEL_X", "ACCEL_Y", "ACCEL_Z", "GYRO_X", "GYRO_Y", "GYRO_Z"};
     for (int i = 0; i < 6; ++i) {
         const QString unit = i < 3 ? QStringLiteral("g") : QStringLiteral("°/s");

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kTypeCan = 1;
-
 QString flagText(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
@@ -35,7 +33,7 @@ MDF4_DataChannel_Linear_CAN_AIM::MDF4_DataChannel_Linear_CAN_AIM(uint8_t canNr, 
                               0.0, 0.0, 0.0),
       channelIndex(channelIndex), layout(layout)
 {
-    reqType = kTypeCan;
+    reqType = StdLogEntry::kTypeCan;
     reqNr = canNr;
     const uint32_t bits = std::min<uint32_t>(32, 8u * layout.sampleSizeInBytes);
     const uint64_t mask = bits ? (~uint64_t(0) >> (64 - bits)) : 0;
@@ -90,7 +88,7 @@ Interface_MDF4_CAN_AIM::Interface_MDF4_CAN_AIM(uint8_t canNr, const QString& gro
                                                MDF4_Conversion_Context* context)
     : MDF4_ChannelGroup(context), m_canNr(canNr), m_layout(layout)
 {
-    recordTypeFilter = kTypeCan;
+    recordTypeFilter = StdLogEntry::kTypeCan;
     name = groupName;
     for (int32_t c = 0; c < layout.channelsInMsg; ++c) {
         const QString channelName = QStringLiteral("CAN_%1_AIM_CH_%2").arg(canNr).arg(c);
@@ -115,7 +113,7 @@ void Interface_MDF4_CAN_AIM::addRoutes(std::vector<MDF4_Route>& routes) const
 
 bool Interface_MDF4_CAN_AIM::processLogEntry(const StdLogEntry* entry)
 {
-    if (entry->type != kTypeCan)
+    if (entry->type != StdLogEntry::kTypeCan)
         return false;
     if (!MDF4_CONVERSION_INVARIANT(context, tmpFile != nullptr, "tmp-file holder missing"))
         return false;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kTypeCan = 1;
-
 uint32_t sizeForLength(int32_t bits)
 {
     if (bits <= 8)
@@ -65,7 +63,7 @@ MDF4_DataChannel_Linear_CAN_DBC::MDF4_DataChannel_Linear_CAN_DBC(uint8_t canNr, 
                               signal.minimum, signal.maximum),
       signal(signal)
 {
-    reqType = kTypeCan;
+    reqType = StdLogEntry::kTypeCan;
     reqNr = canNr;
     m_messageId = signal.msgId;
     m_extended = signal.isExtended != 0;
@@ -168,7 +166,7 @@ Interface_MDF4_CAN_DBC::Interface_MDF4_CAN_DBC(const QString& groupName,
                                                MDF4_Conversion_Context* context)
     : MDF4_ChannelGroup(context)
 {
-    recordTypeFilter = kTypeCan;
+    recordTypeFilter = StdLogEntry::kTypeCan;
     name = groupName;
     dataChannels = std::move(channels);
     if (!dataChannels.empty()) {
@@ -185,7 +183,7 @@ void Interface_MDF4_CAN_DBC::addRoutes(std::vector<MDF4_Route>& routes) const
     if (dataChannels.empty())
         return;
     MDF4_Route route;
-    route.type = kTypeCan;
+    route.type = StdLogEntry::kTypeCan;
     route.interfaceIndex = m_canNr;
     route.canKey = m_canKey;
     routes.push_back(route);
@@ -197,7 +195,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
     m_fast = false;
     m_fields.clear();
     m_need = 0;
-    if (recordTypeFilter != kTypeCan || !channelsInStep())
+    if (recordTypeFilter != StdLogEntry::kTypeCan || !channelsInStep())
         return;
     uint32_t offset = 8;
     for (const auto& c : dataChannels) {
@@ -216,7 +214,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
         m_fields.push_back({channel, s.startBit, s.bitLength, s.byteOrder, s.valueType, channel->byteSize});
         offset += channel->byteSize;
     }
-    if (m_selection.type != kTypeCan || uint64_t(offset) != recordSize())
+    if (m_selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize())
         return;
     recordBuffer.assign(offset, 0);
     m_fast = true;
@@ -229,7 +227,8 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
     if (!m_fast)
         return MDF4_ChannelGroup::processLogEntry(entry);
     const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = m_selection;
-    if (entry->type != kTypeCan || entry->interfaceIndex != sel.interfaceIndex || entry->headerByte2 != sel.dlc)
+    if (entry->type != StdLogEntry::kTypeCan || entry->interfaceIndex != sel.interfaceIndex
+        || entry->headerByte2 != sel.dlc)
         return false;
     const bool extended = (entry->identifier & StdLogEntry::kExtendedIdFlag) != 0;
     if (extended != sel.extended || canIdentifierValue(entry->identifier) != sel.messageId)

@@ -23,7 +23,7 @@ enum : uint8_t {
     ECT_BIT8 = 55,
 };
 
-uint32_t byteSizeOf(uint8_t type)
+uint32_t ethercatByteSize(uint8_t type)
 {
     switch (type) {
     case ECT_INTEGER16:
@@ -37,7 +37,7 @@ uint32_t byteSizeOf(uint8_t type)
     }
 }
 
-uint8_t dataTypeOf(uint8_t type)
+uint8_t ethercatDataType(uint8_t type)
 {
     return (type == ECT_INTEGER8 || type == ECT_INTEGER16 || type == ECT_INTEGER32) ? 2 : 0;
 }
@@ -58,8 +58,9 @@ bool MDF4_DataChannel_Linear_Ethercat::isSupportedType(uint8_t t)
 
 MDF4_DataChannel_Linear_Ethercat::MDF4_DataChannel_Linear_Ethercat(uint8_t recordIndex,
                                                                    const StreamingClass_EtherCAT_Signal& signal)
-    : MDF4_DataChannel_Linear(channelName(signal), dataTypeOf(signal.data_type), byteSizeOf(signal.data_type),
-                              signal.unit, signal.multiplier, signal.offset, signal.aux1, signal.aux2),
+    : MDF4_DataChannel_Linear(channelName(signal), ethercatDataType(signal.data_type),
+                              ethercatByteSize(signal.data_type), signal.unit, signal.multiplier, signal.offset,
+                              signal.aux1, signal.aux2),
       signal(signal)
 {
     reqType = kTypeEthercat;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kTypeCan = 1;
 constexpr uint8_t kTypeCpuTimestamp = 11;
 constexpr uint32_t kIdentifier = 0x123;
 
@@ -110,7 +109,7 @@ QByteArray buildCanLogEntry(uint32_t timestamp, uint8_t canChannel, uint32_t ide
     QByteArray payload;
     putLe(payload, identifier, 4);
     payload.append(data);
-    return buildLogEntry(timestamp, kTypeCan, canChannel, 0, 8, payload);
+    return buildLogEntry(timestamp, StdLogEntry::kTypeCan, canChannel, 0, 8, payload);
 }
 
 QByteArray writeLogConfigHeader(const QByteArray& configurationFile)

@@ -15,15 +15,6 @@ namespace a2limport {
 
 namespace {
 
-const char* itemParameter(const Node* block, const QString& itemName, std::string_view parameter,
-                          bool* present = nullptr)
-{
-    const Item* item = block->getItem(itemName);
-    if (present)
-        *present = item != nullptr;
-    return item ? item->parameterByName(parameter) : nullptr;
-}
-
 // Sets field from the item's parameter when the item is present; the field keeps its low bits.
 template <typename Field>
 void readItemNumber(const Node* block, const QString& itemName, std::string_view parameter, Field& field)

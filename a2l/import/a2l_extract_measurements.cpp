@@ -16,12 +16,6 @@ namespace a2limport {
 
 namespace {
 
-const char* itemParameter(const Node* block, const QString& itemName, std::string_view parameter)
-{
-    const Item* item = block->getItem(itemName);
-    return item ? item->parameterByName(parameter) : nullptr;
-}
-
 quint8 dataTypeCode(const char* text)
 {
     static const std::array<std::string_view, 10> kTypes = {

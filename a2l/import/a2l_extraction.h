@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string_view>
+
 class A2L_FileLoader;
 class Node;
 class QThread;
@@ -92,6 +94,11 @@ struct Extraction {
     bool interrupted() const;
     void statusText(const QString& text) const;
 };
+
+// The text of the named parameter of block's item itemName; null when the item or the parameter is missing.
+// present, when given, tells whether the item is there.
+const char* itemParameter(const Node* block, const QString& itemName, std::string_view parameter,
+                          bool* present = nullptr);
 
 // The phases, each on the MODULE block's group node (null: the phase does nothing).
 void readMeasurements(Extraction& x, const Node* group);

@@ -5,6 +5,8 @@
 #include "a2l_import_text.h"
 #include "a2l_items.h"
 #include "a2l_target_interface.h"
+#include "item.h"
+#include "node.h"
 #include "work_project.h"
 
 #include <QDebug>
@@ -118,6 +120,15 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
 bool a2limport::Extraction::interrupted() const
 {
     return thread && thread->isInterruptionRequested();
+}
+
+const char* a2limport::itemParameter(const Node* block, const QString& itemName, std::string_view parameter,
+                                     bool* present)
+{
+    const Item* item = block->getItem(itemName);
+    if (present)
+        *present = item != nullptr;
+    return item ? item->parameterByName(parameter) : nullptr;
 }
 
 void a2limport::Extraction::statusText(const QString& text) const

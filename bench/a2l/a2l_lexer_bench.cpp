@@ -11,15 +11,9 @@
 
 namespace {
 
-const QByteArray& benchFile()
-{
-    static const QByteArray text = generateA2lFile();
-    return text;
-}
-
 void BM_Lexer(benchmark::State& state)
 {
-    const QByteArray& text = benchFile();
+    const QByteArray& text = defaultA2lFile();
     size_t tokens = 0;
     size_t bad = 0;
     for (auto _ : state) {
@@ -41,7 +35,7 @@ BENCHMARK(BM_Lexer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LexerAndStore(benchmark::State& state)
 {
-    const QByteArray& text = benchFile();
+    const QByteArray& text = defaultA2lFile();
     size_t arena = 0;
     for (auto _ : state) {
         A2lLexer lexer(text);

@@ -16,12 +16,6 @@
 
 namespace {
 
-const QByteArray& benchFile()
-{
-    static const QByteArray text = generateA2lFile();
-    return text;
-}
-
 int parseErrors(const QByteArray& text)
 {
     auto* lexer = new A2lLexer(text);
@@ -33,7 +27,7 @@ int parseErrors(const QByteArray& text)
 
 void BM_Parse(benchmark::State& state)
 {
-    const QByteArray& text = benchFile();
+    const QByteArray& text = defaultA2lFile();
     int errors = 0;
     for (auto _ : state)
         errors = parseErrors(text);
@@ -46,7 +40,7 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ParsePeak(benchmark::State& state)
 {
-    const QByteArray& text = benchFile();
+    const QByteArray& text = defaultA2lFile();
     long peakKb = -1;
     for (auto _ : state)
         peakKb = childPeakKb([&] {

@@ -7,6 +7,7 @@
 //   BM_WriteMDF4/<g>    the MDF4 writer over 64 MB of temporary records in g groups, in MB/s of records
 //
 // Files go to the system's temporary folder and are removed afterwards.
+#include "conversion_bench_util.h"
 #include "logfileprocessing.h"
 #include "mdf4_channelgroup.h"
 #include "mdf4_conversion_context.h"
@@ -22,29 +23,18 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
-constexpr uint64_t kLogBytes = 64ull << 20;
+using conversionbench::peakRssMb;
+using conversionbench::putLe;
 
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+constexpr uint64_t kLogBytes = 64ull << 20;
 
 QTemporaryDir& scratch()
 {
     static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("vkd_bench_conversion_XXXXXX")));
     return dir;
-}
-
-void putLe(QByteArray& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>(value >> (8 * i)));
 }
 
 QByteArray entry(uint8_t type, uint8_t iface, uint8_t hb2, const QByteArray& body)

@@ -10,6 +10,7 @@
 //       <threads> threads busy (the worker's own and <threads> - 1 compressing DZ blocks beside it)
 //
 // The log is generated once per size and message count in the system's temporary folder, and removed at the end.
+#include "conversion_bench_util.h"
 #include "stdlogentry.h"
 #include "terminalstruct.h"
 #include "workerconvertmdf4.h"
@@ -22,16 +23,11 @@
 
 #include <ctime>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using conversionbench::peakRssMb;
+using conversionbench::putLe;
 
 double threadCpuSeconds()
 {
@@ -47,21 +43,15 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-QTemporaryDir& scratch()
+QTemporaryDir& e2eScratch()
 {
     static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("vkd_bench_e2e_XXXXXX")));
     return dir;
 }
 
-void putLe(QByteArray& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char(value >> (8 * i)));
-}
-
 QString makeLog(int messages, int64_t megabytes)
 {
-    const QString path = scratch().filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
+    const QString path = e2eScratch().filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
     if (QFile::exists(path))
         return path;
     TerminalStruct cfg(QStringLiteral("bench"));
@@ -133,8 +123,8 @@ void BM_ConvertDbc(benchmark::State& state)
         state.SkipWithError("cannot write the log");
         return;
     }
-    const QString out = scratch().filePath(QStringLiteral("out.mf4"));
-    const QString tmp = scratch().filePath(QStringLiteral("tmp"));
+    const QString out = e2eScratch().filePath(QStringLiteral("out.mf4"));
+    const QString tmp = e2eScratch().filePath(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
     const int64_t size = QFileInfo(input).size();
     int64_t outSize = 0;

@@ -25,5 +25,12 @@ struct A2lFileShape {
 
 QByteArray generateA2lFile(const A2lFileShape& shape = A2lFileShape());
 
+// generateA2lFile() with the default shape, generated once per process.
+inline const QByteArray& defaultA2lFile()
+{
+    static const QByteArray text = generateA2lFile();
+    return text;
+}
+
 // Writes generateA2lFile(shape) to path; false when the file cannot be written whole.
 bool writeA2lFile(const QString& path, const A2lFileShape& shape = A2lFileShape());

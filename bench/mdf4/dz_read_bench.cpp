@@ -154,13 +154,6 @@ void BM_ReadCompare(benchmark::State& state)
     state.counters["pct_of_bare"] = 100.0 * bareMs / readMs;
 }
 
-void recordSizes(benchmark::internal::Benchmark* b)
-{
-    for (int r : {9, 13, 32, 100, 1000})
-        b->Arg(r);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 } // namespace
 
 BENCHMARK(BM_ReadCompare)->Apply(recordSizes);

@@ -138,13 +138,6 @@ void BM_BareDeflateTransposed(benchmark::State& state)
     bareDeflate(state, true);
 }
 
-void recordSizes(benchmark::internal::Benchmark* b)
-{
-    for (int r : {9, 13, 32, 100, 1000})
-        b->Arg(r);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 } // namespace
 
 BENCHMARK(BM_Compare)->Apply(recordSizes);

@@ -3,6 +3,8 @@
 // conversion writes it.
 #include "mdf4.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +79,14 @@ inline uint64_t writeGroup(MDF4File& file, const std::vector<uint8_t>& data, uin
     stream->release();
     stream.reset();
     return ok && !file.hasFailed() ? file.getEnd() - start : 0;
+}
+
+// The record sizes every MDF4 benchmark runs with.
+inline void recordSizes(benchmark::internal::Benchmark* b)
+{
+    for (int r : {9, 13, 32, 100, 1000})
+        b->Arg(r);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace mdf4bench

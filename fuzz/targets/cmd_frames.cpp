@@ -11,7 +11,7 @@
 
 namespace {
 
-volatile int gSink = 0;
+volatile int gCmdSink = 0;
 
 void judgeReply(const QByteArray& reply)
 {
@@ -21,7 +21,7 @@ void judgeReply(const QByteArray& reply)
     n += get_cmd_response_error_text(reply).size();
     n += get_cmd_response_args(reply).size();
     n += cmd_response_text(reply).size();
-    gSink = gSink + n;
+    gCmdSink = gCmdSink + n;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ VKD_FUZZ_TARGET(cmd_frames)
             if (type == cmd_frame::TYPE_TEXT)
                 judgeReply(bytes);
             else
-                gSink = gSink + int(cmd_frame::is_record_type(type)) + bytes.size();
+                gCmdSink = gCmdSink + int(cmd_frame::is_record_type(type)) + bytes.size();
         });
     };
     int pos = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-volatile uint32_t gSink = 0;
+volatile uint32_t gFrameSink = 0;
 
 void touch(const void* data, int size)
 {
@@ -20,7 +20,7 @@ void touch(const void* data, int size)
     uint32_t sum = 0;
     for (int i = 0; i < size; ++i)
         sum += p[i];
-    gSink = gSink + sum;
+    gFrameSink = gFrameSink + sum;
 }
 
 void connectReaders(LiveDataDecoder& decoder)
@@ -50,7 +50,7 @@ void connectReaders(LiveDataDecoder& decoder)
                      [](int, int, const QString& text) { touch(text.constData(), text.size() * 2); });
     QObject::connect(&decoder, &LiveDataDecoder::signal_lte_data_list, [](const QList<LTE_DataContainer*>& l) {
         for (LTE_DataContainer* m : l)
-            gSink = gSink + uint32_t(qstrlen(m->ip_interface_text) + qstrlen(m->status_text));
+            gFrameSink = gFrameSink + uint32_t(qstrlen(m->ip_interface_text) + qstrlen(m->status_text));
     });
     QObject::connect(&decoder, &LiveDataDecoder::signal_ethercat_data_prot,
                      [](int, unsigned char* data, int size) { touch(data, size); });

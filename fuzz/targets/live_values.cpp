@@ -13,7 +13,7 @@
 
 namespace {
 
-volatile double gSink = 0;
+volatile double gValueSink = 0;
 
 StreamingClass_A2L_MEASUREMENT* measurement(const char* name, quint8 type, quint8 byteOrder)
 {
@@ -163,7 +163,7 @@ void readRecord(const QByteArray& blob, StreamingClass_Cfg_CAN& channel)
 void readMeasurements(const QList<StreamingClass_A2L_MEASUREMENT*>& values)
 {
     for (const StreamingClass_A2L_MEASUREMENT* m : values)
-        gSink = gSink + m->value + m->value_is_raw;
+        gValueSink = gValueSink + m->value + m->value_is_raw;
 }
 
 } // namespace
@@ -192,7 +192,7 @@ VKD_FUZZ_TARGET(live_values)
     LiveDataDecoder decoder;
     QObject::connect(&decoder, &LiveDataDecoder::signal_can_msg_list, [&](int, const QList<CAN_Msg_Class*>& list) {
         for (const StreamingClass_DBC_Signal* s : channel.extract_dbc_live_values(list))
-            gSink = gSink + s->value;
+            gValueSink = gValueSink + s->value;
         QList<RawMessageBaseClass*> messages;
         for (CAN_Msg_Class* m : list)
             messages.append(m);

@@ -16,7 +16,7 @@ constexpr qint64 kMaxQueued = 1024 * 1024; // what the socket may hold unsent
 constexpr int kRequestLimit = 4096;
 constexpr int kSlowTickMs = 10;
 
-bool plainName(const QString& name)
+bool plainFileName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
            && name != QLatin1String(".") && name != QLatin1String("..");
@@ -60,7 +60,7 @@ private:
         const QByteArray line = request.trimmed();
         const QString name = line.startsWith(prefix) ? QString::fromLatin1(line.mid(prefix.size())) : QString();
         file.setFileName(QDir(service->files_dir).filePath(name));
-        if (!plainName(name) || service->files_dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (!plainFileName(name) || service->files_dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             socket->disconnectFromHost();
             return;
         }

@@ -17,7 +17,6 @@ using das::DasModuleState;
 
 namespace {
 
-constexpr int kRefreshMs = 100;
 constexpr int kPollDelayTicks = 5;
 constexpr int kAngleBoxHoldTicks = 6;
 constexpr int kFrequencyEditHoldTicks = 5;
@@ -31,7 +30,6 @@ const char* const kSensitivityTexts[das::Sensitivities] = {
     "7mV/V", "8mV/V",   "9mV/V", "10mV/V",  "12mV/V", "14mV/V", "16mV/V",
 };
 
-const QString kCanActive = QStringLiteral("CAN-Active");
 const QString kImportantNote = QStringLiteral("Important Note");
 
 void set_enabled(QWidget* w, bool on)
@@ -166,7 +164,7 @@ void Module_AIM_8_16_DMS::appStateChanged(AppSta_t&)
 
 void Module_AIM_8_16_DMS::logger_connected_disconnected()
 {
-    aim::follow_connection(dataHandler->is_connected(), refreshTimer, kRefreshMs, form->label_can_state,
+    aim::follow_connection(dataHandler->is_connected(), refreshTimer, aim::kRefreshMs, form->label_can_state,
                            form->label_can_state_icon);
     reset_module_state();
     show_data_stream_inactive();
@@ -438,13 +436,13 @@ QString Module_AIM_8_16_DMS::can_state_text() const
         return QStringLiteral("CAN-Msg SingleShot now allowed.");
     if (can.can_mode > 1)
         return QStringLiteral("CAN-Bus Invalid Mode.");
-    return kCanActive;
+    return aim::kCanActive;
 }
 
 void Module_AIM_8_16_DMS::timer_slot()
 {
     form->label_can_state->setText(can_state_text());
-    set_enabled(form->label_can_state_icon, form->label_can_state->text() == kCanActive);
+    set_enabled(form->label_can_state_icon, form->label_can_state->text() == aim::kCanActive);
     refresh_view();
 }
 

@@ -2,6 +2,7 @@
 // fetch a module's settings one at a time with an answer time-out.
 #include "module_aim_8_16_dms.h"
 
+#include "aim_page_connection.h"
 #include "aim_timer.h"
 #include "can_msg_class.h"
 #include "prompter.h"
@@ -12,7 +13,6 @@ using das::DasModuleState;
 namespace {
 
 constexpr int kRequestTimeoutMs = 8000;
-constexpr int kStreamTimeoutMs = 1000;
 constexpr int kTemperatureSamples = 10;
 
 // The answer length of each read kind.
@@ -74,7 +74,7 @@ void Module_AIM_8_16_DMS::slot_receive_can_msg_list(int bus, QList<CAN_Msg_Class
     }
     // Nothing runs between the frames of one batch, so one restart stands for one per data frame.
     if (streamHeard)
-        dataStreamTimer->start(kStreamTimeoutMs);
+        dataStreamTimer->start(aim::kStreamTimeoutMs);
 }
 
 void Module_AIM_8_16_DMS::take_status(DasModuleState& m, const CAN_Msg_Class& f)

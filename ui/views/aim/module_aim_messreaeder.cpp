@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kRefreshMs = 100;
-constexpr int kStreamTimeoutMs = 1000;
 constexpr uint8_t kAngleReset = 0x01;
 constexpr uint8_t kSignalOffset = 0x02;
 
@@ -19,8 +17,6 @@ struct ModuleIds {
     int command, status, angle;
 };
 constexpr ModuleIds kIds[2] = {{0x100, 0x102, 0x21}, {0x10A, 0x10C, 0x25}};
-
-const QString kCanActive = QStringLiteral("CAN-Active");
 
 } // namespace
 
@@ -59,7 +55,7 @@ void Module_AIM_Messreaeder::appStateChanged(AppSta_t&)
 
 void Module_AIM_Messreaeder::logger_connected_disconnected()
 {
-    aim::follow_connection(dataHandler->is_connected(), refreshTimer, kRefreshMs, form->label_can_state,
+    aim::follow_connection(dataHandler->is_connected(), refreshTimer, aim::kRefreshMs, form->label_can_state,
                            form->label_can_state_icon);
     reset_module_state();
     show_data_stream_inactive(true, true);
@@ -101,7 +97,7 @@ void Module_AIM_Messreaeder::slot_receive_can_msg_list(int bus, QList<CAN_Msg_Cl
     // Nothing runs between the frames of one batch, so one restart per module stands for one per frame.
     for (int m = 0; m < 2; ++m)
         if (heard[size_t(m)])
-            dataStreamTimer[size_t(m)]->start(kStreamTimeoutMs);
+            dataStreamTimer[size_t(m)]->start(aim::kStreamTimeoutMs);
 }
 
 QString Module_AIM_Messreaeder::can_state_text() const
@@ -119,13 +115,13 @@ QString Module_AIM_Messreaeder::can_state_text() const
         return QStringLiteral("CAN-Bus listen-only.");
     if (can.can_mode > 1)
         return QStringLiteral("CAN-Bus Invalid Mode.");
-    return kCanActive;
+    return aim::kCanActive;
 }
 
 void Module_AIM_Messreaeder::timer_slot()
 {
     form->label_can_state->setText(can_state_text());
-    const bool active = form->label_can_state->text() == kCanActive;
+    const bool active = form->label_can_state->text() == aim::kCanActive;
     if (form->label_can_state_icon->isEnabled() != active)
         form->label_can_state_icon->setEnabled(active);
     refresh_view();

@@ -7,12 +7,6 @@
 
 namespace {
 
-StreamingClass_Cfg_Ethernet& record(Logger_Ethernet_View* page)
-{
-    // The logger has one Ethernet record, that of port 0.
-    return page->get_data_handler()->terminal_struct->cfg_ethernet;
-}
-
 using Boxes = QCheckBox* [4];
 
 uint8_t mask_from(const Boxes& boxes)
@@ -31,7 +25,7 @@ DialogMirroringFilter::DialogMirroringFilter(Logger_Ethernet_View* page)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Mirroring Filter Configuration Eth-%1").arg(page->get_eth_nr()));
-    const StreamingClass_Cfg_Ethernet_HSFZ& hsfz = record(page).get_hsfz_cfg();
+    const StreamingClass_Cfg_Ethernet_HSFZ& hsfz = page->record().get_hsfz_cfg();
     egressAtOpening = hsfz.get_mirroring_egress_mask();
     ingressAtOpening = hsfz.get_mirroring_ingress_mask();
     ui->labelCurrIngr->setText(mask_text(ingressAtOpening));
@@ -82,7 +76,7 @@ void DialogMirroringFilter::on_pushButton_set_ok_clicked()
     const uint8_t ingress = ingress_from_boxes();
     const uint8_t egress = egress_from_boxes();
     if (egress != egressAtOpening || ingress != ingressAtOpening) {
-        StreamingClass_Cfg_Ethernet& r = record(page);
+        StreamingClass_Cfg_Ethernet& r = page->record();
         r.get_hsfz_cfg().set_mirroring_egress_mask(egress);
         r.get_hsfz_cfg().set_mirroring_ingress_mask(ingress);
         page->get_data_handler()->cmd_write_eth_cfg(page->get_eth_nr(), r);

@@ -12,18 +12,8 @@
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 
-namespace {
-
-StreamingClass_Cfg_Ethernet& record(Logger_Ethernet_View* page)
-{
-    // The logger has one Ethernet record, that of port 0.
-    return page->get_data_handler()->terminal_struct->cfg_ethernet;
-}
-
-} // namespace
-
 DialogTunnelingFilter::DialogTunnelingFilter(Logger_Ethernet_View* page)
-    : QDialog(page), model(new ModelTunnelingFilter(record(page).get_hsfz_cfg().get_tunneling_filters_copy())),
+    : QDialog(page), model(new ModelTunnelingFilter(page->record().get_hsfz_cfg().get_tunneling_filters_copy())),
       page(page), ui(new Ui_DialogTunnelingFilterUI)
 {
     ui->setupUi(this);
@@ -60,7 +50,7 @@ void DialogTunnelingFilter::on_pushButton_filter_delete_clicked()
 void DialogTunnelingFilter::on_pushButton_set_ok_clicked()
 {
     if (model->modified) {
-        StreamingClass_Cfg_Ethernet& r = record(page);
+        StreamingClass_Cfg_Ethernet& r = page->record();
         r.get_hsfz_cfg().set_tunneling_filters(model->filters);
         page->get_data_handler()->cmd_write_eth_cfg(page->get_eth_nr(), r);
     }

@@ -57,6 +57,8 @@ public:
     DialogSniffingNfo* get_sniffing_status_dialog() { return &sniffingNfoDialog; }
     LoadA2lAsync& get_a2l_loader() { return a2lLoader; }
     Model_A2L_Signals* get_signal_model() const { return signalModel; }
+    // The page's record in the facade's working configuration, read at every use.
+    StreamingClass_Cfg_Ethernet& record() const;
     // The DAQ views and the A2L selection window this page opened and that are still open.
     QList<Dialog_A2L_CCP_XCP_DAQs*> open_daq_views() const;
     Dialog_A2L_Loadselector* open_selection_dialog() const;
@@ -114,7 +116,6 @@ public slots:
     void slotA2lDaqStratSelectionCanceled();
 
 private:
-    StreamingClass_Cfg_Ethernet& record() const;
     // Module selection from the two module check boxes (one handler for both).
     void select_modules();
     // Sets or clears one HSFZ option bit from a check box and sends the record.

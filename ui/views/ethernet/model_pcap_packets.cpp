@@ -11,8 +11,8 @@ using namespace PcapSniffing;
 
 namespace {
 
-const char* const kHeaders[ModelPcapPackets::ColumnCount] = {"Source",    "Destination",    "Type",       "Protocol",
-                                                             "IP Source", "IP Destination", "Raw Message"};
+const char* const kPcapHeaders[ModelPcapPackets::ColumnCount] = {
+    "Source", "Destination", "Type", "Protocol", "IP Source", "IP Destination", "Raw Message"};
 
 const char* const kPalette[ModelPcapPackets::PaletteSize] = {"#e8dff5", "#fce1e4", "#fcf4dd", "#ddedea", "#daeaf6",
                                                              "#DDEDEA", "#00AD97", "#AAD6CF", "#AAB9B6", "#7A8885",
@@ -160,7 +160,7 @@ QVariant ModelPcapPackets::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QVariant();
-    return QString::fromLatin1(kHeaders[section]);
+    return QString::fromLatin1(kPcapHeaders[section]);
 }
 
 Qt::ItemFlags ModelPcapPackets::flags(const QModelIndex& index) const

@@ -11,8 +11,8 @@ using namespace OemTunnelingDefs;
 
 namespace {
 
-const char* const kHeaders[ModelRawTunnelingMsgs::ColumnCount] = {"Timestamp", "Channel", "Direction",
-                                                                  "ID",        "DL",      "Raw Message"};
+const char* const kTunnelingHeaders[ModelRawTunnelingMsgs::ColumnCount] = {"Timestamp", "Channel", "Direction",
+                                                                           "ID",        "DL",      "Raw Message"};
 
 // Where a message's fields lie, by the kind its channel byte names; `kind` None for any other channel or for a
 // buffer too short for its fields (the decoder never delivers one, but nothing is read outside the buffer).
@@ -148,7 +148,7 @@ QVariant ModelRawTunnelingMsgs::headerData(int section, Qt::Orientation orientat
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QVariant();
-    return QString::fromLatin1(kHeaders[section]);
+    return QString::fromLatin1(kTunnelingHeaders[section]);
 }
 
 Qt::ItemFlags ModelRawTunnelingMsgs::flags(const QModelIndex& index) const
