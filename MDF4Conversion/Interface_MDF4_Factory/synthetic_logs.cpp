@@ -1,5 +1,6 @@
 #include "synthetic_logs.h"
 
+#include "stdlogentry.h"
 #include "terminalstruct.h"
 
 #include <QDir>
