@@ -26,24 +26,22 @@ class Item;
 // The block entries and the item entries, in declared order.
 #define VKD_A2L_BLOCK_ENTRIES(X)                                                                                       \
     X(SUB_FUNCTION)                                                                                                    \
-    X(IN_MEASUREMENT)                                                                                                  \
-    X(OUT_MEASUREMENT) X(ANNOTATION) X(ANNOTATION_TEXT) X(BIT_OPERATION) X(IF_DATA) X(SOURCE) X(RASTER) X(QP_BLOB)     \
-        X(TP_BLOB) X(AXIS_DESCR) X(CALIBRATION_HANDLE) X(CALIBRATION_METHOD) X(CHARACTERISTIC) X(COMPU_TAB)            \
-            X(COMPU_VTAB) X(COMPU_VTAB_RANGE) X(DEF_CHARACTERISTIC) X(REF_CHARACTERISTIC) X(REF_MEASUREMENT)           \
-                X(AXIS_PTS) X(RECORD_LAYOUT) X(COMPU_METHOD) X(MEASUREMENT) X(FORMULA) X(FUNCTION) X(FUNCTION_LIST)    \
-                    X(GROUP) X(SUB_GROUP) X(HEADER) X(PROJECT) X(MODULE) X(MEMORY_SEGMENT) X(MEMORY_LAYOUT)            \
-                        X(MOD_COMMON) X(MOD_PAR) X(UNIT) X(XCP_ON_CAN) X(DAQ) X(EVENT) X(TIMESTAMP_SUPPORTED)          \
-                            X(DAQ_LIST) X(XCP_ON_UDP_IP) X(XCP_ON_TCP_IP) X(PROTOCOL_LAYER)
+    X(IN_MEASUREMENT) X(OUT_MEASUREMENT) X(ANNOTATION) X(ANNOTATION_TEXT) X(BIT_OPERATION) X(IF_DATA) X(SOURCE)        \
+        X(RASTER) X(QP_BLOB) X(TP_BLOB) X(AXIS_DESCR) X(CALIBRATION_HANDLE) X(CALIBRATION_METHOD) X(CHARACTERISTIC)    \
+            X(COMPU_TAB) X(COMPU_VTAB) X(COMPU_VTAB_RANGE) X(DEF_CHARACTERISTIC) X(REF_CHARACTERISTIC)                 \
+                X(REF_MEASUREMENT) X(AXIS_PTS) X(RECORD_LAYOUT) X(COMPU_METHOD) X(MEASUREMENT) X(FORMULA) X(FUNCTION)  \
+                    X(FUNCTION_LIST) X(GROUP) X(SUB_GROUP) X(HEADER) X(PROJECT) X(MODULE) X(MEMORY_SEGMENT)            \
+                        X(MEMORY_LAYOUT) X(MOD_COMMON) X(MOD_PAR) X(UNIT) X(XCP_ON_CAN) X(DAQ) X(EVENT)                \
+                            X(TIMESTAMP_SUPPORTED) X(DAQ_LIST) X(XCP_ON_UDP_IP) X(XCP_ON_TCP_IP) X(PROTOCOL_LAYER)
 
 #define VKD_A2L_ITEM_ENTRIES(X)                                                                                        \
     X(ADDR_EPK)                                                                                                        \
-    X(ALIGNMENT_BYTE)                                                                                                  \
-    X(ALIGNMENT_FLOAT32_IEEE) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT64_IEEE) X(ALIGNMENT_LONG) X(ALIGNMENT_WORD)         \
-        X(LEFT_SHIFT) X(RIGHT_SHIFT) X(SIGN_EXTEND) X(ANNOTATION_LABEL) X(ANNOTATION_ORIGIN) X(ARRAY_SIZE)             \
-            X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(BIT_MASK) X(BYTE_ORDER) X(CALIBRATION_HANDLE_TEXT) X(COEFFS) \
-                X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(CPU_TYPE) X(CUSTOMER) X(CUSTOMER_NO) X(DATA_SIZE) X(DEFAULT_VALUE) \
-                    X(DEFAULT_VALUE_NUMERIC) X(DEPOSIT) X(DISPLAY_IDENTIFIER) X(ECU) X(ECU_ADDRESS) X(                 \
-                        ECU_ADDRESS_EXTENSION) X(ADDRESS_TYPE) X(PHYS_UNIT) X(EPK) X(EXTENDED_LIMITS) X(FIX_AXIS_PAR)  \
+    X(ALIGNMENT_BYTE) X(ALIGNMENT_FLOAT32_IEEE) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT64_IEEE) X(ALIGNMENT_LONG) X(      \
+        ALIGNMENT_WORD) X(LEFT_SHIFT) X(RIGHT_SHIFT) X(SIGN_EXTEND) X(ANNOTATION_LABEL) X(ANNOTATION_ORIGIN)           \
+        X(ARRAY_SIZE) X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(BIT_MASK) X(BYTE_ORDER) X(CALIBRATION_HANDLE_TEXT) \
+            X(COEFFS) X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(CPU_TYPE) X(CUSTOMER) X(CUSTOMER_NO) X(DATA_SIZE)            \
+                X(DEFAULT_VALUE) X(DEFAULT_VALUE_NUMERIC) X(DEPOSIT) X(DISPLAY_IDENTIFIER) X(ECU) X(ECU_ADDRESS)       \
+                    X(ECU_ADDRESS_EXTENSION) X(ADDRESS_TYPE) X(PHYS_UNIT) X(EPK) X(EXTENDED_LIMITS) X(FIX_AXIS_PAR)    \
                         X(FIX_AXIS_PAR_DIST) X(FNC_VALUES) X(FUNCTION_VERSION) X(FORMAT) X(FORMULA_INV) X(MATRIX_DIM)  \
                             X(MAX_REFRESH) X(NO_AXIS_PTS_X) X(NO_AXIS_PTS_Y) X(NUMBER) X(PHONE_NO) X(PROJECT_NO)       \
                                 X(READ_ONLY) X(ROOT) X(REF_UNIT) X(SI_EXPONENTS) X(STATUS_STRING_REF)                  \
