@@ -81,7 +81,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_link_libraries(vkd_pch_widgets PRIVATE Qt5::Widgets vkd_flags)
   target_link_libraries(vkd_pch_test PRIVATE Qt5::Widgets GTest::gtest vkd_test_flags)
   # The anchor is an empty file: nothing to moc.
-  set_target_properties(vkd_pch_core vkd_pch_widgets PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+  set_target_properties(vkd_pch_core vkd_pch_widgets vkd_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endif()
 
 # vkd_use_pch(<target> CORE|WIDGETS|TEST): the precompiled headers of that kind for <target>.
@@ -172,6 +172,7 @@ function(vkd_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_test_flags)
   vkd_use_pch(${name} TEST)
+  vkd_autogen_as_needed(${name})
   # A folder's test sources compile as one unit: each repeated the Qt, GoogleTest and project headers, and a
   # third of the CPU time of the whole test build went on that. File-local helpers of one folder therefore
   # need distinct names.
