@@ -163,6 +163,16 @@ function(vkd_add_library name)
   vkd_lean_target(${name})
 endfunction()
 
+# vkd_lean_test_target(<target>): how test executables and test support build: the tests' precompiled headers,
+# moc and uic only where needed, and with VKD_UNITY the whole target as one unit. Each test source repeated the
+# Qt, GoogleTest and project headers, and a third of the CPU time of the whole test build went on that;
+# file-local helpers of one test folder therefore need distinct names.
+function(vkd_lean_test_target target)
+  vkd_use_pch(${target} TEST)
+  vkd_autogen_as_needed(${target})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKD_UNITY} UNITY_BUILD_BATCH_SIZE 0)
+endfunction()
+
 # vkd_add_test(<name> SOURCES ... [LIBS ...] [SANITIZE])
 # One GoogleTest executable per folder, with the Qt-aware main (a QApplication on the offscreen platform).
 # Each test writes its files below test-output/ in the build tree. SANITIZE: the folder reads outside input,
@@ -171,12 +181,7 @@ function(vkd_add_test name)
   cmake_parse_arguments(A "SANITIZE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vkd_testmain vkd_test_flags)
-  vkd_use_pch(${name} TEST)
-  vkd_autogen_as_needed(${name})
-  # A folder's test sources compile as one unit: each repeated the Qt, GoogleTest and project headers, and a
-  # third of the CPU time of the whole test build went on that. File-local helpers of one folder therefore
-  # need distinct names.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VKD_UNITY} UNITY_BUILD_BATCH_SIZE 0)
+  vkd_lean_test_target(${name})
   set(label "")
   if(A_SANITIZE)
     add_dependencies(vkd_sanitize_tests ${name})

@@ -164,17 +164,6 @@ Continued writeThenContinue(GroupFile& g, uint32_t r, const QByteArray& first, c
     return result;
 }
 
-int cycleCountOf(const QJsonObject& summary)
-{
-    return groupOf(summary, 0)
-        .value(QStringLiteral("channel_groups"))
-        .toArray()
-        .at(0)
-        .toObject()
-        .value(QStringLiteral("cycle_count"))
-        .toInt();
-}
-
 // The data written by existing cannot be continued by the stream proceed makes: it is refused and the file
 // stays as it was.
 void expectRefused(const char* name, const StreamOn& existing, const StreamOn& proceed)

@@ -222,14 +222,7 @@ TEST(M4DZStream, CloseReleaseAndDestructionWriteTheLastBlockOnce)
     ASSERT_EQ(g.file.close(), 0);
     const QJsonObject summary = expectValidFile(g.path);
     expectReadsBack(g.path, 0, makeRecords(n, r));
-    EXPECT_EQ(groupOf(summary, 0)
-                  .value(QStringLiteral("channel_groups"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("cycle_count"))
-                  .toInt(),
-              10);
+    EXPECT_EQ(cycleCountOf(summary), 10);
 }
 
 TEST(M4DZStream, CancelledStreamStillWritesItsPartialBlock)
@@ -246,15 +239,7 @@ TEST(M4DZStream, CancelledStreamStillWritesItsPartialBlock)
     ASSERT_EQ(g.file.close(), 0);
     const QJsonObject summary = expectValidFile(g.path);
     expectReadsBack(g.path, 0, makeRecords(n, r));
-    EXPECT_EQ(groupOf(summary, 0)
-                  .value(QStringLiteral("channel_groups"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("cycle_count"))
-                  .toInt(),
-              7)
-        << "the count written with the CG stays";
+    EXPECT_EQ(cycleCountOf(summary), 7) << "the count written with the CG stays";
 }
 
 TEST(M4DZStream, EmptyStreamLeavesAWrittenEmptyList)

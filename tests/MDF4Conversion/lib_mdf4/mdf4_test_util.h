@@ -118,6 +118,18 @@ inline QJsonArray blocksOf(const QJsonObject& summary)
     return groupOf(summary, 0).value(QStringLiteral("data_blocks")).toArray();
 }
 
+// The cycle count of the first channel group of the first data group in a checker summary.
+inline int cycleCountOf(const QJsonObject& summary)
+{
+    return groupOf(summary, 0)
+        .value(QStringLiteral("channel_groups"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("cycle_count"))
+        .toInt();
+}
+
 // The data group number dg of an open file, loaded; null when there is none.
 inline std::unique_ptr<M4DGBlock> loadDataGroup(MDF4File& file, int dg)
 {
