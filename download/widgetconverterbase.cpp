@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::OutputFormat outputFormat,
@@ -32,6 +33,14 @@ WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::Outp
 WidgetConverterBase::~WidgetConverterBase()
 {
     removeFolderWhenEmpty(tmpDir);
+}
+
+QString WidgetConverterBase::emptyInputText() const
+{
+    const QFileInfo info(inputFile);
+    if (!info.isFile() || info.size() != 0)
+        return QString();
+    return QStringLiteral("The log file is empty: %1").arg(inputFile);
 }
 
 int WidgetConverterBase::folderEntryCount(const QString& dir)
