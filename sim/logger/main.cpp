@@ -57,8 +57,9 @@ int main(int argc, char** argv)
                                    QStringLiteral("Write these bytes (hex, e.g. 0013) before every reply frame."),
                                    QStringLiteral("hex"));
     const QCommandLineOption bad_length(QStringLiteral("bad-length"),
-                                        QStringLiteral("Announce this frame length in the first reply (0 or above "
-                                                       "100000000 makes the program disconnect)."),
+                                        QStringLiteral("Announce this frame length in the first reply (0, above "
+                                                       "100000000 or more than the reply holds makes the program "
+                                                       "disconnect)."),
                                         QStringLiteral("n"));
     const QCommandLineOption close_on_command(QStringLiteral("close-on-command"),
                                               QStringLiteral("Close the connection on the first command."));
