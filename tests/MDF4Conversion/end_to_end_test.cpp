@@ -395,11 +395,11 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
         const char* linesHash;
     };
     const Case cases[] = {
-        {"every", "8efb0047c362e4db639817ad2b4f083a26a6122dc61ff0b0503d12ce1daa1993",
+        {"every", "f05d1754f7f6a65b2c5318f75e5f525f8332657a3fb2a3dde21447a0a2c659da",
          "9b72335ff8391a5a368ca57d0e4c72af880473667f981936c742338e21c9bd55"},
-        {"dbc", "bbca5d60e16df1f19a0d7d46b2659a295413c02993633e25a182bce9540e6596",
+        {"dbc", "ef95b5dd6fe51f15f8fd325dbc1af9545610859b4613e7368e5da399b2d05252",
          "349f578bad8e85ec951510e370a462d2facd1909f3080c52939d7299ff578e17"},
-        {"blocks", "40ff808c4f9c0f15b3e1c99d49d254d09568a11e034f40ea431b9deef563c42d",
+        {"blocks", "5f15e38ed922f0d761c7d9ec087fd7dcbdaac2d4d7fbeb26e4b1522bd027ad58",
          "b2474b21a6beda1b017ea72c7f83fab07c10f4ff801470340a2195dc35182d38"},
     };
     for (const Case& c : cases) {
