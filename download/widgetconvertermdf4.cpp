@@ -17,6 +17,11 @@ void WidgetConverterMdf4::start()
 {
     if (workerThread || conversionResult != NotStarted)
         return; // started at most once
+    if (!getTmpDirError().isEmpty()) {
+        appendErrLine(getTmpDirError());
+        conversionResult = DoneWithErrors;
+        return;
+    }
     const QString empty = emptyInputText();
     if (!empty.isEmpty()) {
         appendErrLine(empty);
