@@ -91,6 +91,10 @@ public:
     // Removes `dir` when it has no entries; true when it is gone afterwards.
     static bool removeFolderWhenEmpty(const QString& dir);
 
+protected:
+    // The output file took another name than planned (it was taken meanwhile).
+    void setOutputFile(const QString& path) { outputFile = path; }
+
 private:
     void appendFormattedLines(const QString& leadIn, const QString& text, const QString& colorHtml);
     // A status or warning line under its limit; true on the call that reaches the limit (its message shown).

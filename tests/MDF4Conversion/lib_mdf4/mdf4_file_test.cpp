@@ -58,6 +58,28 @@ TEST(MDF4File, CreateReplacesAnExistingFile)
     EXPECT_EQ(QFileInfo(path).size(), 168);
 }
 
+// Exclusive: an existing file is neither replaced nor removed, whatever else fails.
+TEST(MDF4File, ExclusiveCreateLeavesAnExistingFileAlone)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("theirs.mf4"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+    }
+    MDF4File file;
+    EXPECT_FALSE(file.create(path, "WrtrEx", 410, true));
+    EXPECT_EQ(file.lastError(), EEXIST);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(readAll(path), QByteArray(5000, 'x'));
+
+    const QString fresh = vkdtest::outputPath(QStringLiteral("fresh.mf4"));
+    QFile::remove(fresh);
+    ASSERT_TRUE(file.create(fresh, "WrtrEx", 410, true));
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(QFileInfo(fresh).size(), 168);
+}
+
 TEST(MDF4File, FailedCreateLeavesNoFile)
 {
     MDF4File file;
