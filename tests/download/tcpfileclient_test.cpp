@@ -78,6 +78,24 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
 }
 
+// A simulated logger on address n whose file service serves one file of `size` bytes under `name` with the
+// knobs given, and an empty local folder to fetch it into.
+struct OneFileLogger {
+    OneFileLogger(int n, const QString& name, int size, const std::function<void(SimKnobs::Files&)>& knobs)
+        : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(servedFile(served, name, size)),
+          sim(address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
+          localDir(vkdtest::outputPath(QStringLiteral("local_%1").arg(n))), local(localDir + QLatin1Char('/') + name)
+    {
+        QDir(localDir).removeRecursively();
+        QDir().mkpath(localDir);
+    }
+    QString served;
+    QByteArray bytes;
+    vkdtest::SimulatedLogger sim;
+    QString localDir;
+    QString local;
+};
+
 TEST(TcpFileClient, FileServiceKnobs)
 {
     const int size = 3 * 1024 * 1024 + 17;
@@ -111,14 +129,10 @@ TEST(TcpFileClient, FileServiceKnobs)
     int n = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString served = vkdtest::outputPath(QStringLiteral("served"));
-        const QByteArray bytes = servedFile(served, QStringLiteral("LOG0001.rld"), size);
-        vkdtest::SimulatedLogger sim(
-            address(n++), [&](SimKnobs& k) { c.knobs(k.files); }, served);
-        ASSERT_TRUE(sim.started());
-        const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
-        QDir().mkpath(localDir);
-        const QString local = localDir + QStringLiteral("/LOG0001.rld");
+        OneFileLogger logger(n++, QStringLiteral("LOG0001.rld"), size, c.knobs);
+        ASSERT_TRUE(logger.sim.started());
+        const QString& local = logger.local;
+        const QString& localDir = logger.localDir;
         TcpFileClient client;
         client.set_inactivity_timeout_ms(10000); // far beyond any pause of a loaded machine, and a hang shows
         std::function<void()> whileRunning;
@@ -128,7 +142,8 @@ TEST(TcpFileClient, FileServiceKnobs)
                 client.stop_transfer();
             };
         }
-        const Outcome o = fetch(client, sim.address(), QStringLiteral("LOG0001.rld"), c.expected, local, whileRunning);
+        const Outcome o =
+            fetch(client, logger.sim.address(), QStringLiteral("LOG0001.rld"), c.expected, local, whileRunning);
         EXPECT_EQ(o.finishedCount, 1);
         EXPECT_EQ(o.success, c.success) << o.text.toStdString();
         EXPECT_EQ(o.statusTexts.value(0), QStringLiteral("...connected starting download..."));
@@ -136,14 +151,14 @@ TEST(TcpFileClient, FileServiceKnobs)
         EXPECT_EQ(o.started, 1);
         if (c.success) {
             EXPECT_TRUE(o.text.isEmpty());
-            EXPECT_TRUE(contents(local) == bytes);
+            EXPECT_TRUE(contents(local) == logger.bytes);
             EXPECT_EQ(filesIn(localDir), QStringList{QStringLiteral("LOG0001.rld")});
         } else {
             EXPECT_TRUE(o.text.endsWith(c.text)) << o.text.toStdString();
             EXPECT_FALSE(o.text.startsWith(QLatin1Char(' '))) << "a reason comes first";
             EXPECT_TRUE(filesIn(localDir).isEmpty()) << "nothing of a failed transfer stays";
         }
-        EXPECT_EQ(sim.logger()->file_requests(), QList<QByteArray>{"download_log_file=LOG0001.rld\r\n"});
+        EXPECT_EQ(logger.sim.logger()->file_requests(), QList<QByteArray>{"download_log_file=LOG0001.rld\r\n"});
     }
 }
 
@@ -160,19 +175,13 @@ TEST(TcpFileClient, MoreBytesThanListed)
     int n = 25;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString served = vkdtest::outputPath(QStringLiteral("served"));
-        servedFile(served, QStringLiteral("LOG.rld"), 1000);
-        vkdtest::SimulatedLogger sim(
-            address(n++), [&](SimKnobs& k) { k.files.extra_bytes = c.extra; }, served);
-        ASSERT_TRUE(sim.started());
-        const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
-        QDir().mkpath(localDir);
+        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), 1000, [&](SimKnobs::Files& f) { f.extra_bytes = c.extra; });
+        ASSERT_TRUE(logger.sim.started());
         TcpFileClient client;
-        const Outcome o =
-            fetch(client, sim.address(), QStringLiteral("LOG.rld"), c.listed, localDir + QStringLiteral("/LOG.rld"));
+        const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
         EXPECT_FALSE(o.success);
         EXPECT_EQ(o.text, QStringLiteral("Received more data than expected. (%1Bytes)").arg(c.listed + 1));
-        EXPECT_TRUE(filesIn(localDir).isEmpty());
+        EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
 }
 
@@ -190,23 +199,18 @@ TEST(TcpFileClient, NoDataForTheInactivityTimeEndsTheTransfer)
     int n = 27;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString served = vkdtest::outputPath(QStringLiteral("served"));
-        servedFile(served, QStringLiteral("LOG.rld"), size);
-        vkdtest::SimulatedLogger sim(
-            address(n++), [&](SimKnobs& k) { k.files.stall_after = c.stallAfter; }, served);
-        ASSERT_TRUE(sim.started());
-        const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
-        QDir().mkpath(localDir);
+        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), size,
+                             [&](SimKnobs::Files& f) { f.stall_after = c.stallAfter; });
+        ASSERT_TRUE(logger.sim.started());
         TcpFileClient client;
         client.set_inactivity_timeout_ms(300);
-        const Outcome o =
-            fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, localDir + QStringLiteral("/LOG.rld"));
+        const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), size, logger.local);
         EXPECT_FALSE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
         EXPECT_EQ(o.text, QStringLiteral("The logger sent no data for 20 s."));
         EXPECT_EQ(o.started, c.started);
         EXPECT_EQ(client.get_bytesReceived(), c.stallAfter);
-        EXPECT_TRUE(filesIn(localDir).isEmpty());
+        EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
 }
 

@@ -44,14 +44,20 @@ TEST(MDF4File, ProgramIdentifierAndVersionText)
     }
 }
 
+namespace {
+// A file of 5000 bytes 'x' at path, as someone else's.
+void writeOtherFile(const QString& path)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    ASSERT_EQ(old.write(QByteArray(5000, 'x')), 5000);
+}
+} // namespace
+
 TEST(MDF4File, CreateReplacesAnExistingFile)
 {
     const QString path = vkdtest::outputPath(QStringLiteral("replaced.mf4"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(5000, 'x'));
-    }
+    writeOtherFile(path);
     MDF4File file;
     ASSERT_TRUE(file.create(path, "WrtrEx", 410));
     file.close();
@@ -62,11 +68,7 @@ TEST(MDF4File, CreateReplacesAnExistingFile)
 TEST(MDF4File, ExclusiveCreateLeavesAnExistingFileAlone)
 {
     const QString path = vkdtest::outputPath(QStringLiteral("theirs.mf4"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(5000, 'x'));
-    }
+    writeOtherFile(path);
     MDF4File file;
     EXPECT_FALSE(file.create(path, "WrtrEx", 410, true));
     EXPECT_EQ(file.lastError(), EEXIST);
