@@ -9,7 +9,8 @@
 //       turn over the messages) with an AGM sample every 50th entry and cyclic CPU timestamps, written with
 //       <threads> threads busy (the worker's own and <threads> - 1 compressing DZ blocks beside it)
 //
-// The log is generated once per size and message count in the system's temporary folder, and removed at the end.
+// The log is generated once per size and message count in the system's temporary folder, and removed at the end
+// (or kept in VKD_BENCH_LOG_DIR).
 #include "conversion_bench_util.h"
 #include "stdlogentry.h"
 #include "terminalstruct.h"
@@ -49,9 +50,17 @@ QTemporaryDir& e2eScratch()
     return dir;
 }
 
+// VKD_BENCH_LOG_DIR names a folder where the generated logs are kept between runs (for a profiler, which then
+// sees the conversion alone); without it they go to a scratch folder and are removed after each benchmark.
+QString keptLogFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("VKD_BENCH_LOG_DIR"));
+}
+
 QString makeLog(int messages, int64_t megabytes)
 {
-    const QString path = e2eScratch().filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
+    const QString folder = keptLogFolder().isEmpty() ? e2eScratch().path() : keptLogFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
     if (QFile::exists(path))
         return path;
     TerminalStruct cfg(QStringLiteral("bench"));
@@ -154,9 +163,12 @@ void BM_ConvertDbc(benchmark::State& state)
     if (workerCpu > 0.0)
         state.counters["worker_cpu_MBps"] = double(size) * double(state.iterations()) / 1048576.0 / workerCpu;
     state.counters["process_cpu_s"] = processCpu;
-    QFile::remove(input);
+    if (keptLogFolder().isEmpty())
+        QFile::remove(input);
 }
 BENCHMARK(BM_ConvertDbc)
+    ->Args({10, 256, 1})
+    ->Args({10, 256, 4})
     ->Args({1, 256, 1})
     ->Args({1, 256, 4})
     ->Args({100, 256, 1})
