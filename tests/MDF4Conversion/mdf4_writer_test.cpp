@@ -4,6 +4,7 @@
 #include "mdf4_filewriter.h"
 #include "workerconvertmdf4.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
