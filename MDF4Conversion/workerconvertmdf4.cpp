@@ -192,6 +192,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                                        const TerminalStruct& cfg)
 {
     MDF4_ChannelGroupList list(&context);
+    list.setCompressionThreads(compressionThreads);
     reportStatus("grouping signal-channels...");
     list.addChannelGroups(cfg);
     MDF4SignalList signalList;
