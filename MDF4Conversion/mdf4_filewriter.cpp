@@ -127,6 +127,8 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
                                                const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
                                                const std::atomic<bool>& abortFlag)
 {
+    for (const auto& group : groups)
+        group->syncChannels();
     if (context)
         context->reportStatus(toUtf8(QStringLiteral("creating MDF4-File:%1").arg(path)));
     if (path.isEmpty() || (context && context->hasFailed()))

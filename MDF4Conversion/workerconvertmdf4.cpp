@@ -131,6 +131,7 @@ void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_
 {
     list.clear();
     for (const auto& group : groups) {
+        group->syncChannels();
         auto& channels = list[group->name];
         for (const auto& channel : group->dataChannels)
             channels.emplace(channel->name, QString::number(channel->sampleCount));
