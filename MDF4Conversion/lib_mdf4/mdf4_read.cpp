@@ -222,7 +222,7 @@ public:
     ~SpareBuffers() { libdeflate_free_decompressor(m_decompressor); }
 
     // The smallest kept buffer of at least n bytes, else a new one of n bytes; null when memory cannot be had.
-    std::unique_ptr<uint8_t[]> take(uint64_t n, uint64_t& capacity)
+    m4Bytes take(uint64_t n, uint64_t& capacity)
     {
         size_t best = m_buffers.size();
         for (size_t i = 0; i < m_buffers.size(); ++i) {
@@ -230,16 +230,16 @@ public:
                 best = i;
         }
         if (best < m_buffers.size()) {
-            std::unique_ptr<uint8_t[]> buffer = std::move(m_buffers[best].first);
+            m4Bytes buffer = std::move(m_buffers[best].first);
             capacity = m_buffers[best].second;
             m_buffers.erase(m_buffers.begin() + static_cast<std::ptrdiff_t>(best));
             return buffer;
         }
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[n ? n : 1]);
+        m4Bytes buffer = m4AllocateBytes(n ? n : 1);
         capacity = buffer ? n : 0;
         return buffer;
     }
-    void give(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity)
+    void give(m4Bytes buffer, uint64_t capacity)
     {
         if (!buffer || capacity > kKeepUpTo)
             return;
@@ -270,7 +270,7 @@ public:
 private:
     static constexpr uint64_t kKeepUpTo = 16ull << 20;
     static constexpr size_t kKept = 4;
-    std::vector<std::pair<std::unique_ptr<uint8_t[]>, uint64_t>> m_buffers;
+    std::vector<std::pair<m4Bytes, uint64_t>> m_buffers;
     libdeflate_decompressor* m_decompressor = nullptr;
 };
 
@@ -294,7 +294,7 @@ m4BlockInflater::~m4BlockInflater()
     spares.give(std::move(cache), cacheCapacity);
 }
 
-uint8_t* m4BlockInflater::ensure(std::unique_ptr<uint8_t[]>& buffer, uint64_t& capacity, uint64_t n)
+uint8_t* m4BlockInflater::ensure(m4Bytes& buffer, uint64_t& capacity, uint64_t n)
 {
     if (n > capacity || !buffer) {
         SpareBuffers& spares = spareBuffers();
@@ -475,7 +475,13 @@ uint32_t m4DataStream::read(uint32_t size, void* buffer)
     while (copied < size && m_current < table.size()) {
         const m4DataEntry& e = table[m_current];
         const uint64_t n = std::min<uint64_t>(size - copied, e.length - m_offset);
-        if (e.tag == M4ID_DZ) {
+        if (e.tag == M4ID_DZ && m_offset == 0 && n == e.length && m_cached != m_current) {
+            // A whole block wanted: it is inflated straight into the caller's buffer, not through the cache.
+            if (!m_inflater)
+                m_inflater = std::make_unique<m4BlockInflater>();
+            if (!m_File || !m_inflater->inflate(*m_File, e, out + copied))
+                break;
+        } else if (e.tag == M4ID_DZ) {
             if (m_cached != m_current && !loadDZ(m_current))
                 break;
             std::memcpy(out + copied, m_inflater->cache.get() + m_offset, n);

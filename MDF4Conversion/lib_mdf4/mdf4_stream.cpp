@@ -18,9 +18,9 @@ constexpr int kDefaultLevel = M4_DEFAULT_DEFLATE_LEVEL;
 constexpr uint64_t kTileRows = 64; // rows handled together so that their bytes stay in the cache
 
 // Uninitialised: every byte is written before it is read.
-std::unique_ptr<uint8_t[]> allocate(uint64_t n)
+m4Bytes allocate(uint64_t n)
 {
-    return std::unique_ptr<uint8_t[]>(n ? new (std::nothrow) uint8_t[n] : nullptr);
+    return m4AllocateBytes(n);
 }
 
 } // namespace
@@ -274,7 +274,7 @@ m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int le
     return l->prepare(blockSize, level) ? l : nullptr;
 }
 
-std::unique_ptr<uint8_t[]> m4StreamWorkspace::takeBuffer(uint64_t capacity)
+m4Bytes m4StreamWorkspace::takeBuffer(uint64_t capacity)
 {
     if (m_spare && m_spareCapacity >= capacity) {
         m_spareCapacity = 0;
@@ -283,7 +283,7 @@ std::unique_ptr<uint8_t[]> m4StreamWorkspace::takeBuffer(uint64_t capacity)
     return allocate(capacity);
 }
 
-void m4StreamWorkspace::giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity)
+void m4StreamWorkspace::giveBuffer(m4Bytes buffer, uint64_t capacity)
 {
     if (buffer && capacity > m_spareCapacity) {
         m_spare = std::move(buffer);
@@ -483,7 +483,7 @@ bool m4DZStream::flush(uint64_t n, bool closing)
 }
 
 struct m4DZStream::Pending {
-    std::unique_ptr<uint8_t[]> records;
+    m4Bytes records;
     uint64_t n = 0;
     bool closing = false;
     m4CompressLane* lane = nullptr;
@@ -499,7 +499,7 @@ bool m4DZStream::submit(uint64_t n, bool closing)
     m4CompressLane* lane = m_work->lane(m_blocksSubmitted % threads, dz.m_capacity, level);
     if (!lane)
         return fail(ENOMEM);
-    std::unique_ptr<uint8_t[]> next;
+    m4Bytes next;
     if (!closing) {
         if (!m_freeBuffers.empty()) {
             next = std::move(m_freeBuffers.back());
