@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <charconv>
+#include <cmath>
 
 namespace dbctext {
 
@@ -17,6 +18,7 @@ QString decode(const QByteArray& bytes)
     QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return text;
+    text = QString(); // not kept alive beside the second decoding: each is twice the file
 
     static QTextCodec* const windows1252 = QTextCodec::codecForName("windows-1252");
     if (windows1252)
@@ -30,14 +32,15 @@ bool LineReader::next(QStringView& line)
     if (m_pos >= size)
         return false;
     qsizetype end;
-    if (m_noted) {
-        end = m_ends[m_line++];
+    if (m_line < m_ends.size()) {
+        end = m_ends[m_line];
     } else {
         end = m_text.indexOf(QLatin1Char('\n'), m_pos);
         if (end < 0)
             end = size;
         m_ends.push_back(end);
     }
+    ++m_line;
     qsizetype lineEnd = end;
     if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
         --lineEnd;
@@ -227,7 +230,7 @@ bool parseDouble(QStringView s, double& value)
     const char* const end = buffer.constData() + buffer.size();
     double v = 0.0;
     const std::from_chars_result r = std::from_chars(buffer.constData(), end, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != end)
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
         return false;
     value = v;
     return true;

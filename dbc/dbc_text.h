@@ -66,29 +66,32 @@ inline qsizetype find(QStringView s, char c, qsizetype from = 0)
 }
 
 // The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
-// the line. A text that ends with a line feed has no empty line after it. The first walk notes where each
-// line ends, so that walks after rewind() need not search again.
+// the line. A text that ends with a line feed has no empty line after it. Every line end is searched for
+// once: a walk that comes back to lines seen before (after rewind() or restore()) takes the noted ends.
 class LineReader {
 public:
     explicit LineReader(QStringView text) : m_text(text) {}
     // The next line and true, or false at the end of the text.
     bool next(QStringView& line);
-    void rewind()
+    void rewind() { restore(Mark()); }
+
+    // A place between two lines, to come back to.
+    struct Mark {
+        qsizetype pos = 0;
+        size_t line = 0;
+    };
+    Mark mark() const { return {m_pos, m_line}; }
+    void restore(Mark m)
     {
-        // Only a walk to the end has noted every line.
-        m_noted = m_noted || m_pos >= m_text.size();
-        if (!m_noted)
-            m_ends.clear();
-        m_pos = 0;
-        m_line = 0;
+        m_pos = m.pos;
+        m_line = m.line;
     }
 
 private:
     QStringView m_text;
     qsizetype m_pos = 0;
     size_t m_line = 0;
-    bool m_noted = false;          // m_ends holds every line of the text
-    std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
+    std::vector<qsizetype> m_ends; // position of the line feed of each line seen so far, or the text's end
 };
 
 // The first run of characters that are not white space; empty for a blank line. Unlike Tokens, colons
@@ -119,7 +122,8 @@ void appendSimplified(QStringView line, QString& out);
 // least one digit, nothing else, within the type's range.
 bool parseUInt32(QStringView s, quint32& value);
 bool parseInt32(QStringView s, qint32& value);
-// A decimal floating-point number with a point as separator (an exponent is allowed).
+// A finite decimal floating-point number with a point as separator (an exponent is allowed); "nan" and
+// "inf" are no numbers of the format.
 bool parseDouble(QStringView s, double& value);
 
 } // namespace dbctext
