@@ -10,28 +10,26 @@
 
 namespace {
 
-enum class Statement { None, Comment, ValueTable, ValueType };
-
-// Whether the line may begin a statement; the simplified statement decides for good.
-Statement candidate(QStringView line)
+// Whether the line may begin a statement that this pass reads (CM_, VAL_, SIG_VALTYPE_): most lines are
+// told by their first two characters.
+bool mayBeRead(QStringView line)
 {
-    qsizetype i = 0;
-    while (i < line.size() && dbctext::isSpace(line[i]))
-        ++i;
-    const QStringView rest = line.mid(i);
-    if (dbctext::startsWith(rest, "CM_"))
-        return Statement::Comment;
-    if (dbctext::startsWith(rest, "VAL_"))
-        return Statement::ValueTable;
-    if (dbctext::startsWith(rest, "SIG_VALTYPE_"))
-        return Statement::ValueType;
-    return Statement::None;
+    const QChar* p = line.data();
+    const QChar* const end = p + line.size();
+    while (p < end && dbctext::isSpace(*p))
+        ++p;
+    if (end - p < 3)
+        return false;
+    const ushort a = p[0].unicode();
+    const ushort b = p[1].unicode();
+    return (a == 'C' && b == 'M') || (a == 'V' && b == 'A') || (a == 'S' && b == 'I');
 }
 
 // A comment's text as it is meant: an escaped quote is a quote.
-QStringView unescaped(QStringView comment, QString& buffer)
+QStringView unescaped(const dbctext::CommentStatement& statement, QString& buffer)
 {
-    if (comment.indexOf(QLatin1String("\\\"")) < 0)
+    const QStringView comment = statement.comment();
+    if (!statement.escaped)
         return comment;
     buffer = comment.toString();
     buffer.replace(QLatin1String("\\\""), QLatin1String("\""));
@@ -140,19 +138,15 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
     int lineNumber = 0;
     while (lines.next(line)) {
         ++lineNumber;
-        const Statement kind = candidate(line);
-        if (kind == Statement::None)
+        if (!mayBeRead(line))
             continue;
-        if (kind == Statement::ValueType) {
-            if (dbctext::equals(dbctext::firstItem(line), "SIG_VALTYPE_")) {
-                if (const char* warning = setValueType(byId, line))
-                    warn(warning, lineNumber, line);
-            }
+        const QStringView first = dbctext::firstItem(line);
+        if (dbctext::equals(first, "SIG_VALTYPE_")) {
+            if (const char* warning = setValueType(byId, line))
+                warn(warning, lineNumber, line);
             continue;
         }
-        if (kind == Statement::Comment) {
-            if (!dbctext::beginsComment(line))
-                continue;
+        if (dbctext::beginsComment(line, first)) {
             const QStringView firstLine = line;
             const int firstNumber = lineNumber;
             const dbctext::CommentStatement comment = dbctext::readComment(lines, line, lineNumber, &statement);
@@ -186,10 +180,12 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
                 return false;
             }
             if (comment.quoted())
-                byId.describe(id & dbctext::kId29Mask, pieces[3], unescaped(comment.comment(), unescapedText));
+                byId.describe(id & dbctext::kId29Mask, pieces[3], unescaped(comment, unescapedText));
             continue;
         }
 
+        if (!dbctext::equals(first, "VAL_"))
+            continue;
         // A value table: read up to the line that ends with ";", nothing is kept.
         QStringView text = line;
         bool inPlace = dbctext::isSimplified(line);

@@ -208,7 +208,8 @@ QString systemError(int error)
 
 QString tooLarge(const QString& path, qint64 bytes)
 {
-    return QStringLiteral("DBC-File: %1 is too large (%2 MB).").arg(path, QString::number((bytes + (1 << 20) - 1) >> 20));
+    return QStringLiteral("DBC-File: %1 is too large (%2 MB).")
+        .arg(path, QString::number((bytes + (1 << 20) - 1) >> 20));
 }
 
 // Why the file that info describes is not read; empty when it is.
@@ -370,10 +371,11 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
             message.open = false;
             continue;
         }
-        if (dbctext::equals(raw, "CM_") && dbctext::beginsComment(line)) {
+        if (dbctext::beginsComment(line, raw)) {
             // A comment's lines are its text, whatever they begin with.
             message.open = false;
-            dbctext::readComment(lines, line, lineNumber, nullptr);
+            if (!dbctext::commentEndsOnItsLine(line))
+                dbctext::readComment(lines, line, lineNumber, nullptr);
             continue;
         }
         if (dbctext::find(raw, ':') < 0) {

@@ -10,13 +10,41 @@ bool isStatementKeyword(QStringView item)
     if (colon >= 0)
         item = item.left(colon);
     // The keywords of the format, longest first where one begins another.
-    static const char* const kKeywords[] = {
-        "VERSION",    "NS_DESC_",     "NS_",          "BS_",     "BU_SG_REL_", "BU_EV_REL_",      "BU_BO_REL_",
-        "BU_",        "BO_TX_BU_",    "BO_",          "SG_MUL_VAL_", "SGTYPE_VAL_", "SGTYPE_",    "SG_",
-        "EV_DATA_",   "EV_",          "CM_",          "BA_DEF_DEF_REL_", "BA_DEF_DEF_", "BA_DEF_SGTYPE_",
-        "BA_DEF_REL_", "BA_DEF_",     "BA_SGTYPE_",   "BA_REL_", "BA_",        "VAL_TABLE_",      "VAL_",
-        "SIG_VALTYPE_", "SIGTYPE_VALTYPE_", "SIG_GROUP_", "SIG_TYPE_REF_", "ENVVAR_DATA_", "CAT_DEF_", "CAT_",
-        "FILTER"};
+    static const char* const kKeywords[] = {"VERSION",
+                                            "NS_DESC_",
+                                            "NS_",
+                                            "BS_",
+                                            "BU_SG_REL_",
+                                            "BU_EV_REL_",
+                                            "BU_BO_REL_",
+                                            "BU_",
+                                            "BO_TX_BU_",
+                                            "BO_",
+                                            "SG_MUL_VAL_",
+                                            "SGTYPE_VAL_",
+                                            "SGTYPE_",
+                                            "SG_",
+                                            "EV_DATA_",
+                                            "EV_",
+                                            "CM_",
+                                            "BA_DEF_DEF_REL_",
+                                            "BA_DEF_DEF_",
+                                            "BA_DEF_SGTYPE_",
+                                            "BA_DEF_REL_",
+                                            "BA_DEF_",
+                                            "BA_SGTYPE_",
+                                            "BA_REL_",
+                                            "BA_",
+                                            "VAL_TABLE_",
+                                            "VAL_",
+                                            "SIG_VALTYPE_",
+                                            "SIGTYPE_VALTYPE_",
+                                            "SIG_GROUP_",
+                                            "SIG_TYPE_REF_",
+                                            "ENVVAR_DATA_",
+                                            "CAT_DEF_",
+                                            "CAT_",
+                                            "FILTER"};
     if (item.size() < 3)
         return false;
     for (const char* keyword : kKeywords) {
@@ -32,20 +60,6 @@ bool isStatementKeyword(QStringView item)
     return false;
 }
 
-bool beginsComment(QStringView line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && isSpace(line[i]))
-        ++i;
-    if (!startsWith(line.mid(i), "CM_") || i + 3 >= line.size() || !isSpace(line[i + 3]))
-        return false;
-    for (i += 3; i < line.size(); ++i) {
-        if (!isSpace(line[i]))
-            return true;
-    }
-    return false;
-}
-
 namespace {
 
 // The statement read character by character, one line at a time.
@@ -53,57 +67,64 @@ class CommentScan {
 public:
     enum class State { BeforeText, InText, AfterQuote, Done };
 
-    // A line of the statement, whose first character stands at base in the statement's text.
+    // A line of the statement, whose first character stands at base in the statement's text. The lines are
+    // short: plain loops beat the library's vectorised searches here.
     void feed(QStringView line, qsizetype base)
     {
-        qsizetype i = 0;
-        while (i < line.size() && m_state != State::Done) {
-            const QChar c = line[i];
-            switch (m_state) {
-            case State::BeforeText:
-                if (c == QLatin1Char('"')) {
-                    m_open = base + i;
-                    m_state = State::InText;
-                } else if (c == QLatin1Char(';')) {
+        const QChar* const begin = line.data();
+        const QChar* const end = begin + line.size();
+        const QChar* p = begin;
+        while (p < end) {
+            if (m_state == State::BeforeText) {
+                while (p < end && *p != QLatin1Char('"') && *p != QLatin1Char(';'))
+                    ++p;
+                if (p == end)
+                    break;
+                if (*p == QLatin1Char(';')) {
                     m_state = State::Done;
                     m_terminated = true;
+                    return;
                 }
-                break;
-            case State::InText: {
-                // Long comments: the next quote by the library's search.
-                const qsizetype quote = line.indexOf(QLatin1Char('"'), i);
-                if (quote < 0) {
-                    i = line.size();
-                    continue;
-                }
-                i = quote;
-                if (i == 0 || line[i - 1] != QLatin1Char('\\')) {
-                    m_close = base + i;
+                m_open = base + (p - begin);
+                m_state = State::InText;
+                ++p;
+            } else if (m_state == State::InText) {
+                while (p < end && *p != QLatin1Char('"'))
+                    ++p;
+                if (p == end)
+                    break;
+                if (p > begin && p[-1] == QLatin1Char('\\')) {
+                    m_escaped = true;
+                } else {
+                    m_close = base + (p - begin);
                     m_state = State::AfterQuote;
                 }
-                break;
-            }
-            case State::AfterQuote:
-                if (c == QLatin1Char(';')) {
+                ++p;
+            } else if (m_state == State::AfterQuote) {
+                while (p < end && isSpace(*p))
+                    ++p;
+                if (p == end)
+                    break;
+                if (*p == QLatin1Char(';')) {
                     m_state = State::Done;
                     m_terminated = true;
-                } else if (c == QLatin1Char('"')) {
-                    m_close = base + i;
-                } else if (!isSpace(c)) {
-                    m_state = State::InText;
+                    return;
                 }
-                break;
-            case State::Done:
-                break;
+                if (*p == QLatin1Char('"'))
+                    m_close = base + (p - begin);
+                else
+                    m_state = State::InText;
+                ++p;
+            } else {
+                return;
             }
-            ++i;
         }
         if (m_state == State::InText) {
-            qsizetype last = line.size() - 1;
-            while (last >= 0 && isSpace(line[last]))
+            const QChar* last = end;
+            while (last > begin && isSpace(last[-1]))
                 --last;
-            if (last >= 0) // a blank line leaves it as it was
-                m_semicolonAtEnd = line[last] == QLatin1Char(';');
+            if (last > begin) // a blank line leaves it as it was
+                m_semicolonAtEnd = last[-1] == QLatin1Char(';');
         }
     }
 
@@ -123,20 +144,74 @@ public:
         return (m_state == State::AfterQuote || (m_state == State::Done && m_close > m_open)) ? m_close : -1;
     }
     bool terminated() const { return m_terminated; }
+    bool escaped() const { return m_escaped; }
 
 private:
     State m_state = State::BeforeText;
     qsizetype m_open = -1;
     qsizetype m_close = -1;
     bool m_terminated = false;
+    bool m_escaped = false;        // the text holds an escaped quote
     bool m_semicolonAtEnd = false; // in the text: its last line that is not blank ends with ";"
 };
 
+// The quote of "...";" at the line's end, when it is no escaped one; -1 otherwise.
+qsizetype quoteBeforeFinalSemicolon(QStringView line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && isSpace(line[end - 1]))
+        --end;
+    if (end == 0 || line[end - 1] != QLatin1Char(';'))
+        return -1;
+    --end;
+    while (end > 0 && isSpace(line[end - 1]))
+        --end;
+    if (end < 2 || line[end - 1] != QLatin1Char('"') || line[end - 2] == QLatin1Char('\\'))
+        return -1;
+    return end - 1;
+}
+
 } // namespace
+
+bool commentEndsOnItsLine(QStringView line)
+{
+    const qsizetype last = quoteBeforeFinalSemicolon(line);
+    // Any quote before the last one opens the text.
+    for (qsizetype i = last - 1; i >= 0; --i) {
+        if (line[i] == QLatin1Char('"'))
+            return true;
+    }
+    return false;
+}
 
 CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumber, QString* buffer)
 {
     CommentStatement result;
+    // Most comments take one line that ends with the closing quote and ";". Then the statement ends on that
+    // line whatever comes before, and when no ";" stands before the last quote and no backslash in the text,
+    // its quotes are the first and the last of the line.
+    if (buffer == nullptr) {
+        if (commentEndsOnItsLine(first)) {
+            result.terminated = true;
+            return result;
+        }
+    } else if (const qsizetype last = quoteBeforeFinalSemicolon(first); last > 0) {
+        qsizetype open = 0;
+        while (open < last && first[open] != QLatin1Char('"') && first[open] != QLatin1Char(';'))
+            ++open;
+        if (open < last && first[open] == QLatin1Char('"') && isSimplified(first)) {
+            qsizetype i = open + 1;
+            while (i < last && first[i] != QLatin1Char(';') && first[i] != QLatin1Char('\\'))
+                ++i;
+            if (i == last) {
+                result.text = first;
+                result.open = open;
+                result.close = last;
+                result.terminated = true;
+                return result;
+            }
+        }
+    }
     CommentScan scan;
     // The first line is read in place when it needs no simplifying; the buffer takes over once a further
     // line comes.
@@ -192,6 +267,7 @@ CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumb
         result.close = scan.close();
     }
     result.terminated = scan.terminated();
+    result.escaped = scan.escaped();
     return result;
 }
 

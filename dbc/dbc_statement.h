@@ -22,15 +22,30 @@ namespace dbctext {
 // ("BU_:" counts as "BU_").
 bool isStatementKeyword(QStringView item);
 
-// Whether the line begins a comment statement: "CM_" followed by more than white space.
-bool beginsComment(QStringView line);
+// Whether the line, whose first item is first, begins a comment statement: "CM_" followed by more than
+// white space.
+inline bool beginsComment(QStringView line, QStringView first)
+{
+    if (!equals(first, "CM_"))
+        return false;
+    const QChar* p = first.data() + first.size();
+    const QChar* const end = line.data() + line.size();
+    while (p < end && isSpace(*p))
+        ++p;
+    return p < end;
+}
+
+// Whether the comment statement that begins with line ends on it: the line ends with the closing quote and
+// ";". (Most comments take one line; this tells it without reading the statement.)
+bool commentEndsOnItsLine(QStringView line);
 
 struct CommentStatement {
     // The statement, each line simplified and the lines joined by CR LF; only when the text was asked for.
     QStringView text;
-    qsizetype open = -1;  // the opening quote in text, -1 when there is none
-    qsizetype close = -1; // the closing quote in text, -1 when there is none
+    qsizetype open = -1;     // the opening quote in text, -1 when there is none
+    qsizetype close = -1;    // the closing quote in text, -1 when there is none
     bool terminated = false; // ended by ";"
+    bool escaped = false;    // the text holds an escaped quote
     bool further = false;    // the statement has lines after its first
     QStringView lastLine;    // with further lines: the last of them, as read
 

@@ -26,27 +26,15 @@ QString decode(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-bool LineReader::next(QStringView& line)
+LineReader::LineReader(QStringView text) : m_text(text)
 {
-    const qsizetype size = m_text.size();
-    if (m_pos >= size)
-        return false;
-    qsizetype end;
-    if (m_line < m_ends.size()) {
-        end = m_ends[m_line];
-    } else {
-        end = m_text.indexOf(QLatin1Char('\n'), m_pos);
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
         if (end < 0)
-            end = size;
+            end = text.size();
         m_ends.push_back(end);
+        pos = end + 1;
     }
-    ++m_line;
-    qsizetype lineEnd = end;
-    if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
-        --lineEnd;
-    line = m_text.mid(m_pos, lineEnd - m_pos);
-    m_pos = end < size ? end + 1 : end;
-    return true;
 }
 
 QStringView firstItem(QStringView line)
@@ -63,19 +51,20 @@ QStringView firstItem(QStringView line)
 
 bool isSimplified(QStringView line)
 {
-    bool blank = true; // at the start, or after a blank
-    for (QChar c : line) {
-        if (c == QLatin1Char(' ')) {
-            if (blank)
-                return false;
-            blank = true;
-        } else if (isSpace(c)) {
+    const QChar* p = line.data();
+    const QChar* const end = p + line.size();
+    if (p == end)
+        return true;
+    if (isSpace(*p) || isSpace(end[-1]))
+        return false;
+    for (++p; p < end; ++p) {
+        const ushort u = p->unicode();
+        if (u > ' ' && u < 0x80) // the usual characters first
+            continue;
+        if (u == ' ' ? p[-1] == QLatin1Char(' ') : isSpace(*p))
             return false;
-        } else {
-            blank = false;
-        }
     }
-    return !blank || line.isEmpty();
+    return true;
 }
 
 void Tokens::split(QStringView line)

@@ -66,13 +66,24 @@ inline qsizetype find(QStringView s, char c, qsizetype from = 0)
 }
 
 // The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
-// the line. A text that ends with a line feed has no empty line after it. Every line end is searched for
-// once: a walk that comes back to lines seen before (after rewind() or restore()) takes the noted ends.
+// the line. A text that ends with a line feed has no empty line after it. The line ends are found once,
+// when the reader is made, so that a walk may come back to lines seen before (rewind(), restore()).
 class LineReader {
 public:
-    explicit LineReader(QStringView text) : m_text(text) {}
+    explicit LineReader(QStringView text);
     // The next line and true, or false at the end of the text.
-    bool next(QStringView& line);
+    bool next(QStringView& line)
+    {
+        if (m_line == m_ends.size())
+            return false;
+        const qsizetype end = m_ends[m_line++];
+        qsizetype lineEnd = end;
+        if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
+            --lineEnd;
+        line = m_text.mid(m_pos, lineEnd - m_pos);
+        m_pos = end + 1;
+        return true;
+    }
     void rewind() { restore(Mark()); }
 
     // A place between two lines, to come back to.
@@ -91,7 +102,7 @@ private:
     QStringView m_text;
     qsizetype m_pos = 0;
     size_t m_line = 0;
-    std::vector<qsizetype> m_ends; // position of the line feed of each line seen so far, or the text's end
+    std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
 };
 
 // The first run of characters that are not white space; empty for a blank line. Unlike Tokens, colons

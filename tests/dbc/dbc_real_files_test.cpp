@@ -86,16 +86,15 @@ TEST(DbcRealFiles, ValueTypeLinesThatCannotBeRead)
 {
     const QByteArray signal = "BO_ 1 M: 8 E\n SG_ F : 0|32@1- (1,0) [0|0] \"\" E\n\n";
     const char* const lines[] = {
-        "SIG_VALTYPE_ 1 F : ;", "SIG_VALTYPE_ 1 F : 3;", "SIG_VALTYPE_ 1 F : 11;", "SIG_VALTYPE_ x F : 1;",
-        "SIG_VALTYPE_ 1 : 1;",  "SIG_VALTYPE_ 1 F G : 1;",
+        "SIG_VALTYPE_ 1 F : ;",  "SIG_VALTYPE_ 1 F : 3;", "SIG_VALTYPE_ 1 F : 11;",
+        "SIG_VALTYPE_ x F : 1;", "SIG_VALTYPE_ 1 : 1;",   "SIG_VALTYPE_ 1 F G : 1;",
     };
     for (const char* line : lines) {
         DBC_File_Parser parser;
         ASSERT_TRUE(parser.load_dbc_text(signal + line + '\n')) << line;
         EXPECT_EQ(parser.dbc_signals[0]->valueType, 1) << line;
-        EXPECT_EQ(parser.warnings,
-                  QStringList(aboutLine("Unable to parse signal value-type, the line is passed over", 4,
-                                        QLatin1String(line))))
+        EXPECT_EQ(parser.warnings, QStringList(aboutLine("Unable to parse signal value-type, the line is passed over",
+                                                         4, QLatin1String(line))))
             << line;
     }
     // Written without blanks, and the type of a signal found again after the comments.
@@ -178,9 +177,13 @@ TEST(DbcRealFiles, CommentShapes)
     };
     const Case cases[] = {
         {"quote inside the text", "CM_ SG_ 1 A \"5\" wide\";\nCM_ SG_ 1 B \"b\";\n", "5\" wide", "b", {}},
-        {"quote at a line's end inside the text", "CM_ SG_ 1 A \"one \"two\"\nthree\";\n", "one \"two\"\r\nthree", "",
+        {"quote at a line's end inside the text",
+         "CM_ SG_ 1 A \"one \"two\"\nthree\";\n",
+         "one \"two\"\r\nthree",
+         "",
          {}},
         {"semicolon on the next line", "CM_ SG_ 1 A \"a\"\n;\nCM_ SG_ 1 B \"b\";\n", "a", "b", {}},
+        {"semicolon before the text", "CM_ SG_ 1 A ;\"a\";\nCM_ SG_ 1 B \"b\";\n", "", "b", {}},
         {"two statements on a line", "CM_ SG_ 1 A \"a\"; CM_ SG_ 1 B \"b\";\n", "a", "", {}},
         {"missing semicolon, blank line between",
          "CM_ SG_ 1 A \"a\"\n\nBA_ \"x\" 1;\nCM_ SG_ 1 B \"b\";\n",
@@ -217,9 +220,8 @@ TEST(DbcRealFiles, NumbersThatAreNotFiniteAreRefused)
 {
     DBC_File_Parser parser;
     EXPECT_FALSE(parser.load_dbc_file(fixture("not_a_number.dbc")));
-    EXPECT_EQ(parser.last_error,
-              aboutLine("Unable to parse value -minimum & -maximum", 5,
-                        QStringLiteral(" SG_ Fan : 16|8@1+ (1,0) [nan|100] \"%\" Gateway")));
+    EXPECT_EQ(parser.last_error, aboutLine("Unable to parse value -minimum & -maximum", 5,
+                                           QStringLiteral(" SG_ Fan : 16|8@1+ (1,0) [nan|100] \"%\" Gateway")));
 
     const char* const factors = "Unable to parse factor & offset";
     const char* const range = "Unable to parse value -minimum & -maximum";
@@ -228,9 +230,9 @@ TEST(DbcRealFiles, NumbersThatAreNotFiniteAreRefused)
         const char* error;
     };
     const Case cases[] = {
-        {"(nan,0) [0|1]", factors},       {"(1,inf) [0|1]", factors},     {"(INF,0) [0|1]", factors},
-        {"(1,-infinity) [0|1]", factors}, {"(1,0) [-inf|1]", range},      {"(1,0) [0|+Infinity]", range},
-        {"(1,0) [0|NaN]", range},         {"(1,0) [0|1e999]", range},     {"(1,0) [0|nan(1)]", range},
+        {"(nan,0) [0|1]", factors},       {"(1,inf) [0|1]", factors}, {"(INF,0) [0|1]", factors},
+        {"(1,-infinity) [0|1]", factors}, {"(1,0) [-inf|1]", range},  {"(1,0) [0|+Infinity]", range},
+        {"(1,0) [0|NaN]", range},         {"(1,0) [0|1e999]", range}, {"(1,0) [0|nan(1)]", range},
     };
     for (const Case& c : cases) {
         const QString line = QStringLiteral(" SG_ S : 0|8@1+ %1 \"\" E").arg(QLatin1String(c.numbers));
