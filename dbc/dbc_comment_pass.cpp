@@ -141,7 +141,7 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
         if (!mayBeRead(line))
             continue;
         const QStringView first = dbctext::firstItem(line);
-        if (dbctext::equals(first, "SIG_VALTYPE_")) {
+        if (dbctext::equals(first, "SIG_VALTYPE_") && dbctext::hasMoreAfter(line, first)) {
             if (const char* warning = setValueType(byId, line))
                 warn(warning, lineNumber, line);
             continue;

@@ -6,58 +6,27 @@ namespace dbctext {
 
 bool isStatementKeyword(QStringView item)
 {
+    // The keywords of the format, each between blanks.
+    static const char kKeywords[] = " VERSION NS_ NS_DESC_ BS_ BU_ BO_ BO_TX_BU_ SG_ SG_MUL_VAL_ SGTYPE_ SGTYPE_VAL_"
+                                    " SIGTYPE_VALTYPE_ SIG_VALTYPE_ SIG_GROUP_ SIG_TYPE_REF_ EV_ EV_DATA_ ENVVAR_DATA_"
+                                    " CM_ BA_DEF_ BA_DEF_DEF_ BA_DEF_SGTYPE_ BA_DEF_REL_ BA_DEF_DEF_REL_ BA_ BA_SGTYPE_"
+                                    " BA_REL_ BU_SG_REL_ BU_EV_REL_ BU_BO_REL_ VAL_ VAL_TABLE_ CAT_DEF_ CAT_ FILTER ";
     const qsizetype colon = find(item, ':');
     if (colon >= 0)
         item = item.left(colon);
-    // The keywords of the format, longest first where one begins another.
-    static const char* const kKeywords[] = {"VERSION",
-                                            "NS_DESC_",
-                                            "NS_",
-                                            "BS_",
-                                            "BU_SG_REL_",
-                                            "BU_EV_REL_",
-                                            "BU_BO_REL_",
-                                            "BU_",
-                                            "BO_TX_BU_",
-                                            "BO_",
-                                            "SG_MUL_VAL_",
-                                            "SGTYPE_VAL_",
-                                            "SGTYPE_",
-                                            "SG_",
-                                            "EV_DATA_",
-                                            "EV_",
-                                            "CM_",
-                                            "BA_DEF_DEF_REL_",
-                                            "BA_DEF_DEF_",
-                                            "BA_DEF_SGTYPE_",
-                                            "BA_DEF_REL_",
-                                            "BA_DEF_",
-                                            "BA_SGTYPE_",
-                                            "BA_REL_",
-                                            "BA_",
-                                            "VAL_TABLE_",
-                                            "VAL_",
-                                            "SIG_VALTYPE_",
-                                            "SIGTYPE_VALTYPE_",
-                                            "SIG_GROUP_",
-                                            "SIG_TYPE_REF_",
-                                            "ENVVAR_DATA_",
-                                            "CAT_DEF_",
-                                            "CAT_",
-                                            "FILTER"};
-    if (item.size() < 3)
+    char blanked[20];
+    if (item.size() < 3 || item.size() > qsizetype(sizeof blanked) - 3)
         return false;
-    for (const char* keyword : kKeywords) {
-        const qsizetype n = qsizetype(std::strlen(keyword));
-        if (item.size() != n)
-            continue;
-        qsizetype i = 0;
-        while (i < n && item[i].unicode() == ushort(keyword[i]))
-            ++i;
-        if (i == n)
-            return true;
+    qsizetype n = 0;
+    blanked[n++] = ' ';
+    for (const QChar c : item) {
+        if (c.unicode() <= ' ' || c.unicode() >= 0x80)
+            return false;
+        blanked[n++] = char(c.unicode());
     }
-    return false;
+    blanked[n++] = ' ';
+    blanked[n] = '\0';
+    return std::strstr(kKeywords, blanked) != nullptr;
 }
 
 namespace {

@@ -22,17 +22,21 @@ namespace dbctext {
 // ("BU_:" counts as "BU_").
 bool isStatementKeyword(QStringView item);
 
-// Whether the line, whose first item is first, begins a comment statement: "CM_" followed by more than
-// white space.
-inline bool beginsComment(QStringView line, QStringView first)
+// Whether more than white space follows first, the first item of line. (A keyword alone on its line is
+// no statement: the list of the symbols that a file uses, NS_, has one a line.)
+inline bool hasMoreAfter(QStringView line, QStringView first)
 {
-    if (!equals(first, "CM_"))
-        return false;
     const QChar* p = first.data() + first.size();
     const QChar* const end = line.data() + line.size();
     while (p < end && isSpace(*p))
         ++p;
     return p < end;
+}
+
+// Whether the line, whose first item is first, begins a comment statement.
+inline bool beginsComment(QStringView line, QStringView first)
+{
+    return equals(first, "CM_") && hasMoreAfter(line, first);
 }
 
 // Whether the comment statement that begins with line ends on it: the line ends with the closing quote and

@@ -46,6 +46,31 @@ QString printable(const QStringList& lines)
     return lines.join(QLatin1Char('\n'));
 }
 
+// A file as database editors write it, with every section of the format: read as before, without a warning.
+TEST(DbcRealFiles, AnEditorsFileLoadsWithoutWarnings)
+{
+    DBC_File_Parser parser;
+    ASSERT_TRUE(parser.load_dbc_file(fixture("editor_written.dbc"))) << qPrintable(parser.last_error);
+    EXPECT_TRUE(parser.warnings.isEmpty()) << qPrintable(printable(parser.warnings));
+    QStringList records;
+    for (const StreamingClass_DBC_Signal* s : parser.dbc_signals)
+        records << QStringLiteral("%1 %2 %3").arg(s->name).arg(s->valueType).arg(s->description);
+    const QStringList expected = {
+        "EngineSpeed 0 Crankshaft speed",
+        "ThrottlePos 0 Pedal position\r\nas seen by the engine",
+        "CoolantTemp 1 ",
+        "OilPressure 0 ",
+        "GearSelected 0 ",
+        "TorqueRequest 1 Torque the gearbox asks for",
+        "MuxSel 0 ",
+        "WheelFL 0 Front left",
+        "WheelFR 0 ",
+        "WheelRL 0 ",
+        "WheelRR 0 ",
+    };
+    EXPECT_EQ(records, expected) << qPrintable(printable(records));
+}
+
 TEST(DbcRealFiles, SignalValueTypesMakeFloatAndDoubleSignals)
 {
     DBC_File_Parser parser;
