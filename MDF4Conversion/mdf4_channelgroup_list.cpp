@@ -182,11 +182,15 @@ void MDF4_ChannelGroupList::dispatchLogEntry(const StdLogEntry& entry)
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
         MDF4_ChannelGroup& group = *m_routed[i];
-        if (!group.processLogEntry(&entry) || !cpu || !cpu->firstTimestamps.empty())
+        if (!group.processLogEntry(&entry) || !cpu)
+            continue;
+        const uint64_t t = group.getTimestamp();
+        if (t > cpu->latestTimestamp)
+            cpu->latestTimestamp = t;
+        if (!cpu->firstTimestamps.empty())
             continue;
         const QString channel =
             group.dataChannels.empty() ? QStringLiteral("Unknown") : group.dataChannels.front()->name;
-        const uint64_t t = group.getTimestamp();
         m_context->reportStatus(toUtf8(QStringLiteral("First Extracted Timestamp from Signal: %1 - %2 usec")
                                            .arg(group.name + QLatin1Char('-') + channel)
                                            .arg(t)));

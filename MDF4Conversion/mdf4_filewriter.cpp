@@ -167,7 +167,8 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
             conversionInvariantFailed(context, "file is not open!", __FILE__, __LINE__, group->name);
         startOffset = std::min(startOffset, first);
     }
-    if (context)
+    // A log without records has no start offset to speak of.
+    if (context && startOffset != kNoStartOffset)
         context->reportStatus(toUtf8(QStringLiteral("smallest timestamp value will be used for start-offset "
                                                     "compensation. %1 [uSec] will be Subtracted from all Records.")
                                          .arg(startOffset)));

@@ -131,14 +131,21 @@ bool MDF4_TmpFile::writeOut(const uint8_t* bytes, size_t count)
     size_t allowed = count;
     if (limit != UINT64_MAX)
         allowed = m_fileSize >= limit ? 0 : static_cast<size_t>(std::min<uint64_t>(count, limit - m_fileSize));
-    const qint64 written =
-        allowed ? m_file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(allowed)) : 0;
-    if (written > 0)
-        m_fileSize += static_cast<uint64_t>(written);
-    if (written != static_cast<qint64>(count)) {
-        const bool full = written >= 0 && allowed < count;
+    // A write that stops short (a full disk takes what still fits) has no error of its own: only the next one
+    // fails, with the system's reason.
+    size_t done = 0;
+    while (done < allowed) {
+        const qint64 n =
+            m_file.write(reinterpret_cast<const char*>(bytes + done), static_cast<qint64>(allowed - done));
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+        m_fileSize += static_cast<uint64_t>(n);
+    }
+    if (done != count) {
+        const bool failed = done < allowed && m_file.error() != QFileDevice::NoError;
         return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
-                        full ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : QString());
+                        failed ? QString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
     if (!m_holdsOpenSlot)
         closeHandle();
