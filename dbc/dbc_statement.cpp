@@ -49,11 +49,8 @@ public:
                     ++p;
                 if (p == end)
                     break;
-                if (*p == QLatin1Char(';')) {
-                    m_state = State::Done;
-                    m_terminated = true;
-                    return;
-                }
+                if (*p == QLatin1Char(';'))
+                    return terminate();
                 m_open = base + (p - begin);
                 m_state = State::InText;
                 ++p;
@@ -74,11 +71,8 @@ public:
                     ++p;
                 if (p == end)
                     break;
-                if (*p == QLatin1Char(';')) {
-                    m_state = State::Done;
-                    m_terminated = true;
-                    return;
-                }
+                if (*p == QLatin1Char(';'))
+                    return terminate();
                 if (*p == QLatin1Char('"'))
                     m_close = base + (p - begin);
                 else
@@ -116,6 +110,12 @@ public:
     bool escaped() const { return m_escaped; }
 
 private:
+    void terminate()
+    {
+        m_state = State::Done;
+        m_terminated = true;
+    }
+
     State m_state = State::BeforeText;
     qsizetype m_open = -1;
     qsizetype m_close = -1;
