@@ -67,4 +67,9 @@ public:
     const uint64_t lowerMargin = 0x30000000;
     const uint64_t upperMargin = 0x50000000;
     MDF4_Conversion_Context* conversionContext = nullptr;
+
+private:
+    // The streams' range, kept by processLogEntry (the only place their timestamps change).
+    uint64_t m_minimum = UINT64_MAX;
+    uint64_t m_maximum = 0;
 };

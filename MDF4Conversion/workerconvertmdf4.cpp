@@ -131,6 +131,7 @@ void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_
 {
     list.clear();
     for (const auto& group : groups) {
+        group->syncChannels();
         auto& channels = list[group->name];
         for (const auto& channel : group->dataChannels)
             channels.emplace(channel->name, QString::number(channel->sampleCount));
@@ -192,6 +193,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                                        const TerminalStruct& cfg)
 {
     MDF4_ChannelGroupList list(&context);
+    list.setCompressionThreads(compressionThreads);
     reportStatus("grouping signal-channels...");
     list.addChannelGroups(cfg);
     MDF4SignalList signalList;

@@ -386,6 +386,19 @@ QByteArray twoFullBlocksLog(TerminalStruct& cfg)
     return log.bytes;
 }
 
+// Staging as the test asks for it for as long as the object lives: forced (every group staged from its first
+// entries on, the offset fixed at once) or off.
+struct StagingThresholds {
+    explicit StagingThresholds(bool forced)
+    {
+        if (forced)
+            MDF4_BlockStore::setStagingThresholds(0, 1, 1);
+        else
+            MDF4_BlockStore::setStagingThresholds(UINT64_MAX / 2, UINT64_MAX, UINT32_MAX);
+    }
+    ~StagingThresholds() { MDF4_BlockStore::resetStagingThresholds(); }
+};
+
 // Converts input as the worker does, but with fixed header texts, so that the file's bytes depend on nothing but
 // the log and the code; returns the SHA-256 of the file and of every line reported (paths left out).
 std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QString& name, int threads)
@@ -403,6 +416,7 @@ std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QSt
         if (!reader.isValid())
             return {};
         MDF4_ChannelGroupList list(&context);
+        list.setCompressionThreads(threads);
         list.addChannelGroups(*reader.configuration());
         StdLogEntry entry;
         for (;;) {
@@ -471,11 +485,51 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
                                : name == "dbc" ? dbcHeavyLog(*cfg)
                                                : twoFullBlocksLog(*cfg);
         const QString input = writeFile(QString::fromLatin1(c.name) + QStringLiteral(".rld"), log);
+        for (bool staged : {false, true}) {
+            // Staged: every group's records go to the block store from its first entries on.
+            StagingThresholds thresholds(staged);
+            for (int threads : {1, 4}) {
+                const auto got = convertForHash(
+                    input, QStringLiteral("%1_%2_%3").arg(QLatin1String(c.name)).arg(threads).arg(staged), threads);
+                const std::string how =
+                    std::string(c.name) + " with " + std::to_string(threads) + " threads" + (staged ? ", staged" : "");
+                EXPECT_EQ(got.first.toStdString(), c.fileHash) << how;
+                EXPECT_EQ(got.second.toStdString(), c.linesHash) << how;
+            }
+        }
+    }
+}
+
+// Staged groups give the file and the lines of a conversion without staging: with the store's start offset
+// (the blocks compressed during the parse are taken as they are) and with a later group undercutting it (the
+// records are read back out of the blocks); both with timestamps that are not above the one before.
+TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
+{
+    for (bool undercut : {false, true}) {
+        SCOPED_TRACE(undercut ? "start offset undercut" : "the store's start offset");
+        TerminalStruct cfg(QStringLiteral("late"));
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Busy"), 0x100, 0, 64, 1, 3);
+        cfg.cfg_can[1].dbc_signals << dbcSignal(QStringLiteral("Late"), 0x200, 0, 16);
+        LogBuilder log(cfg);
+        for (uint32_t n = 0; n < 300000; ++n) {
+            log.add(canEntry(0, 100000 + 10 * n, 0x100, le(int64_t(n) * 7919, 8)));
+            if (n == 1000)
+                log.add(canEntry(1, undercut ? 50 : 200000, 0x200, le(5, 8)));
+            if (n % 70000 == 2000)
+                log.add(canEntry(0, 100000 + 10 * n, 0x100, le(1, 8))); // not above the one before
+        }
+        const QString name = QStringLiteral("staged_%1").arg(undercut);
+        const QString input = writeFile(name + QStringLiteral(".rld"), log.bytes);
+        std::pair<QByteArray, QByteArray> plain;
+        {
+            StagingThresholds off(false);
+            plain = convertForHash(input, name + QStringLiteral("_plain"), 1);
+        }
+        StagingThresholds on(true);
         for (int threads : {1, 4}) {
-            const auto got =
-                convertForHash(input, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(threads), threads);
-            EXPECT_EQ(got.first.toStdString(), c.fileHash) << c.name << " with " << threads << " threads";
-            EXPECT_EQ(got.second.toStdString(), c.linesHash) << c.name << " with " << threads << " threads";
+            const auto staged = convertForHash(input, name + QStringLiteral("_%1").arg(threads), threads);
+            EXPECT_EQ(staged.first, plain.first) << threads << " threads";
+            EXPECT_EQ(staged.second, plain.second) << threads << " threads";
         }
     }
 }

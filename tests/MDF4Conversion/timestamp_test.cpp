@@ -129,8 +129,8 @@ TEST(CheckTimestamp, InitialAdjustmentOnlyForAChannelsFirstTimestampBehindTheLat
 TEST(CheckTimestamp, SyncSourcesMoveALateChannelForward)
 {
     Conversion c;
-    feedCpu(c, 0, {705032704u}); // 5,000,000,000 - 2^32
-    c.cpu.sources[0]->timestamp = 5000000000ull;
+    feedCpu(c, 0, {4000000000u, 705032704u}); // a wrap: 705,032,704 + 2^32 = 5,000,000,000
+    ASSERT_EQ(c.cpu.sources[0]->timestamp, 5000000000ull);
     Channel ch;
     ch.context = &c.context;
     ch.timestamp = 100;
