@@ -134,8 +134,8 @@ const BlockClass MODULE::info = [] {
 
 MODULE::MODULE(Node* parent) : Block(parent, info)
 {
-    // An optional CHUNKstart before the name; a comment hides it (the probe sees comments).
-    if (!(lexer->getNextToken() == Identifier && lexer->lexeme() == "CHUNKstart"))
+    // An optional CHUNKstart before the name.
+    if (!(nextToken() == Identifier && lexer->lexeme() == "CHUNKstart"))
         lexer->stepBack();
     parseFixPar();
     setName();
@@ -222,6 +222,7 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
 
 void IF_DATA::skipToEnd()
 {
+    const A2lLexer::QuietScope quiet(lexer);
     for (;;) {
         const TokenKind t = nextToken();
         if (t == Eof)
@@ -414,8 +415,8 @@ ANNOTATION_TEXT::ANNOTATION_TEXT(Node* parent) : Block(parent, info)
 {
     setName();
     std::string joined;
-    TokenKind t = lexer->getNextToken();
-    for (; t == String; t = lexer->getNextToken())
+    TokenKind t = nextToken();
+    for (; t == String; t = nextToken())
         joined += lexer->lexeme();
     text_ = lexer->arena().store(joined);
     checkEnd(t);
@@ -438,8 +439,11 @@ A2ML::A2ML(Node* parent) : Node(parent, parent->lexer, parent->errorList, "A2ML"
     name = "A2ML";
     line = lexer->getLine();
     // Not interpreted: everything up to the word A2ML (the one after its "/end", or a bare one inside).
+    const A2lLexer::QuietScope quiet(lexer);
+    lexer->setInA2ml(true);
     for (TokenKind t = lexer->getNextToken(); t != Eof && lexer->lexeme() != "A2ML"; t = lexer->getNextToken()) {
     }
+    lexer->setInA2ml(false);
 }
 
 // --- A2LFILE, DBFILE ----------------------------------------------------------------------------------------
@@ -463,8 +467,10 @@ void A2LFILE::parseTopLevel()
 {
     // Up to 129 tokens may stand before the first keyword; the first seek and the second share one count.
     int count = 0;
-    TokenKind t;
+    TokenKind t = Eof;
+    TokenKind before = Eof;
     do {
+        before = t;
         t = nextToken();
         qDebug().noquote() << "A2L Parser - Had to seek forward to find Start!!" << count;
         ++count;
@@ -472,6 +478,11 @@ void A2LFILE::parseTopLevel()
 
     if (t == Keyword) {
         while (t == Keyword) {
+            if (before == BlockBegin && lexer->lexeme() == "PROJECT") {
+                // A file of ASAP2 before 1.6 opens its project at once.
+                readProject();
+                return;
+            }
             if (lexer->lexeme() == "ASAP2_VERSION") {
                 readVersion("ASAP2_VERSION");
             } else if (lexer->lexeme() == "A2ML_VERSION") {
@@ -504,15 +515,23 @@ void A2LFILE::parseTopLevel()
 
     t = nextToken();
     if (t == Keyword && lexer->lexeme() == "PROJECT") {
-        project_ = new PROJECT(this, lexer);
-        addChildNode(project_);
-        nextToken();
+        readProject();
         return;
     }
     showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : Identifier "
                             "(PROJECT)\nfind token : ")
               + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + latin1Text(lexer->lexeme())
               + QLatin1Char(')'));
+}
+
+void A2LFILE::readProject()
+{
+    if (!versions_.count("ASAP2_VERSION"))
+        lexer->warn(QStringLiteral("the file has no ASAP2_VERSION line (a file of ASAP2 before version 1.6): read "
+                                   "without a version"));
+    project_ = new PROJECT(this, lexer);
+    addChildNode(project_);
+    nextToken();
 }
 
 void A2LFILE::readVersion(const char* key)

@@ -189,7 +189,7 @@ public:
 };
 
 // The root of one parsed file: reads the version keywords and the project line, and lets PROJECT read the
-// rest. Owns the lexer and the error list of the parse (deletes them with itself; no node below uses either in
+// rest. A file without ASAP2_VERSION (ASAP2 before 1.6 opens with "/begin PROJECT") is read with a warning. Owns the lexer and the error list of the parse (deletes them with itself; no node below uses either in
 // its destructor).
 class A2LFILE final : public Node {
 public:
@@ -209,6 +209,8 @@ public:
 private:
     void parseTopLevel();
     void readVersion(const char* key);
+    // "/begin PROJECT" has been read: the project block.
+    void readProject();
 
     PROJECT* project_ = nullptr;
     QString filePath_;

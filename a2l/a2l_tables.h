@@ -11,9 +11,9 @@
 #include <vector>
 
 // The conversion tables of a module. Each reads, after its fixed parameters, as many entries as its count
-// parameter says, straight from the lexer (comments are table tokens here), and stops early at the end of the
-// input. An entry with a refused token is reported and leaves nothing (or, in a range table, only its lower
-// bound). Texts live in the parse's arena; the entries in one array per table.
+// parameter says (comments between them passed over, as everywhere), and stops early at the end of the input.
+// An entry with a refused token is reported and leaves nothing (or, in a range table, only its lower bound).
+// Texts live in the parse's arena; the entries in one array per table.
 
 // A numeric table: pairs of an input value (a 32-bit float) and an output number, kept as written.
 class COMPU_TAB final : public Block {

@@ -13,6 +13,7 @@ Block::Block(Node* parent, A2lLexer* lexer, const BlockClass& cls)
 {
     icon = "";
     line = lexer->getLine();
+    source = lexer->sourceLabel();
 }
 
 bool Block::parseBlock()
@@ -189,6 +190,7 @@ bool Block::skipTo(std::string_view name)
 {
     // name may be the lexer's current lexeme, which the next token replaces.
     const std::string wanted(name);
+    const A2lLexer::QuietScope quiet(lexer);
     for (;;) {
         const TokenKind t = nextToken();
         if (t == Eof)

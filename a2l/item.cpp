@@ -35,11 +35,11 @@ void Item::showError(const QString& message)
 {
     if (!parent->errorList)
         return;
-    const int line = parent->lexer ? parent->lexer->getLine() : 0;
     parent->errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                              + QLatin1String(" parser : wrong ASAP2 file format at line ") + QString::number(line)
+                              + QLatin1String(" parser : wrong ASAP2 file format at line ")
+                              + (parent->lexer ? parent->lexer->location() : QStringLiteral("0"))
                               + QLatin1String(" :"));
-    parent->errorList->append(message);
+    parent->errorList->append(withBadInputReason(parent->lexer, message));
 }
 
 void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule)

@@ -375,10 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "0x0100 /end 1",
                   {CAN, "expected token : BlockEnd XCP_ON_CAN\nfind token : Integer"},
                   "Eof "},
-        ErrorCase{"decimal_tcp_version",
+        ErrorCase{"string_tcp_version",
                   nodePlant<XCP_ON_TCP_IP>(),
-                  "256 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
-                  {TCP, "expected token : Hex\nfind token : Integer"},
+                  "\"1.0\" 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
+                  {TCP, "expected token : Hex\nfind token : String"},
                   "Eof "},
         ErrorCase{"udp_port_fraction",
                   nodePlant<XCP_ON_UDP_IP>(),
@@ -602,10 +602,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kTp + "/end QP_BLOB",
                   {TP, "expected token : BlockEnd TP_BLOB\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{"tp_blob_decimal_version",
+        ErrorCase{"tp_blob_float_version",
                   nodePlant<TP_BLOB>(),
-                  "513 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
-                  {TP, "expected token : Hex\nfind token : Integer"},
+                  "2.1 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
+                  {TP, "expected token : Hex\nfind token : Float"},
                   "Eof "},
         ErrorCase{"tp_blob_identifier_as_a_can_id",
                   nodePlant<TP_BLOB>(),
@@ -764,12 +764,16 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
     EXPECT_EQ(numbered->getParameter(QStringLiteral("TimeCycle")), "20");
     EXPECT_EQ(numbered->getParameter(QStringLiteral("Priority")), "0");
 
-    // Decimal ticks: the size and resolution stay under their names.
-    Parse t("1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED");
+    // Decimal ticks are read as a number is everywhere; a string is passed over in its place.
+    Parse t("1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED "
+            "\"t\" SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED");
     auto* ticks = buildByFactory<TIMESTAMP_SUPPORTED>(t);
     auto* words = buildByFactory<TIMESTAMP_SUPPORTED>(t);
+    auto* passed = buildByFactory<TIMESTAMP_SUPPORTED>(t);
     ASSERT_TRUE(t.errors.isEmpty());
     EXPECT_EQ(ticks->parameterMap(),
+              (A2lParameterMap{{"Ticks", "1"}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
+    EXPECT_EQ(passed->parameterMap(),
               (A2lParameterMap{{"Ticks", ""}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
     EXPECT_EQ(words->parameterMap(), (A2lParameterMap{{"Ticks", "DAQ"}, {"Size", "DAQ"}, {"Resolution", "DAQ"}}));
 
@@ -847,12 +851,11 @@ TEST(InterfaceBlocks, TransportsOnEthernet)
     const std::string debugLine = std::to_string(int(QtDebugMsg)) + " default ";
     EXPECT_EQ(DebugLines::lines(), (std::vector<std::string>{debugLine + "XCP_ON_UDP_IP parsefixpar",
                                                              debugLine + "XCP_ON_TCP_IP parsefixpar"}));
-    EXPECT_EQ(list(p.errors), (std::vector<std::string>{TCP, "expected token : Hex\nfind token : Integer"}));
+    EXPECT_TRUE(p.errors.isEmpty());
     EXPECT_EQ(udp->parameterMap(), (A2lParameterMap{{"Version", "0x0100"}, {"Port", "0x15B3"}}));
     EXPECT_STREQ(udp->getItem(QStringLiteral("address"))->parameterByName("IP_ADDRESS"), "\"192.168.1.2\"");
-    // The decimal version is refused and the port takes its place.
-    EXPECT_EQ(tcp->parameterMap(), (A2lParameterMap{{"Version", "5555"}}));
-    EXPECT_EQ(tcp->getParameter(QStringLiteral("Port")), "");
+    // A decimal version is read as written.
+    EXPECT_EQ(tcp->parameterMap(), (A2lParameterMap{{"Version", "256"}, {"Port", "5555"}}));
     EXPECT_EQ(tcp->getItem(QStringLiteral("ADDRESS")), nullptr);
 
     DebugLines::lines().clear();
