@@ -198,6 +198,7 @@ const BlockClass IF_DATA::info = [] {
     c.form = Form::TableFirst;
     c.skipsForeignBlocks = true;
     c.mapsParameters = false;
+    c.extensible = true;
     return c;
 }();
 
@@ -210,13 +211,17 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
         return;
     }
     const QString key = QString::fromLatin1(name).trimmed().toUpper();
-    const A2lOccurrenceTable* table = key == QLatin1String("ASAP1B_CCP") ? &kCcpTable
-                                      : key == QLatin1String("XCP")      ? &kXcpTable
-                                                                         : nullptr;
+    const bool xcpPlus = key == QLatin1String("XCPPLUS");
+    const A2lOccurrenceTable* table = key == QLatin1String("ASAP1B_CCP")           ? &kCcpTable
+                                      : key == QLatin1String("XCP") || xcpPlus ? &kXcpTable
+                                                                                   : nullptr;
     if (!table) {
         skipToEnd();
         return;
     }
+    // XCPplus names the version of its description next.
+    if (xcpPlus && !(nextToken() & (Integer | Hex)))
+        lexer->stepBack();
     checkEnd(parseOptionalKeywords(*table));
 }
 

@@ -62,8 +62,9 @@ public:
     static const BlockClass info;
 };
 
-// Interface data, named by its interface: ASAP1B_CCP and XCP (in any letter case) are read into their
-// sub-blocks, anything else is passed over up to "/end IF_DATA". Its parameter map is empty.
+// Interface data, named by its interface: ASAP1B_CCP, XCP and XCPplus (in any letter case; XCPplus with the
+// version word after it) are read into their sub-blocks, anything else is passed over up to "/end IF_DATA".
+// Its parameter map is empty.
 class IF_DATA final : public Block {
 public:
     explicit IF_DATA(Node* parent);
