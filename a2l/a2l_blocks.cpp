@@ -37,10 +37,11 @@ const A2lOccurrenceTable kMeasurementTable{{"FORMAT", Once},
                                            {"PHYS_UNIT", Once},
                                            {"FORMULA", Once}};
 
-// Vendor keywords a measurement may hold, read over with the tokens after them.
+// Keywords a measurement may hold that the program does not read, read over with the tokens after them; the
+// flag DISCRETE (ASAM MCD-2 MC 1.7) is no word of the keyword table.
 const DroppedKeyword kMeasurementDropped[] = {{"ERROR_MASK", 1},  {"LAYOUT", 1},     {"MAX_REFRESH", 2},
                                               {"MODEL_LINK", 1},  {"READ_WRITE", 0}, {"REF_MEMORY_SEGMENT", 1},
-                                              {"SYMBOL_LINK", 2}, {nullptr, 0}};
+                                              {"SYMBOL_LINK", 2}, {"DISCRETE", 0},   {nullptr, 0}};
 
 const A2lOccurrenceTable kModCommonTable{
     {"BYTE_ORDER", Once},      {"ALIGNMENT_BYTE", Once},         {"ALIGNMENT_WORD", Once},

@@ -47,8 +47,9 @@ protected:
     void addOptionalBlock(const A2lOptional<Node>& row) override;
 };
 
-// One measurement: Integer limits count as Float, seven vendor keywords are read over, foreign blocks are
-// passed over; its children (IF_DATA, BIT_OPERATION) are sorted when it returns.
+// One measurement: Integer limits count as Float, seven vendor keywords and the flag DISCRETE are read over,
+// foreign blocks are passed over; its children (IF_DATA, BIT_OPERATION) are sorted when it returns. MATRIX_DIM
+// takes one to three dimensions.
 class MEASUREMENT final : public Block {
 public:
     explicit MEASUREMENT(Node* parent);

@@ -72,6 +72,15 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
     if (occurrences.isEmpty() && !cls_->extensible)
         return t;
     for (;;) {
+        if (t == Identifier && cls_->dropped) {
+            const int drop = droppedTokens(lexer->lexeme());
+            if (drop >= 0) {
+                for (int i = 0; i < drop; ++i)
+                    nextToken();
+                t = nextToken();
+                continue;
+            }
+        }
         // A block without optional keywords (EVENT) ends its loop at anything it does not pass over.
         if (occurrences.isEmpty() && t != Identifier && !(t == Keyword && unknownHere(table))
             && !(t == BlockBegin && cls_->extensible))

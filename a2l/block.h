@@ -52,8 +52,9 @@ struct BlockClass {
     // True: "/begin" and a word that is not a keyword (a vendor block) is passed over up to "/end" and that
     // word, without a report; false: it is reported and ends the loop.
     bool skipsForeignBlocks = false;
-    // Keywords read over without "/begin": each with the number of tokens dropped after it; ends with a null
-    // keyword. Only where the occurrence table has no row for the keyword.
+    // Keywords read over without "/begin", and words outside the keyword table read over the same way: each
+    // with the number of tokens dropped after it; ends with a null keyword. Only where the occurrence table has
+    // no row for the keyword.
     const struct DroppedKeyword* dropped = nullptr;
     // True: the message of an "/end" followed by a wrong word names that word's text as well.
     bool endReportNamesLexeme = false;

@@ -20,7 +20,7 @@ Item::Item(Node* parent, const ItemClass& cls) : parent(parent), className_(cls.
         name = "";
         return;
     }
-    readFixedParameters(entry, cls.rule);
+    readFixedParameters(entry, cls.rule, cls.required);
     name = cls.naming == ItemNaming::FirstParameter && parameters_.count() > 0 ? parameters_.at(0) : cls.literal;
 }
 
@@ -42,9 +42,9 @@ void Item::showError(const QString& message)
     parent->errorList->append(withBadInputReason(parent->lexer, message));
 }
 
-void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule)
+void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule, int required)
 {
-    parameters_.read(*parent, entry, rule, [this](const QString& message) { showError(message); });
+    parameters_.read(*parent, entry, rule, [this](const QString& message) { showError(message); }, required);
 }
 
 const char* Item::parameterByName(std::string_view name) const

@@ -133,8 +133,12 @@ void expandArray(Extraction& x, const Node* block)
 {
     std::array<int, 3> dims = {0, 1, 1};
     if (const Item* matrix = block->getItem(QStringLiteral("MATRIX_DIM"))) {
-        dims = {readS32(matrix->parameterByName("xDim")), readS32(matrix->parameterByName("yDim")),
-                readS32(matrix->parameterByName("zDim"))};
+        // One or two dimensions are written in ASAM MCD-2 MC 1.7: the others are 1.
+        auto dim = [&](std::string_view name) {
+            const char* text = matrix->parameterByName(name);
+            return text ? readS32(text) : 1;
+        };
+        dims = {readS32(matrix->parameterByName("xDim")), dim("yDim"), dim("zDim")};
     } else if (const Item* size = block->getItem(QStringLiteral("ARRAY_SIZE"))) {
         dims[0] = readS32(size->parameterByName("Number"));
     } else {
