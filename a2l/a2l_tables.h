@@ -87,6 +87,12 @@ public:
     int getInValue(const QString& text) const;
     // The fixed parameters, then each covered integer, ascending, with the text of the last triple covering it.
     A2lParameterMap parameterMap() const override;
+    // The triples in file order, for a reader that walks them once: the lower bound, the upper bound (never
+    // below the lower) and the text (null when it was refused: the triple then covers nothing).
+    int tripleCount() const { return int(triples_.size()); }
+    int64_t tripleLower(int i) const { return triples_[size_t(i)].lower; }
+    int64_t tripleUpper(int i) const { return triples_[size_t(i)].upper; }
+    const char* tripleText(int i) const { return triples_[size_t(i)].text; }
 
 private:
     struct Triple {

@@ -9,6 +9,7 @@
 #include "node.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <array>
 
@@ -178,17 +179,46 @@ void expandArray(Extraction& x, const Node* block)
 
 } // namespace
 
+namespace {
+
+// Names are unique in a module (the standard's rule): a record whose name an earlier one has (a MEASUREMENT
+// written twice, or an array element that meets another measurement's name) goes, with a warning, and the
+// first stays, so that the selection and the DAQ lists never mistake one for the other.
+void dropRepeatedNames(Extraction& x, QHash<QString, const Node*>& seen, int from, const Node* block)
+{
+    QList<StreamingClass_A2L_MEASUREMENT*>& items = x.measurements.items;
+    int kept = from;
+    for (int k = from; k < items.size(); ++k) {
+        StreamingClass_A2L_MEASUREMENT* m = items[k];
+        const auto first = seen.constFind(m->name);
+        if (first == seen.constEnd()) {
+            seen.insert(m->name, block);
+            items[kept++] = m;
+            continue;
+        }
+        x.warn(QStringLiteral("MEASUREMENT %1 (%2) has the name of the measurement at %3: the first one is kept")
+                   .arg(m->name, block->where(), first.value()->where()));
+        delete m;
+    }
+    items.erase(items.begin() + kept, items.end());
+}
+
+} // namespace
+
 void readMeasurements(Extraction& x, const Node* group)
 {
     if (!group || group->childCount() < 1)
         return;
     const int count = group->childCount();
+    QHash<QString, const Node*> seen;
+    seen.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (x.interrupted())
             return;
         const Node* block = group->child(i);
         if (!block)
             continue;
+        const int from = x.measurements.items.size();
         auto* m = new StreamingClass_A2L_MEASUREMENT;
         x.measurements.items.append(m);
         m->name = latin1(block->parameterValue("Name"));
@@ -211,6 +241,7 @@ void readMeasurements(Extraction& x, const Node* group)
         readByteOrder(x, block, *m);
         readBitOperation(block, *m);
         expandArray(x, block);
+        dropRepeatedNames(x, seen, from, block);
 
         if (i % 100 == 0 || i == count - 1) {
             const QString last = x.measurements.items.isEmpty() ? QString() : x.measurements.items.last()->name;

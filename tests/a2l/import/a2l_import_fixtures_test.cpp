@@ -80,10 +80,10 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_EQ(cfg.assign_strategy, DAQ_ASS_STRAT_NO_SPLIT); // CONSISTENCY overrides BYTES_ONLY
     EXPECT_EQ(cfg.optional_cmds, QList<qint16>({0x11, 0x12}));
 
-    // Rasters and sources by channel; CCP names keep the quotes the file wrote.
+    // Rasters and sources by channel; names without the quotes of the file's strings.
     ASSERT_EQ(cfg.raster_events.size(), 2);
-    EXPECT_EQ(cfg.raster_events[0]->name, "\"100 ms raster\"");
-    EXPECT_EQ(cfg.raster_events[0]->short_name, "\"r100\"");
+    EXPECT_EQ(cfg.raster_events[0]->name, "100 ms raster");
+    EXPECT_EQ(cfg.raster_events[0]->short_name, "r100");
     EXPECT_EQ(cfg.raster_events[0]->channel, 0);
     EXPECT_EQ(cfg.raster_events[0]->period_unit, 4);
     EXPECT_EQ(cfg.raster_events[0]->period_rate, 10);
@@ -91,11 +91,11 @@ TEST(A2lImportFixtures, CcpOnCan)
     ASSERT_EQ(cfg.daqs.size(), 2);
     const StreamingClass_A2L_DAQ* slow = cfg.daqs[0];
     const StreamingClass_A2L_DAQ* fast = cfg.daqs[1];
-    EXPECT_EQ(slow->name, "\"100 ms\"");
+    EXPECT_EQ(slow->name, "100 ms");
     EXPECT_EQ(slow->event_channel, 0);
     EXPECT_EQ(slow->max_odt, 4);
     EXPECT_EQ(slow->can_id, 0);
-    EXPECT_EQ(fast->name, "\"10 ms\"");
+    EXPECT_EQ(fast->name, "10 ms");
     EXPECT_EQ(fast->event_channel, 1);
     EXPECT_EQ(fast->max_odt, 8);
     EXPECT_EQ(quint32(fast->can_id), 0x80000300u); // a 29-bit identifier stays marked
@@ -158,9 +158,9 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
 
     // Events: Id 0x03 reads 3, the STIM event is left out; sorted by channel.
     ASSERT_EQ(cfg.raster_events.size(), 2);
-    EXPECT_EQ(cfg.raster_events[0]->short_name, "\"ev1\"");
+    EXPECT_EQ(cfg.raster_events[0]->short_name, "ev1");
     EXPECT_EQ(cfg.raster_events[0]->channel, 1);
-    EXPECT_EQ(cfg.raster_events[1]->short_name, "\"ev10\"");
+    EXPECT_EQ(cfg.raster_events[1]->short_name, "ev10");
     EXPECT_EQ(cfg.raster_events[1]->channel, 3);
     EXPECT_EQ(cfg.raster_events[1]->period_rate, 10);
     EXPECT_EQ(cfg.raster_events[1]->period_unit, 6);
@@ -173,10 +173,10 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
         EXPECT_EQ(quint32(daq->can_id), 0x800007E8u);
         EXPECT_EQ(daq->period_unit, 6);
     }
-    EXPECT_EQ(cfg.daqs[0]->name, "DAQ - \"ev1\"");
+    EXPECT_EQ(cfg.daqs[0]->name, "DAQ - ev1");
     EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
     EXPECT_EQ(cfg.daqs[0]->period_rate, 1);
-    EXPECT_EQ(cfg.daqs[1]->name, "DAQ - \"ev10\"");
+    EXPECT_EQ(cfg.daqs[1]->name, "DAQ - ev10");
     EXPECT_EQ(cfg.daqs[1]->event_channel, 3);
     EXPECT_EQ(cfg.daqs[1]->period_rate, 10);
 
@@ -208,7 +208,7 @@ TEST(A2lImportFixtures, XcpOnCanStaticPairsDaqListsWithEventsByPosition)
     EXPECT_EQ(first->event_channel, 1);
     EXPECT_EQ(first->max_odt, 5);
     EXPECT_EQ(first->first_pid, 0x80);
-    EXPECT_EQ(first->name, "DAQ - \"ev10\"");
+    EXPECT_EQ(first->name, "DAQ - ev10");
     EXPECT_EQ(first->period_rate, 10);
     EXPECT_EQ(quint32(first->can_id), 0x800007E8u);
     // DAQ_LIST 3 without MAX_ODT: no value carried over from another list.
@@ -216,7 +216,7 @@ TEST(A2lImportFixtures, XcpOnCanStaticPairsDaqListsWithEventsByPosition)
     EXPECT_EQ(second->event_channel, 3);
     EXPECT_EQ(second->max_odt, 0);
     EXPECT_EQ(second->first_pid, 4);
-    EXPECT_EQ(second->name, "DAQ - \"ev1\"");
+    EXPECT_EQ(second->name, "DAQ - ev1");
     for (const StreamingClass_A2L_DAQ* daq : cfg.daqs)
         EXPECT_EQ(daq->odt_size, 7);
 
