@@ -168,7 +168,12 @@ void A2lLexer::setSourcePath(const QString& path)
 
 QString A2lLexer::location() const
 {
-    QString text = QString::number(line_);
+    return locationOf(line_);
+}
+
+QString A2lLexer::locationOf(int line) const
+{
+    QString text = QString::number(line);
     if (!includes_.empty())
         text += QLatin1String(" of ") + label_;
     return text;
@@ -181,8 +186,12 @@ const char* A2lLexer::sourceLabel() const
 
 void A2lLexer::warn(const QString& text)
 {
-    if (quiet_ > 0)
-        return;
+    if (quiet_ == 0)
+        record(text);
+}
+
+void A2lLexer::record(const QString& text)
+{
     ++warningCount_;
     if (warnings_.size() < kMaxWarnings)
         warnings_.append(QLatin1String("line ") + location() + QLatin1String(": ") + text);
@@ -507,23 +516,24 @@ void A2lLexer::stepBack(int)
 
 // --- /include -----------------------------------------------------------------------------------------------
 
-void A2lLexer::includeError(const QString& message)
+void A2lLexer::includeError(int line, const QString& message)
 {
     if (!errors_)
         return;
-    errors_->append(QLatin1String("/include at line ") + location());
+    errors_->append(QLatin1String("/include at line ") + locationOf(line));
     errors_->append(message);
 }
 
 // "/include" has just been read: reads the file name and starts reading the file.
 void A2lLexer::include()
 {
+    const int line = tokenLine_;
     TokenKind t;
     do
         t = readToken();
     while (t == Comment);
     if (t != String && t != Identifier) {
-        includeError(QStringLiteral("expected the name of a file after /include"));
+        includeError(line, QStringLiteral("expected the name of a file after /include"));
         stepBack();
         return;
     }
@@ -537,7 +547,7 @@ void A2lLexer::include()
     if (inA2ml_) {
         // The format description is not read: its file need only be there.
         if (!info.exists())
-            warn(QLatin1String("the file ") + name + QLatin1String(" that /include names inside A2ML is missing (")
+            record(QLatin1String("the file ") + name + QLatin1String(" that /include names inside A2ML is missing (")
                  + path + QLatin1String("); A2ML is not read, so nothing is lost"));
         return;
     }
@@ -547,12 +557,12 @@ void A2lLexer::include()
     for (const Source& outer : includes_)
         inCycle = inCycle || cycle(outer.path);
     if (inCycle) {
-        includeError(QLatin1String("the file ") + name
+        includeError(line, QLatin1String("the file ") + name
                      + QLatin1String(" includes itself through /include (a cycle): refused"));
         return;
     }
     if (int(includes_.size()) >= kMaxIncludeDepth) {
-        includeError(QLatin1String("/include of ") + name + QLatin1String(" goes deeper than ")
+        includeError(line, QLatin1String("/include of ") + name + QLatin1String(" goes deeper than ")
                      + QString::number(kMaxIncludeDepth) + QLatin1String(" levels: refused"));
         return;
     }
@@ -561,20 +571,20 @@ void A2lLexer::include()
         const QString reason = !info.exists()   ? QStringLiteral("there is no such file")
                                : !info.isFile() ? QStringLiteral("it is not a file")
                                                 : file.errorString();
-        includeError(QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (") + path
+        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (") + path
                      + QLatin1String("): ") + reason);
         return;
     }
     const qint64 size = file.size();
     if (totalBytes_ + size > kMaxTotalBytes) {
-        includeError(QLatin1String("the file ") + name + QLatin1String(" that /include names makes the text longer than ")
+        includeError(line, QLatin1String("the file ") + name + QLatin1String(" that /include names makes the text longer than ")
                      + QString::number(kMaxTotalBytes) + QLatin1String(" bytes: refused"));
         return;
     }
     Source source;
     source.bytes = file.read(size);
     if (source.bytes.size() != size) {
-        includeError(QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (") + path
+        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (") + path
                      + QLatin1String("): ") + file.errorString());
         return;
     }

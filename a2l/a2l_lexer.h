@@ -148,9 +148,12 @@ private:
     TokenKind readString();
     TokenKind readSlash();
     TokenKind bad(const char* reason);
+    // Adds a warning, quiet or not.
+    void record(const QString& text);
 
     void include();
-    void includeError(const QString& message);
+    void includeError(int line, const QString& message);
+    QString locationOf(int line) const;
     void enterSource(Source&& source);
     void leaveSource();
     void switchRun();
