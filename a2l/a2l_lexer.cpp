@@ -13,8 +13,10 @@ using namespace A2lToken;
 
 namespace {
 
-// NamePart: the characters a name may hold after its first one besides letters, digits and '_'.
-enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16, NamePart = 32 };
+// NamePart: the characters a name may hold after its first one besides letters, digits and '_'. StringPart:
+// the characters a string takes as they are (every one that passes the filter unchanged but the quote, the
+// backslash and the line feed).
+enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16, NamePart = 32, StringPart = 64 };
 
 // The input filter and the character classes. The classes hold for raw and filtered bytes alike: the bytes
 // above 127 that the filter turns into '?' belong to no class, like '?' itself.
@@ -25,32 +27,35 @@ struct CharTables {
     constexpr CharTables()
     {
         constexpr unsigned char passing[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xB0, 0xB5, 0xDF};
-        for (int c = 1; c < 128; ++c)
+        for (int c = 1; c < 128; ++c) {
             filter[c] = static_cast<unsigned char>(c);
+            if (c != '"' && c != '\\' && c != '\n')
+                cls[c] |= StringPart;
+        }
         for (int c = 128; c < 256; ++c)
             filter[c] = '?';
         for (unsigned char c : passing) {
             filter[c] = c;
-            cls[c] = Letter;
+            cls[c] = Letter | StringPart;
         }
         for (int c = 'A'; c <= 'Z'; ++c)
-            cls[c] = Letter;
+            cls[c] |= Letter;
         for (int c = 'a'; c <= 'z'; ++c)
-            cls[c] = Letter;
+            cls[c] |= Letter;
         for (int c = '0'; c <= '9'; ++c)
-            cls[c] = Digit | HexDigit;
+            cls[c] |= Digit | HexDigit;
         for (int c = 'A'; c <= 'F'; ++c)
             cls[c] |= HexDigit;
         for (int c = 'a'; c <= 'f'; ++c)
             cls[c] |= HexDigit;
-        cls['_'] = Underscore;
-        cls['['] = NamePart;
-        cls[']'] = NamePart;
-        cls['.'] = NamePart;
-        cls['\t'] = Space;
-        cls['\n'] = Space;
-        cls['\r'] = Space;
-        cls[' '] = Space;
+        cls['_'] |= Underscore;
+        cls['['] |= NamePart;
+        cls[']'] |= NamePart;
+        cls['.'] |= NamePart;
+        cls['\t'] |= Space;
+        cls['\n'] |= Space;
+        cls['\r'] |= Space;
+        cls[' '] |= Space;
     }
 };
 constexpr CharTables kTables;
@@ -155,7 +160,7 @@ void A2lLexer::releaseInput()
     data_ = nullptr;
     size_ = 0;
     pos_ = 0;
-    runStart_ = 0;
+    positionOffset_ = 0;
     present_ = false;
     ch_ = 0;
 }
@@ -262,20 +267,9 @@ TokenKind A2lLexer::bad(const char* reason)
 
 TokenKind A2lLexer::getNextToken()
 {
-    TokenKind kind;
-    for (;;) {
-        kind = readToken();
-        if (kind == IncludeMark) {
-            include();
-            continue;
-        }
-        // The end of an included file: its includer goes on where it stood.
-        if (kind == Eof && !includes_.empty() && pos_ >= size_ && !present_) {
-            leaveSource();
-            continue;
-        }
-        break;
-    }
+    TokenKind kind = readToken();
+    if (Q_UNLIKELY(kind == IncludeMark || (kind == Eof && !includes_.empty())))
+        kind = acrossFiles(kind);
     lastKind_ = kind;
     const int position = this->position();
     const int d = position - lastProgressPosition_;
@@ -286,7 +280,23 @@ TokenKind A2lLexer::getNextToken()
     return kind;
 }
 
-TokenKind A2lLexer::readToken()
+// The token after an /include mark or at the end of an included file.
+TokenKind A2lLexer::acrossFiles(TokenKind kind)
+{
+    for (;;) {
+        if (kind == IncludeMark) {
+            include();
+        } else if (kind == Eof && !includes_.empty() && pos_ >= size_ && !present_) {
+            // The end of an included file: its includer goes on where it stood.
+            leaveSource();
+        } else {
+            return kind;
+        }
+        kind = readToken();
+    }
+}
+
+Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
 {
     lexeme_.clear();
     wordId_ = -1;
@@ -426,6 +436,7 @@ TokenKind A2lLexer::readString()
     }
     bool overLineEnd = false;
     for (;;) {
+        consumeWhile(StringPart);
         const unsigned char c = ch_;
         if (c == '"') {
             advance();
@@ -594,15 +605,11 @@ void A2lLexer::include()
     enterSource(std::move(source));
 }
 
-// Where the current file's bytes were read so far counts into position() before another file takes over.
-void A2lLexer::switchRun()
-{
-    readElsewhere_ += pos_ - runStart_;
-}
 
 void A2lLexer::enterSource(Source&& source)
 {
-    switchRun();
+    // What was read of the includer counts on in position(); the included file starts at 0.
+    positionOffset_ += pos_;
     // The includer is parked with the state it stands in; the included file takes its place.
     Source outer;
     outer.bytes = input_;
@@ -620,7 +627,6 @@ void A2lLexer::enterSource(Source&& source)
     data_ = reinterpret_cast<const unsigned char*>(input_.constData());
     size_ = input_.size();
     pos_ = 0;
-    runStart_ = 0;
     line_ = 1;
     present_ = false;
     ch_ = 0;
@@ -628,15 +634,15 @@ void A2lLexer::enterSource(Source&& source)
 
 void A2lLexer::leaveSource()
 {
-    switchRun();
     Source& outer = includes_.back();
+    // The included file was read whole; the includer goes on from where it stood.
+    positionOffset_ += pos_ - outer.pos;
     input_ = outer.bytes;
     path_ = outer.path;
     label_ = outer.label;
     data_ = reinterpret_cast<const unsigned char*>(input_.constData());
     size_ = input_.size();
     pos_ = outer.pos;
-    runStart_ = pos_;
     line_ = outer.line;
     present_ = outer.present;
     ch_ = outer.ch;

@@ -107,7 +107,7 @@ public:
     A2lTextArena& arena() { return arena_; }
 
     // The input position: the number of bytes read so far, over every file read.
-    int position() const { return int(readElsewhere_ + pos_ - runStart_); }
+    int position() const { return pos_ + positionOffset_; }
     // Whether every byte has been read and nothing is held back: getNextToken then returns Eof for good.
     bool atEnd() const { return pos_ >= size_ && !present_ && includes_.empty(); }
     // Drops the input once the parse is over; every later getNextToken returns Eof.
@@ -135,6 +135,7 @@ private:
     };
 
     TokenKind readToken();
+    TokenKind acrossFiles(TokenKind kind);
     void fill();
     unsigned char take();
     void consume();
@@ -156,7 +157,6 @@ private:
     QString locationOf(int line) const;
     void enterSource(Source&& source);
     void leaveSource();
-    void switchRun();
 
     const A2lSyntaxTable* grammar_;
     A2lKeywordTable keywords_;
@@ -183,8 +183,8 @@ private:
     QString label_;
     const char* labelText_ = "";
     qint64 totalBytes_ = 0;
-    qint64 readElsewhere_ = 0; // bytes read in other files, for position()
-    int runStart_ = 0;         // pos_ when the current file was last entered
+    // position() minus pos_: the bytes read in other files, less pos_ when the current file was last entered.
+    int positionOffset_ = 0;
     bool inA2ml_ = false;
     QStringList* errors_ = nullptr;
 

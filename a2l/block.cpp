@@ -161,10 +161,10 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             }
             return true;
         };
-        const bool passable = cls_->extensible && unknownHere(table);
+        auto passable = [&] { return cls_->extensible && unknownHere(table); };
         if (cls_->form == BlockClass::Form::FactoryFirst) {
             if (!findFactory()) {
-                if (!passable)
+                if (!passable())
                     return unknownBlock();
                 if (!passOver())
                     return endOfInputInPassedBlock();
@@ -179,7 +179,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             if (answer == A2lOccurrences::Absent) {
                 const int drop = isBlock ? -1 : droppedTokens(lexer->lexeme());
                 if (drop < 0) {
-                    if (!passable)
+                    if (!passable())
                         return unknownBlock();
                     if (!passOver())
                         return endOfInputInPassedBlock();
