@@ -1,9 +1,6 @@
 // Whole A2L files from any bytes through the import job: parse, the one-module checks and the extraction into a
 // module record, for a CAN and for an Ethernet interface. The first byte chooses the interface.
-#include "a2l_file_loader.h"
-#include "a2l_target_interface.h"
-#include "fuzz_target.h"
-#include "streamingclass_a2l_module.h"
+#include "a2l_fuzz_import.h"
 
 VKD_FUZZ_SEEDS(a2l_import)
 {
@@ -27,12 +24,8 @@ VKD_FUZZ_TARGET(a2l_import)
 {
     vkdfuzz::quietMessages();
     vkdfuzz::Input input(data, size);
-    const int kind = input.u8() & 1 ? A2L_TARGET_CAN : A2L_TARGET_ETHERNET;
-    const QByteArray text = input.rest();
-    const QString path = vkdfuzz::scratchFile(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
+    const int kind = a2lfuzz::interfaceKind(input);
     StreamingClass_A2L_Module module;
-    A2L_FileLoader loader;
-    loader.setTarget(path, kind, &module);
-    loader.load_a2l_file();
+    a2lfuzz::importA2l(kind, input.rest(), module);
     return 0;
 }

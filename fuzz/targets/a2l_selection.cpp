@@ -4,11 +4,8 @@
 //
 // Input: the interface kind (first byte, bit 0), the number n of steps (second byte), n steps of two bytes
 // (a: bit 7 set removes a row, else toggles the cell of DAQ list a; b: the row), then the A2L text.
-#include "a2l_file_loader.h"
-#include "a2l_target_interface.h"
-#include "fuzz_target.h"
+#include "a2l_fuzz_import.h"
 #include "model_a2l_signals.h"
-#include "streamingclass_a2l_module.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,15 +74,10 @@ VKD_FUZZ_TARGET(a2l_selection)
 {
     vkdfuzz::quietMessages();
     vkdfuzz::Input input(data, size);
-    const int kind = input.u8() & 1 ? A2L_TARGET_CAN : A2L_TARGET_ETHERNET;
+    const int kind = a2lfuzz::interfaceKind(input);
     const QByteArray work = input.bytes(2 * size_t(input.u8()));
-    const QByteArray text = input.rest();
-    const QString path = vkdfuzz::scratchFile(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
     StreamingClass_A2L_Module module;
-    A2L_FileLoader loader;
-    loader.setTarget(path, kind, &module);
-    loader.load_a2l_file();
-    if (!loader.error_text().isEmpty())
+    if (!a2lfuzz::importA2l(kind, input.rest(), module))
         return 0;
 
     Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);

@@ -14,22 +14,6 @@ using namespace a2limporttest;
 
 namespace {
 
-const StreamingClass_A2L_MEASUREMENT* measurement(const StreamingClass_A2L_Module& module, const QString& name)
-{
-    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
-        if (m->name == name)
-            return m;
-    return nullptr;
-}
-
-QStringList measurementNames(const StreamingClass_A2L_Module& module)
-{
-    QStringList names;
-    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
-        names.append(m->name);
-    return names;
-}
-
 void expectEmpty(const StreamingClass_A2L_Module& module)
 {
     EXPECT_TRUE(module.measurements.isEmpty());
@@ -106,14 +90,14 @@ TEST(A2lImportFixtures, CcpOnCan)
         EXPECT_EQ(daq->odt_size, 7);
 
     EXPECT_EQ(measurementNames(module), QStringList({"gear", "n_engine", "t_oil"}));
-    const StreamingClass_A2L_MEASUREMENT* gear = measurement(module, "gear");
+    const StreamingClass_A2L_MEASUREMENT* gear = measurementNamed(module, "gear");
     EXPECT_EQ(gear->ecu_address, 0x1004u);
     EXPECT_EQ(gear->ecu_address_extension, 1); // 0x1 read as written
     EXPECT_EQ(gear->byte_order, A2L_MSB_LAST); // from MOD_COMMON
     EXPECT_EQ(gear->data_type, A2L_UBYTE);
-    EXPECT_EQ(measurement(module, "n_engine")->byte_order, A2L_MSB_FIRST);
-    EXPECT_EQ(measurement(module, "n_engine")->long_identifier, "engine speed");
-    EXPECT_EQ(measurement(module, "t_oil")->lower_limit, -40.0);
+    EXPECT_EQ(measurementNamed(module, "n_engine")->byte_order, A2L_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "n_engine")->long_identifier, "engine speed");
+    EXPECT_EQ(measurementNamed(module, "t_oil")->lower_limit, -40.0);
 
     // Degree and micro signs survive in units, long identifiers and verbal texts.
     ASSERT_EQ(module.compu_methods.size(), 3);
@@ -181,7 +165,7 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
     EXPECT_EQ(cfg.daqs[1]->period_rate, 10);
 
     // No byte order in the file but the protocol layer's MSB_FIRST: big-endian values.
-    const StreamingClass_A2L_MEASUREMENT* speed = measurement(module, "n_engine");
+    const StreamingClass_A2L_MEASUREMENT* speed = measurementNamed(module, "n_engine");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
     const uint8_t payload[] = {0x12, 0x34};
@@ -221,8 +205,8 @@ TEST(A2lImportFixtures, XcpOnCanStaticPairsDaqListsWithEventsByPosition)
         EXPECT_EQ(daq->odt_size, 7);
 
     // The measurement's own byte order wins; the others get the protocol layer's.
-    EXPECT_EQ(measurement(module, "n_engine")->byte_order, A2L_MSB_FIRST);
-    EXPECT_EQ(measurement(module, "t_oil")->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "n_engine")->byte_order, A2L_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "t_oil")->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
 }
 
 TEST(A2lImportFixtures, XcpOnEthernet)
@@ -253,11 +237,11 @@ TEST(A2lImportFixtures, XcpOnEthernet)
         ASSERT_EQ(cfg.daqs.size(), 2);
         EXPECT_EQ(cfg.daqs[0]->can_id, 0);
         // Protocol layer MSB_LAST: little-endian values.
-        const StreamingClass_A2L_MEASUREMENT* oil = measurement(module, "t_oil");
+        const StreamingClass_A2L_MEASUREMENT* oil = measurementNamed(module, "t_oil");
         EXPECT_EQ(oil->byte_order, A2L_LITTLE_ENDIAN);
         const uint8_t payload[] = {0x12, 0x34};
         EXPECT_EQ(extractMeasurementU64(payload, 2, 0, oil).value, 0x3412u);
-        EXPECT_EQ(extractMeasurementU64(payload, 2, 0, measurement(module, "n_engine")).value, 0x1234u);
+        EXPECT_EQ(extractMeasurementU64(payload, 2, 0, measurementNamed(module, "n_engine")).value, 0x1234u);
     }
 }
 

@@ -34,22 +34,6 @@ ImportRun importOnCan(const QString& name, StreamingClass_A2L_Module& module)
     return run;
 }
 
-const StreamingClass_A2L_MEASUREMENT* recordNamed(const StreamingClass_A2L_Module& module, const QString& name)
-{
-    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
-        if (m->name == name)
-            return m;
-    return nullptr;
-}
-
-QStringList recordNames(const StreamingClass_A2L_Module& module)
-{
-    QStringList out;
-    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
-        out << m->name;
-    return out;
-}
-
 // The warnings of the parse and the extraction: the last block of the warning text, one a line.
 std::vector<std::string> warningLines(const ImportRun& run)
 {
@@ -75,7 +59,7 @@ TEST(A2lImportStandard, FileWithoutVersionLine)
     EXPECT_EQ(run.warning, kByteOrderNote + QStringLiteral("\r\n\r\nline 2: the file has no ASAP2_VERSION line (a file "
                                                            "of ASAP2 before version 1.6): read without a version"));
     EXPECT_EQ(module.a2l_file_name, "no_version.a2l - OLD_ECU");
-    ASSERT_EQ(recordNames(module), QStringList{"speed"});
+    ASSERT_EQ(measurementNames(module), QStringList{"speed"});
     EXPECT_EQ(module.measurements[0]->ecu_address, 0x2000u);
     EXPECT_EQ(module.measurements[0]->long_identifier, "vehicle speed");
 }
@@ -89,10 +73,10 @@ TEST(A2lImportStandard, NamesWithBracketsPointsAndDashes)
                            "as one name",
                            "line 11: the name ABS-speed holds a '-', which the A2L standard does not allow in names: "
                            "read as one name"}));
-    EXPECT_EQ(recordNames(module), QStringList({"ABS-speed", "FFG_EGO[0][0]", "s.a[2].b"}));
-    EXPECT_EQ(recordNamed(module, "FFG_EGO[0][0]")->ecu_address, 0x100u);
-    EXPECT_EQ(recordNamed(module, "s.a[2].b")->ecu_address, 0x101u);
-    EXPECT_EQ(recordNamed(module, "ABS-speed")->data_type, A2L_UWORD);
+    EXPECT_EQ(measurementNames(module), QStringList({"ABS-speed", "FFG_EGO[0][0]", "s.a[2].b"}));
+    EXPECT_EQ(measurementNamed(module, "FFG_EGO[0][0]")->ecu_address, 0x100u);
+    EXPECT_EQ(measurementNamed(module, "s.a[2].b")->ecu_address, 0x101u);
+    EXPECT_EQ(measurementNamed(module, "ABS-speed")->data_type, A2L_UWORD);
 }
 
 TEST(A2lImportStandard, CommentsBetweenAnyTwoTokens)
@@ -112,9 +96,9 @@ TEST(A2lImportStandard, CommentsBetweenAnyTwoTokens)
     ASSERT_EQ(module.compu_vtabs.size(), 1);
     ASSERT_EQ(module.compu_vtabs[0]->pairs.size(), 2);
     EXPECT_EQ(module.compu_vtabs[0]->pairs[0]->text, "off");
-    EXPECT_EQ(recordNames(module), QStringList({"gear", "speed"}));
-    EXPECT_EQ(recordNamed(module, "speed")->ecu_address, 0x2000u);
-    EXPECT_EQ(recordNamed(module, "speed")->conversion, "tab");
+    EXPECT_EQ(measurementNames(module), QStringList({"gear", "speed"}));
+    EXPECT_EQ(measurementNamed(module, "speed")->ecu_address, 0x2000u);
+    EXPECT_EQ(measurementNamed(module, "speed")->conversion, "tab");
 }
 
 TEST(A2lImportStandard, NumbersWithUpperCaseXAndDecimalAddresses)
@@ -122,9 +106,9 @@ TEST(A2lImportStandard, NumbersWithUpperCaseXAndDecimalAddresses)
     StreamingClass_A2L_Module module;
     const ImportRun run = importOnCan("numbers.a2l", module);
     EXPECT_EQ(run.warning, kByteOrderNote);
-    EXPECT_EQ(recordNamed(module, "decimal_address")->ecu_address, 4096u);
-    EXPECT_EQ(recordNamed(module, "upper_case_x")->ecu_address, 0x1001u);
-    EXPECT_EQ(recordNamed(module, "upper_case_x")->bit_mask, 0xF0u);
+    EXPECT_EQ(measurementNamed(module, "decimal_address")->ecu_address, 4096u);
+    EXPECT_EQ(measurementNamed(module, "upper_case_x")->ecu_address, 0x1001u);
+    EXPECT_EQ(measurementNamed(module, "upper_case_x")->bit_mask, 0xF0u);
     EXPECT_EQ(module.a2l_cfg.can_id_send, 1537);
     EXPECT_EQ(module.a2l_cfg.can_id_recv, 0x602);
 }
@@ -156,7 +140,7 @@ TEST(A2lImportStandard, InterfaceDataPassesOverWhatItDoesNotKnow)
     EXPECT_EQ(ccp.a2l_cfg.baudrate, 500000u);
     ASSERT_EQ(ccp.a2l_cfg.daqs.size(), 1);
     EXPECT_EQ(ccp.a2l_cfg.daqs[0]->can_id, 0x300);
-    EXPECT_EQ(recordNames(ccp), QStringList{"speed"});
+    EXPECT_EQ(measurementNames(ccp), QStringList{"speed"});
 }
 
 TEST(A2lImportStandard, MeasurementsOfTheNewerStandard)
@@ -164,11 +148,11 @@ TEST(A2lImportStandard, MeasurementsOfTheNewerStandard)
     StreamingClass_A2L_Module module;
     const ImportRun run = importOnCan("measurement_17.a2l", module);
     EXPECT_EQ(run.warning, kByteOrderNote);
-    EXPECT_EQ(recordNames(module), QStringList({"long", "plane_[0][0]", "plane_[0][1]", "plane_[0][2]", "plane_[1][0]",
+    EXPECT_EQ(measurementNames(module), QStringList({"long", "plane_[0][0]", "plane_[0][1]", "plane_[0][2]", "plane_[1][0]",
                                           "plane_[1][1]", "plane_[1][2]", "row_[0]", "row_[1]", "row_[2]", "row_[3]"}));
-    EXPECT_EQ(recordNamed(module, "row_[3]")->ecu_address, 0x103u);
-    EXPECT_EQ(recordNamed(module, "plane_[1][2]")->ecu_address, 0x205u);
-    const StreamingClass_A2L_MEASUREMENT* longName = recordNamed(module, "long");
+    EXPECT_EQ(measurementNamed(module, "row_[3]")->ecu_address, 0x103u);
+    EXPECT_EQ(measurementNamed(module, "plane_[1][2]")->ecu_address, 0x205u);
+    const StreamingClass_A2L_MEASUREMENT* longName = measurementNamed(module, "long");
     EXPECT_EQ(longName->long_identifier, "a description written\n      over two lines");
     EXPECT_EQ(longName->ecu_address, 0x300u);
     EXPECT_EQ(longName->data_type, A2L_UWORD);
@@ -185,9 +169,9 @@ TEST(A2lImportStandard, ProjectInSeveralFiles)
         "line 5: the file xcp_description_that_is_not_there.aml that /include names inside A2ML is missing (")))
         << warnings[0];
     EXPECT_TRUE(warning.endsWith(QLatin1String("); A2ML is not read, so nothing is lost")));
-    EXPECT_EQ(recordNames(module), QStringList({"after", "rpm", "speed"}));
-    EXPECT_EQ(recordNamed(module, "rpm")->long_identifier, "in parts/more/");
-    EXPECT_EQ(recordNamed(module, "rpm")->ecu_address, 0x200u);
+    EXPECT_EQ(measurementNames(module), QStringList({"after", "rpm", "speed"}));
+    EXPECT_EQ(measurementNamed(module, "rpm")->long_identifier, "in parts/more/");
+    EXPECT_EQ(measurementNamed(module, "rpm")->ecu_address, 0x200u);
     EXPECT_EQ(module.a2l_cfg.transport, ACTIVE_A2L_IF_CCP_XCP_O_CAN);
     EXPECT_EQ(module.compu_methods.size(), 1);
 }
@@ -268,8 +252,8 @@ TEST(A2lImportStandard, DuplicateNamesKeepTheFirst)
     EXPECT_EQ(warningLines(run),
               Lines({"MEASUREMENT speed (line 7) has the name of the measurement at line 5: the first one is "
                            "kept"}));
-    EXPECT_EQ(recordNames(module), QStringList({"rpm", "speed", "temp"}));
-    const StreamingClass_A2L_MEASUREMENT* speed = recordNamed(module, "speed");
+    EXPECT_EQ(measurementNames(module), QStringList({"rpm", "speed", "temp"}));
+    const StreamingClass_A2L_MEASUREMENT* speed = measurementNamed(module, "speed");
     EXPECT_EQ(speed->ecu_address, 0x100u);
     EXPECT_EQ(speed->data_type, A2L_UWORD);
     EXPECT_EQ(speed->long_identifier, "the first");
@@ -279,6 +263,6 @@ TEST(A2lImportStandard, DuplicateNamesKeepTheFirst)
     for (int row = 0; row < 3; ++row)
         ASSERT_TRUE(model.setData(model.index(row, column), int(Qt::Checked), Qt::CheckStateRole));
     ASSERT_TRUE(model.removeRows(0, 1)); // rpm
-    EXPECT_EQ(recordNames(module), QStringList({"speed", "temp"}));
-    EXPECT_EQ(recordNamed(module, "speed")->ecu_address, 0x100u);
+    EXPECT_EQ(measurementNames(module), QStringList({"speed", "temp"}));
+    EXPECT_EQ(measurementNamed(module, "speed")->ecu_address, 0x100u);
 }
