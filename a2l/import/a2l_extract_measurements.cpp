@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <array>
+#include <cstring>
 
 namespace a2limport {
 
@@ -177,31 +178,90 @@ void expandArray(Extraction& x, const Node* block)
     }
 }
 
-} // namespace
-
-namespace {
-
-// Names are unique in a module (the standard's rule): a record whose name an earlier one has (a MEASUREMENT
-// written twice, or an array element that meets another measurement's name) goes, with a warning, and the
-// first stays, so that the selection and the DAQ lists never mistake one for the other.
-void dropRepeatedNames(Extraction& x, QHash<QString, const Node*>& seen, int from, const Node* block)
+// One MEASUREMENT block: its record, and an array's records in its place.
+void readMeasurement(Extraction& x, const Node* block)
 {
-    QList<StreamingClass_A2L_MEASUREMENT*>& items = x.measurements.items;
-    int kept = from;
-    for (int k = from; k < items.size(); ++k) {
-        StreamingClass_A2L_MEASUREMENT* m = items[k];
-        const auto first = seen.constFind(m->name);
-        if (first == seen.constEnd()) {
-            seen.insert(m->name, block);
-            items[kept++] = m;
-            continue;
-        }
-        x.warn(QStringLiteral("MEASUREMENT %1 (%2) has the name of the measurement at %3: the first one is kept")
-                   .arg(m->name, block->where(), first.value()->where()));
-        delete m;
-    }
-    items.erase(items.begin() + kept, items.end());
+    auto* m = new StreamingClass_A2L_MEASUREMENT;
+    x.measurements.items.append(m);
+    m->name = latin1(block->parameterValue("Name"));
+    m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
+    const char* type = block->parameterValue("DataType");
+    if (!view(type).empty())
+        m->data_type = dataTypeCode(type);
+    const char* conversion = block->parameterValue("Conversion");
+    m->conversion = latin1(conversion);
+    if (view(conversion) == "NO_COMPU_METHOD")
+        x.noCompuMethod = true;
+    m->lower_limit = readDouble(block->parameterValue("LowerLimit"));
+    m->upper_limit = readDouble(block->parameterValue("UpperLimit"));
+    if (const Item* address = block->getItem(QStringLiteral("ecu_address")))
+        m->ecu_address = readU32(address->parameterByName("Address"));
+    if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
+        m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
+    if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
+        m->bit_mask = readU64(mask->parameterByName("Mask"));
+    readByteOrder(x, block, *m);
+    readBitOperation(block, *m);
+    expandArray(x, block);
 }
+
+// Names are unique in a module (the standard's rule): a measurement whose name an earlier one has goes, with a
+// warning, and the first stays, so that the selection and the DAQ lists never mistake one for the other. The
+// blocks come in name order, so a MEASUREMENT written twice stands next to the first one. An array element
+// (base_[i]..) can meet only a block whose name holds "_[" (two different bases never give one element name),
+// and such a block comes after the array whose elements it may name: only those few names are looked up.
+class NameGuard {
+public:
+    explicit NameGuard(const Node* group)
+    {
+        for (const Node* block : group->children())
+            if (block && block->name && std::strstr(block->name, "_["))
+                elementLike_.insert(QString::fromLatin1(block->name), nullptr);
+    }
+
+    // Whether block repeats the name of the block before it (and is to be left out).
+    bool repeatsPrevious(Extraction& x, const Node* block)
+    {
+        const bool repeated = previous_ && block->name && std::strcmp(previous_->name, block->name) == 0;
+        if (repeated)
+            warn(x, QString::fromLatin1(block->name), block, previous_);
+        else
+            previous_ = block;
+        return repeated;
+    }
+
+    // Drops the records of block from index `from` on whose names an array element took before.
+    void dropTakenNames(Extraction& x, int from, const Node* block)
+    {
+        if (elementLike_.isEmpty())
+            return;
+        QList<StreamingClass_A2L_MEASUREMENT*>& items = x.measurements.items;
+        int kept = from;
+        for (int k = from; k < items.size(); ++k) {
+            StreamingClass_A2L_MEASUREMENT* m = items[k];
+            const auto taken = elementLike_.find(m->name);
+            if (taken == elementLike_.end() || !taken.value()) {
+                if (taken != elementLike_.end())
+                    taken.value() = block;
+                items[kept++] = m;
+                continue;
+            }
+            warn(x, m->name, block, taken.value());
+            delete m;
+        }
+        items.erase(items.begin() + kept, items.end());
+    }
+
+private:
+    static void warn(Extraction& x, const QString& name, const Node* block, const Node* first)
+    {
+        x.warn(QStringLiteral("MEASUREMENT %1 (%2) has the name of the measurement at %3: the first one is kept")
+                   .arg(name, block->where(), first->where()));
+    }
+
+    const Node* previous_ = nullptr;
+    QHash<QString, const Node*> elementLike_;
+};
 
 } // namespace
 
@@ -210,39 +270,16 @@ void readMeasurements(Extraction& x, const Node* group)
     if (!group || group->childCount() < 1)
         return;
     const int count = group->childCount();
-    QHash<QString, const Node*> seen;
-    seen.reserve(count);
+    NameGuard names(group);
     for (int i = 0; i < count; ++i) {
         if (x.interrupted())
             return;
         const Node* block = group->child(i);
-        if (!block)
-            continue;
-        const int from = x.measurements.items.size();
-        auto* m = new StreamingClass_A2L_MEASUREMENT;
-        x.measurements.items.append(m);
-        m->name = latin1(block->parameterValue("Name"));
-        m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
-        const char* type = block->parameterValue("DataType");
-        if (!view(type).empty())
-            m->data_type = dataTypeCode(type);
-        const char* conversion = block->parameterValue("Conversion");
-        m->conversion = latin1(conversion);
-        if (view(conversion) == "NO_COMPU_METHOD")
-            x.noCompuMethod = true;
-        m->lower_limit = readDouble(block->parameterValue("LowerLimit"));
-        m->upper_limit = readDouble(block->parameterValue("UpperLimit"));
-        if (const Item* address = block->getItem(QStringLiteral("ecu_address")))
-            m->ecu_address = readU32(address->parameterByName("Address"));
-        if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
-            m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
-        if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
-            m->bit_mask = readU64(mask->parameterByName("Mask"));
-        readByteOrder(x, block, *m);
-        readBitOperation(block, *m);
-        expandArray(x, block);
-        dropRepeatedNames(x, seen, from, block);
-
+        if (block && !names.repeatsPrevious(x, block)) {
+            const int from = x.measurements.items.size();
+            readMeasurement(x, block);
+            names.dropTakenNames(x, from, block);
+        }
         if (i % 100 == 0 || i == count - 1) {
             const QString last = x.measurements.items.isEmpty() ? QString() : x.measurements.items.last()->name;
             if (x.loader)

@@ -244,15 +244,17 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
     }
 }
 
-// Of two measurements of one name the first is kept; the selection then places and removes the one left.
+// Of two measurements of one name the first is kept (in the order of the import: names in byte order, an array
+// before a measurement named like one of its elements); the selection then places and removes the one left.
 TEST(A2lImportStandard, DuplicateNamesKeepTheFirst)
 {
     StreamingClass_A2L_Module module;
     const ImportRun run = importOnCan("duplicate_names.a2l", module);
     EXPECT_EQ(warningLines(run),
-              Lines({"MEASUREMENT speed (line 7) has the name of the measurement at line 5: the first one is "
-                           "kept"}));
-    EXPECT_EQ(measurementNames(module), QStringList({"rpm", "speed", "temp"}));
+              Lines({"MEASUREMENT lamp_[1] (line 9) has the name of the measurement at line 10: the first one is kept",
+                     "MEASUREMENT speed (line 7) has the name of the measurement at line 5: the first one is kept"}));
+    EXPECT_EQ(measurementNames(module), QStringList({"lamp_[0]", "lamp_[1]", "rpm", "speed", "temp"}));
+    EXPECT_EQ(measurementNamed(module, "lamp_[1]")->ecu_address, 0x111u);
     const StreamingClass_A2L_MEASUREMENT* speed = measurementNamed(module, "speed");
     EXPECT_EQ(speed->ecu_address, 0x100u);
     EXPECT_EQ(speed->data_type, A2L_UWORD);
@@ -260,9 +262,9 @@ TEST(A2lImportStandard, DuplicateNamesKeepTheFirst)
 
     Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);
     const int column = Model_A2L_Signals::kFirstDaqColumn;
-    for (int row = 0; row < 3; ++row)
+    for (int row = 2; row < 5; ++row)
         ASSERT_TRUE(model.setData(model.index(row, column), int(Qt::Checked), Qt::CheckStateRole));
-    ASSERT_TRUE(model.removeRows(0, 1)); // rpm
+    ASSERT_TRUE(model.removeRows(2, 1)); // rpm
     EXPECT_EQ(measurementNames(module), QStringList({"speed", "temp"}));
     EXPECT_EQ(measurementNamed(module, "speed")->ecu_address, 0x100u);
 }
