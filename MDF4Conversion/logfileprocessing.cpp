@@ -2,6 +2,8 @@
 
 #include "terminalstruct.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 QByteArray readLogConfigHeader(const QString& path)
@@ -23,6 +25,24 @@ std::unique_ptr<TerminalStruct> configurationFromBlock(const QByteArray& block)
     return cfg;
 }
 
+// A head is the configuration file's content: a byte array (u32 N, big-endian, and N bytes), then, in what the
+// logger writes, the checksum of those N bytes (i32, big-endian). A head of exactly the byte array has none.
+bool headChecksumMatches(const QByteArray& block)
+{
+    if (block.size() < 4)
+        return true;
+    const auto* p = reinterpret_cast<const uchar*>(block.constData());
+    const quint32 n = qFromBigEndian<quint32>(p);
+    if (n == 0xFFFFFFFFu || qint64(n) + 4 > block.size())
+        return true; // no byte array: the configuration is refused for that already
+    if (qint64(n) + 4 == block.size())
+        return true;
+    if (qint64(n) + 8 > block.size())
+        return false;
+    const qint32 stored = qFromBigEndian<qint32>(p + block.size() - 4);
+    return stored == TerminalStruct::checksum(block.mid(4, int(n)));
+}
+
 } // namespace
 
 std::unique_ptr<TerminalStruct> extractTerminalStruct(const QString& path)
@@ -39,6 +59,7 @@ LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_
     if (!m_configuration || m_dataOffset <= 4)
         return;
     m_valid = true;
+    m_headChecksumMismatch = !headChecksumMatches(block);
     // A file that does not open reads as an empty one.
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_fileAtEnd = true;
@@ -99,6 +120,7 @@ void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
             available = m_windowEnd - m_windowPos;
         }
         if (available <= 4) {
+            noteTrailingBytes(available);
             endOfFile = true;
             return;
         }
@@ -114,11 +136,32 @@ void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
             }
         }
         // Not the start of a whole entry: skip to the next byte that could start one, within the window.
-        if (m_skippedBytes == 0)
+        if (m_skippedBytes == 0) {
             m_skipStart = filePosition();
+            m_skipStartsAsEntry = p[0] == 0xAA && p[1] == 0x55;
+            m_skipClaimedSize = m_skipStartsAsEntry ? static_cast<size_t>(p[2] | (p[3] << 8)) + 4 : 0;
+        }
         const void* next = std::memchr(p + 1, 0xAA, available - 1);
         const size_t step = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - p) : available;
         m_skippedBytes += step;
         m_windowPos += step;
     }
+}
+
+void LogFileProcessing::noteTrailingBytes(size_t available)
+{
+    const uint8_t* p = m_window.data() + m_windowPos;
+    if (m_skippedBytes == 0) {
+        m_skipStart = filePosition();
+        // Fewer than 5 bytes: a cut entry when they begin like one.
+        m_skipStartsAsEntry = available > 0 && p[0] == 0xAA && (available < 2 || p[1] == 0x55);
+        m_skipClaimedSize = available >= 4 ? static_cast<size_t>(p[2] | (p[3] << 8)) + 4 : 0;
+    }
+    m_trailingBytes = m_skippedBytes + available;
+    m_trailingStart = m_skipStart;
+    // One entry cut short: a header whose entry would end beyond the file, and nothing after the whole entries
+    // but its beginning.
+    m_trailingCutEntry = m_trailingBytes > 0 && m_skipStartsAsEntry
+                         && (m_skipClaimedSize == 0 || m_skipClaimedSize > m_trailingBytes);
+    m_windowPos = m_windowEnd;
 }

@@ -7,10 +7,13 @@
 // configuration read from the head belongs to the reader and lives as long as it does.
 //
 // Damaged stretches: bytes that do not start a complete entry are skipped and counted; the caller learns the
-// count and the file offset of the first of them after each readNextLogEntry call. At the end of the file an
-// incomplete last entry and the last 1 to 4 bytes are passed over silently. A read error of the file ends the
-// entries early and is kept as hasReadError() / errorString(), so that the caller can tell a cut-off conversion
-// from a complete one.
+// count and the file offset of the first of them after each readNextLogEntry call. The bytes after the last
+// whole entry (an entry cut short by the end of the file, or anything else) are kept as trailingBytes(), so that
+// the caller can say what was lost. A read error of the file ends the entries early and is kept as
+// hasReadError() / errorString(), so that the caller can tell a cut-off conversion from a complete one.
+//
+// The head's checksum (the configuration file's, after its byte array) is checked when the head holds one; a
+// mismatch is kept as headChecksumMismatch() and the configuration is read all the same.
 #include "stdlogentry.h"
 
 #include <QFile>
@@ -48,6 +51,10 @@ public:
     // false), or sets endOfFile and leaves entry untouched.
     void readNextLogEntry(StdLogEntry& entry, bool& endOfFile);
 
+    // Whether the head holds a checksum that does not match its configuration (or a length that leaves no room
+    // for one where it should stand).
+    bool headChecksumMismatch() const { return m_headChecksumMismatch; }
+
     // Bytes skipped during the last readNextLogEntry call, and the file offset of the first of them.
     uint64_t skippedBytes() const { return m_skippedBytes; }
     int64_t skipStart() const { return m_skipStart; }
@@ -56,6 +63,13 @@ public:
     // 100 divided by the file's size: filePosition() times this is the share read, in percent.
     double progressFactor() const { return m_progressFactor; }
 
+    // Once endOfFile was set: the bytes after the last whole entry that could not be read (0 when the log ends
+    // cleanly), the file offset of the first, and whether they are the beginning of one entry that the end of the
+    // file cut short (what a power loss leaves) rather than damage.
+    uint64_t trailingBytes() const { return m_trailingBytes; }
+    int64_t trailingStart() const { return m_trailingStart; }
+    bool trailingIsCutEntry() const { return m_trailingCutEntry; }
+
     bool hasReadError() const { return !m_readError.isEmpty(); }
     QString errorString() const { return m_readError; }
 
@@ -63,6 +77,8 @@ public:
 
 private:
     void refill();
+    // At the end of the file: the bytes after the last whole entry (available of them still in the window).
+    void noteTrailingBytes(size_t available);
 
     bool m_valid = false;
     std::unique_ptr<TerminalStruct> m_configuration;
@@ -76,6 +92,12 @@ private:
     size_t m_windowEnd = 0;        // bytes of the window that hold file data
     uint64_t m_skippedBytes = 0;
     int64_t m_skipStart = 0;
+    bool m_skipStartsAsEntry = false; // the first skipped byte of the call begins an entry's header
+    size_t m_skipClaimedSize = 0;     // and the size that header claims (0: its length is cut off)
+    uint64_t m_trailingBytes = 0;
+    int64_t m_trailingStart = 0;
+    bool m_trailingCutEntry = false;
+    bool m_headChecksumMismatch = false;
     double m_progressFactor = 0.0;
     QString m_readError;
 };

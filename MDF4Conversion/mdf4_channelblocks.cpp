@@ -91,6 +91,11 @@ M4CGBlock* createChannelGroupWithMaster(M4DGBlock* dg, const QString& name, cons
     dg->write(true, true);
     runningByteOffset = 0;
     if (cg) {
+        // Readers list the groups by their acquisition name.
+        if (!group.name.isEmpty()) {
+            M4TXBlock acqName(group.name);
+            cg->setTX(acqName, CG_TX_ACQ_NAME);
+        }
         M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
         cg->write(true, true);
         if (cn) {

@@ -24,8 +24,8 @@ class M4CGBlock;
 class M4DGBlock;
 class MDF4_ChannelGroup;
 
-// Creates the CG of group in dg with its master channel (name, unit, linear conversion [offset, factor]);
-// runningByteOffset ends at 8.
+// Creates the CG of group in dg, named by the group's name (its acquisition name), with its master channel (name,
+// unit, linear conversion [offset, factor]); runningByteOffset ends at 8.
 M4CGBlock* createChannelGroupWithMaster(M4DGBlock* dg, const QString& name, const QString& unit, double factor,
                                         double offset, const MDF4_ChannelGroup& group, uint64_t& runningByteOffset);
 

@@ -41,6 +41,46 @@ MDF4_ChannelGroupList::~MDF4_ChannelGroupList()
 {
     m_groups.clear();
     m_metadata.reset();
+    m_store.reset();
+}
+
+void MDF4_ChannelGroupList::lookForStaging()
+{
+    m_sinceStagingLook = 0;
+    Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
+    // Staging pays when blocks are compressed beside the parse; on one thread the temporary files cost less
+    // than holding the compressed blocks.
+    if (!cpu || m_context->hasFailed() || (m_compressionThreads < 2 && !MDF4_BlockStore::stagingForced()))
+        return;
+    if (!m_store)
+        m_store = std::make_unique<MDF4_BlockStore>(m_context, m_compressionThreads);
+    if (!m_store->hasFreeSlot())
+        return;
+    if (!m_store->hasStartOffset()) {
+        uint64_t first = UINT64_MAX;
+        for (const auto& group : m_groups) {
+            if (group->tmpFile && group->tmpFile->size() > 0 && !group->dataChannels.empty())
+                first = std::min(first, group->tmpFile->readFirstTimestamp());
+        }
+        if (first == UINT64_MAX || cpu->latestTimestamp < first + MDF4_BlockStore::settleMicroseconds())
+            return;
+        m_store->setStartOffset(first);
+    }
+    // The largest files first: they hold the most blocks.
+    std::vector<std::pair<MDF4_TmpFile*, uint64_t>> candidates;
+    for (const auto& group : m_groups) {
+        MDF4_TmpFile* tmp = group->tmpFile.get();
+        if (tmp && !tmp->isStaged() && !group->dataChannels.empty()
+            && tmp->size() >= std::max<uint64_t>(MDF4_BlockStore::stagingGroupBytes(), 1))
+            candidates.emplace_back(tmp, group->recordSize());
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first->size() > b.first->size(); });
+    for (const auto& candidate : candidates) {
+        if (!m_store->hasFreeSlot())
+            break;
+        candidate.first->startStaging(m_store.get(), uint32_t(candidate.second));
+    }
 }
 
 void MDF4_ChannelGroupList::addChannelGroups(const TerminalStruct& cfg)
@@ -174,7 +214,7 @@ MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogE
     return t.byInterface[entry.interfaceIndex];
 }
 
-void MDF4_ChannelGroupList::dispatchLogEntry(const StdLogEntry& entry)
+void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
 {
     Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
     if (cpu)
@@ -182,11 +222,15 @@ void MDF4_ChannelGroupList::dispatchLogEntry(const StdLogEntry& entry)
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
         MDF4_ChannelGroup& group = *m_routed[i];
-        if (!group.processLogEntry(&entry) || !cpu || !cpu->firstTimestamps.empty())
+        if (!group.processLogEntry(&entry) || !cpu)
+            continue;
+        const uint64_t t = group.getTimestamp();
+        if (t > cpu->latestTimestamp)
+            cpu->latestTimestamp = t;
+        if (!cpu->firstTimestamps.empty())
             continue;
         const QString channel =
             group.dataChannels.empty() ? QStringLiteral("Unknown") : group.dataChannels.front()->name;
-        const uint64_t t = group.getTimestamp();
         m_context->reportStatus(toUtf8(QStringLiteral("First Extracted Timestamp from Signal: %1 - %2 usec")
                                            .arg(group.name + QLatin1Char('-') + channel)
                                            .arg(t)));

@@ -7,9 +7,16 @@
 // CAN frame meets only the groups of its message instead of every group of the log; the result is the same as
 // offering every entry to every group.
 //
-// Owns the groups and the metadata group; destroying the list removes their temporary files. Used in the
-// conversion worker's thread only.
+// Staging: every few thousand entries the list looks at its groups' temporary files; once the log has run
+// for a while (MDF4_BlockStore::settleMicroseconds past the smallest first timestamp) it fixes the store's start
+// offset, and from then on stages the largest files (those past MDF4_BlockStore::stagingGroupBytes), so that
+// their full blocks are compressed while the parse goes on, on setCompressionThreads(n) - 1 threads beside it
+// (with one thread there is no staging).
+//
+// Owns the groups, the metadata group and the block store; destroying the list removes their temporary files.
+// Used in the conversion worker's thread only.
 #include "interface_metadata_debuginfos.h"
+#include "mdf4_blockstore.h"
 #include "mdf4_channelgroup.h"
 
 #include <array>
@@ -30,7 +37,15 @@ public:
     // Takes groups made elsewhere (tests), appended in order.
     void addGroups(std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups);
 
-    void dispatchLogEntry(const StdLogEntry& entry);
+    void dispatchLogEntry(const StdLogEntry& entry)
+    {
+        dispatch(entry);
+        if (++m_sinceStagingLook >= m_stagingLookInterval)
+            lookForStaging();
+    }
+    // Threads that compress full blocks during the parse: the parsing one and n - 1 beside it (default 1: blocks
+    // are compressed in the parsing thread as they fill). Takes effect before the first group is staged.
+    void setCompressionThreads(int n) { m_compressionThreads = n; }
 
     const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups() const { return m_groups; }
     Interface_MetaDataAndDebugInfos& metadata() { return *m_metadata; }
@@ -46,11 +61,18 @@ private:
         GroupRange groups;
     };
 
+    void dispatch(const StdLogEntry& entry);
+    void lookForStaging();
     void buildIndex();
     GroupRange addRange(const std::vector<uint32_t>& groups);
     GroupRange groupsFor(const StdLogEntry& entry) const;
 
     MDF4_Conversion_Context* m_context;
+    // Declared before the groups: their temporary files give their blocks back to it when they go.
+    std::unique_ptr<MDF4_BlockStore> m_store;
+    int m_compressionThreads = 1;
+    uint32_t m_sinceStagingLook = 0;
+    const uint32_t m_stagingLookInterval = MDF4_BlockStore::stagingLookInterval();
     std::unique_ptr<Interface_MetaDataAndDebugInfos> m_metadata;
     std::vector<std::unique_ptr<MDF4_ChannelGroup>> m_groups;
 

@@ -89,6 +89,13 @@ bool Interface_MDF4_CPU_Timestamps::processLogEntry(const StdLogEntry* entry)
         taker = source.get();
         sources.push_back(std::move(source));
     }
+    // The range is asked for every record a channel takes; it changes only here.
+    m_minimum = UINT64_MAX;
+    m_maximum = 0;
+    for (const auto& source : sources) {
+        m_minimum = std::min(m_minimum, source->timestamp);
+        m_maximum = std::max(m_maximum, source->timestamp);
+    }
     // Equal consecutive cyclic timestamps come from the log itself, not from a fault of the conversion.
     if (taker->lastWasEqual() && conversionContext) {
         conversionContext->reportWarning(
@@ -104,22 +111,16 @@ bool Interface_MDF4_CPU_Timestamps::getTimestampRange(uint64_t& minimum, uint64_
 {
     if (sources.empty())
         return false;
-    minimum = UINT64_MAX;
-    maximum = 0;
-    for (const auto& source : sources) {
-        minimum = std::min(minimum, source->timestamp);
-        maximum = std::max(maximum, source->timestamp);
-    }
+    minimum = m_minimum;
+    maximum = m_maximum;
     return true;
 }
 
 bool Interface_MDF4_CPU_Timestamps::isTimestampPlausible(uint64_t ts) const
 {
-    uint64_t minimum = 0;
-    uint64_t maximum = 0;
-    if (!getTimestampRange(minimum, maximum))
+    if (sources.empty())
         return false;
-    if (minimum >= lowerMargin && ts < minimum - lowerMargin)
+    if (m_minimum >= lowerMargin && ts < m_minimum - lowerMargin)
         return false;
-    return ts <= maximum + upperMargin;
+    return ts <= m_maximum + upperMargin;
 }

@@ -60,8 +60,16 @@ public:
 
     // The group timestamp of the first group that took an entry (at most one value; the worker fills it).
     std::vector<uint64_t> firstTimestamps;
+    // The largest group timestamp after any entry so far (the worker's dispatch keeps it): a channel's first
+    // timestamp far behind it was taken after a wrap of the 32-bit counter.
+    uint64_t latestTimestamp = 0;
     std::vector<std::unique_ptr<Interface_Data_CPU_Timestamps>> sources;
     const uint64_t lowerMargin = 0x30000000;
     const uint64_t upperMargin = 0x50000000;
     MDF4_Conversion_Context* conversionContext = nullptr;
+
+private:
+    // The streams' range, kept by processLogEntry (the only place their timestamps change).
+    uint64_t m_minimum = UINT64_MAX;
+    uint64_t m_maximum = 0;
 };

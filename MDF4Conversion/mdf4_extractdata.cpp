@@ -51,17 +51,19 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
         syncCheck = haveSources;
     } else if (haveSources) {
         syncCheck = true;
-    } else if (sync && !sync->firstTimestamps.empty()) {
-        const uint64_t first = sync->firstTimestamps.front();
-        const uint64_t d = ts > first ? ts - first : first - ts;
-        if (d > kInitialAdjustmentLimit) {
-            context->reportStatus("Initial timestamp adjustment applied, difference of " + number(d)
-                                  + " uSeconds at logstart between signal-timestamps. Signals were captured during "
-                                    "32-Bit timestamp-overflow, timestamp "
-                                  + number(ts) + " was adjusted to " + number(ts + kWrapPeriod) + ".)");
-            ts += kWrapPeriod;
-            adjusted = true;
-        }
+    } else if (sync && sampleCount == 0 && ts + kInitialAdjustmentLimit < sync->latestTimestamp) {
+        // Only a channel's first timestamp can lie whole wrap periods behind the rest of the log (its counter
+        // wrapped before it was first seen); every later one is extended from the channel's own. It is measured
+        // against the latest timestamp of the conversion, not its first, so that a signal first seen late in a
+        // long log keeps its time.
+        const uint64_t d = sync->latestTimestamp - ts;
+        const uint64_t wraps = (d - kInitialAdjustmentLimit + kWrapPeriod - 1) / kWrapPeriod;
+        context->reportStatus("Initial timestamp adjustment applied, difference of " + number(d)
+                              + " uSeconds at logstart between signal-timestamps. Signals were captured during "
+                                "32-Bit timestamp-overflow, timestamp "
+                              + number(ts) + " was adjusted to " + number(ts + wraps * kWrapPeriod) + ".)");
+        ts += wraps * kWrapPeriod;
+        adjusted = true;
     }
 
     if (syncCheck && !sync->isTimestampPlausible(ts)) {
@@ -93,8 +95,5 @@ bool Interface_ExtractData::quietTimestamp(uint32_t raw, uint64_t& ts) const
         return true;
     if (!sync->sources.empty())
         return sync->isTimestampPlausible(ts);
-    if (sync->firstTimestamps.empty())
-        return true;
-    const uint64_t first = sync->firstTimestamps.front();
-    return (ts > first ? ts - first : first - ts) <= kInitialAdjustmentLimit;
+    return sampleCount > 0 || ts + kInitialAdjustmentLimit >= sync->latestTimestamp;
 }

@@ -1,6 +1,7 @@
 #include "mdf4_filewriter.h"
 
 #include "mdf4.h"
+#include "mdf4_blockstore.h"
 #include "mdf4_channelblocks.h"
 #include "mdf4_channelgroup.h"
 #include "mdf4_conversion_context.h"
@@ -167,7 +168,8 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
             conversionInvariantFailed(context, "file is not open!", __FILE__, __LINE__, group->name);
         startOffset = std::min(startOffset, first);
     }
-    if (context)
+    // A log without records has no start offset to speak of.
+    if (context && startOffset != kNoStartOffset)
         context->reportStatus(toUtf8(QStringLiteral("smallest timestamp value will be used for start-offset "
                                                     "compensation. %1 [uSec] will be Subtracted from all Records.")
                                          .arg(startOffset)));
@@ -312,7 +314,7 @@ private:
     };
     struct Block {
         size_t group = 0;
-        std::unique_ptr<uint8_t[]> records;
+        m4Bytes records;
         uint64_t n = 0;
         bool closing = false;
         uint32_t recordSize = 0;
@@ -320,6 +322,10 @@ private:
         bool compressed = false;   // guarded by m_mutex while compressing threads run
         uint64_t packedSize = 0;   // 0: the compression failed
         std::vector<Event> events; // reported before the block is written
+        // A block the block store compressed during the parse: its bytes, and where they were read to.
+        const uint8_t* stored = nullptr;
+        std::vector<uint8_t> storedSpare;
+        const uint8_t* packed() { return stored ? stored : lane->packed(); }
     };
 
     // A compressing thread: takes the blocks in the order they were read.
@@ -369,11 +375,12 @@ private:
             waitFor(*block);
             const uint64_t packed = block->packedSize;
             report(block->events);
-            if (!stream->writeCompressed(block->lane->packed(), packed, block->n, block->closing)) {
+            if (!stream->writeCompressed(block->packed(), packed, block->n, block->closing)) {
                 ok = false;
                 break;
             }
-            m_freeBuffers.push_back(std::move(block->records));
+            if (block->records)
+                m_freeBuffers.push_back(std::move(block->records));
             if (block->closing)
                 break;
         }
@@ -414,9 +421,17 @@ private:
             m_blockSize = blockSizeFor(m_recordSize, m_remaining);
             m_havePrevious = false;
             m_previous = 0;
+            m_staged = tmp->stagedFor(m_startOffset);
+            m_stagedBlock = 0;
+            m_stagedRecord = 0;
+            m_stagedFault = 0;
             const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
             if (m_readBuffer.size() < recordsPerChunk * m_recordSize)
                 m_readBuffer.resize(static_cast<size_t>(recordsPerChunk * m_recordSize));
+        }
+        if (m_staged) {
+            readStagedBlock();
+            return;
         }
         const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
         const uint64_t records = std::min(m_remaining, recordsPerChunk);
@@ -439,14 +454,7 @@ private:
                 m_events.push_back(std::move(e));
             }
             putLe64(record, t - m_startOffset);
-            m_bytesRead += m_recordSize;
-            m_sinceProgress += m_recordSize;
-            if (m_sinceProgress >= m_progressStep) {
-                Event e;
-                e.progress = static_cast<int>(std::min<uint64_t>(m_bytesRead / m_progressStep, 100));
-                m_events.push_back(std::move(e));
-                m_sinceProgress = 0;
-            }
+            countRecordBytes();
             m_previous = t;
             m_havePrevious = true;
             if (m_abort.load()) {
@@ -460,10 +468,104 @@ private:
         if (m_remaining == 0) {
             // The last block, full or not, closes the group's stream.
             submit(true);
-            tmp->finishReading();
-            m_reading = false;
-            ++m_readGroup;
+            endGroup();
         }
+    }
+
+    void endGroup()
+    {
+        m_groups[m_readGroup]->tmpFile->finishReading();
+        m_reading = false;
+        m_staged = nullptr;
+        ++m_readGroup;
+    }
+
+    // One more record read: its bytes count towards the progress, which is reported each progress step.
+    void countRecordBytes()
+    {
+        m_bytesRead += m_recordSize;
+        m_sinceProgress += m_recordSize;
+        if (m_sinceProgress >= m_progressStep) {
+            Event e;
+            e.progress = static_cast<int>(std::min<uint64_t>(m_bytesRead / m_progressStep, 100));
+            m_events.push_back(std::move(e));
+            m_sinceProgress = 0;
+        }
+    }
+
+    // The next block of a group staged during the parse: a block the store compressed, or last the records of the
+    // block that was being filled, which are compressed as any. Lines and progress are those that reading the
+    // same records would give.
+    void readStagedBlock()
+    {
+        const MDF4_StagedRecords& staged = *m_staged;
+        const uint64_t blockSize = MDF4_BlockStore::kBlockSize;
+        if (m_abort.load()) {
+            m_stopped = true;
+            return;
+        }
+        if (m_stagedBlock < staged.blocks.size()) {
+            auto block = std::make_unique<Block>();
+            block->group = m_readGroup;
+            block->n = blockSize;
+            block->closing = m_stagedBlock + 1 == staged.blocks.size() && staged.used == 0;
+            block->stored =
+                staged.store->packed(staged.blocks[m_stagedBlock], block->packedSize, block->storedSpare);
+            block->compressed = true;
+            if (!block->stored) {
+                m_stopped = true;
+                return;
+            }
+            // The records that begin in this block.
+            const uint64_t end = ((m_stagedBlock + 1) * blockSize + m_recordSize - 1) / m_recordSize;
+            addRecordEvents(std::min(end, staged.records));
+            block->events = std::move(m_events);
+            m_events.clear();
+            ++m_stagedBlock;
+            const bool closing = block->closing;
+            m_blocks.push_back(std::move(block));
+            if (closing)
+                endGroup();
+            return;
+        }
+        addRecordEvents(staged.records);
+        append(staged.block.get(), staged.used);
+        submit(true);
+        endGroup();
+    }
+
+    // The lines and progress values of the staged records from m_stagedRecord up to end, in the order reading
+    // them would give: a record's timestamp fault, then the progress its bytes make.
+    void addRecordEvents(uint64_t end)
+    {
+        const std::vector<MDF4_StagedRecords::TimestampFault>& faults = m_staged->faults;
+        const MDF4_ChannelGroup& group = *m_groups[m_readGroup];
+        uint64_t r = m_stagedRecord;
+        while (r < end) {
+            const uint64_t fault = m_stagedFault < faults.size() ? faults[m_stagedFault].record : UINT64_MAX;
+            // Records until the one whose bytes reach the next progress step.
+            const uint64_t since = std::min(m_sinceProgress, m_progressStep - 1);
+            const uint64_t toProgress = (m_progressStep - since + m_recordSize - 1) / m_recordSize;
+            const uint64_t quiet = std::min({fault, r + toProgress - 1, end - 1}) - r;
+            m_bytesRead += quiet * m_recordSize;
+            m_sinceProgress += quiet * m_recordSize;
+            r += quiet;
+            if (fault == r) {
+                if (m_context) {
+                    Event e;
+                    e.error = QStringLiteral("Timestamp-error, current-ts smaller or equal than last-ts "
+                                             "(ChannelGroup:%1) (currentTS %2 lastTS %3")
+                                  .arg(group.name)
+                                  .arg(faults[m_stagedFault].timestamp)
+                                  .arg(faults[m_stagedFault].previous);
+                    m_events.push_back(std::move(e));
+                }
+                ++m_stagedFault;
+            }
+            countRecordBytes();
+            ++r;
+        }
+        m_stagedRecord = r;
     }
 
     // Adds record bytes to the block being filled; a full block goes on its way once more bytes arrive.
@@ -479,7 +581,14 @@ private:
                     m_filling->records = std::move(m_freeBuffers.back());
                     m_freeBuffers.pop_back();
                 } else {
-                    m_filling->records.reset(new uint8_t[kMaxBlockSize]);
+                    m_filling->records = m4AllocateBytes(kMaxBlockSize);
+                }
+                if (!m_filling->records) {
+                    m_filling.reset();
+                    m_stopped = true;
+                    if (m_context)
+                        m_context->reportError("Not enough memory for compressing the records.");
+                    return;
                 }
             }
             const uint64_t take = std::min(n, m_blockSize - m_filling->n);
@@ -566,12 +675,18 @@ private:
     uint64_t m_bytesRead = 0;
     uint64_t m_sinceProgress = 0;
     std::vector<uint8_t> m_readBuffer;
+    // A group staged during the parse, when its blocks can be taken as they are: the next block, record and
+    // timestamp fault.
+    const MDF4_StagedRecords* m_staged = nullptr;
+    size_t m_stagedBlock = 0;
+    uint64_t m_stagedRecord = 0;
+    size_t m_stagedFault = 0;
     std::unique_ptr<Block> m_filling;
     std::vector<Event> m_events;
     uint64_t m_submitted = 0;
 
     std::deque<std::unique_ptr<Block>> m_blocks; // read and compressing, in file order
-    std::vector<std::unique_ptr<uint8_t[]>> m_freeBuffers;
+    std::vector<m4Bytes> m_freeBuffers;
 };
 
 bool MDF4_FileWriter::writeDataGroups(const std::vector<MDF4_ChannelGroup*>& written, uint64_t startOffset,

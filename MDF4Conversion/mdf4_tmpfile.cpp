@@ -1,6 +1,8 @@
 #include "mdf4_tmpfile.h"
 
+#include "mdf4_blockstore.h"
 #include "mdf4_conversion_context.h"
+#include "mdf4_stream.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -40,6 +42,7 @@ MDF4_TmpFile::MDF4_TmpFile(MDF4_Conversion_Context* context, const QString& sigG
 
 MDF4_TmpFile::~MDF4_TmpFile()
 {
+    endStaging();
     closeHandle();
     if (hasName())
         QFile::remove(m_file.fileName());
@@ -131,14 +134,21 @@ bool MDF4_TmpFile::writeOut(const uint8_t* bytes, size_t count)
     size_t allowed = count;
     if (limit != UINT64_MAX)
         allowed = m_fileSize >= limit ? 0 : static_cast<size_t>(std::min<uint64_t>(count, limit - m_fileSize));
-    const qint64 written =
-        allowed ? m_file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(allowed)) : 0;
-    if (written > 0)
-        m_fileSize += static_cast<uint64_t>(written);
-    if (written != static_cast<qint64>(count)) {
-        const bool full = written >= 0 && allowed < count;
+    // A write that stops short (a full disk takes what still fits) has no error of its own: only the next one
+    // fails, with the system's reason.
+    size_t done = 0;
+    while (done < allowed) {
+        const qint64 n =
+            m_file.write(reinterpret_cast<const char*>(bytes + done), static_cast<qint64>(allowed - done));
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+        m_fileSize += static_cast<uint64_t>(n);
+    }
+    if (done != count) {
+        const bool failed = done < allowed && m_file.error() != QFileDevice::NoError;
         return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
-                        full ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : QString());
+                        failed ? QString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
     if (!m_holdsOpenSlot)
         closeHandle();
@@ -158,6 +168,12 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
 {
     if (m_failed)
         return false;
+    if (m_stage)
+        return stageRecords(bytes, count);
+    if (size() == 0 && count >= 8) {
+        m_firstTimestamp = loadLe64(bytes);
+        m_firstKnown = true;
+    }
     if (m_bufferCapacity == 0) {
         // The first record names the file; a buffer is sized only once it has a name.
         if (!hasName() && !create())
@@ -182,6 +198,9 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
 
 void MDF4_TmpFile::clear()
 {
+    // A group that starts anew may also change its records' size: it is staged again, if at all, later.
+    endStaging();
+    m_firstKnown = false;
     m_bufferUsed = 0;
     if (m_fileSize == 0 || m_failed)
         return;
@@ -196,6 +215,10 @@ void MDF4_TmpFile::clear()
 
 uint64_t MDF4_TmpFile::readFirstTimestamp()
 {
+    if (m_stage && m_stage->records > 0)
+        return m_stage->firstTimestamp;
+    if (m_firstKnown && size() > 0)
+        return m_firstTimestamp;
     if (!hasName()) {
         qDebug().noquote() << "MDF4 File is not open! this->sigGrpName" << sigGrpName;
         conversionInvariantFailed(m_context, "file is not open!", __FILE__, __LINE__);
@@ -221,6 +244,11 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
 
 bool MDF4_TmpFile::startReading()
 {
+    if (m_stage) {
+        m_readPosition = 0;
+        m_inflatedBlock = SIZE_MAX;
+        return !m_failed && m_stage->store->finish();
+    }
     if (m_failed || !hasName() || !flushBuffer())
         return false;
     if (!openHandle() || !m_file.seek(0))
@@ -231,6 +259,8 @@ bool MDF4_TmpFile::startReading()
 
 int64_t MDF4_TmpFile::readBlock(uint8_t* destination, uint64_t max)
 {
+    if (m_stage)
+        return readStaged(destination, max);
     uint64_t total = 0;
     while (total < max && m_readPosition < m_fileSize) {
         const uint64_t want = std::min(max - total, m_fileSize - m_readPosition);
@@ -247,6 +277,191 @@ int64_t MDF4_TmpFile::readBlock(uint8_t* destination, uint64_t max)
 
 void MDF4_TmpFile::finishReading()
 {
+    m_inflated = std::vector<uint8_t>();
+    m_packedSpare = std::vector<uint8_t>();
+    m_inflatedBlock = SIZE_MAX;
     if (!m_holdsOpenSlot)
         closeHandle();
+}
+
+// ---- staging
+
+bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
+{
+    if (m_stage || m_failed || !store || !store->hasStartOffset() || recordSize < 8
+        || recordSize > MDF4_BlockStore::kBlockSize || size() % recordSize != 0 || !store->takeSlot())
+        return false;
+    auto stage = std::make_unique<MDF4_StagedRecords>();
+    stage->store = store;
+    stage->recordSize = recordSize;
+    stage->startOffset = store->startOffset();
+    stage->block = store->takeBuffer();
+    if (!stage->block) {
+        store->giveSlot();
+        return false;
+    }
+    // The records written so far go first, as if they were written now.
+    const uint64_t inFile = m_fileSize;
+    std::vector<uint8_t> pending(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferUsed));
+    m_stage = std::move(stage);
+    if (inFile > 0) {
+        if (!openHandle() || !m_file.seek(0)) {
+            failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
+            return true;
+        }
+        std::vector<uint8_t> chunk(std::max<size_t>(1, (256u << 10) / recordSize) * recordSize);
+        for (uint64_t done = 0; done < inFile;) {
+            const qint64 want = static_cast<qint64>(std::min<uint64_t>(chunk.size(), inFile - done));
+            if (m_file.read(reinterpret_cast<char*>(chunk.data()), want) != want) {
+                failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
+                return true;
+            }
+            if (!stageRecords(chunk.data(), size_t(want)))
+                return true;
+            done += uint64_t(want);
+        }
+    }
+    if (!pending.empty() && !stageRecords(pending.data(), pending.size()))
+        return true;
+    // The file keeps its name, empty; the write buffer is no longer needed.
+    if (inFile > 0 && !m_file.resize(0)) {
+        failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
+        return true;
+    }
+    closeHandle();
+    m_fileSize = 0;
+    m_bufferUsed = 0;
+    m_bufferCapacity = 0;
+    m_buffer = std::vector<uint8_t>();
+    return true;
+}
+
+void MDF4_TmpFile::endStaging()
+{
+    if (!m_stage)
+        return;
+    MDF4_BlockStore* store = m_stage->store;
+    for (size_t block : m_stage->blocks)
+        store->drop(block);
+    store->giveBuffer(std::move(m_stage->block));
+    store->giveSlot();
+    m_stage.reset();
+    m_bufferCapacity = 0; // the next record sizes a write buffer again
+}
+
+bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    const uint32_t z = stage.recordSize;
+    if (!MDF4_CONVERSION_INVARIANT(m_context, count % z == 0,
+                                   "Extracted data-size have to match a channel-grp record-sample in size.")) {
+        m_failed = true;
+        return false;
+    }
+    // A fault list this long is not kept: the writer finds the faults again when it reads the records back.
+    constexpr size_t kMaxFaults = 1u << 16;
+    for (const uint8_t* record = bytes; record < bytes + count; record += z) {
+        const uint64_t t = loadLe64(record);
+        if (stage.records == 0) {
+            stage.firstTimestamp = t;
+        } else if (t <= stage.previous) {
+            if (stage.faults.size() < kMaxFaults)
+                stage.faults.push_back({stage.records, t, stage.previous});
+            else
+                stage.tooManyFaults = true;
+        }
+        stage.previous = t;
+        uint8_t rebased[8];
+        const uint64_t r = t - stage.startOffset;
+        for (int i = 0; i < 8; ++i)
+            rebased[i] = uint8_t(r >> (8 * i));
+        ++stage.records;
+        if (stage.used + z < MDF4_BlockStore::kBlockSize) {
+            // The usual case: the record fits the block with room to spare.
+            uint8_t* to = stage.block.get() + stage.used;
+            std::memcpy(to, record, z);
+            std::memcpy(to, rebased, 8);
+            stage.used += z;
+            continue;
+        }
+        if (!stageBytes(rebased, 8) || !stageBytes(record + 8, z - 8))
+            return false;
+    }
+    return true;
+}
+
+bool MDF4_TmpFile::stageBytes(const uint8_t* bytes, uint64_t count)
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    while (count > 0) {
+        const uint64_t take = std::min(count, MDF4_BlockStore::kBlockSize - stage.used);
+        std::memcpy(stage.block.get() + stage.used, bytes, take);
+        stage.used += take;
+        bytes += take;
+        count -= take;
+        if (stage.used == MDF4_BlockStore::kBlockSize) {
+            stage.blocks.push_back(stage.store->submit(std::move(stage.block), stage.recordSize));
+            stage.used = 0;
+            stage.block = stage.store->takeBuffer();
+            if (!stage.block) {
+                m_failed = true;
+                m_stage->store->finish(); // reports the reason
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+const MDF4_StagedRecords* MDF4_TmpFile::stagedFor(uint64_t startOffset)
+{
+    if (!m_stage || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
+        || !m_stage->store->finish())
+        return nullptr;
+    return m_stage.get();
+}
+
+// The staged records back as they were written: the store's blocks inflated and untransposed, then the block
+// being filled, each record's timestamp with the store's offset added again. Reads whole records.
+int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    const uint64_t z = stage.recordSize;
+    const uint64_t start = m_readPosition;
+    const uint64_t end = std::min(start + max / z * z, size());
+    if (!MDF4_CONVERSION_INVARIANT(m_context, start % z == 0, "tmp-file read-position not at a record"))
+        return -1;
+    uint64_t total = 0;
+    while (m_readPosition < end) {
+        const size_t index = static_cast<size_t>(m_readPosition / MDF4_BlockStore::kBlockSize);
+        const uint64_t offset = m_readPosition % MDF4_BlockStore::kBlockSize;
+        const uint8_t* source = stage.block.get();
+        if (index < stage.blocks.size()) {
+            if (m_inflatedBlock != index) {
+                uint64_t packedSize = 0;
+                const uint8_t* packed = stage.store->packed(stage.blocks[index], packedSize, m_packedSpare);
+                std::vector<uint8_t> transposed(MDF4_BlockStore::kBlockSize);
+                m_inflated.resize(MDF4_BlockStore::kBlockSize);
+                if (!packed
+                    || m4Inflate(transposed.data(), transposed.size(), packed, packedSize) != M4_Z_STREAM_END) {
+                    failWith(QStringLiteral("Reading the temporary file %1 failed: %2."),
+                             QStringLiteral("a compressed block does not inflate"));
+                    return -1;
+                }
+                m4Untranspose(m_inflated.data(), transposed.data(), transposed.size(), stage.recordSize);
+                m_inflatedBlock = index;
+            }
+            source = m_inflated.data();
+        }
+        const uint64_t take = std::min(end - m_readPosition, MDF4_BlockStore::kBlockSize - offset);
+        std::memcpy(destination + total, source + offset, take);
+        total += take;
+        m_readPosition += take;
+    }
+    for (uint64_t at = 0; at < total; at += z) {
+        const uint64_t t = loadLe64(destination + at) + stage.startOffset;
+        for (int i = 0; i < 8; ++i)
+            destination[at + i] = uint8_t(t >> (8 * i));
+    }
+    return static_cast<int64_t>(total);
 }

@@ -9,18 +9,48 @@
 // open-file limit allows it; the others open for each buffer they write and close again, so however many groups
 // a configuration has, the open files stay bounded.
 //
+// Staging (MDF4_BlockStore): the file of a busy group can be staged; from then on its records are rebased by the
+// store's start offset and kept as compressed blocks of the store plus the block being filled, the file stays
+// empty, and reading back gives the records as they were written.
+//
 // Failures: a file that cannot be created, written or read back ends the conversion through the context (an
 // error line naming the file and the system's reason); the file then takes no more records.
 //
 // Owned by its group, used in the conversion worker's thread only. The destructor removes the file.
+#include "mdf4_memory.h"
+
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+class MDF4_BlockStore;
 class MDF4_Conversion_Context;
+
+// The records of a staged file as the writer takes them when its start offset is the store's: the full blocks,
+// compressed in the store, then the records of the last, partial block (already rebased), and the records whose
+// timestamp was not above the one before (by their number in the file).
+struct MDF4_StagedRecords {
+    struct TimestampFault {
+        uint64_t record;
+        uint64_t timestamp;
+        uint64_t previous;
+    };
+    MDF4_BlockStore* store = nullptr;
+    uint32_t recordSize = 0;
+    uint64_t startOffset = 0;
+    std::vector<size_t> blocks;       // numbers in the store, of MDF4_BlockStore::kBlockSize bytes each
+    m4Bytes block; // the block being filled
+    uint64_t used = 0;                // its bytes
+    uint64_t records = 0;
+    uint64_t firstTimestamp = 0; // as written, before the rebase
+    uint64_t previous = 0;
+    std::vector<TimestampFault> faults;
+    bool tooManyFaults = false; // the writer then finds them itself, reading the records back
+};
 
 class MDF4_TmpFile {
 public:
@@ -45,7 +75,7 @@ public:
     void clear();
 
     // Bytes written so far, buffered ones included.
-    uint64_t size() const { return m_fileSize + m_bufferUsed; }
+    uint64_t size() const { return m_stage ? m_stage->records * m_stage->recordSize : m_fileSize + m_bufferUsed; }
     // Whether the first record has given the file its name.
     bool hasName() const { return !m_file.fileName().isEmpty(); }
     QString fileName() const { return m_file.fileName(); }
@@ -60,6 +90,15 @@ public:
     bool startReading();
     int64_t readBlock(uint8_t* destination, uint64_t max);
     void finishReading();
+
+    // Stages the file (see above): the records written so far move into the store's blocks, and so do all later
+    // ones, which must be whole records of recordSize bytes. False, with nothing changed, when the store has no
+    // slot or buffer left or the file has failed. clear() ends the staging.
+    bool startStaging(MDF4_BlockStore* store, uint32_t recordSize);
+    bool isStaged() const { return m_stage != nullptr; }
+    // The staged records when the writer's start offset is the store's and the store holds every block; null
+    // otherwise (then startReading and readBlock give the records back as written).
+    const MDF4_StagedRecords* stagedFor(uint64_t startOffset);
 
     // Test seam: writes that would make a file longer than limit bytes fail as on a full disk (the bytes below
     // the limit are written). Applies to every temporary file of the process; UINT64_MAX means no limit.
@@ -77,6 +116,10 @@ private:
     bool flushBuffer();
     bool writeOut(const uint8_t* bytes, size_t count);
     bool failWith(const QString& what, const QString& why = QString());
+    bool stageRecords(const uint8_t* bytes, size_t count);
+    bool stageBytes(const uint8_t* bytes, uint64_t count);
+    void endStaging();
+    int64_t readStaged(uint8_t* destination, uint64_t max);
 
     MDF4_Conversion_Context* m_context;
     QFile m_file;
@@ -87,4 +130,11 @@ private:
     uint64_t m_readPosition = 0;
     bool m_holdsOpenSlot = false;
     bool m_failed = false;
+    uint64_t m_firstTimestamp = 0;
+    bool m_firstKnown = false;
+    std::unique_ptr<MDF4_StagedRecords> m_stage;
+    // Reading a staged file back: the inflated block at hand.
+    std::vector<uint8_t> m_inflated;
+    std::vector<uint8_t> m_packedSpare;
+    size_t m_inflatedBlock = SIZE_MAX;
 };

@@ -29,17 +29,40 @@ WorkerConvertMDF4::~WorkerConvertMDF4()
 
 void WorkerConvertMDF4::reportStatus(const std::string& text)
 {
-    emit sig_status(QString::fromStdString(text));
+    if (passes(MDF4_RepeatedLines::Level::Status, text))
+        emit sig_status(QString::fromStdString(text));
 }
 
 void WorkerConvertMDF4::reportWarning(const std::string& text)
 {
-    emit sig_warning(QString::fromStdString(text));
+    if (passes(MDF4_RepeatedLines::Level::Warning, text))
+        emit sig_warning(QString::fromStdString(text));
 }
 
 void WorkerConvertMDF4::reportError(const std::string& text)
 {
-    emit sig_error(QString::fromStdString(text));
+    if (passes(MDF4_RepeatedLines::Level::Error, text))
+        emit sig_error(QString::fromStdString(text));
+}
+
+void WorkerConvertMDF4::reportHeldBackLines()
+{
+    if (!capRepeatedLines)
+        return;
+    capRepeatedLines = false;
+    for (const MDF4_RepeatedLines::Held& held : repeatedLines.summary()) {
+        switch (held.level) {
+        case MDF4_RepeatedLines::Level::Status:
+            reportStatus(held.text);
+            break;
+        case MDF4_RepeatedLines::Level::Warning:
+            reportWarning(held.text);
+            break;
+        case MDF4_RepeatedLines::Level::Error:
+            reportError(held.text);
+            break;
+        }
+    }
 }
 
 void WorkerConvertMDF4::reportProgress(int parsePercentage, int writePercentage)
@@ -146,7 +169,10 @@ void WorkerConvertMDF4::process()
                                                    "deprecated timestamp-handling.")
                                         .arg(kMaxLogVersion)));
             }
+            if (reader->headChecksumMismatch())
+                reportWarning("The configuration at the head of the log is damaged (checksum).");
             convertEntries(*reader, *context, cfg);
+            reportHeldBackLines();
         }
     }
 
@@ -166,6 +192,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                                        const TerminalStruct& cfg)
 {
     MDF4_ChannelGroupList list(&context);
+    list.setCompressionThreads(compressionThreads);
     reportStatus("grouping signal-channels...");
     list.addChannelGroups(cfg);
     MDF4SignalList signalList;
@@ -173,6 +200,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     emit sig_updateSignals(signalList, false);
 
     reportStatus("parsing logfile data...");
+    capRepeatedLines = true;
     int lastProgress = 0;
     StdLogEntry entry;
     while (true) {
@@ -204,11 +232,21 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
             return;
         }
     }
+    reportHeldBackLines();
     if (reader.hasReadError()) {
         // A log read only in part must not give a file that looks complete.
         *abortFlag = true;
         reportError(toUtf8(QStringLiteral("File-error, reading the logfile failed: %1").arg(reader.errorString())));
         return;
+    }
+    if (reader.trailingBytes() > 0) {
+        // What the end of the log lost is said like a damaged stretch in the middle; an entry cut short by the
+        // end of the file is what a power loss leaves, and no fault of the conversion.
+        const QString lost = QStringLiteral("%1 bytes at the end of the log could not be read.").arg(reader.trailingBytes());
+        if (reader.trailingIsCutEntry())
+            reportWarning(toUtf8(QStringLiteral("The last log entry is cut off: ") + lost));
+        else
+            reportError(toUtf8(lost));
     }
 
     Interface_MDF4_CPU_Timestamps* cpu = context.cpuTimestamps;

@@ -7,6 +7,7 @@
 // (directly or through requestCancelProcess) from the GUI thread to cancel. abortFlag is an atomic flag that the
 // widget may hold a share of, so a cancel that comes after the worker was released sets only the widget's share.
 #include "mdf4_conversion_context.h"
+#include "mdf4_repeated_lines.h"
 
 #include <QObject>
 #include <QString>
@@ -68,6 +69,16 @@ public:
 
 private:
     int compressionThreads;
+    // While entries are parsed, lines of one kind pass only their first few times (see MDF4_RepeatedLines).
+    MDF4_RepeatedLines repeatedLines;
+    bool capRepeatedLines = false;
+
+    bool passes(MDF4_RepeatedLines::Level level, const std::string& text)
+    {
+        return !capRepeatedLines || repeatedLines.pass(level, text);
+    }
+    // Ends the cap: a line per kind that was held back, with its count.
+    void reportHeldBackLines();
 
     // Steps from the grouping to the written file; sets abortFlag when the conversion does not complete.
     void convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context, const TerminalStruct& cfg);

@@ -4,7 +4,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <filesystem>
+#include <system_error>
 
 WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::OutputFormat outputFormat,
                                          const QString& inputFile, const QString& outputFile, const QString& tmpDir,
@@ -25,7 +29,14 @@ WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::Outp
     form->tabWidget->setTabText(0, statisticsTabTitle);
     if (form->tabWidget->count() > 1)
         form->tabWidget->setTabText(1, logTabTitle);
-    QDir().mkpath(tmpDir);
+    if (!tmpDir.isEmpty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(tmpDir).toStdString()), error);
+        if (error) {
+            tmpDirError = QStringLiteral("Unable to create the folder %1: %2.")
+                              .arg(QDir::toNativeSeparators(tmpDir), QString::fromLocal8Bit(error.message().c_str()));
+        }
+    }
     qRegisterMetaType<ConverterTreeData>("std::map<QString, std::map<QString,QString> >");
 }
 

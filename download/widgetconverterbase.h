@@ -7,8 +7,8 @@
 // line stops at its limit with one closing message, and at the warning and status limits the subclass is asked
 // to cut its source off. Every text is shown as typed (escaped), whatever markup it holds.
 //
-// The temporary folder of the conversion is created at construction and removed at destruction when it is
-// empty, hidden entries included (it may be a folder of the user's).
+// The temporary folder of the conversion is created at construction (a failure is kept with its reason) and
+// removed at destruction when it is empty, hidden entries included (it may be a folder of the user's).
 #include "conversionglobal.h"
 #include "workerconvertmdf4.h"
 
@@ -72,6 +72,9 @@ public:
     QString getInputFile() const { return inputFile; }
     QString getOutputFile() const { return outputFile; }
     QString getTmpDir() const { return tmpDir; }
+    // Why the temporary folder could not be made ("Unable to create the folder <path>: <reason>."); empty when
+    // it exists. A conversion that needs it does not start then.
+    QString getTmpDirError() const { return tmpDirError; }
     quint64 getErrorCount() const { return errorCount; }
     void setErrorCount(quint64 n) { errorCount = n; }
     quint64 getWarningCount() const { return warningCount; }
@@ -99,4 +102,5 @@ private:
     QString inputFile;
     QString outputFile;
     QString tmpDir;
+    QString tmpDirError;
 };

@@ -15,8 +15,13 @@ WidgetConverterMdf4::WidgetConverterMdf4(QWidget* parent, const QString& inputFi
 
 void WidgetConverterMdf4::start()
 {
-    if (workerThread)
+    if (workerThread || conversionResult != NotStarted)
         return; // started at most once
+    if (!getTmpDirError().isEmpty()) {
+        appendErrLine(getTmpDirError());
+        conversionResult = DoneWithErrors;
+        return;
+    }
     workerThread = new QThread();
     auto* worker = new WorkerConvertMDF4(nullptr, getInputFile(), getOutputFile(), getTmpDir());
     abortFlag = worker->abortFlag;

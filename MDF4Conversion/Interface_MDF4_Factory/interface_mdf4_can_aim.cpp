@@ -84,6 +84,13 @@ uint32_t Interface_MDF4_CAN_AIM::layoutBytes(const AimMsgMeta& l)
     return bytes <= l.msgLength ? uint32_t(std::max<int64_t>(bytes, 1)) : 0;
 }
 
+bool Interface_MDF4_CAN_AIM::channelsHoldSamples(const AimMsgMeta& l)
+{
+    constexpr int32_t kLargestMessage = 64;
+    return l.channelsInMsg <= 0
+           || (l.samplesInMsg > 0 && l.sampleSizeInBytes > 0 && l.msgLength >= 0 && l.msgLength <= kLargestMessage);
+}
+
 Interface_MDF4_CAN_AIM::Interface_MDF4_CAN_AIM(uint8_t canNr, const QString& groupName, const AimMsgMeta& layout,
                                                MDF4_Conversion_Context* context)
     : MDF4_ChannelGroup(context), m_canNr(canNr), m_layout(layout)

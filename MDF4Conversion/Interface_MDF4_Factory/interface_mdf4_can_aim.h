@@ -37,6 +37,10 @@ public:
 
     // Payload bytes a message of the layout is read from: 0 when its samples do not fit within msgLength.
     static uint32_t layoutBytes(const AimMsgMeta& layout);
+    // Whether every channel of the row has samples of at least one byte in a message no longer than a CAN FD
+    // frame (64 bytes), so that the channels that fit are bounded by the message; a row without channels
+    // passes (it is refused as not fitting).
+    static bool channelsHoldSamples(const AimMsgMeta& layout);
 
     uint32_t previousTimestamp = 0;
     uint64_t messageCount = 0;

@@ -134,6 +134,20 @@ MDF4_ChannelGroupVector createCanAimGroups(MDF4_Conversion_Context* context, con
         const QList<AimMsgMeta>& rows = *cfg.cfg_can[c].get_aim_modules();
         for (int m = 0; m < rows.size(); ++m) {
             const AimMsgMeta& row = rows[m];
+            if (!Interface_MDF4_CAN_AIM::channelsHoldSamples(row)) {
+                // Channels without bits would pass any length check: a head could ask for millions of them.
+                context->reportWarning(toUtf8(QStringLiteral("CAN-AIM module %1 is left out: %2 channels of %3 "
+                                                             "samples of %4 bytes cannot be read from a message of "
+                                                             "%5 bytes (CAN-%6 msgID:%7).")
+                                                  .arg(m)
+                                                  .arg(row.channelsInMsg)
+                                                  .arg(row.samplesInMsg)
+                                                  .arg(row.sampleSizeInBytes)
+                                                  .arg(row.msgLength)
+                                                  .arg(c)
+                                                  .arg(uint32_t(row.MsgId), 0, 16)));
+                continue;
+            }
             if (Interface_MDF4_CAN_AIM::layoutBytes(row) == 0 || row.channelsInMsg <= 0) {
                 context->reportError(toUtf8(QStringLiteral("CAN-AIM module %1 does not fit into its message of %2 "
                                                            "bytes (%3 channels of %4 samples of %5 bytes, gap %6): "

@@ -1,5 +1,6 @@
 #include "mdf4_file.h"
 #include "mdf4_stream.h"
+#include "mdf4_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,8 +106,10 @@ int MDF4File::close()
         return -1;
     bool finished = true;
     if (m_writable && !hasFailed()) {
-        if (m_created)
+        if (m_created) {
+            repairChannelGroups();
             unlinkDataGroupsWithoutChannels();
+        }
         // The identification is the last thing written, after everything else has reached the disk: a file
         // says it is complete only when it is.
         if (!hasFailed() && syncData()) {
@@ -119,6 +122,112 @@ int MDF4File::close()
     m_writable = false;
     const int rc = mDirectFile::close();
     return rc == 0 && finished && !hasFailed() ? 0 : -1;
+}
+
+namespace {
+
+// The chain tails that a writer may still hold in memory: their links can be newer than the file's copy.
+struct ChainTails {
+    M4DGBlock* dg = nullptr;
+    M4CGBlock* cg = nullptr;
+    M4CNBlock* cn = nullptr;
+
+    m4Block* at(uint64_t position) const
+    {
+        for (m4Block* b : {static_cast<m4Block*>(dg), static_cast<m4Block*>(cg), static_cast<m4Block*>(cn)}) {
+            if (b && b->getPosition() == position)
+                return b;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+bool MDF4File::readLinkAt(uint64_t at, uint16_t tag, uint32_t index, uint64_t& value)
+{
+    m4BlockHeader h{};
+    if (!readBlockHeader(at, h) || h.hdr_id != tag || h.hdr_links <= index)
+        return false;
+    return read(at + M4_BLOCK_HEADER_SIZE + 8ull * index, sizeof value, &value);
+}
+
+// Readers refuse a channel without a name and a channel group without channels. A nameless channel is named
+// "channel_<n>" after its position in the group (from 0); a group without channels leaves its data group's
+// chain when it is the data group's only group (the data group then goes as well, below) or has no records, so
+// that the records of the other groups keep their meaning.
+void MDF4File::repairChannelGroups()
+{
+    ChainTails tails;
+    tails.dg = m_hd.getLastDG();
+    tails.cg = tails.dg ? tails.dg->getLastCG() : nullptr;
+    tails.cn = tails.cg ? tails.cg->getLastCN() : nullptr;
+    auto linkOf = [&](uint64_t at, uint16_t tag, uint32_t index, uint64_t& value) {
+        if (m4Block* tail = tails.at(at)) {
+            value = tail->getLink(index);
+            return true;
+        }
+        return readLinkAt(at, tag, index, value);
+    };
+    auto setLinkOf = [&](uint64_t at, uint32_t index, uint64_t value) {
+        if (m4Block* tail = tails.at(at))
+            tail->setLinkValue(index, value);
+        return write(at + M4_BLOCK_HEADER_SIZE + 8ull * index, sizeof value, &value);
+    };
+
+    std::unordered_set<uint64_t> seen;
+    uint64_t dg = m_hd.getLink(HD_DG_FIRST);
+    while (dg && seen.insert(dg).second) {
+        uint64_t nextDG = 0;
+        uint64_t firstCG = 0;
+        if (!linkOf(dg, M4ID_DG, DG_DG_NEXT, nextDG) || !linkOf(dg, M4ID_DG, DG_CG_FIRST, firstCG))
+            return;
+        std::vector<uint64_t> cgs;
+        for (uint64_t cg = firstCG; cg && seen.insert(cg).second;) {
+            cgs.push_back(cg);
+            if (!linkOf(cg, M4ID_CG, CG_CG_NEXT, cg))
+                return;
+        }
+        uint64_t previousCG = 0; // 0: the data group
+        for (size_t i = 0; i < cgs.size(); ++i) {
+            const uint64_t cg = cgs[i];
+            uint64_t firstCN = 0;
+            if (!linkOf(cg, M4ID_CG, CG_CN_FIRST, firstCN))
+                return;
+            uint32_t channels = 0;
+            for (uint64_t cn = firstCN; cn && seen.insert(cn).second; ++channels) {
+                uint64_t name = 0;
+                if (!linkOf(cn, M4ID_CN, CN_TX_NAME, name))
+                    return;
+                if (name == 0) {
+                    M4TXBlock tx(QStringLiteral("channel_%1").arg(channels));
+                    const uint64_t txAt = tx.save(this, M4_SAVE_ALL);
+                    if (txAt == 0 || hasFailed() || !setLinkOf(cn, CN_TX_NAME, txAt))
+                        return;
+                }
+                if (!linkOf(cn, M4ID_CN, CN_CN_NEXT, cn))
+                    return;
+            }
+            if (channels != 0 || (cgs.size() > 1 && cycleCountAt(cg) != 0)) {
+                previousCG = cg;
+                continue;
+            }
+            const uint64_t next = i + 1 < cgs.size() ? cgs[i + 1] : 0;
+            if (!(previousCG == 0 ? setLinkOf(dg, DG_CG_FIRST, next) : setLinkOf(previousCG, CG_CG_NEXT, next)))
+                return;
+        }
+        dg = nextDG;
+    }
+}
+
+uint64_t MDF4File::cycleCountAt(uint64_t cg)
+{
+    m4BlockHeader h{};
+    m4CGRecord record{};
+    if (!readBlockHeader(cg, h) || h.hdr_id != M4ID_CG
+        || !read(cg + M4_BLOCK_HEADER_SIZE + 8 * h.hdr_links, sizeof record, &record))
+        return UINT64_MAX; // unreadable: kept as it is
+    return record.cg_cycle_count;
 }
 
 // Widely used readers reject a data group without a channel group, so such groups leave the chain. The chain is

@@ -38,8 +38,9 @@ public:
     bool create(const QString& path, const char* progId, int version);
     // Opens an existing MDF 4 file of version 400 or later, reading or writing, and loads its header block.
     bool open(const QString& path, bool writable);
-    // Closes the file. A file open for writing that has not failed is finished first: data groups without a
-    // channel group leave the chain (files this object created), the data is put on the disk, and the
+    // Closes the file. A file open for writing that has not failed is finished first (files this object
+    // created): channels without a name are named "channel_<n>", channel groups without channels and then data
+    // groups without a channel group leave their chains, the data is put on the disk, and the
     // identification block says "MDF     " with no unfinished flags. Returns 0, or -1 when nothing was open,
     // finishing or the close failed, or the file had failed before (it then stays marked unfinished).
     int close() override;
@@ -132,7 +133,12 @@ private:
     };
 
     bool writeIdentification();
+    void repairChannelGroups();
     void unlinkDataGroupsWithoutChannels();
+    // Link index of the block of kind tag at position at, as the file holds it; false when it cannot be read.
+    bool readLinkAt(uint64_t at, uint16_t tag, uint32_t index, uint64_t& value);
+    // cg_cycle_count of the CG at position cg as the file holds it; UINT64_MAX when it cannot be read.
+    uint64_t cycleCountAt(uint64_t cg);
 
     m4IDRecord m_id{};
     m4IDRecord m_finishedId{}; // what close writes once the file is finished

@@ -212,25 +212,101 @@ bool m4DescribeDataBlock(MDF4File& file, uint64_t block, const m4BlockHeader& h,
     }
 }
 
+namespace {
+
+// The buffers and the decompressor of inflaters that ended, kept for the next ones of the same thread: a reader
+// opens a stream per data group, and fresh memory for every one costs a page fault per page. Buffers larger than
+// a usual block are not kept.
+class SpareBuffers {
+public:
+    ~SpareBuffers() { libdeflate_free_decompressor(m_decompressor); }
+
+    // The smallest kept buffer of at least n bytes, else a new one of n bytes; null when memory cannot be had.
+    m4Bytes take(uint64_t n, uint64_t& capacity)
+    {
+        size_t best = m_buffers.size();
+        for (size_t i = 0; i < m_buffers.size(); ++i) {
+            if (m_buffers[i].second >= n && (best == m_buffers.size() || m_buffers[i].second < m_buffers[best].second))
+                best = i;
+        }
+        if (best < m_buffers.size()) {
+            m4Bytes buffer = std::move(m_buffers[best].first);
+            capacity = m_buffers[best].second;
+            m_buffers.erase(m_buffers.begin() + static_cast<std::ptrdiff_t>(best));
+            return buffer;
+        }
+        m4Bytes buffer = m4AllocateBytes(n ? n : 1);
+        capacity = buffer ? n : 0;
+        return buffer;
+    }
+    void give(m4Bytes buffer, uint64_t capacity)
+    {
+        if (!buffer || capacity > kKeepUpTo)
+            return;
+        if (m_buffers.size() == kKept) {
+            // The smallest goes: larger ones serve more blocks.
+            auto smallest = std::min_element(m_buffers.begin(), m_buffers.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (smallest->second >= capacity)
+                return;
+            m_buffers.erase(smallest);
+        }
+        m_buffers.emplace_back(std::move(buffer), capacity);
+    }
+    libdeflate_decompressor* takeDecompressor()
+    {
+        libdeflate_decompressor* d = m_decompressor;
+        m_decompressor = nullptr;
+        return d ? d : libdeflate_alloc_decompressor();
+    }
+    void giveDecompressor(libdeflate_decompressor* d)
+    {
+        if (!m_decompressor)
+            m_decompressor = d;
+        else
+            libdeflate_free_decompressor(d);
+    }
+
+private:
+    static constexpr uint64_t kKeepUpTo = 16ull << 20;
+    static constexpr size_t kKept = 4;
+    std::vector<std::pair<m4Bytes, uint64_t>> m_buffers;
+    libdeflate_decompressor* m_decompressor = nullptr;
+};
+
+SpareBuffers& spareBuffers()
+{
+    static thread_local SpareBuffers spares;
+    return spares;
+}
+
+} // namespace
+
 m4BlockInflater::m4BlockInflater() = default;
 
 m4BlockInflater::~m4BlockInflater()
 {
-    libdeflate_free_decompressor(m_decompressor);
+    SpareBuffers& spares = spareBuffers();
+    if (m_decompressor)
+        spares.giveDecompressor(m_decompressor);
+    spares.give(std::move(m_packed), m_packedCapacity);
+    spares.give(std::move(m_scratch), m_scratchCapacity);
+    spares.give(std::move(cache), cacheCapacity);
 }
 
-uint8_t* m4BlockInflater::ensure(std::unique_ptr<uint8_t[]>& buffer, uint64_t& capacity, uint64_t n)
+uint8_t* m4BlockInflater::ensure(m4Bytes& buffer, uint64_t& capacity, uint64_t n)
 {
     if (n > capacity || !buffer) {
-        buffer.reset(new (std::nothrow) uint8_t[n ? n : 1]);
-        capacity = buffer ? n : 0;
+        SpareBuffers& spares = spareBuffers();
+        spares.give(std::move(buffer), capacity);
+        buffer = spares.take(n, capacity);
     }
     return buffer.get();
 }
 
 bool m4BlockInflater::inflate(MDF4File& file, const m4DataEntry& e, uint8_t* out)
 {
-    if (!m_decompressor && !(m_decompressor = libdeflate_alloc_decompressor()))
+    if (!m_decompressor && !(m_decompressor = spareBuffers().takeDecompressor()))
         return false;
     uint8_t* packed = ensure(m_packed, m_packedCapacity, e.packed);
     if (!packed || !file.read(e.data, e.packed, packed))

@@ -3,6 +3,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <future>
@@ -14,14 +18,95 @@ constexpr int kDefaultLevel = M4_DEFAULT_DEFLATE_LEVEL;
 constexpr uint64_t kTileRows = 64; // rows handled together so that their bytes stay in the cache
 
 // Uninitialised: every byte is written before it is read.
-std::unique_ptr<uint8_t[]> allocate(uint64_t n)
+m4Bytes allocate(uint64_t n)
 {
-    return std::unique_ptr<uint8_t[]>(n ? new (std::nothrow) uint8_t[n] : nullptr);
+    return m4AllocateBytes(n);
 }
 
 } // namespace
 
 // ---- transposition
+
+namespace {
+
+// Moves an 8 x 8 square of bytes: row r of the square (8 bytes at src + r * srcStride) becomes column r (byte r of
+// the 8 bytes at dst + c * dstStride, for each c). Transposing and untransposing both come down to this, one
+// square of eight rows and eight record bytes at a time instead of one byte.
+inline void transpose8x8(uint8_t* dst, uint64_t dstStride, const uint8_t* src, uint64_t srcStride)
+{
+#if defined(__SSE2__)
+    const __m128i a0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+    const __m128i a1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + srcStride));
+    const __m128i a2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 2 * srcStride));
+    const __m128i a3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 3 * srcStride));
+    const __m128i a4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 4 * srcStride));
+    const __m128i a5 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 5 * srcStride));
+    const __m128i a6 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 6 * srcStride));
+    const __m128i a7 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 7 * srcStride));
+    const __m128i b0 = _mm_unpacklo_epi8(a0, a1);
+    const __m128i b1 = _mm_unpacklo_epi8(a2, a3);
+    const __m128i b2 = _mm_unpacklo_epi8(a4, a5);
+    const __m128i b3 = _mm_unpacklo_epi8(a6, a7);
+    const __m128i c0 = _mm_unpacklo_epi16(b0, b1);
+    const __m128i c1 = _mm_unpackhi_epi16(b0, b1);
+    const __m128i c2 = _mm_unpacklo_epi16(b2, b3);
+    const __m128i c3 = _mm_unpackhi_epi16(b2, b3);
+    const __m128i d0 = _mm_unpacklo_epi32(c0, c2);
+    const __m128i d1 = _mm_unpackhi_epi32(c0, c2);
+    const __m128i d2 = _mm_unpacklo_epi32(c1, c3);
+    const __m128i d3 = _mm_unpackhi_epi32(c1, c3);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), d0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + dstStride), _mm_unpackhi_epi64(d0, d0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * dstStride), d1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * dstStride), _mm_unpackhi_epi64(d1, d1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 4 * dstStride), d2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 5 * dstStride), _mm_unpackhi_epi64(d2, d2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 6 * dstStride), d3);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 7 * dstStride), _mm_unpackhi_epi64(d3, d3));
+#else
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r)
+            dst[c * dstStride + r] = src[r * srcStride + c];
+    }
+#endif
+}
+
+// The rows [i0, i0 + rows) of a k-row, z-byte-record block: records at rec (stride z), columns at col + j * k.
+// toColumns: records -> columns (transposing); else columns -> records. With at least eight rows and eight record
+// bytes every byte goes through a square: the last square of a row or column range overlaps the one before it,
+// which only writes the same bytes again.
+inline void moveTile(uint8_t* rec, uint8_t* col, uint64_t rows, uint64_t z, uint64_t k, bool toColumns)
+{
+    if (z < 8 || rows < 8) {
+        for (uint64_t j = 0; j < z; ++j) {
+            for (uint64_t u = 0; u < rows; ++u) {
+                if (toColumns)
+                    col[j * k + u] = rec[u * z + j];
+                else
+                    rec[u * z + j] = col[j * k + u];
+            }
+        }
+        return;
+    }
+    for (uint64_t j = 0;; j += 8) {
+        if (j + 8 > z)
+            j = z - 8;
+        for (uint64_t t = 0;; t += 8) {
+            if (t + 8 > rows)
+                t = rows - 8;
+            if (toColumns)
+                transpose8x8(col + j * k + t, k, rec + t * z + j, z);
+            else
+                transpose8x8(rec + t * z + j, z, col + j * k + t, k);
+            if (t + 8 == rows)
+                break;
+        }
+        if (j + 8 == z)
+            break;
+    }
+}
+
+} // namespace
 
 void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
 {
@@ -31,16 +116,8 @@ void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSi
         std::memcpy(dst, src, n);
         return;
     }
-    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows) {
-        const uint64_t rows = std::min(kTileRows, k - i0);
-        const uint8_t* tile = src + i0 * z;
-        for (uint64_t j = 0; j < z; ++j) {
-            uint8_t* out = dst + j * k + i0;
-            const uint8_t* in = tile + j;
-            for (uint64_t t = 0; t < rows; ++t)
-                out[t] = in[t * z];
-        }
-    }
+    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows)
+        moveTile(const_cast<uint8_t*>(src) + i0 * z, dst + i0, std::min(kTileRows, k - i0), z, k, true);
     std::memcpy(dst + k * z, src + k * z, n - k * z);
 }
 
@@ -52,16 +129,8 @@ void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t record
         std::memcpy(dst, src, n);
         return;
     }
-    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows) {
-        const uint64_t rows = std::min(kTileRows, k - i0);
-        uint8_t* tile = dst + i0 * z;
-        for (uint64_t j = 0; j < z; ++j) {
-            const uint8_t* in = src + j * k + i0;
-            uint8_t* out = tile + j;
-            for (uint64_t t = 0; t < rows; ++t)
-                out[t * z] = in[t];
-        }
-    }
+    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows)
+        moveTile(dst + i0 * z, const_cast<uint8_t*>(src) + i0, std::min(kTileRows, k - i0), z, k, false);
     std::memcpy(dst + k * z, src + k * z, n - k * z);
 }
 
@@ -205,7 +274,7 @@ m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int le
     return l->prepare(blockSize, level) ? l : nullptr;
 }
 
-std::unique_ptr<uint8_t[]> m4StreamWorkspace::takeBuffer(uint64_t capacity)
+m4Bytes m4StreamWorkspace::takeBuffer(uint64_t capacity)
 {
     if (m_spare && m_spareCapacity >= capacity) {
         m_spareCapacity = 0;
@@ -214,7 +283,7 @@ std::unique_ptr<uint8_t[]> m4StreamWorkspace::takeBuffer(uint64_t capacity)
     return allocate(capacity);
 }
 
-void m4StreamWorkspace::giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity)
+void m4StreamWorkspace::giveBuffer(m4Bytes buffer, uint64_t capacity)
 {
     if (buffer && capacity > m_spareCapacity) {
         m_spare = std::move(buffer);
@@ -414,7 +483,7 @@ bool m4DZStream::flush(uint64_t n, bool closing)
 }
 
 struct m4DZStream::Pending {
-    std::unique_ptr<uint8_t[]> records;
+    m4Bytes records;
     uint64_t n = 0;
     bool closing = false;
     m4CompressLane* lane = nullptr;
@@ -430,7 +499,7 @@ bool m4DZStream::submit(uint64_t n, bool closing)
     m4CompressLane* lane = m_work->lane(m_blocksSubmitted % threads, dz.m_capacity, level);
     if (!lane)
         return fail(ENOMEM);
-    std::unique_ptr<uint8_t[]> next;
+    m4Bytes next;
     if (!closing) {
         if (!m_freeBuffers.empty()) {
             next = std::move(m_freeBuffers.back());

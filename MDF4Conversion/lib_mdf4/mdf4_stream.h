@@ -17,6 +17,7 @@
 // still reach the file one after the other, in order, from the stream's thread.
 #include "mdf4_block.h"
 #include "mdf4_datablock.h"
+#include "mdf4_memory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,7 +83,7 @@ private:
 
     uint64_t m_capacity;
     uint64_t m_used = 0;
-    std::unique_ptr<uint8_t[]> m_buffer;
+    m4Bytes m_buffer;
     const uint8_t* m_packed = nullptr; // the compressed bytes while the block is written
     uint64_t m_packedSize = 0;
 };
@@ -106,9 +107,9 @@ public:
     libdeflate_compressor* compressor() { return m_compressor; }
 
 private:
-    std::unique_ptr<uint8_t[]> m_scratch;
+    m4Bytes m_scratch;
     uint64_t m_scratchCapacity = 0;
-    std::unique_ptr<uint8_t[]> m_packed;
+    m4Bytes m_packed;
     uint64_t m_packedCapacity = 0;
     libdeflate_compressor* m_compressor = nullptr;
     int m_level = -1;
@@ -129,8 +130,8 @@ public:
     libdeflate_compressor* compressor() { return m_main.compressor(); }
 
     // A record buffer of at least capacity bytes: the spare one when it is large enough, else a new one.
-    std::unique_ptr<uint8_t[]> takeBuffer(uint64_t capacity);
-    void giveBuffer(std::unique_ptr<uint8_t[]> buffer, uint64_t capacity);
+    m4Bytes takeBuffer(uint64_t capacity);
+    void giveBuffer(m4Bytes buffer, uint64_t capacity);
 
     // Threads a compressed stream keeps busy: with more than one, full DZ blocks are compressed on threads - 1
     // threads beside the writing one, the file's bytes staying in order and the same as with one (1, the
@@ -145,7 +146,7 @@ private:
     m4CompressLane m_main;
     std::vector<std::unique_ptr<m4CompressLane>> m_lanes;
     int m_threads = 1;
-    std::unique_ptr<uint8_t[]> m_spare;
+    m4Bytes m_spare;
     uint64_t m_spareCapacity = 0;
 };
 
@@ -348,7 +349,7 @@ private:
     uint64_t m_blocksWritten = 0;
     uint64_t m_blocksSubmitted = 0;
     std::deque<std::unique_ptr<Pending>> m_pending;
-    std::vector<std::unique_ptr<uint8_t[]>> m_freeBuffers;
+    std::vector<m4Bytes> m_freeBuffers;
 };
 
 // A compressed stream under a DG: a new list when its data link is still 0 (the usual case), otherwise it
@@ -389,17 +390,17 @@ public:
     bool inflate(MDF4File& file, const m4DataEntry& e, uint8_t* out);
 
 private:
-    static uint8_t* ensure(std::unique_ptr<uint8_t[]>& buffer, uint64_t& capacity, uint64_t n);
+    static uint8_t* ensure(m4Bytes& buffer, uint64_t& capacity, uint64_t n);
 
     libdeflate_decompressor* m_decompressor = nullptr;
-    std::unique_ptr<uint8_t[]> m_packed;
+    m4Bytes m_packed;
     uint64_t m_packedCapacity = 0;
-    std::unique_ptr<uint8_t[]> m_scratch;
+    m4Bytes m_scratch;
     uint64_t m_scratchCapacity = 0;
 
 public:
     // The inflated block of the reading stream that owns this object.
-    std::unique_ptr<uint8_t[]> cache;
+    m4Bytes cache;
     uint64_t cacheCapacity = 0;
     uint8_t* cacheFor(uint64_t n) { return ensure(cache, cacheCapacity, n); }
 };

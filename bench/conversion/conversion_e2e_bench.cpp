@@ -2,15 +2,20 @@
 // of raw log, with the process's peak resident memory (peak_rss_MB; run one benchmark per process, for instance
 // with --benchmark_filter, to read it for that benchmark alone). On a shared machine wall time says little, so
 // the CPU time is given too: worker_cpu_MBps is MB of raw log per second of the worker thread's own CPU time
-// (parsing, extraction and, with one thread, compression), process_cpu_s the CPU seconds of every thread.
+// (parsing, extraction and, with one thread, compression), process_cpu_MBps per CPU second of every thread of
+// the process (process_cpu_s). The floor of the same run (floor_s: libdeflate level 6 on one thread compressing
+// the content of the file's DZ blocks) gives the ratios cpu_per_floor (every thread's CPU time) and
+// wall_per_floor; read_pct_of_inflate is the library's reading of the written file as a share of bare inflate.
 //
 //   BM_ConvertDbc/<messages>/<MB>/<threads>
 //       a log of <MB> MB of CAN frames of <messages> DBC messages (four recorded 16-bit signals each, frames in
 //       turn over the messages) with an AGM sample every 50th entry and cyclic CPU timestamps, written with
 //       <threads> threads busy (the worker's own and <threads> - 1 compressing DZ blocks beside it)
 //
-// The log is generated once per size and message count in the system's temporary folder, and removed at the end.
+// The log is generated once per size and message count in the system's temporary folder, and removed at the end
+// (or kept in VKD_BENCH_LOG_DIR).
 #include "conversion_bench_util.h"
+#include "mdf4_blockstore.h"
 #include "stdlogentry.h"
 #include "terminalstruct.h"
 #include "workerconvertmdf4.h"
@@ -21,20 +26,17 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <random>
 
 namespace {
 
+using conversionbench::measureOutput;
+using conversionbench::OutputCost;
 using conversionbench::peakRssMb;
+using conversionbench::threadCpuSeconds;
 using conversionbench::putLe;
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 double processCpuSeconds()
 {
@@ -49,9 +51,17 @@ QTemporaryDir& e2eScratch()
     return dir;
 }
 
+// VKD_BENCH_LOG_DIR names a folder where the generated logs are kept between runs (for a profiler, which then
+// sees the conversion alone); without it they go to a scratch folder and are removed after each benchmark.
+QString keptLogFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("VKD_BENCH_LOG_DIR"));
+}
+
 QString makeLog(int messages, int64_t megabytes)
 {
-    const QString path = e2eScratch().filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
+    const QString folder = keptLogFolder().isEmpty() ? e2eScratch().path() : keptLogFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
     if (QFile::exists(path))
         return path;
     TerminalStruct cfg(QStringLiteral("bench"));
@@ -123,6 +133,9 @@ void BM_ConvertDbc(benchmark::State& state)
         state.SkipWithError("cannot write the log");
         return;
     }
+    // VKD_BENCH_NO_STAGING=1: every group through its temporary file, as before the block store (for comparison).
+    if (qEnvironmentVariableIntValue("VKD_BENCH_NO_STAGING") == 1)
+        MDF4_BlockStore::setStagingThresholds(UINT64_MAX / 2, UINT64_MAX, UINT32_MAX);
     const QString out = e2eScratch().filePath(QStringLiteral("out.mf4"));
     const QString tmp = e2eScratch().filePath(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
@@ -130,7 +143,10 @@ void BM_ConvertDbc(benchmark::State& state)
     int64_t outSize = 0;
     double workerCpu = 0.0;
     double processCpu = 0.0;
+    double wall = 0.0;
+    OutputCost cost;
     for (auto _ : state) {
+        const auto wall0 = std::chrono::steady_clock::now();
         const double thread0 = threadCpuSeconds();
         const double process0 = processCpuSeconds();
         WorkerConvertMDF4 worker(nullptr, input, out, tmp);
@@ -142,9 +158,13 @@ void BM_ConvertDbc(benchmark::State& state)
         worker.process();
         workerCpu += threadCpuSeconds() - thread0;
         processCpu += processCpuSeconds() - process0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         if (!completed)
             state.SkipWithError("conversion failed");
         outSize = QFileInfo(out).size();
+        state.PauseTiming();
+        cost = measureOutput(out);
+        state.ResumeTiming();
         QFile::remove(out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
@@ -154,9 +174,23 @@ void BM_ConvertDbc(benchmark::State& state)
     if (workerCpu > 0.0)
         state.counters["worker_cpu_MBps"] = double(size) * double(state.iterations()) / 1048576.0 / workerCpu;
     state.counters["process_cpu_s"] = processCpu;
-    QFile::remove(input);
+    const double mb = double(size) * double(state.iterations()) / 1048576.0;
+    if (processCpu > 0.0)
+        state.counters["process_cpu_MBps"] = mb / processCpu;
+    if (cost.floorSeconds > 0.0) {
+        // The floor of the same run: its ratios hold up on a loaded machine better than any speed.
+        const double floor = cost.floorSeconds * double(state.iterations());
+        state.counters["floor_s"] = cost.floorSeconds;
+        state.counters["cpu_per_floor"] = processCpu / floor;
+        state.counters["wall_per_floor"] = wall / floor;
+        state.counters["read_pct_of_inflate"] = 100.0 * cost.inflateSeconds / cost.readSeconds;
+    }
+    if (keptLogFolder().isEmpty())
+        QFile::remove(input);
 }
 BENCHMARK(BM_ConvertDbc)
+    ->Args({10, 256, 1})
+    ->Args({10, 256, 4})
     ->Args({1, 256, 1})
     ->Args({1, 256, 4})
     ->Args({100, 256, 1})

@@ -68,6 +68,15 @@ inline uint64_t writeGroup(MDF4File& file, const std::vector<uint8_t>& data, uin
     cg->setDataBytes(r);
     M4CGBlock* group = dg->addCG(std::move(cg));
     dg->write(true, true);
+    // A closed file keeps a channel group only with a channel.
+    M4CNBlock* cn = group->addCN(std::make_unique<M4CNBlock>());
+    group->write(true, true);
+    M4TXBlock name("Timestamp");
+    cn->setTX(name, CN_TX_NAME);
+    cn->cn_type = CN_TYPE_MASTER;
+    cn->cn_sync_type = CN_SYNC_TIME;
+    cn->cn_bit_count = 64;
+    cn->write(true, true);
     file.registerCycleCounter(group, 1);
     group->cg_cycle_count = n;
     group->write(true, true);

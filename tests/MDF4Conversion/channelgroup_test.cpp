@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <sys/resource.h>
@@ -203,6 +204,40 @@ TEST(TmpFile, FailedWriteEndsTheConversionWithAnErrorLine)
     EXPECT_EQ(c.messages.errors[0], "Writing the temporary file " + toUtf8(g.tmpFile->fileName())
                                         + " failed: " + std::strerror(ENOSPC) + ".");
     EXPECT_FALSE(g.tmpFile->writeRecord(reinterpret_cast<const uint8_t*>("123456789"), 9));
+}
+
+// A write the disk takes only in part has no error of its own; the reason comes with the next one. Here the file
+// size limit of the process stands in for a full disk: the kernel cuts the write short, then refuses the rest.
+TEST(TmpFile, AWriteCutShortReportsTheSystemsReason)
+{
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct Restore {
+        rlimit r;
+        void (*handler)(int);
+        ~Restore()
+        {
+            setrlimit(RLIMIT_FSIZE, &r);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{old, std::signal(SIGXFSZ, SIG_IGN)};
+    Conversion c;
+    c.context.tmpFileLimits().minBufferSize = 64;
+    c.context.tmpFileLimits().maxBufferSize = 64;
+    TestGroup g(&c.context, QStringLiteral("g"));
+    g.addChannel(QStringLiteral("a"), 2, 8);
+    rlimit limited = old;
+    limited.rlim_cur = 100; // the first buffer of 64 bytes fits, the second in part
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    for (uint32_t t = 1; t <= 20 && !c.context.hasFailed(); ++t) {
+        const StdLogEntry e = entryOf(timedEntry(2, 0, t, QByteArray(8, 'z')));
+        g.processLogEntry(&e);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(c.context.hasFailed());
+    ASSERT_EQ(c.messages.errors.size(), 1u);
+    EXPECT_EQ(c.messages.errors[0], "Writing the temporary file " + toUtf8(g.tmpFile->fileName())
+                                        + " failed: " + std::strerror(EFBIG) + ".");
 }
 
 // A configuration with thousands of groups must neither run out of file handles nor of memory.

@@ -1,5 +1,6 @@
 // Whole conversions of raw logs that hold every interface kind, compared value by value with what was written.
 #include "a2l_test_config.h"
+#include "channelgroup_names.h"
 #include "logfileprocessing.h"
 #include "mdf4_channelgroup_list.h"
 #include "mdf4_filewriter.h"
@@ -200,6 +201,66 @@ TEST(EndToEnd, EveryInterfaceKindConvertsToTheValuesWritten)
     expectSeries(file, QStringLiteral("CAN_2_AIM_CH_0"), 0, tAim, aim);
 }
 
+// Logs without cyclic CPU timestamps keep their times however long they run: two hours of one frame a second
+// (the 32-bit clock wraps after 71.6 minutes), with a second message first seen after 25 minutes.
+TEST(EndToEnd, TwoHoursWithoutCyclicTimestampsKeepEveryTime)
+{
+    TerminalStruct cfg(QStringLiteral("long"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Always"), 0x100, 0, 16);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Late"), 0x200, 0, 16);
+    constexpr int kSeconds = 2 * 3600;
+    constexpr int kLateFrom = 25 * 60;
+    constexpr uint32_t kStart = 1000;
+    LogBuilder log(cfg);
+    std::vector<int64_t> always;
+    std::vector<int64_t> late;
+    for (int s = 0; s < kSeconds; ++s) {
+        const uint64_t t = kStart + uint64_t(s) * 1000000;
+        log.add(canEntry(0, uint32_t(t), 0x100, le(s, 2) + QByteArray(6, '\0')));
+        always.push_back(int64_t(s) * 1000000);
+        if (s >= kLateFrom) {
+            log.add(canEntry(0, uint32_t(t + 500), 0x200, le(s, 2) + QByteArray(6, '\0')));
+            late.push_back(int64_t(s) * 1000000 + 500);
+        }
+    }
+    const WorkerRun run = runWorker(log.write(QStringLiteral("two_hours.rld")), QStringLiteral("two_hours"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_TRUE(run.status.filter(QStringLiteral("Initial timestamp adjustment")).isEmpty());
+    const Converted file = readConverted(run.output);
+    EXPECT_EQ(file.timesUs(file.group(QStringLiteral("Always"))), always);
+    EXPECT_EQ(file.timesUs(file.group(QStringLiteral("Late"))), late);
+}
+
+// Every channel group is named in the file as the record's export options name it; bit 2 names the channels.
+TEST(EndToEnd, ChannelGroupsCarryTheNamesOfTheExportOptions)
+{
+    for (quint8 options = 0; options < 8; ++options) {
+        SCOPED_TRACE(int(options));
+        TerminalStruct cfg(QStringLiteral("named"));
+        StreamingClass_Cfg_CAN& can = cfg.cfg_can[1];
+        can.set_export_options(options);
+        can.set_ch_group_custom_name(QStringLiteral("Engine"));
+        can.dbc_signals << dbcSignal(QStringLiteral("Rpm"), 0x100, 0, 16);
+        can.dbc_signals << dbcSignal(QStringLiteral("Sel"), 0x101, 0, 8);
+        can.dbc_signals.back()->muxType = DBC_MUX_SWITCH;
+        can.dbc_signals << dbcSignal(QStringLiteral("Gear"), 0x101, 8, 8);
+        can.dbc_signals.back()->muxType = DBC_MUX_MULTIPLEXED;
+        LogBuilder log(cfg);
+        log.add(canEntry(1, 1000, 0x100, QByteArray(8, '\1')));
+        log.add(canEntry(1, 2000, 0x101, QByteArray(8, '\0')));
+        const QString name = QStringLiteral("named_%1").arg(options);
+        const WorkerRun run = runWorker(log.write(name + QStringLiteral(".rld")), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        const QString dbc = buildChannelGroupName(options, QStringLiteral("CAN"), 1, QStringLiteral("Engine"),
+                                                  QStringLiteral("DBC"));
+        const QString mux = buildChannelGroupName(options, QStringLiteral("CAN"), 1, QStringLiteral("Engine"),
+                                                  QStringLiteral("DBCMUX"));
+        EXPECT_EQ(file.groupNames(), QStringList({dbc, mux}));
+        EXPECT_GE(file.group(channelNameFor(options, dbc, QStringLiteral("Rpm"))), 0);
+    }
+}
+
 TEST(SyntheticLogs, EntriesAndScenariosConvertToRisingTestSignals)
 {
     EXPECT_EQ(buildLogEntry(7, 4, 1, 2, 3, QByteArray(5, '\x09')).toHex(),
@@ -325,6 +386,19 @@ QByteArray twoFullBlocksLog(TerminalStruct& cfg)
     return log.bytes;
 }
 
+// Staging as the test asks for it for as long as the object lives: forced (every group staged from its first
+// entries on, the offset fixed at once) or off.
+struct StagingThresholds {
+    explicit StagingThresholds(bool forced)
+    {
+        if (forced)
+            MDF4_BlockStore::setStagingThresholds(0, 1, 1);
+        else
+            MDF4_BlockStore::setStagingThresholds(UINT64_MAX / 2, UINT64_MAX, UINT32_MAX);
+    }
+    ~StagingThresholds() { MDF4_BlockStore::resetStagingThresholds(); }
+};
+
 // Converts input as the worker does, but with fixed header texts, so that the file's bytes depend on nothing but
 // the log and the code; returns the SHA-256 of the file and of every line reported (paths left out).
 std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QString& name, int threads)
@@ -342,6 +416,7 @@ std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QSt
         if (!reader.isValid())
             return {};
         MDF4_ChannelGroupList list(&context);
+        list.setCompressionThreads(threads);
         list.addChannelGroups(*reader.configuration());
         StdLogEntry entry;
         for (;;) {
@@ -395,11 +470,11 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
         const char* linesHash;
     };
     const Case cases[] = {
-        {"every", "8efb0047c362e4db639817ad2b4f083a26a6122dc61ff0b0503d12ce1daa1993",
+        {"every", "f05d1754f7f6a65b2c5318f75e5f525f8332657a3fb2a3dde21447a0a2c659da",
          "9b72335ff8391a5a368ca57d0e4c72af880473667f981936c742338e21c9bd55"},
-        {"dbc", "bbca5d60e16df1f19a0d7d46b2659a295413c02993633e25a182bce9540e6596",
+        {"dbc", "ef95b5dd6fe51f15f8fd325dbc1af9545610859b4613e7368e5da399b2d05252",
          "349f578bad8e85ec951510e370a462d2facd1909f3080c52939d7299ff578e17"},
-        {"blocks", "40ff808c4f9c0f15b3e1c99d49d254d09568a11e034f40ea431b9deef563c42d",
+        {"blocks", "5f15e38ed922f0d761c7d9ec087fd7dcbdaac2d4d7fbeb26e4b1522bd027ad58",
          "b2474b21a6beda1b017ea72c7f83fab07c10f4ff801470340a2195dc35182d38"},
     };
     for (const Case& c : cases) {
@@ -410,11 +485,51 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
                                : name == "dbc" ? dbcHeavyLog(*cfg)
                                                : twoFullBlocksLog(*cfg);
         const QString input = writeFile(QString::fromLatin1(c.name) + QStringLiteral(".rld"), log);
+        for (bool staged : {false, true}) {
+            // Staged: every group's records go to the block store from its first entries on.
+            StagingThresholds thresholds(staged);
+            for (int threads : {1, 4}) {
+                const auto got = convertForHash(
+                    input, QStringLiteral("%1_%2_%3").arg(QLatin1String(c.name)).arg(threads).arg(staged), threads);
+                const std::string how =
+                    std::string(c.name) + " with " + std::to_string(threads) + " threads" + (staged ? ", staged" : "");
+                EXPECT_EQ(got.first.toStdString(), c.fileHash) << how;
+                EXPECT_EQ(got.second.toStdString(), c.linesHash) << how;
+            }
+        }
+    }
+}
+
+// Staged groups give the file and the lines of a conversion without staging: with the store's start offset
+// (the blocks compressed during the parse are taken as they are) and with a later group undercutting it (the
+// records are read back out of the blocks); both with timestamps that are not above the one before.
+TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
+{
+    for (bool undercut : {false, true}) {
+        SCOPED_TRACE(undercut ? "start offset undercut" : "the store's start offset");
+        TerminalStruct cfg(QStringLiteral("late"));
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Busy"), 0x100, 0, 64, 1, 3);
+        cfg.cfg_can[1].dbc_signals << dbcSignal(QStringLiteral("Late"), 0x200, 0, 16);
+        LogBuilder log(cfg);
+        for (uint32_t n = 0; n < 300000; ++n) {
+            log.add(canEntry(0, 100000 + 10 * n, 0x100, le(int64_t(n) * 7919, 8)));
+            if (n == 1000)
+                log.add(canEntry(1, undercut ? 50 : 200000, 0x200, le(5, 8)));
+            if (n % 70000 == 2000)
+                log.add(canEntry(0, 100000 + 10 * n, 0x100, le(1, 8))); // not above the one before
+        }
+        const QString name = QStringLiteral("staged_%1").arg(undercut);
+        const QString input = writeFile(name + QStringLiteral(".rld"), log.bytes);
+        std::pair<QByteArray, QByteArray> plain;
+        {
+            StagingThresholds off(false);
+            plain = convertForHash(input, name + QStringLiteral("_plain"), 1);
+        }
+        StagingThresholds on(true);
         for (int threads : {1, 4}) {
-            const auto got =
-                convertForHash(input, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(threads), threads);
-            EXPECT_EQ(got.first.toStdString(), c.fileHash) << c.name << " with " << threads << " threads";
-            EXPECT_EQ(got.second.toStdString(), c.linesHash) << c.name << " with " << threads << " threads";
+            const auto staged = convertForHash(input, name + QStringLiteral("_%1").arg(threads), threads);
+            EXPECT_EQ(staged.first, plain.first) << threads << " threads";
+            EXPECT_EQ(staged.second, plain.second) << threads << " threads";
         }
     }
 }

@@ -333,6 +333,31 @@ TEST(Factory, OrderAndConditions)
     }
 }
 
+// Channels that hold no bits passed the length check whatever their count: a head asking for 2^31 of them made
+// the conversion run out of memory. Such rows are left out with a warning, before any channel is made.
+TEST(Factory, AimRowsWhoseChannelsHoldNoSamplesAreLeftOut)
+{
+    const struct {
+        const char* what;
+        AimMsgMeta row;
+    } cases[] = {
+        {"0-byte samples", aimLayout(0x7FFFFFFF, 1, 0, 0, false)},
+        {"no samples", aimLayout(0x7FFFFFFF, 0, 2, 0, false)},
+        {"a message longer than any CAN frame", aimLayout(0x10000000, 1, 1, 0, false, 0x7FFFFFFF)},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        TerminalStruct cfg(QStringLiteral("t"));
+        cfg.cfg_can[3].set_aim_modules({k.row, aimLayout(1, 2, 2, 0, false)});
+        const MDF4_ChannelGroupVector groups = createChannelGroups(&c.context, cfg);
+        ASSERT_EQ(groups.size(), 1u) << k.what;
+        EXPECT_EQ(groups[0]->name, QStringLiteral("CAN_3_AIM_1")) << k.what;
+        ASSERT_EQ(c.messages.warnings.size(), 1u) << k.what;
+        EXPECT_EQ(c.messages.warnings[0].rfind("CAN-AIM module 0 is left out: ", 0), 0u) << c.messages.warnings[0];
+        EXPECT_TRUE(c.messages.errors.empty()) << k.what;
+    }
+}
+
 TEST(Factory, EverythingOffGivesNoGroup)
 {
     Conversion c;

@@ -207,8 +207,8 @@ TEST(FileWriter, NoGroupWithSamplesGivesAFileWithoutDataGroups)
     groups.push_back(std::make_unique<TestGroup>(&c.context, QStringLiteral("no channels")));
     const QString path = pathFor("nodata.mf4");
     ASSERT_TRUE(write(c, groups, path));
-    EXPECT_TRUE(c.messages.hasStatus("smallest timestamp value will be used for start-offset compensation. "
-                                     "18446744073709551615 [uSec] will be Subtracted from all Records."));
+    for (const std::string& line : c.messages.status)
+        EXPECT_EQ(line.find("will be Subtracted"), std::string::npos) << "no start offset without records: " << line;
     const QJsonObject s = checkConversionFile(path);
     EXPECT_TRUE(groupsOf(s).isEmpty());
     EXPECT_FALSE(s.value(QStringLiteral("hd")).toObject().value(QStringLiteral("comment")).toString().isEmpty());

@@ -67,10 +67,10 @@ TEST(CheckTimestamp, WrapWithoutSyncSources)
     EXPECT_EQ(ch.maxInterval, 356u);
 }
 
-TEST(CheckTimestamp, InitialAdjustmentAgainstTheFirstExtractedTimestamp)
+TEST(CheckTimestamp, InitialAdjustmentAgainstTheLatestTimestamp)
 {
     Conversion c;
-    c.cpu.firstTimestamps.push_back(4026531840u);
+    c.cpu.latestTimestamp = 4026531840u;
     Channel far;
     far.context = &c.context;
     EXPECT_TRUE(far.checkTimestamp(16));
@@ -87,11 +87,50 @@ TEST(CheckTimestamp, InitialAdjustmentAgainstTheFirstExtractedTimestamp)
     EXPECT_EQ(near.timestamp, 4026531840u - 0x50000000u);
 }
 
+// Without sync sources only a channel's first timestamp is compared with the conversion's latest one: a later
+// sample, or a first one ahead of the latest (a message first seen late in a long log), keeps its value; a first
+// one whole periods behind is moved into the latest one's period. The fast path agrees in every case.
+TEST(CheckTimestamp, InitialAdjustmentOnlyForAChannelsFirstTimestampBehindTheLatest)
+{
+    const struct {
+        const char* what;
+        uint64_t latest;
+        uint64_t previous; // the channel's timestamp before, with sampleCount 1; 0: the channel's first sample
+        uint32_t raw;
+        uint64_t expected;
+    } cases[] = {
+        {"later sample far ahead of the latest", 2000000000u, 1000, 1500000000u, 1500000000u},
+        {"first sample 25 minutes after the latest", 100000000u, 0, 1600000000u, 1600000000u},
+        {"first sample just within the margin", 0x60000000u, 0, 0x10000000u, 0x10000000u},
+        {"first sample after one wrap", kWrap + 1000, 0, 2000, kWrap + 2000},
+        {"first sample after two wraps", 2 * kWrap + 1000, 0, 500, 2 * kWrap + 500},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        c.cpu.latestTimestamp = k.latest;
+        Channel ch;
+        ch.context = &c.context;
+        if (k.previous != 0) {
+            ch.timestamp = k.previous;
+            ch.sampleCount = 1;
+        }
+        uint64_t quiet = 0;
+        const bool isQuiet = ch.quietTimestamp(k.raw, quiet);
+        const bool adjusted = ch.checkTimestamp(k.raw);
+        EXPECT_EQ(ch.timestamp, k.expected) << k.what;
+        EXPECT_EQ(adjusted, k.expected != k.raw) << k.what;
+        EXPECT_EQ(isQuiet, !adjusted) << k.what;
+        if (isQuiet) {
+            EXPECT_EQ(quiet, k.expected) << k.what;
+        }
+    }
+}
+
 TEST(CheckTimestamp, SyncSourcesMoveALateChannelForward)
 {
     Conversion c;
-    feedCpu(c, 0, {705032704u}); // 5,000,000,000 - 2^32
-    c.cpu.sources[0]->timestamp = 5000000000ull;
+    feedCpu(c, 0, {4000000000u, 705032704u}); // a wrap: 705,032,704 + 2^32 = 5,000,000,000
+    ASSERT_EQ(c.cpu.sources[0]->timestamp, 5000000000ull);
     Channel ch;
     ch.context = &c.context;
     ch.timestamp = 100;

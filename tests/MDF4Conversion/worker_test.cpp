@@ -148,4 +148,112 @@ TEST(Worker, LogThatNoGroupTakesStillWritesAFile)
         EXPECT_LE(p, run.progress.last());
 }
 
+// What the end of a log loses is reported: damage as an error (like a damaged stretch in the middle), an entry cut
+// short by the end of the file, as a power loss leaves it, as a warning. Whatever came before is converted.
+TEST(Worker, BytesAtTheEndOfTheLogThatCouldNotBeReadAreReported)
+{
+    TerminalStruct cfg(QStringLiteral("t"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16);
+    QByteArray frames;
+    for (int i = 0; i < 1200; ++i)
+        frames += canEntry(0, 1000 + 10 * uint32_t(i), 0x123, QByteArray(8, char(i % 100)));
+    const int frameSize = canEntry(0, 0, 0x123, QByteArray(8, '\0')).size();
+    QByteArray lastUnreadable = frames;
+    for (int i = 840; i < 1200; ++i)
+        lastUnreadable[i * frameSize] = '\0'; // no entry starts there any more
+    QByteArray garbage(300 * 1024, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char(0x10 + i % 0x80);
+    const struct {
+        const char* what;
+        QByteArray entries;
+        int records;
+        QString error;
+        QString warning;
+    } cases[] = {
+        {"clean end", frames, 1200, QString(), QString()},
+        {"last 360 frames unreadable", lastUnreadable, 840,
+         QStringLiteral("%1 bytes at the end of the log could not be read.").arg(360 * frameSize), QString()},
+        {"trailing garbage", frames + garbage, 1200,
+         QStringLiteral("307200 bytes at the end of the log could not be read."), QString()},
+        {"cut last entry", frames + canEntry(0, 99999, 0x123, QByteArray(8, '\7')).left(frameSize - 3), 1200,
+         QString(),
+         QStringLiteral("The last log entry is cut off: %1 bytes at the end of the log could not be read.")
+             .arg(frameSize - 3)},
+        {"cut header", frames + QByteArray("\xAA\x55\x14", 3), 1200, QString(),
+         QStringLiteral("The last log entry is cut off: 3 bytes at the end of the log could not be read.")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString name = QString::fromLatin1(k.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run =
+            runWorker(writeFile(name + QStringLiteral(".rld"), logHead(&cfg) + k.entries), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        EXPECT_EQ(run.errors.filter(QStringLiteral("at the end of the log")),
+                  k.error.isEmpty() ? QStringList() : QStringList{k.error});
+        EXPECT_EQ(run.warnings.filter(QStringLiteral("at the end of the log")),
+                  k.warning.isEmpty() ? QStringList() : QStringList{k.warning});
+        const Converted file = readConverted(run.output);
+        EXPECT_EQ(int(file.timesUs(file.group(QStringLiteral("Speed"))).size()), k.records);
+    }
+}
+
+// The head's checksum is checked where the head has one: a damaged configuration is said, and the log is
+// converted as before.
+TEST(Worker, HeadWithAWrongChecksumIsWarnedAbout)
+{
+    TerminalStruct cfg(QStringLiteral("t"));
+    cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("Drive");
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16);
+    const QByteArray head = logHead(&cfg);
+    const QByteArray frame = canEntry(0, 1000, 0x123, QByteArray(8, '\1'));
+    const int nameAt = head.indexOf(QByteArray("D\0r\0i\0v\0e", 9));
+    ASSERT_GT(nameAt, 0);
+    QByteArray flipped = head;
+    flipped[nameAt] = 'd';
+    // The same head without its checksum: the block is the byte array alone.
+    QByteArray unchecked = head.left(head.size() - 4);
+    const quint32 length = quint32(unchecked.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        unchecked[i] = char(length >> (8 * i));
+    const struct {
+        const char* what;
+        QByteArray head;
+        bool warned;
+    } cases[] = {{"intact", head, false}, {"one byte changed", flipped, true}, {"no checksum", unchecked, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString name = QString::fromLatin1(k.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run = runWorker(writeFile(name + QStringLiteral("_head.rld"), k.head + frame), name);
+        EXPECT_EQ(run.warnings.contains(QStringLiteral("The configuration at the head of the log is damaged (checksum).")),
+                  k.warned)
+            << run.all().toStdString();
+        EXPECT_TRUE(run.completed()) << run.all().toStdString();
+        EXPECT_EQ(readConverted(run.output).numbers(0, QStringLiteral("Speed")), std::vector<double>({257}));
+    }
+}
+
+// A fault on every entry must not send a line per entry: lines of one kind pass 100 times, then one more line
+// says how many there were.
+TEST(Worker, RepeatedLinesPassTheFirstHundredTimesThenTheirCount)
+{
+    TerminalStruct cfg(QStringLiteral("t"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16);
+    LogBuilder log(cfg);
+    for (int i = 0; i < 300; ++i) {
+        log.add(canEntry(0, 1000 + 10 * uint32_t(i), 0x123, QByteArray(8, '\0')));
+        log.add(QByteArray("bad", 3));
+    }
+    log.add(canEntry(0, 5000, 0x123, QByteArray(8, '\0')));
+    const WorkerRun run = runWorker(log.write(QStringLiteral("repeated.rld")), QStringLiteral("repeated"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    const QStringList skipped = run.errors.filter(QStringLiteral("bytes have been skipped"));
+    ASSERT_EQ(skipped.size(), 101);
+    EXPECT_TRUE(skipped.last().endsWith(QStringLiteral("[300 lines of this kind in all; the first 100 were shown]")))
+        << skipped.last().toStdString();
+    EXPECT_TRUE(skipped.last().contains(QStringLiteral("3 bytes have been skipped between two log entries")));
+    // Lines reported while writing are not counted against the parsing's lines.
+    EXPECT_TRUE(run.status.contains(QStringLiteral("Writing MDF4 done.")));
+}
+
 } // namespace

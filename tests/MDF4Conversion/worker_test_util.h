@@ -83,8 +83,7 @@ struct Converted {
     QJsonObject summary;
     QJsonArray groups;
 
-    // Index of the nth data group that holds a channel of this name (group names are not in the file), -1 when
-    // there is none.
+    // Index of the nth data group that holds a channel of this name, -1 when there is none.
     int group(const QString& channel, int nth = 0) const
     {
         for (int i = 0; i < groups.size(); ++i) {
@@ -101,6 +100,14 @@ struct Converted {
                 return s.toObject().value(QStringLiteral("values")).toArray();
         }
         return {};
+    }
+    // The channel groups' acquisition names, in file order.
+    QStringList groupNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < groups.size(); ++i)
+            names << cgOf(summary, i).value(QStringLiteral("acq_name")).toString();
+        return names;
     }
     QStringList channelNames(int dg) const
     {

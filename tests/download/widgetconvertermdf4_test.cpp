@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 struct Paths {
@@ -88,6 +90,39 @@ TEST(WidgetConverterMdf4, ResultsOfConversionsThatEndByThemselves)
         }
         EXPECT_FALSE(QFileInfo::exists(p.tmp)) << "the empty temporary folder goes with the widget";
     }
+}
+
+// A temporary folder that cannot be made stops the conversion before it starts, with the folder and the reason.
+TEST(WidgetConverterMdf4, TemporaryFolderThatCannotBeMadeIsReportedAndNothingStarts)
+{
+    const QString input = dltest::cleanRawLog(vkdtest::outputDir());
+    const QString blocked = vkdtest::outputPath(QStringLiteral("not_a_folder"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    const QString locked = vkdtest::outputPath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const struct {
+        const char* what;
+        QString tmp;
+        QString reason;
+    } cases[] = {
+        {"a file in the way", blocked + QStringLiteral("/tmp_1"), QStringLiteral("Not a directory")},
+        {"a folder the user cannot write", locked + QStringLiteral("/tmp_1"), QStringLiteral("Permission denied")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.reason == QLatin1String("Permission denied") && ::geteuid() == 0)
+            continue; // the superuser writes any folder
+        WidgetConverterMdf4 w(nullptr, input, vkdtest::outputPath(QStringLiteral("out.mf4")), k.tmp);
+        w.start();
+        EXPECT_TRUE(w.isFinished());
+        EXPECT_EQ(w.result(), WidgetConverterBase::DoneWithErrors);
+        EXPECT_EQ(w.thread(), nullptr) << "no worker started";
+        EXPECT_TRUE(dltest::statusText(w).contains(
+            QStringLiteral("Unable to create the folder %1: %2.").arg(k.tmp, k.reason)))
+            << dltest::statusText(w).toStdString();
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(WidgetConverterMdf4, AbortIsImmediateAndStaysAborted)

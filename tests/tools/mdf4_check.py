@@ -616,6 +616,8 @@ def check_conversion_layout(f):
 
 def check_conversion_cg(f, where, cg):
     channels = cg["channels"]
+    if not cg["acq_name"]:
+        f.error("%s: channel group without an acquisition name" % where)
     if cg["record_id"] != 1 or cg["inval_bytes"] != 0 or not channels:
         f.error("%s: record id %d, %d invalidation bytes, %d channels" % (where, cg["record_id"], cg["inval_bytes"],
                                                                         len(channels)))

@@ -116,8 +116,9 @@ TEST(MDF4File, DataGroupChainKeepsOnlyTheLastGroup)
         ASSERT_NE(dg, nullptr);
         p = dg->getPosition();
         file.getHD().write(true, true);
-        dg->addCG(std::make_unique<M4CGBlock>());
+        M4CGBlock* cg = dg->addCG(std::make_unique<M4CGBlock>());
         dg->write(true, true);
+        addChannel(cg, "Value", 8);
     }
     EXPECT_EQ(file.getHD().getLastDG()->getPosition(), pos[2]);
     ASSERT_EQ(file.close(), 0);
@@ -147,9 +148,10 @@ TEST(MDF4File, DataGroupsWithoutChannelGroupLeaveTheChain)
             pos.push_back(dg->getPosition());
             file.getHD().write(true, true);
             if (*k == 'C') {
-                dg->addCG(std::make_unique<M4CGBlock>());
+                M4CGBlock* cg = dg->addCG(std::make_unique<M4CGBlock>());
                 if (k[1]) // the last group's channel group is only in memory
                     dg->write(true, true);
+                addChannel(cg, "Value", 8);
             }
         }
         ASSERT_EQ(file.close(), 0) << c.shape;
@@ -165,6 +167,74 @@ TEST(MDF4File, DataGroupsWithoutChannelGroupLeaveTheChain)
     }
 }
 
+// Readers refuse nameless channels and channel groups without channels. On close, a nameless channel is named
+// after its position in its group, the last one too (still in memory); a channel group without channels leaves
+// its data group (which then leaves the file when it has no other group), unless it has records among other
+// groups' records.
+TEST(MDF4File, NamelessChannelsAreNamedAndGroupsWithoutChannelsLeave)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("repaired.mf4"));
+    MDF4File file;
+    createWithHistory(file, path);
+    auto addDataGroup = [&](uint8_t recIdSize) {
+        M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+        dg->dg_rec_id_size = recIdSize;
+        file.getHD().write(true, true);
+        return dg;
+    };
+    auto addGroup = [](M4DGBlock* dg, uint64_t recordId, uint64_t cycles) {
+        auto block = std::make_unique<M4CGBlock>();
+        block->cg_record_id = recordId;
+        block->cg_cycle_count = cycles;
+        M4CGBlock* cg = dg->addCG(std::move(block));
+        dg->write(true, true);
+        return cg;
+    };
+    auto namelessChannel = [](M4CGBlock* cg) {
+        M4CNBlock* cn = addChannel(cg, "x", 8);
+        cn->setLinkValue(CN_TX_NAME, 0);
+        cn->write(true, true);
+    };
+    // 0: a master and two nameless channels.
+    M4CGBlock* named = addGroup(addDataGroup(0), 0, 0);
+    addChannel(named, "Timestamp", 64, CN_TYPE_MASTER);
+    namelessChannel(named);
+    namelessChannel(named);
+    // 1: its only channel group has no channel: the data group goes.
+    addGroup(addDataGroup(0), 0, 0);
+    // 2: an empty group without records goes, one with records stays, the group with a channel stays.
+    M4DGBlock* mixed = addDataGroup(1);
+    addGroup(mixed, 1, 0);
+    addGroup(mixed, 2, 3);
+    addChannel(addGroup(mixed, 3, 0), "Value", 8);
+    std::unique_ptr<m4DataStream> records = mixed->createDataStream(100, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(records->write(1, "\x02")); // group 2's records: their record id alone
+    ASSERT_TRUE(records->close(true));
+    records->release();
+    records.reset();
+    mixed->write(true, true);
+    ASSERT_EQ(file.close(), 0);
+
+    const QJsonObject summary = expectValidFile(path);
+    const QJsonArray groups = summary.value(QStringLiteral("groups")).toArray();
+    ASSERT_EQ(groups.size(), 2);
+    QStringList names;
+    for (const auto& cn : groupOf(summary, 0)
+                              .value(QStringLiteral("channel_groups"))
+                              .toArray()
+                              .at(0)
+                              .toObject()
+                              .value(QStringLiteral("channels"))
+                              .toArray())
+        names << cn.toObject().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Timestamp"), QStringLiteral("channel_1"), QStringLiteral("channel_2")}));
+    QList<int> recordIds;
+    for (const auto& cg : groupOf(summary, 1).value(QStringLiteral("channel_groups")).toArray())
+        recordIds << cg.toObject().value(QStringLiteral("record_id")).toInt();
+    EXPECT_EQ(recordIds, (QList<int>{2, 3}));
+}
+
 // A file opened for writing keeps its chains: a new data group goes behind the last one in the file.
 TEST(MDF4File, ChainsOfAnOpenedFileGrowAtTheirEnd)
 {
@@ -175,8 +245,9 @@ TEST(MDF4File, ChainsOfAnOpenedFileGrowAtTheirEnd)
         ASSERT_NE(dg, nullptr);
         pos.push_back(dg->getPosition());
         file.getHD().write(true, true);
-        dg->addCG(std::make_unique<M4CGBlock>());
+        M4CGBlock* cg = dg->addCG(std::make_unique<M4CGBlock>());
         dg->write(true, true);
+        addChannel(cg, "Value", 8);
     };
     {
         MDF4File file;

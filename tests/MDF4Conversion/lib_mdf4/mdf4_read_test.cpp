@@ -82,8 +82,9 @@ struct HandMade {
         file.getHD().write(true, true);
         auto cg = std::make_unique<M4CGBlock>();
         cg->setDataBytes(1);
-        dg->addCG(std::move(cg));
+        M4CGBlock* placed = dg->addCG(std::move(cg));
         dg->write(true, true);
+        addChannel(placed, "Value", 8);
     }
     void link(uint64_t data)
     {
@@ -300,7 +301,7 @@ TEST(MDF4FileReading, LoadBlockAndLoadLinked)
         file.write(p + 2, 2, "QQ"); // a block kind the library does not know
         M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
         file.getHD().write(true, true);
-        dg->addCG(std::make_unique<M4CGBlock>());
+        addChannel(dg->addCG(std::make_unique<M4CGBlock>()), "Value", 8);
         dg->setLinkValue(DG_MD_COMMENT, p);
         dg->write(true, true);
         ASSERT_EQ(file.close(), 0);
@@ -373,9 +374,16 @@ TEST(MDF4FileReading, ChannelWalkersAndLayout)
                                  {CN_TYPE_FIXED, CN_DT_FLOAT_LE, 136, 24, 0, 0}, // a float of 24 bits
                                  {CN_TYPE_FIXED, CN_DT_UINT_LE, 128, 8, CN_FL_INVALBIT_USED, 8}, // bit 8 of 1 byte
                              });
-        auto empty = std::make_unique<M4CGBlock>();
-        dg->addCG(std::move(empty)); // a second group without channels
-        dg->write(true, true);
+        ASSERT_EQ(file.close(), 0);
+    }
+    {
+        // A second group without channels, as a file of another writer may hold it (the library's own files
+        // leave such groups out when they are closed).
+        MDF4File file;
+        ASSERT_TRUE(file.open(path, true));
+        std::unique_ptr<M4DGBlock> dg = loadDataGroup(file, 0);
+        ASSERT_TRUE(dg);
+        dg->addCG(std::make_unique<M4CGBlock>());
         ASSERT_EQ(file.close(), 0);
     }
     MDF4File f;

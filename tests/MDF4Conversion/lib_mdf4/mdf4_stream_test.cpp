@@ -45,7 +45,9 @@ TEST(M4Transpose, MatchesTheDefinitionAndInverts)
         int n;
         uint32_t z;
     } cases[] = {{0, 13},   {3, 13},  {13, 13},         {26, 13},       {30, 13},    {35, 13},
-                 {1000, 1}, {100, 0}, {9 * 500 + 4, 9}, {100000, 1000}, {70000, 32}, {64 * 13 + 12, 13}};
+                 {1000, 1}, {100, 0}, {9 * 500 + 4, 9}, {100000, 1000}, {70000, 32}, {64 * 13 + 12, 13},
+                 // whole and partial squares of eight rows and eight record bytes, within a tile and across tiles
+                 {8 * 8, 8}, {16 * 9, 16}, {17 * 7, 17}, {23 * 130 + 5, 23}, {64 * 200, 64}, {24 * 63, 24}};
     std::mt19937 rng(12345);
     for (const auto& c : cases) {
         QByteArray in(c.n, '\0');

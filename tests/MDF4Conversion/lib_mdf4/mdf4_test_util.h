@@ -207,6 +207,23 @@ inline QString sha256(const QByteArray& data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
 
+// A channel named name of bits bits at byte 0 of cg's records, linked and written (readers, and the library's
+// close, take a channel group only with a channel).
+inline M4CNBlock* addChannel(M4CGBlock* cg, const char* name, uint32_t bits, uint8_t type = CN_TYPE_FIXED)
+{
+    if (cg->cg_data_bytes * 8 < bits)
+        cg->setDataBytes((bits + 7) / 8);
+    M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
+    cg->write(true, true);
+    M4TXBlock tx(name);
+    cn->setTX(tx, CN_TX_NAME);
+    cn->cn_type = type;
+    cn->cn_sync_type = type == CN_TYPE_MASTER ? CN_SYNC_TIME : CN_SYNC_NONE;
+    cn->cn_bit_count = bits;
+    cn->write(true, true);
+    return cn;
+}
+
 // One file with one data group and channel group of record size r, as the conversion writes it.
 struct GroupFile {
     MDF4File file;
@@ -225,16 +242,10 @@ struct GroupFile {
         newCg->setDataBytes(r);
         cg = dg->addCG(std::move(newCg));
         dg->write(true, true);
-        if (r >= 8) {
-            M4CNBlock* cn = cg->addCN(std::make_unique<M4CNBlock>());
-            cg->write(true, true);
-            M4TXBlock name("Timestamp");
-            cn->setTX(name, CN_TX_NAME);
-            cn->cn_type = CN_TYPE_MASTER;
-            cn->cn_sync_type = CN_SYNC_TIME;
-            cn->cn_bit_count = 64;
-            cn->write(true, true);
-        }
+        if (r >= 8)
+            addChannel(cg, "Timestamp", 64, CN_TYPE_MASTER);
+        else if (r > 0)
+            addChannel(cg, "Value", 8 * r);
         file.registerCycleCounter(cg, 1);
         cg->cg_cycle_count = cycles;
         cg->write(true, true);

@@ -1,0 +1,16 @@
+#pragma once
+// Buffers of the data streams: blocks of records, their transposition and their compressed bytes, a few MiB
+// each. Such a buffer is filled once from end to end, so what it costs is mostly the page faults of its first
+// use; on systems that offer transparent huge pages, buffers of 2 MiB and more are aligned to 2 MiB and asked
+// for them, which takes one fault per 2 MiB instead of one per 4 KiB. Smaller buffers come from malloc.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+struct m4BytesFree {
+    void operator()(uint8_t* p) const noexcept { std::free(p); }
+};
+using m4Bytes = std::unique_ptr<uint8_t[], m4BytesFree>;
+
+// n bytes, uninitialised; null for 0 or when memory cannot be had.
+m4Bytes m4AllocateBytes(uint64_t n);

@@ -1,0 +1,328 @@
+#include "mdf4_blockstore.h"
+
+#include "mdf4_conversion_context.h"
+#include "mdf4_stream.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A group staged before the log has run this long could meet a later group with a smaller first timestamp
+// (interfaces whose entries reach the log out of step); the store would then only have worked for nothing.
+constexpr uint64_t kSettleMicroseconds = 10000000;
+// Groups smaller than this gain little from staging.
+constexpr uint64_t kStagingGroupBytes = 1u << 20;
+// Looking costs a pass over the groups.
+constexpr uint32_t kStagingLookInterval = 4096;
+
+std::atomic<uint64_t> g_settleMicroseconds{kSettleMicroseconds};
+std::atomic<uint64_t> g_stagingGroupBytes{kStagingGroupBytes};
+std::atomic<uint32_t> g_stagingLookInterval{kStagingLookInterval};
+std::atomic<bool> g_stagingForced{false};
+
+} // namespace
+
+void MDF4_BlockStore::setStagingThresholds(uint64_t settleMicroseconds, uint64_t groupBytes, uint32_t lookInterval)
+{
+    g_settleMicroseconds = settleMicroseconds;
+    g_stagingGroupBytes = groupBytes;
+    g_stagingLookInterval = std::max<uint32_t>(lookInterval, 1);
+    g_stagingForced = true;
+}
+
+void MDF4_BlockStore::resetStagingThresholds()
+{
+    setStagingThresholds(kSettleMicroseconds, kStagingGroupBytes, kStagingLookInterval);
+    g_stagingForced = false;
+}
+
+bool MDF4_BlockStore::stagingForced()
+{
+    return g_stagingForced.load();
+}
+
+uint32_t MDF4_BlockStore::stagingLookInterval()
+{
+    return g_stagingLookInterval.load();
+}
+
+uint64_t MDF4_BlockStore::settleMicroseconds()
+{
+    return g_settleMicroseconds.load();
+}
+
+uint64_t MDF4_BlockStore::stagingGroupBytes()
+{
+    return g_stagingGroupBytes.load();
+}
+
+MDF4_BlockStore::MDF4_BlockStore(MDF4_Conversion_Context* context, int threads) : m_context(context)
+{
+    for (int i = 1; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { compressLoop(); });
+        } catch (const std::system_error&) {
+            break; // fewer threads to be had: the ones there are do the work
+        }
+    }
+}
+
+MDF4_BlockStore::~MDF4_BlockStore()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    for (auto& thread : m_threads)
+        thread.join();
+    if (m_spill >= 0) {
+        ::close(m_spill);
+        QFile::remove(m_spillPath);
+    }
+}
+
+bool MDF4_BlockStore::takeSlot()
+{
+    if (m_slots >= kMaxStaged || m_failed)
+        return false;
+    ++m_slots;
+    return true;
+}
+
+void MDF4_BlockStore::giveSlot()
+{
+    if (m_slots > 0)
+        --m_slots;
+}
+
+m4Bytes MDF4_BlockStore::takeBuffer()
+{
+    const size_t limit = kMaxStaged + m_threads.size() + 1;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_progress.wait(lock, [&] { return !m_freeBuffers.empty() || m_buffers < limit || m_failed; });
+    if (!m_freeBuffers.empty()) {
+        m4Bytes buffer = std::move(m_freeBuffers.back());
+        m_freeBuffers.pop_back();
+        return buffer;
+    }
+    if (m_failed)
+        return nullptr;
+    m4Bytes buffer = m4AllocateBytes(kBlockSize);
+    if (!buffer) {
+        lock.unlock();
+        fail(QStringLiteral("Not enough memory for compressing the records."));
+        return nullptr;
+    }
+    ++m_buffers;
+    return buffer;
+}
+
+void MDF4_BlockStore::giveBuffer(m4Bytes buffer)
+{
+    if (!buffer)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_freeBuffers.push_back(std::move(buffer));
+    }
+    m_progress.notify_all();
+}
+
+size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize)
+{
+    Job job;
+    job.records = std::move(records);
+    job.recordSize = recordSize;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        job.block = m_stored.size();
+        m_stored.emplace_back();
+    }
+    const size_t block = job.block;
+    if (m_threads.empty()) {
+        if (!m_inlineLane)
+            m_inlineLane = std::make_unique<m4CompressLane>();
+        compress(job, *m_inlineLane);
+        giveBuffer(std::move(job.records));
+        return block;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    return block;
+}
+
+void MDF4_BlockStore::compressLoop()
+{
+    m4CompressLane lane;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+        if (m_quit)
+            return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_running;
+        lock.unlock();
+        compress(job, lane);
+        lock.lock();
+        m_freeBuffers.push_back(std::move(job.records));
+        --m_running;
+        m_progress.notify_all();
+    }
+}
+
+void MDF4_BlockStore::compress(Job& job, m4CompressLane& lane)
+{
+    if (!lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL)) {
+        fail(QStringLiteral("Not enough memory for compressing the records."));
+        return;
+    }
+    const uint64_t size = m4CompressBlock(lane, job.records.get(), kBlockSize, job.recordSize);
+    if (size == 0) {
+        fail(QStringLiteral("Not enough memory for compressing the records."));
+        return;
+    }
+    store(job.block, lane.packed(), size);
+}
+
+void MDF4_BlockStore::store(size_t block, const uint8_t* packed, uint64_t size)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_stored[block].size = size;
+    if (uint8_t* room = m_inMemory + size <= kMemoryBudget ? placeInMemory(size) : nullptr) {
+        lock.unlock();
+        std::memcpy(room, packed, size);
+        lock.lock();
+        m_stored[block].bytes = room;
+        m_stored[block].done = true;
+        return;
+    }
+    // Beyond the budget the block goes to the spill file; its place is taken under the lock, the bytes are
+    // written outside it.
+    if (m_spill < 0 && !m_failed) {
+        const QString folder = m_context ? m_context->tmpFolder : QDir::tempPath();
+        for (int n = 0; n < 1000 && m_spill < 0; ++n) {
+            m_spillPath = QStringLiteral("%1/blocks_%2_%3.bin")
+                              .arg(folder)
+                              .arg(reinterpret_cast<quintptr>(this), 0, 16)
+                              .arg(n);
+            m_spill = ::open(QFile::encodeName(m_spillPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_spill < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_spill < 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            lock.unlock();
+            fail(QStringLiteral("Unable to create the temporary file %1: %2.").arg(m_spillPath, reason));
+            return;
+        }
+    }
+    const uint64_t at = m_spillEnd;
+    m_spillEnd += size;
+    const int fd = m_spill;
+    lock.unlock();
+    uint64_t done = 0;
+    while (done < size && fd >= 0) {
+        const ssize_t n = ::pwrite(fd, packed + done, size - done, off_t(at + done));
+        if (n <= 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+            fail(QStringLiteral("Writing the temporary file %1 failed: %2.").arg(m_spillPath, reason));
+            return;
+        }
+        done += uint64_t(n);
+    }
+    lock.lock();
+    m_stored[block].spilled = true;
+    m_stored[block].spillAt = at;
+    m_stored[block].done = fd >= 0;
+}
+
+uint8_t* MDF4_BlockStore::placeInMemory(uint64_t size)
+{
+    if (size > kChunkSize)
+        return nullptr;
+    if (m_chunkUsed + size > kChunkSize) {
+        m4Bytes chunk = m4AllocateBytes(kChunkSize);
+        if (!chunk)
+            return nullptr;
+        m_chunks.push_back(std::move(chunk));
+        m_chunkUsed = 0;
+    }
+    uint8_t* room = m_chunks.back().get() + m_chunkUsed;
+    m_chunkUsed += size;
+    m_inMemory += size;
+    return room;
+}
+
+void MDF4_BlockStore::fail(const QString& reason)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failed)
+            m_failure = reason;
+        m_failed = true;
+    }
+    m_progress.notify_all();
+}
+
+bool MDF4_BlockStore::finish()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_progress.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
+    }
+    if (m_failed && !m_reported && m_context) {
+        m_reported = true;
+        m_context->fail(toUtf8(m_failure));
+    }
+    return !m_failed;
+}
+
+const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector<uint8_t>& spare)
+{
+    if (block >= m_stored.size() || !m_stored[block].done)
+        return nullptr;
+    const Stored& stored = m_stored[block];
+    size = stored.size;
+    if (!stored.spilled)
+        return stored.bytes;
+    spare.resize(size);
+    uint64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(m_spill, spare.data() + done, size - done, off_t(stored.spillAt + done));
+        if (n <= 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+            if (m_context)
+                m_context->fail(toUtf8(QStringLiteral("Reading the temporary file %1 failed: %2.").arg(m_spillPath, reason)));
+            return nullptr;
+        }
+        done += uint64_t(n);
+    }
+    return spare.data();
+}
+
+void MDF4_BlockStore::drop(size_t block)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A block still being compressed is dropped once it is stored.
+    m_progress.wait(lock, [&] { return block >= m_stored.size() || m_stored[block].done || m_failed; });
+    if (block >= m_stored.size())
+        return;
+    Stored& stored = m_stored[block];
+    stored.bytes = nullptr;
+    stored.size = 0;
+}
