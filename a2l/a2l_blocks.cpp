@@ -213,9 +213,9 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
     }
     const QString key = QString::fromLatin1(name).trimmed().toUpper();
     const bool xcpPlus = key == QLatin1String("XCPPLUS");
-    const A2lOccurrenceTable* table = key == QLatin1String("ASAP1B_CCP")           ? &kCcpTable
+    const A2lOccurrenceTable* table = key == QLatin1String("ASAP1B_CCP")       ? &kCcpTable
                                       : key == QLatin1String("XCP") || xcpPlus ? &kXcpTable
-                                                                                   : nullptr;
+                                                                               : nullptr;
     if (!table) {
         skipToEnd();
         return;

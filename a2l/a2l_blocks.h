@@ -191,8 +191,8 @@ public:
 };
 
 // The root of one parsed file: reads the version keywords and the project line, and lets PROJECT read the
-// rest. A file without ASAP2_VERSION (ASAP2 before 1.6 opens with "/begin PROJECT") is read with a warning. Owns the lexer and the error list of the parse (deletes them with itself; no node below uses either in
-// its destructor).
+// rest. A file without ASAP2_VERSION (ASAP2 before 1.6 opens with "/begin PROJECT") is read with a warning. Owns the
+// lexer and the error list of the parse (deletes them with itself; no node below uses either in its destructor).
 class A2LFILE final : public Node {
 public:
     A2LFILE(Node* parent, A2lLexer* lexer, QStringList* errorList, const QString& fileName);

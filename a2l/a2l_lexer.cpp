@@ -540,9 +540,11 @@ void A2lLexer::include()
 {
     const int line = tokenLine_;
     TokenKind t;
+    ++quiet_; // a file name is no name of the A2L text
     do
         t = readToken();
     while (t == Comment);
+    --quiet_;
     if (t != String && t != Identifier) {
         includeError(line, QStringLiteral("expected the name of a file after /include"));
         stepBack();
@@ -559,22 +561,24 @@ void A2lLexer::include()
         // The format description is not read: its file need only be there.
         if (!info.exists())
             record(QLatin1String("the file ") + name + QLatin1String(" that /include names inside A2ML is missing (")
-                 + path + QLatin1String("); A2ML is not read, so nothing is lost"));
+                   + path + QLatin1String("); A2ML is not read, so nothing is lost"));
         return;
     }
     const QString canonical = info.canonicalFilePath();
-    auto cycle = [&](const QString& p) { return !canonical.isEmpty() && QFileInfo(p).canonicalFilePath() == canonical; };
+    auto cycle = [&](const QString& p) {
+        return !canonical.isEmpty() && QFileInfo(p).canonicalFilePath() == canonical;
+    };
     bool inCycle = cycle(path_);
     for (const Source& outer : includes_)
         inCycle = inCycle || cycle(outer.path);
     if (inCycle) {
         includeError(line, QLatin1String("the file ") + name
-                     + QLatin1String(" includes itself through /include (a cycle): refused"));
+                               + QLatin1String(" includes itself through /include (a cycle): refused"));
         return;
     }
     if (int(includes_.size()) >= kMaxIncludeDepth) {
         includeError(line, QLatin1String("/include of ") + name + QLatin1String(" goes deeper than ")
-                     + QString::number(kMaxIncludeDepth) + QLatin1String(" levels: refused"));
+                               + QString::number(kMaxIncludeDepth) + QLatin1String(" levels: refused"));
         return;
     }
     QFile file(path);
@@ -582,21 +586,22 @@ void A2lLexer::include()
         const QString reason = !info.exists()   ? QStringLiteral("there is no such file")
                                : !info.isFile() ? QStringLiteral("it is not a file")
                                                 : file.errorString();
-        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (") + path
-                     + QLatin1String("): ") + reason);
+        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
+                               + path + QLatin1String("): ") + reason);
         return;
     }
     const qint64 size = file.size();
     if (totalBytes_ + size > kMaxTotalBytes) {
-        includeError(line, QLatin1String("the file ") + name + QLatin1String(" that /include names makes the text longer than ")
-                     + QString::number(kMaxTotalBytes) + QLatin1String(" bytes: refused"));
+        includeError(line, QLatin1String("the file ") + name
+                               + QLatin1String(" that /include names makes the text longer than ")
+                               + QString::number(kMaxTotalBytes) + QLatin1String(" bytes: refused"));
         return;
     }
     Source source;
     source.bytes = file.read(size);
     if (source.bytes.size() != size) {
-        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (") + path
-                     + QLatin1String("): ") + file.errorString());
+        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
+                               + path + QLatin1String("): ") + file.errorString());
         return;
     }
     totalBytes_ += size;
@@ -604,7 +609,6 @@ void A2lLexer::include()
     source.label = info.fileName();
     enterSource(std::move(source));
 }
-
 
 void A2lLexer::enterSource(Source&& source)
 {

@@ -219,10 +219,10 @@ constexpr const char* kStandardInterfaceWords[] = {
     "CPU_LOAD_CONSUMPTION_QUEUE", "CPU_LOAD_CONSUMPTION_QUEUE_STIM", "CORE_LOAD_MAX", "CORE_LOAD_EP",
     "COMPLEMENTARY_BYPASS_EVENT_CHANNEL_NUMBER", "PREDEFINED", "TIMESTAMP_FIXED",
     // XCP: the transport layers
-    "XCP_ON_FLX", "XCP_ON_USB", "XCP_ON_SxI", "CAN_ID_BROADCAST", "CAN_ID_GET_DAQ_CLOCK_MULTICAST",
-    "DAQ_LIST_CAN_ID", "EVENT_CAN_ID_LIST", "MAX_BUS_LOAD", "MEASUREMENT_SPLIT_ALLOWED", "CAN_FD",
-    "TRANSPORT_LAYER_INSTANCE", "OPTIONAL_TL_SUBCMD", "HOST_NAME", "IPV6", "MAX_BIT_RATE", "PACKET_ALIGNMENT_8",
-    "PACKET_ALIGNMENT_16", "PACKET_ALIGNMENT_32",
+    "XCP_ON_FLX", "XCP_ON_USB", "XCP_ON_SxI", "CAN_ID_BROADCAST", "CAN_ID_GET_DAQ_CLOCK_MULTICAST", "DAQ_LIST_CAN_ID",
+    "EVENT_CAN_ID_LIST", "MAX_BUS_LOAD", "MEASUREMENT_SPLIT_ALLOWED", "CAN_FD", "TRANSPORT_LAYER_INSTANCE",
+    "OPTIONAL_TL_SUBCMD", "HOST_NAME", "IPV6", "MAX_BIT_RATE", "PACKET_ALIGNMENT_8", "PACKET_ALIGNMENT_16",
+    "PACKET_ALIGNMENT_32",
     // CCP
     "DP_BLOB", "KP_BLOB", "SEED_KEY", "CHECKSUM", "EVENT_GROUP", nullptr};
 
@@ -249,8 +249,8 @@ void Block::warnPassedOver(std::string_view word, bool isBlock)
 bool Block::unknownHere(const A2lOccurrenceTable& table) const
 {
     const int id = lexer->wordId();
-    return lexer->lexeme() != cls_->keyword && table.indexOf(id) < 0
-           && !syntax_->optionalItemFactories.rowOf(id) && !syntax_->optionalBlockFactories.rowOf(id);
+    return lexer->lexeme() != cls_->keyword && table.indexOf(id) < 0 && !syntax_->optionalItemFactories.rowOf(id)
+           && !syntax_->optionalBlockFactories.rowOf(id);
 }
 
 bool Block::knows(TokenKind t, const A2lOccurrenceTable& table) const
@@ -279,7 +279,8 @@ TokenKind Block::passOverLine(const A2lOccurrenceTable& table)
 
 TokenKind Block::endOfInputInPassedBlock()
 {
-    showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ") + QLatin1String(A2lToken::name(Eof)));
+    showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
+              + QLatin1String(A2lToken::name(Eof)));
     return Eof;
 }
 

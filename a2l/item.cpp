@@ -44,7 +44,8 @@ void Item::showError(const QString& message)
 
 void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule, int required)
 {
-    parameters_.read(*parent, entry, rule, [this](const QString& message) { showError(message); }, required);
+    parameters_.read(
+        *parent, entry, rule, [this](const QString& message) { showError(message); }, required);
 }
 
 const char* Item::parameterByName(std::string_view name) const

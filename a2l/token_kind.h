@@ -44,9 +44,9 @@ const char* name(TokenKind kind);
 
 // How a fixed-parameter reader accepts a token for an expected mask. Every reader accepts a token that shares a
 // bit with the mask, and a decimal Integer where the mask takes a Hex (ECU_ADDRESS 4096: the standard leaves
-// the form of a number free; the readers of values go by the text's "0x"). A rule may add one substitute: a token of exactly kind `found` where the mask is exactly
-// `expected` (or any mask, for AnyMask). Examples: String for StringFormat (FORMAT), Integer for Float (COEFFS),
-// Integer for any kind (EXTENDED_LIMITS).
+// the form of a number free; the readers of values go by the text's "0x"). A rule may add one substitute: a token of
+// exactly kind `found` where the mask is exactly `expected` (or any mask, for AnyMask). Examples: String for
+// StringFormat (FORMAT), Integer for Float (COEFFS), Integer for any kind (EXTENDED_LIMITS).
 //
 // A lenient rule (keywordValues not null) goes further where the kind does not fit: a Keyword whose text is one
 // of keywordValues is kept as if it fitted, any other Keyword is refused as usual, and a token of any other kind

@@ -159,7 +159,7 @@ int StreamingClass_A2L_Module::remove_measurements_larger_than(int maxBytes)
 }
 
 bool StreamingClass_A2L_Module::is_ECU_ADDRESS_parameters_valid(StreamingClass_A2L_MEASUREMENT** faulty,
-                                                                 const std::function<bool()>& interrupted) const
+                                                                const std::function<bool()>& interrupted) const
 {
     // Only measurements with dotted names at one address and extension can conflict. Sorted by address, each
     // such group is one run; a group conflicts when its first member (in list order) and a later one differ in
@@ -189,13 +189,13 @@ bool StreamingClass_A2L_Module::is_ECU_ADDRESS_parameters_valid(StreamingClass_A
             const StreamingClass_A2L_MEASUREMENT* b = measurements[dotted[k]];
             if (a->data_type == b->data_type)
                 continue;
-            qWarning().noquote() << QStringLiteral(
-                                        "is_ECU_ADDRESS_parameters_valid -> Faulty Item A: %1 (%2) B: %3 (%4) Address%5")
-                                        .arg(a->name)
-                                        .arg(a->data_type)
-                                        .arg(b->name)
-                                        .arg(b->data_type)
-                                        .arg(a->ecu_address);
+            qWarning().noquote()
+                << QStringLiteral("is_ECU_ADDRESS_parameters_valid -> Faulty Item A: %1 (%2) B: %3 (%4) Address%5")
+                       .arg(a->name)
+                       .arg(a->data_type)
+                       .arg(b->name)
+                       .arg(b->data_type)
+                       .arg(a->ecu_address);
             if (first < 0 || dotted[g] < first)
                 first = dotted[g];
             break;

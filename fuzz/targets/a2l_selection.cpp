@@ -63,11 +63,21 @@ VKD_FUZZ_SEEDS(a2l_selection)
             {"xcp_can_static", "\x01" + work + vkdfuzz::fixture("a2l/import/xcp_can_static.a2l")},
             {"ccp", "\x01" + work + vkdfuzz::fixture("a2l/import/ccp.a2l")},
             {"xcp_udp", QByteArray(1, '\0') + work + vkdfuzz::fixture("a2l/import/xcp_udp.a2l")},
-            {"many_signals",
-             "\x01"
-                 + steps({{0, 0}, {0, 1}, {0, 2}, {1, 3}, {0, 4}, {0, 5}, {1, 6}, {0, 7}, {0, 8}, {0x80, 1}, {0x80, 3},
-                          {0, 0}, {0x80, 0}})
-                 + manySignals()}};
+            {"many_signals", "\x01"
+                                 + steps({{0, 0},
+                                          {0, 1},
+                                          {0, 2},
+                                          {1, 3},
+                                          {0, 4},
+                                          {0, 5},
+                                          {1, 6},
+                                          {0, 7},
+                                          {0, 8},
+                                          {0x80, 1},
+                                          {0x80, 3},
+                                          {0, 0},
+                                          {0x80, 0}})
+                                 + manySignals()}};
 }
 
 VKD_FUZZ_TARGET(a2l_selection)

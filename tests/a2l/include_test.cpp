@@ -58,8 +58,8 @@ TEST(A2lInclude, FilesAreReadWhereTheyAreNamed)
     writeText("inc/parts/deeper/b.a2l", "/begin UNIT b \"\" \"s\" DERIVED /end UNIT\n");
     writeText("inc/c.a2l", "/begin UNIT c \"\" \"A\" DERIVED /end UNIT");
     const QString main =
-        writeText("inc/main.a2l", project("/include \"parts/a.a2l\"\n/include c.a2l /include /* name next */ \"" +
-                                          vkdtest::outputPath("inc/c.a2l").toLatin1() + "\"\n" + kUnit));
+        writeText("inc/main.a2l", project("/include \"parts/a.a2l\"\n/include c.a2l /include /* name next */ \""
+                                          + vkdtest::outputPath("inc/c.a2l").toLatin1() + "\"\n" + kUnit));
     const Parsed p = parse(main);
     EXPECT_TRUE(p.ok) << p.messages.join('|').toStdString();
     EXPECT_EQ(p.units, QStringList({"a", "b", "c", "c", "u"}));
@@ -83,11 +83,11 @@ TEST(A2lInclude, ErrorsNameTheFileAndTheLine)
                   i < 9 ? "/include \"level" + QByteArray::number(i + 1) + ".a2l\"\n" : kUnit);
     const Case cases[] = {
         {"missing", "\n/include \"nowhere.a2l\"\n" + kUnit,
-         "/include at line 5\ncannot read the file nowhere.a2l that /include names (" +
-             vkdtest::outputPath("err/nowhere.a2l") + "): there is no such file"},
+         "/include at line 5\ncannot read the file nowhere.a2l that /include names ("
+             + vkdtest::outputPath("err/nowhere.a2l") + "): there is no such file"},
         {"a folder", "/include \"folder.a2l\"\n" + kUnit,
-         "/include at line 4\ncannot read the file folder.a2l that /include names (" +
-             vkdtest::outputPath("err/folder.a2l") + "): it is not a file"},
+         "/include at line 4\ncannot read the file folder.a2l that /include names ("
+             + vkdtest::outputPath("err/folder.a2l") + "): it is not a file"},
         {"a cycle", "/include \"cycle_a.a2l\"\n" + kUnit,
          "/include at line 2 of cycle_b.a2l\nthe file cycle_a.a2l includes itself through /include (a cycle): refused"},
         {"itself", "/include \"self.a2l\"\n" + kUnit,
@@ -119,14 +119,16 @@ TEST(A2lInclude, EightLevelsAndReportsInsideAnIncludedFile)
     const Parsed p = parse(writeText("bad/main.a2l", project("/include \"part.a2l\"\n" + kUnit)));
     EXPECT_FALSE(p.ok);
     ASSERT_FALSE(p.messages.isEmpty());
-    EXPECT_EQ(p.messages.first().toStdString(),
-              "4UNIT parser detected an error at line 3 of part.a2l\nexpected token : UnitType\nfind token : Identifier");
+    EXPECT_EQ(
+        p.messages.first().toStdString(),
+        "4UNIT parser detected an error at line 3 of part.a2l\nexpected token : UnitType\nfind token : Identifier");
 }
 
 // Inside A2ML the format description is not read: a missing file there is a warning only.
 TEST(A2lInclude, MissingFileInsideA2mlIsAWarning)
 {
-    const Parsed p = parse(writeText("a2ml/main.a2l", project("/begin A2ML\n  /include \"gone.aml\"\n/end A2ML\n" + kUnit)));
+    const Parsed p =
+        parse(writeText("a2ml/main.a2l", project("/begin A2ML\n  /include \"gone.aml\"\n/end A2ML\n" + kUnit)));
     EXPECT_TRUE(p.ok) << p.messages.join('|').toStdString();
     ASSERT_EQ(p.warnings.size(), 1);
     const QString expected = "line 5: the file gone.aml that /include names inside A2ML is missing ("

@@ -62,7 +62,7 @@ QString unquoted(const QString& text)
         return daqPrefix + unquoted(text.mid(daqPrefix.size()));
     const QString t = text.trimmed();
     return t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')) ? t.mid(1, t.size() - 2)
-                                                                                             : text;
+                                                                                           : text;
 }
 
 // The golden module as the import makes it now: event and DAQ-list names without quotes.
@@ -85,9 +85,9 @@ QByteArray withNamesUnquoted(const QByteArray& goldenModule)
 
 TEST(A2lImportGolden, FilesThatImportedBeforeGiveTheSameModule)
 {
-    const char* fixtures[] = {"engine",           "interfaces",   "xcp_eth",         "import/ccp",
-                              "import/xcp_can_dynamic", "import/xcp_can_static", "import/xcp_tcp",
-                              "import/xcp_udp"};
+    const char* fixtures[] = {
+        "engine",         "interfaces",    "xcp_eth", "import/ccp", "import/xcp_can_dynamic", "import/xcp_can_static",
+        "import/xcp_tcp", "import/xcp_udp"};
     const QString writeDir = qEnvironmentVariable("VKD_A2L_GOLDEN_WRITE");
     int imported = 0;
     for (const char* fixture : fixtures) {

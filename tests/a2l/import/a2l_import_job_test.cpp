@@ -21,8 +21,7 @@ TEST(A2lImportJob, FilesThatNeverReachTheExtraction)
     // The text begins with the error and goes on with why.
     const QString missing = vkdtest::outputPath("missing.a2l");
     const Case cases[] = {
-        {"missing file", missing,
-         "a2l file error\n\nCannot read file " + missing + ": No such file or directory"},
+        {"missing file", missing, "a2l file error\n\nCannot read file " + missing + ": No such file or directory"},
         {"parse error",
          writeFile("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n"
                                  "/begin MEASUREMENT\n"),

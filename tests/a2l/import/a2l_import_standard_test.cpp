@@ -56,8 +56,9 @@ TEST(A2lImportStandard, FileWithoutVersionLine)
 {
     StreamingClass_A2L_Module module;
     const ImportRun run = importOnCan("no_version.a2l", module);
-    EXPECT_EQ(run.warning, kByteOrderNote + QStringLiteral("\r\n\r\nline 2: the file has no ASAP2_VERSION line (a file "
-                                                           "of ASAP2 before version 1.6): read without a version"));
+    EXPECT_EQ(run.warning, kByteOrderNote
+                               + QStringLiteral("\r\n\r\nline 2: the file has no ASAP2_VERSION line (a file "
+                                                "of ASAP2 before version 1.6): read without a version"));
     EXPECT_EQ(module.a2l_file_name, "no_version.a2l - OLD_ECU");
     ASSERT_EQ(measurementNames(module), QStringList{"speed"});
     EXPECT_EQ(module.measurements[0]->ecu_address, 0x2000u);
@@ -70,9 +71,9 @@ TEST(A2lImportStandard, NamesWithBracketsPointsAndDashes)
     const ImportRun run = importOnCan("names.a2l", module);
     EXPECT_EQ(warningLines(run),
               Lines({"line 2: the name DPU-2XX holds a '-', which the A2L standard does not allow in names: read "
-                           "as one name",
-                           "line 11: the name ABS-speed holds a '-', which the A2L standard does not allow in names: "
-                           "read as one name"}));
+                     "as one name",
+                     "line 11: the name ABS-speed holds a '-', which the A2L standard does not allow in names: "
+                     "read as one name"}));
     EXPECT_EQ(measurementNames(module), QStringList({"ABS-speed", "FFG_EGO[0][0]", "s.a[2].b"}));
     EXPECT_EQ(measurementNamed(module, "FFG_EGO[0][0]")->ecu_address, 0x100u);
     EXPECT_EQ(measurementNamed(module, "s.a[2].b")->ecu_address, 0x101u);
@@ -120,9 +121,9 @@ TEST(A2lImportStandard, InterfaceDataPassesOverWhatItDoesNotKnow)
     const ImportRun run = importOnCan("xcp_extended.a2l", xcp);
     EXPECT_EQ(warningLines(run),
               Lines({"line 9: PROTOCOL_LAYER holds the keyword VENDOR_TIMEOUT, which this program does not know "
-                           "(the interface data may be extended): passed over",
-                           "line 22: XCP_ON_CAN holds the block VENDOR_CAN_TUNING, which this program does not know "
-                           "(the interface data may be extended): passed over"}));
+                     "(the interface data may be extended): passed over",
+                     "line 22: XCP_ON_CAN holds the block VENDOR_CAN_TUNING, which this program does not know "
+                     "(the interface data may be extended): passed over"}));
     const StreamingClass_A2L_CFG& cfg = xcp.a2l_cfg;
     EXPECT_EQ(cfg.transport, ACTIVE_A2L_IF_CCP_XCP_O_CAN);
     EXPECT_EQ(cfg.can_id_send, 0x601);
@@ -135,7 +136,7 @@ TEST(A2lImportStandard, InterfaceDataPassesOverWhatItDoesNotKnow)
     const ImportRun ccpRun = importOnCan("ccp_extended.a2l", ccp);
     EXPECT_EQ(warningLines(ccpRun),
               Lines({"line 14: TP_BLOB holds the keyword VENDOR_SPEED, which this program does not know (the "
-                           "interface data may be extended): passed over"}));
+                     "interface data may be extended): passed over"}));
     EXPECT_EQ(ccp.a2l_cfg.station_address, 0x39);
     EXPECT_EQ(ccp.a2l_cfg.baudrate, 500000u);
     ASSERT_EQ(ccp.a2l_cfg.daqs.size(), 1);
@@ -148,8 +149,9 @@ TEST(A2lImportStandard, MeasurementsOfTheNewerStandard)
     StreamingClass_A2L_Module module;
     const ImportRun run = importOnCan("measurement_17.a2l", module);
     EXPECT_EQ(run.warning, kByteOrderNote);
-    EXPECT_EQ(measurementNames(module), QStringList({"long", "plane_[0][0]", "plane_[0][1]", "plane_[0][2]", "plane_[1][0]",
-                                          "plane_[1][1]", "plane_[1][2]", "row_[0]", "row_[1]", "row_[2]", "row_[3]"}));
+    EXPECT_EQ(measurementNames(module),
+              QStringList({"long", "plane_[0][0]", "plane_[0][1]", "plane_[0][2]", "plane_[1][0]", "plane_[1][1]",
+                           "plane_[1][2]", "row_[0]", "row_[1]", "row_[2]", "row_[3]"}));
     EXPECT_EQ(measurementNamed(module, "row_[3]")->ecu_address, 0x103u);
     EXPECT_EQ(measurementNamed(module, "plane_[1][2]")->ecu_address, 0x205u);
     const StreamingClass_A2L_MEASUREMENT* longName = measurementNamed(module, "long");
@@ -196,10 +198,10 @@ TEST(A2lImportStandard, VerbalRangeTablesKeepTheirRanges)
     const ImportRun run = importOnCan("vtab_range.a2l", module);
     EXPECT_EQ(warningLines(run),
               Lines({"COMPU_VTAB_RANGE vr_wide (line 12): the range 1..100000 of \"many\" keeps only its lower "
-                           "bound, as it spans more than 256 values"}));
+                     "bound, as it spans more than 256 values"}));
     const StreamingClass_A2L_COMPU_VTAB* ranges = module.get_compu_vtab("vr_ranges");
     ASSERT_NE(ranges, nullptr);
-    const char* expected[] = {"Zero_to_one",  "Zero_to_one",   "two_to_three",  "two_to_three",
+    const char* expected[] = {"Zero_to_one",   "Zero_to_one",   "two_to_three",  "two_to_three",
                               "four_to_seven", "four_to_seven", "four_to_seven", "four_to_seven"};
     ASSERT_EQ(ranges->pairs.size(), 8);
     EXPECT_EQ(ranges->number_value_pairs, 8);
@@ -222,12 +224,12 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
         QString box;
     };
     const Case cases[] = {
-        {"refused_two_modules.a2l",
-         "Only 1 Module per A2L supported\nMODULE FIRST at line 3, MODULE SECOND at line 6"},
+        {"refused_two_modules.a2l", "Only 1 Module per A2L supported\nMODULE FIRST at line 3, MODULE SECOND at line 6"},
         {"refused_unclosed_string.a2l",
          "a2l file error\n\n11MEASUREMENT parser detected an error at line 5\nexpected token : String\nfind token : "
          "Unknown\n(a string that is not closed before the end of its line: \"vehicle speed UWORD ident 1 0 0 300)"},
-        {"refused_utf16.a2l", "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
+        {"refused_utf16.a2l",
+         "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
         {"address_conflict.a2l", "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)"},
     };
     for (const Case& c : cases) {
