@@ -52,19 +52,39 @@ bool MDF4_ChannelGroup::writeRecordBuffer()
 void MDF4_ChannelGroup::checkTimestampsTogether(uint32_t raw)
 {
     uint64_t ts = 0;
-    if (dataChannels.front()->quietTimestamp(raw, ts)) {
-        for (const auto& channel : dataChannels)
-            channel->takeTimestamp(ts);
+    MDF4_DataChannel& first = *dataChannels.front();
+    if (first.quietTimestamp(raw, ts)) {
+        // The others would take the same: they catch up when somebody looks (one object touched per record).
+        first.takeTimestamp(ts);
+        m_followersBehind = dataChannels.size() > 1;
         return;
     }
+    syncChannels();
     for (const auto& channel : dataChannels) {
         if (channel->checkTimestamp(raw))
             channel->reportTimestampOverflow(channel->name);
     }
 }
 
-bool MDF4_ChannelGroup::channelsInStep() const
+void MDF4_ChannelGroup::syncChannels()
 {
+    if (!m_followersBehind)
+        return;
+    m_followersBehind = false;
+    const MDF4_DataChannel& first = *dataChannels.front();
+    for (size_t i = 1; i < dataChannels.size(); ++i) {
+        MDF4_DataChannel& c = *dataChannels[i];
+        c.timestamp = first.timestamp;
+        c.sampleCount = first.sampleCount;
+        c.minInterval = first.minInterval;
+        c.maxInterval = first.maxInterval;
+        c.sumInterval = first.sumInterval;
+    }
+}
+
+bool MDF4_ChannelGroup::channelsInStep()
+{
+    syncChannels();
     if (dataChannels.empty() || !dataChannels.front()->context)
         return false;
     const MDF4_DataChannel& first = *dataChannels.front();

@@ -72,10 +72,14 @@ public:
     // none, so that their timestamps and statistics stay equal and they share one context): when the first
     // channel's check would adjust and report nothing, every channel takes the timestamp at the price of one
     // check; otherwise each channel checks and reports on its own, in order, as its extractData would.
+    // While the first channel's checks adjust nothing, only the first channel takes the timestamps; the others
+    // follow it when syncChannels is called, which every reader of their timestamp states calls first.
     void checkTimestampsTogether(uint32_t raw);
+    // Brings the timestamp states of the channels after the first up to the first's (see above).
+    void syncChannels();
     // Whether the channels' timestamp states are equal and they share one context (checkTimestampsTogether
     // may take over their checks).
-    bool channelsInStep() const;
+    bool channelsInStep();
 
     // The entries the group can take (see MDF4_Route). By default: the filtered type (or every type) from
     // every interface.
@@ -102,6 +106,7 @@ public:
 
 private:
     void warnShortPayload(uint64_t need);
+    bool m_followersBehind = false; // checkTimestampsTogether: the channels after the first need syncChannels
     bool m_shortPayloadWarned = false;
     uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;

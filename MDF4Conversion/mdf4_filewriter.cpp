@@ -8,10 +8,12 @@
 #include "mdf4_stream.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr uint64_t kNoStartOffset = UINT64_MAX;
+// How many names are tried for the partial file and for the finished one before giving up.
+constexpr int kNameTries = 10000;
 constexpr uint64_t kReadChunk = 1u << 20; // bytes of records read from a temporary file at a time
 
 // Text inside an XML element: markup characters escaped, characters that XML 1.0 cannot hold at all replaced.
@@ -97,6 +101,66 @@ QString MDF4_FileWriter::hdComment() const
            + QStringLiteral("</HDcomment>") + eol;
 }
 
+QString MDF4_FileWriter::partialPath(const QString& path, const QString& tmpFolder, int k)
+{
+    const QString folder = QFileInfo(tmpFolder).fileName();
+    QString name = folder.isEmpty() ? path : path + QLatin1Char('.') + folder;
+    if (k > 1)
+        name += QStringLiteral("-%1").arg(k);
+    return name + QStringLiteral(".part");
+}
+
+bool MDF4_FileWriter::isPartialOf(const QString& fileName, const QString& tmpFolder)
+{
+    const QString folder = QFileInfo(tmpFolder).fileName();
+    if (folder.isEmpty())
+        return false;
+    const QRegularExpression pattern(QStringLiteral("^.+\\.") + QRegularExpression::escape(folder)
+                                     + QStringLiteral("(-[0-9]+)?\\.part$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+QString MDF4_FileWriter::numberedPath(const QString& path, int n)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString numbered = dot > 0 ? QStringLiteral("%1_%2%3").arg(name.left(dot)).arg(n).arg(name.mid(dot))
+                                     : QStringLiteral("%1_%2").arg(name).arg(n);
+    return path.left(path.size() - name.size()) + numbered;
+}
+
+QString MDF4_FileWriter::createPartial(const QString& path)
+{
+    const QString tmpFolder = context ? context->tmpFolder : QString();
+    for (int k = 1; k <= kNameTries; ++k) {
+        const QString partial = partialPath(path, tmpFolder, k);
+        if (file->create(partial, "WrtrEx", 410, true))
+            return partial;
+        if (file->lastError() != EEXIST)
+            break;
+    }
+    return QString();
+}
+
+bool MDF4_FileWriter::takeOutputName(const QString& partial, const QString& path)
+{
+    int error = EEXIST;
+    for (int n = 0; n <= kNameTries && error == EEXIST; ++n) {
+        const QString candidate = n == 0 ? path : numberedPath(path, n);
+        error = mDirectFile::renameNoReplace(partial, candidate);
+        if (error == 0) {
+            writtenPath = candidate;
+            if (context && candidate != path)
+                context->reportStatus(
+                    toUtf8(QStringLiteral("%1 exists meanwhile, the MDF4-File is %2").arg(path, candidate)));
+            return true;
+        }
+    }
+    mDirectFile::deleteFile(partial);
+    return fail(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 bool MDF4_FileWriter::fail(const QString& path, const QString& reason)
 {
     if (context && !reason.isEmpty())
@@ -127,13 +191,17 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
                                                const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
                                                const std::atomic<bool>& abortFlag)
 {
+    for (const auto& group : groups)
+        group->syncChannels();
     if (context)
         context->reportStatus(toUtf8(QStringLiteral("creating MDF4-File:%1").arg(path)));
     if (path.isEmpty() || (context && context->hasFailed()))
         return false;
     if (!file)
         file = std::make_unique<MDF4File>();
-    if (!file->create(path, "WrtrEx", 410)) {
+    writtenPath.clear();
+    const QString partial = createPartial(path);
+    if (partial.isEmpty()) {
         if (context)
             context->reportError(
                 toUtf8(QStringLiteral("Unable to create MDF4-File %1: %2.").arg(path, file->lastErrorText())));
@@ -194,9 +262,9 @@ bool MDF4_FileWriter::writeChannelGroupsToMDF4(const QString& path,
     const bool closed = file->close() == 0;
     const bool aborted = abortFlag.load();
     if (ok && closed && !aborted && !(context && context->hasFailed()))
-        return true;
+        return takeOutputName(partial, path);
     const QString reason = file->lastErrorText();
-    QFile::remove(path);
+    mDirectFile::deleteFile(partial);
     if (aborted || (context && context->hasFailed()))
         return false;
     return fail(path, reason.isEmpty() ? QStringLiteral("a block could not be written") : reason);

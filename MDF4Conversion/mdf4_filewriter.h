@@ -10,6 +10,11 @@
 // failed close or a set abort flag give false, and then no output file remains. Every failure but the abort is
 // reported as an error line with its reason.
 //
+// Names: the file is written beside the path under a name of its own (partialPath), created exclusively, and
+// takes its name only once it is complete, without replacing a file: the path, or "<stem>_<n>.<ext>" for the
+// first n from 1 when the path has been taken meanwhile (writtenPath). A conversion killed on the way leaves
+// no file under an output name, and a conversion only ever removes the partial file it created itself.
+//
 // Filled by writeMDF4File (WorkerConvertMDF4) and used for one file; runs in the conversion worker's thread,
 // which polls the abort flag set by the GUI thread between groups and records.
 //
@@ -47,6 +52,14 @@ public:
     QString fhComment() const;
     QString hdComment() const;
 
+    // The name of the file while it is written: "<path>.<name of tmpFolder>.part" (without a temporary folder
+    // "<path>.part"), with "-<k>" before ".part" for k above 1.
+    static QString partialPath(const QString& path, const QString& tmpFolder, int k);
+    // Whether fileName (no folder) is a partial file of a conversion whose temporary folder was tmpFolder.
+    static bool isPartialOf(const QString& fileName, const QString& tmpFolder);
+    // "<stem>_<n>.<ext>" of a path "<stem>.<ext>" ("<path>_<n>" without an extension).
+    static QString numberedPath(const QString& path, int n);
+
     // Whether a group goes into the file: it has channels and its first channel took samples.
     static bool isWritten(const MDF4_ChannelGroup& group);
     // Bytes of records per DZ block for a group.
@@ -62,12 +75,17 @@ public:
     QString subject;
     QString hdText;
     uint64_t startTimeUs = 0; // UTC, microseconds since 1970-01-01; 0 when the log carries none
+    QString writtenPath;      // after a success: the name the file took
     MDF4_Conversion_Context* const context;
 
 private:
     class RecordPipeline;
 
     bool fail(const QString& path, const QString& reason);
+    // Creates the partial file of path exclusively; its name, or empty when it cannot be created.
+    QString createPartial(const QString& path);
+    // Gives the complete partial file its output name; false (reported, the partial file removed) on failure.
+    bool takeOutputName(const QString& partial, const QString& path);
     void reportIntervals(const MDF4_ChannelGroup& group);
     // The data groups of the written groups, in order; false when the file or a temporary file failed, or the
     // abort flag stopped it.

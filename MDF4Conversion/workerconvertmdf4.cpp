@@ -123,7 +123,10 @@ bool WorkerConvertMDF4::writeMDF4File(MDF4_Conversion_Context* context, const QS
     if (metadata.hasStartTime())
         writer.startTimeUs = metadata.startTimeUs();
 
-    return writer.writeChannelGroupsToMDF4(outputFile, groups, abort);
+    if (!writer.writeChannelGroupsToMDF4(outputFile, groups, abort))
+        return false;
+    emit sig_outputFile(writer.writtenPath);
+    return true;
 }
 
 void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
@@ -131,6 +134,7 @@ void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_
 {
     list.clear();
     for (const auto& group : groups) {
+        group->syncChannels();
         auto& channels = list[group->name];
         for (const auto& channel : group->dataChannels)
             channels.emplace(channel->name, QString::number(channel->sampleCount));

@@ -42,7 +42,8 @@ public:
     void reportProgress(int parsePercentage, int writePercentage) override;
 
     // Writes outputFile from the groups: the header comments name the tool, the user, the PC, the project and
-    // the A2L files the configuration had loaded; the start time is the log's UTC start when it has one.
+    // the A2L files the configuration had loaded; the start time is the log's UTC start when it has one. The
+    // file takes its name once complete (see MDF4_FileWriter); sig_outputFile tells which.
     bool writeMDF4File(MDF4_Conversion_Context* context, const QString& projectName,
                        const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
                        const Interface_MetaDataAndDebugInfos& metadata, const std::atomic<bool>& abortFlag,
@@ -90,6 +91,8 @@ signals:
     void sig_status(QString stat);
     void sig_updateSignals(MDF4SignalList sigList, bool expandAll);
     void sig_progress(int percentage);
+    // The name the written file took: outputFile, or a numbered one when that was taken meanwhile.
+    void sig_outputFile(QString path);
 
 public slots:
     void requestCancelProcess();

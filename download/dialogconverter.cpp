@@ -1,5 +1,6 @@
 #include "dialogconverter.h"
 
+#include "conversion_tmp_folders.h"
 #include "prompter.h"
 #include "ui_dialogconverter.h"
 #include "widgetconvertermdf4.h"
@@ -18,6 +19,9 @@ DialogConverter::DialogConverter(QWidget* parent, const QStringList& files, cons
     form->pushButtonOk->setEnabled(false);
     auto* layout = new QVBoxLayout(form->widget_converter);
     layout->setContentsMargins(0, 0, 0, 0);
+    // What conversions that were killed left in the folder goes before new ones choose their folders.
+    if (formats & ConversionGlobal::MDF4)
+        conversion_tmp_folders::removeAbandoned(outputFolder);
 
     for (const QString& file : files) {
         const QString baseName = QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0);

@@ -2,6 +2,11 @@
 // DialogConverter: converts raw log files into one or more output formats, one converter widget per file and
 // format, shown one at a time through the file selector. It polls the widgets every 100 ms from a single-shot
 // timer (ticks never overlap) and, when all have ended, tells whether any failed. It deletes itself when closed.
+//
+// The MDF4 output path chosen here is the first name a conversion tries: the file takes it, or the next free
+// numbered name, only once it is complete (another conversion may write into the same folder meanwhile).
+// Before MDF4 conversions choose their temporary folders, what killed conversions left in the output folder
+// is removed (conversion_tmp_folders.h).
 #include "conversionglobal.h"
 
 #include <QDialog>

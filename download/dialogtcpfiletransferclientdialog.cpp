@@ -126,8 +126,11 @@ void DialogTcpFileTransferClientDialog::slot_check_progress()
     ui->progressBar->setValue(int(qBound<qint64>(0, f.percent, 100)));
     ui->label_downloaded_bytes->setText(QString::number(f.received));
     ui->label_speed->setText(DownloadProgress::speedText(f.rate));
-    if (f.rate == 0)
+    // No estimate while nothing arrives: the rate of the window would promise an end that does not come.
+    if (f.rate == 0 || f.stalled) {
+        ui->label_time_remaining->setText(QStringLiteral("--"));
         return;
+    }
     ui->label_time_remaining->setText(DownloadProgress::remainingTimeText(f.remaining / f.rate));
 }
 
@@ -155,11 +158,26 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
         }
     } else {
         ui->label_title_status->setText(QStringLiteral("Download failed."));
-        ui->label_error_txt->setText(text);
+        ui->label_error_txt->setText(failureText(text));
         ui->label_error_txt->show();
+        // A text of several lines gets the height it needs.
+        if (sizeHint().height() > kSmallHeight)
+            setFixedHeightKeepWidth(sizeHint().height());
     }
     ui->pushButton_Cancel->hide();
     ui->pushButton_ok->show();
+}
+
+QString DialogTcpFileTransferClientDialog::failureText(const QString& reason) const
+{
+    // With one file the reason says it all; with several it names the file and those left behind.
+    if (remoteFileNames.size() < 2)
+        return reason;
+    QString text = QStringLiteral("%1: %2").arg(remoteFileNames.value(nextIndex - 1), reason);
+    const QStringList notFetched = remoteFileNames.mid(nextIndex);
+    if (!notFetched.isEmpty())
+        text += QStringLiteral("\nNot fetched: %1").arg(notFetched.join(QStringLiteral(", ")));
+    return text;
 }
 
 void DialogTcpFileTransferClientDialog::slot_set_title_status(QString text)

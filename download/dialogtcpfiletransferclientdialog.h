@@ -51,6 +51,8 @@ private slots:
 
 private:
     void setFixedHeightKeepWidth(int height);
+    // The text shown when the current file failed for `reason`.
+    QString failureText(const QString& reason) const;
 
     QTimer* progressTimer;
     TcpFileClient* client;

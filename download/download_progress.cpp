@@ -1,24 +1,43 @@
 #include "download_progress.h"
 
+#include <limits>
+
+namespace {
+constexpr qint64 kMaxSum = std::numeric_limits<qint64>::max();
+
+// a + b for sizes that are never negative, kept at kMaxSum instead of overflowing.
+qint64 addSizes(qint64 a, qint64 b)
+{
+    a = qMax<qint64>(a, 0);
+    b = qMax<qint64>(b, 0);
+    return a > kMaxSum - b ? kMaxSum : a + b;
+}
+} // namespace
+
 DownloadProgress::Figures DownloadProgress::update(const QList<qint64>& fileSizes, int nextIndex, qint64 bytesExpected,
                                                    qint64 bytesReceived)
 {
     qint64 total = 0;
     qint64 notStarted = 0;
     for (int i = 0; i < fileSizes.size(); ++i) {
-        total += fileSizes[i];
+        total = addSizes(total, fileSizes[i]);
         if (i >= nextIndex)
-            notStarted += fileSizes[i];
+            notStarted = addSizes(notStarted, fileSizes[i]);
     }
-    if (progressTicks == 0)
+    if (progressTicks == 0) {
         windowStartRemaining = total;
+        previousRemaining = total;
+    }
     const qint64 t = ++progressTicks;
     const qint64 expected = bytesExpected <= 0 ? 1 : bytesExpected;
+    const qint64 received = qBound<qint64>(0, bytesReceived, expected);
 
     Figures f;
     f.received = bytesReceived;
-    f.percent = bytesReceived * 100 / expected;
-    f.remaining = (expected - bytesReceived) + notStarted;
+    f.percent = expected > kMaxSum / 100 ? received / (expected / 100) : received * 100 / expected;
+    f.remaining = addSizes(expected - received, notStarted);
+    f.stalled = f.remaining >= previousRemaining;
+    previousRemaining = f.remaining;
     const qint64 delta = windowStartRemaining - f.remaining;
     if (t % 5 == 0) {
         f.rate = delta / 5;

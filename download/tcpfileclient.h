@@ -3,14 +3,21 @@
 // is bare: one connection per file, the request line "download_log_file=<name>\r\n", then the file's bytes until
 // the logger closes. The only check is that exactly the size the logger listed arrives.
 //
+// A transfer ends as soon as the listed size has arrived (the logger's close is not waited for), and fails when
+// nothing arrives for inactivityTimeoutMs (20 s): a silent logger or a connection left open never holds it.
+// A failure after the request went out says how many of the expected bytes arrived.
+//
 // The local file is written through QSaveFile: it appears under its name only once every byte has arrived and
-// was written, so a failed transfer never leaves a file that looks complete. Every transfer that started ends
-// with exactly one signal_finished. GUI thread (or any one thread with an event loop).
+// was written, so a failed transfer never leaves a file that looks complete; an empty log file becomes an empty
+// local file. Every transfer that started ends with exactly one signal_finished. GUI thread (or any one thread
+// with an event loop).
 #include <QHostAddress>
 #include <QObject>
 #include <QSaveFile>
 #include <QString>
 #include <QTcpSocket>
+
+class QTimer;
 
 class TcpFileClient : public QObject {
     Q_OBJECT
@@ -18,6 +25,7 @@ public:
     static constexpr qint64 kChunkBytes = 256 * 1024;
     // The socket never holds more than this: the logger waits while the disk catches up.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    static constexpr int kInactivityMs = 20000;
 
     explicit TcpFileClient(QObject* parent = nullptr);
     ~TcpFileClient() override;
@@ -31,6 +39,9 @@ public:
 
     qint64 get_bytesReceived() const { return bytesReceived; }
     qint64 get_bytesExpected() const { return bytesExpected; }
+
+    // Test seam: how long a transfer waits for its next byte; kInactivityMs in production.
+    void set_inactivity_timeout_ms(int ms) { inactivityMs = ms; }
 
 signals:
     void signal_status_text(QString text);
@@ -52,8 +63,15 @@ private:
     void finishSuccessfully();
     // Drops what a transfer wrote so far; the local path stays as it was.
     void discardFile();
+    // A failure text with the bytes received against the bytes expected, once the request is out.
+    QString withByteCounts(const QString& text) const;
+    // The reason of a failed file operation: the file's error, or the system's (`err`, an errno value) where
+    // the file has none to give.
+    QString fileErrorText(int err) const;
 
     QTcpSocket* socket;
+    QTimer* inactivityTimer;
+    int inactivityMs = kInactivityMs;
     QString localPath;
     QString remoteFileName;
     qint64 bytesReceived = 0;
@@ -61,5 +79,6 @@ private:
     QSaveFile file;
     bool disconnectHooked = false;
     bool active = false;     // a transfer has started and not yet ended
+    bool requested = false;  // the request line of the transfer went out
     bool readQueued = false; // a ReadData is scheduled for the next event-loop turn
 };

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -43,6 +44,14 @@ WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::Outp
 WidgetConverterBase::~WidgetConverterBase()
 {
     removeFolderWhenEmpty(tmpDir);
+}
+
+QString WidgetConverterBase::emptyInputText() const
+{
+    const QFileInfo info(inputFile);
+    if (!info.isFile() || info.size() != 0)
+        return QString();
+    return QStringLiteral("The log file is empty: %1").arg(inputFile);
 }
 
 int WidgetConverterBase::folderEntryCount(const QString& dir)

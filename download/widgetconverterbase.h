@@ -82,10 +82,18 @@ public:
     quint64 getStatusCount() const { return statusCount; }
     void setStatusCount(quint64 n) { statusCount = n; }
 
+    // "The log file is empty: <path>" when the input file exists and holds no byte (a log the logger listed
+    // with size 0), else an empty text: there is nothing to convert.
+    QString emptyInputText() const;
+
     // Entries of `dir`, hidden ones included; 0 for a folder that does not exist.
     static int folderEntryCount(const QString& dir);
     // Removes `dir` when it has no entries; true when it is gone afterwards.
     static bool removeFolderWhenEmpty(const QString& dir);
+
+protected:
+    // The output file took another name than planned (it was taken meanwhile).
+    void setOutputFile(const QString& path) { outputFile = path; }
 
 private:
     void appendFormattedLines(const QString& leadIn, const QString& text, const QString& colorHtml);

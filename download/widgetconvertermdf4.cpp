@@ -1,5 +1,6 @@
 #include "widgetconvertermdf4.h"
 
+#include "conversion_tmp_folders.h"
 #include "prompter.h"
 #include "workerconvertmdf4.h"
 
@@ -11,6 +12,9 @@ WidgetConverterMdf4::WidgetConverterMdf4(QWidget* parent, const QString& inputFi
     : WidgetConverterBase(parent, outputFormat, inputFile, outputFile, tmpDir, true, QStringLiteral("Signals"),
                           QStringLiteral("Status"), QStringLiteral("Signal"), QStringLiteral("Count"))
 {
+    // The folder is this conversion's from now on: a lock says so until the conversion has cleaned up.
+    if (getTmpDirError().isEmpty() && !getTmpDir().isEmpty())
+        conversion_tmp_folders::writeLock(getTmpDir());
 }
 
 void WidgetConverterMdf4::start()
@@ -19,6 +23,12 @@ void WidgetConverterMdf4::start()
         return; // started at most once
     if (!getTmpDirError().isEmpty()) {
         appendErrLine(getTmpDirError());
+        conversionResult = DoneWithErrors;
+        return;
+    }
+    const QString empty = emptyInputText();
+    if (!empty.isEmpty()) {
+        appendErrLine(empty);
         conversionResult = DoneWithErrors;
         return;
     }
@@ -37,6 +47,8 @@ void WidgetConverterMdf4::start()
     connect(
         worker, &WorkerConvertMDF4::sig_progress, this, [this](int p) { updateProgress(unsigned(p)); },
         Qt::QueuedConnection);
+    connect(worker, &WorkerConvertMDF4::sig_outputFile, this, &WidgetConverterMdf4::setOutputFile,
+            Qt::QueuedConnection);
     connect(workerThread, &QThread::started, worker, &WorkerConvertMDF4::process);
     connect(worker, &WorkerConvertMDF4::finished, this, &WidgetConverterMdf4::onWorkerFinished, Qt::QueuedConnection);
     QThread* thread = workerThread;
@@ -92,6 +104,7 @@ void WidgetConverterMdf4::onWorkerFinished()
 WidgetConverterMdf4::~WidgetConverterMdf4()
 {
     if (!workerThread) {
+        conversion_tmp_folders::removeLock(getTmpDir());
         removeFolderWhenEmpty(getTmpDir());
         return;
     }
@@ -109,8 +122,9 @@ WidgetConverterMdf4::~WidgetConverterMdf4()
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         if (thread->isFinished())
             delete thread; // ended meanwhile: a deleteLater it may have queued goes with it
-        return;
+        return; // the lock stays: the conversion still runs in this process
     }
+    conversion_tmp_folders::removeLock(getTmpDir());
     if (folderEntryCount(getTmpDir()) != 0)
         prompt::information(this, QStringLiteral("File-conversion cleanup incomplete"),
                             QStringLiteral("Conversion cleanup incomplete for file %1. Unable to cleanup temporary "

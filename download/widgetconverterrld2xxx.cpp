@@ -87,6 +87,11 @@ void WidgetConverterRld2XXX::start()
                           QStringLiteral("red"));
         return;
     }
+    const QString empty = emptyInputText();
+    if (!empty.isEmpty()) {
+        appendColoredLine(QStringLiteral("rld2xxx::Error - ") + empty, QStringLiteral("red"));
+        return;
+    }
     if (!statusBlock->isAttached() && !statusBlock->create(ConverterStatusBlock::kSize, QSharedMemory::ReadWrite)) {
         qDebug() << "shared memory:" << statusBlock->errorString();
         appendColoredLine(QStringLiteral("rld2xxx::Error - Shared Memory allocation failed, can't start a conversion!"),

@@ -47,6 +47,12 @@ public:
         frame.clear();
     }
     int get_state() const { return state; }
+    // Whether a frame has begun and not yet completed.
+    bool in_frame() const { return state != HUNT && state != POISONED; }
+    // The length the current frame announced (complete from state BODY on; the refused one when poisoned),
+    // and the bytes of it held so far.
+    uint32_t announced_length() const { return frame_len; }
+    int held_bytes() const { return frame.size(); }
 
 private:
     int state = HUNT;

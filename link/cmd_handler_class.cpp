@@ -36,6 +36,8 @@ void CMD_Handler_Class::run()
     cmd_response_timer = nullptr;
     delete keep_alive_timer;
     keep_alive_timer = nullptr;
+    delete frame_timer;
+    frame_timer = nullptr;
     socket_connected.store(false);
 }
 
@@ -61,6 +63,9 @@ void CMD_Handler_Class::init_socket_and_timers()
     connect(cmd_response_timer, &QTimer::timeout, this, &CMD_Handler_Class::cmd_response_timeout_occured);
     keep_alive_timer = new QTimer(this);
     connect(keep_alive_timer, &QTimer::timeout, this, &CMD_Handler_Class::signal_keep_alive_needed);
+    frame_timer = new QTimer(this);
+    frame_timer->setSingleShot(true);
+    connect(frame_timer, &QTimer::timeout, this, &CMD_Handler_Class::frame_timed_out);
 }
 
 bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
@@ -68,6 +73,11 @@ bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
     qDebug().noquote() << "CONNECT ";
     last_error.clear();
     receiver.reset();
+    frame_timer->stop();
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        dropped_because.clear();
+    }
     tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
     serial.fetch_add(1);
     tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
@@ -128,6 +138,12 @@ void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
 void CMD_Handler_Class::cmd_response_timeout_occured()
 {
     qDebug().noquote() << "std_cmd_response_timeout_occured";
+    // A frame still under way when the command's time is up is out of step, whatever it announced (a command
+    // sent with no time at all is not waited for and says nothing about the frames).
+    if (receiver.in_frame() && cmd_response_timer->interval() > 0) {
+        frame_timed_out();
+        return;
+    }
     finish_wait(2);
 }
 
@@ -152,6 +168,8 @@ int CMD_Handler_Class::wait_for_status()
 
 void CMD_Handler_Class::start_send(const QByteArray& frame, int timeout_ms)
 {
+    if (timeout_ms > 0)
+        frame_timeout_ms.store(timeout_ms);
     // One hop into the command thread for the three steps, in the order a send needs them.
     QMetaObject::invokeMethod(
         this,
@@ -197,9 +215,11 @@ bool CMD_Handler_Class::send_streaming_prot(int type, const QByteArray& payload,
         pending_kind.store(PENDING_RECORD);
     }
     start_send(frame, timeout_ms);
-    if (wait_for_status() == 1)
+    const int status = wait_for_status();
+    if (status == 1)
         return true;
-    emit signal_cmd_timeout_error(type);
+    if (status == 2)
+        emit signal_cmd_timeout_error(type); // a dropped connection has said why already
     return false;
 }
 
@@ -209,16 +229,67 @@ void CMD_Handler_Class::read_cmd()
         const QByteArray chunk = tcp_socket->read(tcp_socket->bytesAvailable());
         if (chunk.isEmpty())
             break;
-        const bool ok = receiver.feed(chunk.constData(), chunk.size(),
-                                      [this](const QByteArray& frame) { dispatch_cmd_frames(frame); });
+        int completed = 0;
+        const bool ok = receiver.feed(chunk.constData(), chunk.size(), [this, &completed](const QByteArray& frame) {
+            ++completed;
+            dispatch_cmd_frames(frame);
+        });
         if (!ok) {
-            // A frame length of 0 or beyond the limit: nothing of it is trusted, the connection is closed.
-            tcp_socket->disconnectFromHost();
+            // Nothing of such a frame is trusted, nor anything after it.
+            drop_out_of_step(QStringLiteral("The logger sent a reply frame of length %1 (allowed: 1 to %2); the "
+                                            "command channel is out of step.")
+                                 .arg(receiver.announced_length())
+                                 .arg(cmd_frame::MAX_FRAME_LEN));
             return;
         }
         if (receiver.get_state() == cmd_frame::Receiver::POISONED)
             return;
+        // Each frame gets the command time-out to complete, counted from its start byte.
+        if (!receiver.in_frame())
+            frame_timer->stop();
+        else if (completed > 0 || !frame_timer->isActive())
+            frame_timer->start(frame_timeout_ms.load());
     }
+}
+
+void CMD_Handler_Class::frame_timed_out()
+{
+    if (!receiver.in_frame())
+        return;
+    const int ms = frame_timeout_ms.load();
+    if (receiver.get_state() != cmd_frame::Receiver::BODY) {
+        drop_out_of_step(QStringLiteral("The logger's reply frame header did not complete within %1 ms; the command "
+                                        "channel is out of step.")
+                             .arg(ms));
+        return;
+    }
+    drop_out_of_step(QStringLiteral("The logger's reply frame did not complete within %1 ms (%2 of %3 bytes "
+                                    "arrived); the command channel is out of step.")
+                         .arg(ms)
+                         .arg(receiver.held_bytes())
+                         .arg(receiver.announced_length()));
+}
+
+void CMD_Handler_Class::drop_out_of_step(const QString& reason)
+{
+    qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(reason));
+    frame_timer->stop();
+    cmd_response_timer->stop();
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        dropped_because = reason;
+    }
+    emit signal_socket_error(reason);
+    // Closed before the waiting command returns, so that the next command finds no connection.
+    tcp_socket->disconnectFromHost();
+    tcp_socket->abort();
+    finish_wait(STATUS_DROPPED);
+}
+
+QString CMD_Handler_Class::drop_reason() const
+{
+    std::lock_guard<std::mutex> lock(wait_mutex);
+    return dropped_because;
 }
 
 void CMD_Handler_Class::dispatch_cmd_frames(const QByteArray& frame)

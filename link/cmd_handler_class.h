@@ -26,6 +26,12 @@ class QTimer;
 //
 // A text command completes only on a text reply with its sequence number; a typed record only on an
 // acknowledge or a record with its sequence number. Records are handed on whatever their number.
+//
+// A frame whose length no frame may have (0 or above MAX_FRAME_LEN), or one that has not completed within
+// the time-out of the latest command, means that the channel is out of step with the logger: every later
+// reply would be read in the wrong place. The channel then drops the connection itself: it keeps the reason
+// (drop_reason), reports it through signal_socket_error as for any lost connection, ends the command that
+// is waiting at once and closes the socket.
 class CMD_Handler_Class : public QThread {
     Q_OBJECT
 public:
@@ -51,6 +57,9 @@ public:
     void set_keep_alive_interval(int ms) { keep_alive_ms.store(ms); }
     void set_connect_timeout(int ms) { connect_timeout_ms.store(ms); }
 
+    // Why the channel dropped the current connection itself; empty when it did not. Any thread.
+    QString drop_reason() const;
+
 signals:
     void signal_disconnected(quint64 serial);
     void signal_streaming_prot_received(int type, const QByteArray& payload);
@@ -74,6 +83,10 @@ protected:
 
 private:
     enum PendingKind { PENDING_NONE = 0, PENDING_TEXT = 1, PENDING_RECORD = 2 };
+    // cmd_response_status: 0 pending, 1 answered, 2 timed out, STATUS_DROPPED the channel dropped the connection.
+    static constexpr int STATUS_DROPPED = 3;
+    // Until a command says otherwise, a frame has as long as a text command to complete.
+    static constexpr int DEFAULT_FRAME_TIMEOUT_MS = 1000;
 
     void init_socket_and_timers();
     void dispatch_cmd_frames(const QByteArray& frame);
@@ -81,6 +94,9 @@ private:
     void start_send(const QByteArray& frame, int timeout_ms);
     void finish_wait(int status);
     int wait_for_status();
+    // In the command thread: the channel is out of step with the logger for `reason`; see the class comment.
+    void drop_out_of_step(const QString& reason);
+    void frame_timed_out();
 
     QTcpSocket* tcp_socket = nullptr;
     cmd_frame::Receiver receiver;
@@ -93,11 +109,14 @@ private:
     std::atomic<uint16_t> cmd_seq{120};
     QByteArray cmd_response; // guarded by wait_mutex
     QTimer* keep_alive_timer = nullptr;
+    QTimer* frame_timer = nullptr; // single-shot: runs while a frame is being received
+    std::atomic<int> frame_timeout_ms{DEFAULT_FRAME_TIMEOUT_MS};
+    QString dropped_because; // guarded by wait_mutex
 
     std::atomic<bool> socket_connected{false};
     std::atomic<quint64> serial{0};
     std::atomic<int> keep_alive_ms{5000};
     std::atomic<int> connect_timeout_ms{10000};
-    std::mutex wait_mutex;
+    mutable std::mutex wait_mutex;
     std::condition_variable wait_cond;
 };

@@ -33,8 +33,10 @@ void Data_Handler_Class::run()
 
     copy_timer = new QTimer(this);
     connect(copy_timer, &QTimer::timeout, this, &Data_Handler_Class::copy_data_to_gui, Qt::QueuedConnection);
-    if (handOverMs.load() > 0)
-        copy_timer->start(handOverMs.load());
+    restart_timer(copy_timer, handOverMs.load());
+    skipped_timer = new QTimer(this);
+    connect(skipped_timer, &QTimer::timeout, this, &Data_Handler_Class::report_skipped_bytes);
+    restart_timer(skipped_timer, skippedReportMs.load());
 
     qDebug() << "Data_Handler_Class executing event-looop: thread id - " << QThread::currentThreadId();
     exec();
@@ -43,6 +45,8 @@ void Data_Handler_Class::run()
     copy_timer->stop();
     delete copy_timer;
     copy_timer = nullptr;
+    delete skipped_timer;
+    skipped_timer = nullptr;
     tcp_socket->disconnectFromHost();
     // The socket belongs to this thread; it goes before the thread ends.
     delete tcp_socket;
@@ -108,6 +112,7 @@ void Data_Handler_Class::read_socket_data()
     if (got > 0) {
         assembler.feed(read_buffer.constData(), got, live_data_enabled.load() == 1, frame_list);
         framesWaiting.store(frame_list.size());
+        bytesSkipped.store(assembler.bytes_skipped());
         bytesRead.fetch_add(got);
     }
 }
@@ -127,20 +132,38 @@ void Data_Handler_Class::copy_data_to_gui()
     emit signal_data_copy_ONLY_DIRECT_CONNECTION(frames);
 }
 
+void Data_Handler_Class::restart_timer(QTimer* timer, int ms)
+{
+    if (!timer)
+        return; // run() has not made it yet and starts it with the new period
+    if (ms > 0)
+        timer->start(ms);
+    else
+        timer->stop();
+}
+
 void Data_Handler_Class::set_hand_over_interval_ms(int ms)
 {
     handOverMs.store(ms);
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!copy_timer)
-                return; // run() has not made it yet and starts it with the new period
-            if (handOverMs.load() > 0)
-                copy_timer->start(handOverMs.load());
-            else
-                copy_timer->stop();
-        },
-        Qt::BlockingQueuedConnection);
+        this, [this] { restart_timer(copy_timer, handOverMs.load()); }, Qt::BlockingQueuedConnection);
+}
+
+void Data_Handler_Class::set_skipped_report_interval_ms(int ms)
+{
+    skippedReportMs.store(ms);
+    QMetaObject::invokeMethod(
+        this, [this] { restart_timer(skipped_timer, skippedReportMs.load()); }, Qt::BlockingQueuedConnection);
+}
+
+void Data_Handler_Class::report_skipped_bytes()
+{
+    // Stray bytes and false headers cost records silently otherwise; said once per period while they grow.
+    const qint64 skipped = assembler.bytes_skipped();
+    if (skipped == skipped_reported)
+        return;
+    skipped_reported = skipped;
+    qDebug().noquote() << QStringLiteral("Live data: %1 bytes passed over outside frames").arg(skipped);
 }
 
 void Data_Handler_Class::hand_over_now()

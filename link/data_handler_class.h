@@ -24,12 +24,14 @@ class QTimer;
 // and writes `live_data_enabled`. Complete frames are collected only while that flag is set; every connect
 // attempt clears it. Every 100 ms the collected frames go out through
 // signal_data_copy_ONLY_DIRECT_CONNECTION, which must be connected directly: the receiver runs in this thread
-// and takes the frames and their ownership.
+// and takes the frames and their ownership. Bytes that belong to no frame are counted; while the count grows
+// it goes to the debug output once a second.
 class Data_Handler_Class : public QThread {
     Q_OBJECT
     Q_PROPERTY(int connect_timeout_ms READ connect_timeout_ms WRITE set_connect_timeout_ms)
 public:
     static constexpr int HandOverIntervalMs = 100;
+    static constexpr int SkippedReportIntervalMs = 1000;
 
     Data_Handler_Class();
     ~Data_Handler_Class() override;
@@ -49,10 +51,15 @@ public:
     void set_hand_over_interval_ms(int ms);
     // Hands the collected frames over at once, as the timer does; returns when done. Not from this thread.
     void hand_over_now();
+    // Test seam: how often the count of bytes passed over outside frames goes to the debug output while it
+    // grows, SkippedReportIntervalMs in production. Not from this thread.
+    void set_skipped_report_interval_ms(int ms);
     // For tests and diagnostics, from any thread: bytes read from the socket since the thread started, and
     // complete frames collected and not yet handed over.
     qint64 bytes_read() const { return bytesRead.load(); }
     int frames_waiting() const { return framesWaiting.load(); }
+    // Bytes read since the thread started that belong to no frame (stray bytes, abandoned headers); any thread.
+    qint64 bytes_skipped() const { return bytesSkipped.load(); }
 
 signals:
     // `serial`: the number of the connection that ended (see connection_serial).
@@ -75,8 +82,14 @@ protected:
     void run() override;
 
 private:
+    // In this thread: (re)starts `timer` with `ms`, or stops it for 0.
+    static void restart_timer(QTimer* timer, int ms);
+    void report_skipped_bytes();
+
     QString last_error;
     QTimer* copy_timer = nullptr;
+    QTimer* skipped_timer = nullptr;
+    qint64 skipped_reported = 0;
     QTcpSocket* tcp_socket = nullptr;
     QList<QByteArray*> frame_list;
     LiveFrameAssembler assembler;
@@ -86,6 +99,8 @@ private:
     std::atomic<int> connectTimeoutMs{10000};
     std::atomic<quint64> serial{0};
     std::atomic<int> handOverMs{HandOverIntervalMs};
+    std::atomic<int> skippedReportMs{SkippedReportIntervalMs};
+    std::atomic<qint64> bytesSkipped{0};
     std::atomic<qint64> bytesRead{0};
     std::atomic<int> framesWaiting{0};
 };

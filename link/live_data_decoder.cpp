@@ -1,5 +1,7 @@
 #include "live_data_decoder.h"
 
+#include "live_frame_assembler.h"
+
 #include <QDebug>
 #include <QMetaMethod>
 #include <QtEndian>
@@ -61,6 +63,10 @@ double signMagnitudeDegrees(uint32_t w)
 }
 
 } // namespace
+
+// The frame assembler refuses every length above the longest record taken here.
+static_assert(LiveDataDecoder::MaxEthRecordLength == LiveFrameAssembler::MaxRecordLength,
+              "the live-data framing and the decoding disagree on the longest record");
 
 LiveDataDecoder::LiveDataDecoder(QObject* parent) : QObject(parent) {}
 

@@ -19,8 +19,11 @@ void LiveFrameAssembler::feed(const char* bytes, qint64 n, bool keep, QList<QByt
         case 0: {
             // Hunting: everything up to the next 0xAA is skipped.
             const void* hit = std::memchr(p, 0xAA, size_t(end - p));
-            if (!hit)
+            if (!hit) {
+                skipped += end - p;
                 return;
+            }
+            skipped += static_cast<const char*>(hit) - p;
             p = static_cast<const char*>(hit) + 1;
             rx_frame.resize(0);
             rx_frame.append(char(0xAA));
@@ -33,6 +36,7 @@ void LiveFrameAssembler::feed(const char* bytes, qint64 n, bool keep, QList<QByt
                 rx_frame.append(*p);
                 rx_state = 2;
             } else {
+                skipped += 2;
                 rx_state = 0;
             }
             ++p;
@@ -45,12 +49,17 @@ void LiveFrameAssembler::feed(const char* bytes, qint64 n, bool keep, QList<QByt
         case 3:
             rx_frame_len = uint16_t(rx_frame_len | (uint16_t(uint8_t(*p)) << 8));
             rx_frame.append(*p++);
-            if (rx_frame_len > 3) {
+            if (rx_frame_len > 3 && rx_frame_len <= MaxRecordLength) {
                 rx_remaining = rx_frame_len;
                 rx_frame.reserve(4 + int(rx_frame_len));
                 rx_state = 4;
             } else {
+                // No record is that long (or that short): the start bytes were no header. The next header
+                // may begin in the length bytes, so they are hunted through again.
+                skipped += 2;
                 rx_state = 0;
+                const char length[2] = {rx_frame.at(2), rx_frame.at(3)};
+                feed(length, 2, keep, out);
             }
             break;
         case 4: {

@@ -205,6 +205,11 @@ private:
     // Shared judging of the keyed queries; on success *args holds the reply's arguments.
     bool send_query_cmd(const QString& cmd, const QString& name, const QString& key, QByteArray* reply,
                         QStringList* args);
+    // Why the text command `name` got no reply: "No CMD-Response. (name)", or why the command channel
+    // dropped the connection while it waited.
+    QString no_reply_text(const QString& name) const;
+    // The reason of an error reply; the channel's own "not connected" after it dropped the connection says why.
+    QString error_reply_text(const QByteArray& reply) const;
 
     uint8_t logger_connected = 0;
     LinkTimeouts timeouts;

@@ -24,12 +24,28 @@ int to_int(const QString& value)
 }
 } // namespace
 
+QString Logger_Data_Handler_Class::no_reply_text(const QString& name) const
+{
+    // A reply that never came because the channel dropped the connection: the reason is what the user needs.
+    const QString dropped = cmd_handler->drop_reason();
+    return dropped.isEmpty() ? no_response_text(name) : dropped;
+}
+
+QString Logger_Data_Handler_Class::error_reply_text(const QByteArray& reply) const
+{
+    const QString text = get_cmd_response_error_text(reply);
+    const QString dropped = cmd_handler->drop_reason();
+    if (dropped.isEmpty() || reply != make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED))
+        return text;
+    return QStringLiteral("%1\r\n%2").arg(text, dropped);
+}
+
 bool Logger_Data_Handler_Class::send_ok_cmd(const QString& cmd, const QString& name, bool error_replies_have_text)
 {
     last_error.clear();
     const QByteArray reply = cmd_handler->send_cmd(cmd.toLatin1(), timeouts.text_cmd_ms);
     if (reply.isEmpty()) {
-        last_error = no_response_text(name);
+        last_error = no_reply_text(name);
         return false;
     }
     if (is_cmd_response_ok(reply))
@@ -39,7 +55,7 @@ bool Logger_Data_Handler_Class::send_ok_cmd(const QString& cmd, const QString& n
         return false;
     }
     if (is_cmd_response_error(reply))
-        last_error = get_cmd_response_error_text(reply);
+        last_error = error_reply_text(reply);
     else
         last_error = unknown_response_text(reply);
     return false;
@@ -51,11 +67,11 @@ bool Logger_Data_Handler_Class::send_query_cmd(const QString& cmd, const QString
     last_error.clear();
     *reply = cmd_handler->send_cmd(cmd.toLatin1(), timeouts.text_cmd_ms);
     if (reply->isEmpty()) {
-        last_error = no_response_text(name);
+        last_error = no_reply_text(name);
         return false;
     }
     if (is_cmd_response_error(*reply)) {
-        last_error = get_cmd_response_error_text(*reply);
+        last_error = error_reply_text(*reply);
         return false;
     }
     if (!reply->startsWith(key.toLatin1())) {
@@ -73,8 +89,10 @@ bool Logger_Data_Handler_Class::cmd_get_software_version(int* major, int* minor)
     if (!send_query_cmd(QStringLiteral("sys_get_software_version()\r\n"), QStringLiteral("sys_get_software_version"),
                         QStringLiteral("software_version"), &reply, &args))
         return false;
-    if (args.size() != 2)
+    if (args.size() != 2) {
+        last_error = unknown_response_text(reply);
         return false;
+    }
     *major = to_int(args.at(0));
     *minor = to_int(args.at(1));
     return true;
@@ -87,8 +105,10 @@ bool Logger_Data_Handler_Class::cmd_get_system_capabilities()
     if (!send_query_cmd(QStringLiteral("sys_get_system_capabilities()\r\n"), QStringLiteral("sys_system_capabilities"),
                         QStringLiteral("sys_system_capabilities"), &reply, &args))
         return false;
-    if (args.size() < 8)
+    if (args.size() < 8) {
+        last_error = unknown_response_text(reply);
         return false;
+    }
     sys_cap_0 = to_int(args.at(0));
     sys_cap_agm = to_int(args.at(1));
     sys_cap_gps = to_int(args.at(2));

@@ -248,26 +248,31 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
     const uint64_t ts = dataChannels.front()->timestamp;
     for (int i = 0; i < 8; ++i)
         record[i] = static_cast<uint8_t>(ts >> (8 * i));
+    // The values go straight into the record: the channels' value slots are not read after extraction, and
+    // leaving them alone keeps this loop on the group's own memory.
     uint8_t* out = record + 8;
     for (const Field& f : m_fields) {
-        MDF4_DataChannel_Linear_CAN_DBC& c = *f.channel;
         switch (f.valueType) {
-        case 1:
-            c.valueI64 = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &c.valueI64, f.byteSize);
+        case 1: {
+            const int64_t v = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &v, f.byteSize);
             break;
-        case 2:
-            c.valueF32 = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &c.valueF32, 4);
+        }
+        case 2: {
+            const float v = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &v, 4);
             break;
-        case 3:
-            c.valueF64 = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &c.valueF64, 8);
+        }
+        case 3: {
+            const double v = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &v, 8);
             break;
-        default:
-            c.valueU64 = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &c.valueU64, f.byteSize);
+        }
+        default: {
+            const uint64_t v = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+            std::memcpy(out, &v, f.byteSize);
             break;
+        }
         }
         out += f.byteSize;
     }

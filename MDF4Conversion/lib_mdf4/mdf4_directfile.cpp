@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ QString mDirectFile::lastErrorText() const
     return m_lastError ? QString::fromLocal8Bit(std::strerror(m_lastError)) : QString();
 }
 
-bool mDirectFile::openFile(const QString& path, bool create, bool writable)
+bool mDirectFile::openFile(const QString& path, bool create, bool writable, bool exclusive)
 {
     close();
     m_failed = false;
@@ -54,7 +55,7 @@ bool mDirectFile::openFile(const QString& path, bool create, bool writable)
     const QByteArray name = QFile::encodeName(path);
     int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
     if (create)
-        flags |= O_CREAT | O_TRUNC;
+        flags |= O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
     int fd;
     do
         fd = ::open(name.constData(), flags, 0666);
@@ -202,4 +203,19 @@ uint64_t mDirectFile::size() const
 bool mDirectFile::deleteFile(const QString& path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+int mDirectFile::renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without that rename: a second link fails as well when the name is taken.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
 }

@@ -54,6 +54,9 @@ public:
     void setFailed(int error);
 
     static bool deleteFile(const QString& path);
+    // Gives the file at `from` the name `to` unless a file of that name exists: 0, or the errno of the failure
+    // (EEXIST when the name is taken). Never replaces a file.
+    static int renameNoReplace(const QString& from, const QString& to);
 
     // Test seam: writes and extensions that reach beyond limit bytes fail with ENOSPC, as on a full disk (the
     // bytes below the limit are written, as a real short write would). The default limit applies to every file
@@ -62,9 +65,10 @@ public:
     static void setDefaultWriteLimit(uint64_t limit);
 
 protected:
-    // Opens path: create (always new, read/write) or open an existing file (read or read/write). Closes a file
-    // that was open before; clears the failed state; end := the file's size.
-    bool openFile(const QString& path, bool create, bool writable);
+    // Opens path: create (always new, read/write; with exclusive only when no file of that name exists, which
+    // fails with EEXIST otherwise) or open an existing file (read or read/write). Closes a file that was open
+    // before; clears the failed state; end := the file's size.
+    bool openFile(const QString& path, bool create, bool writable, bool exclusive = false);
 
 private:
     bool fail(int error, bool sticky);

@@ -37,11 +37,11 @@ m4StreamWorkspace& MDF4File::getStreamWorkspace()
     return *m_streamWorkspace;
 }
 
-bool MDF4File::create(const QString& path, const char* progId, int version)
+bool MDF4File::create(const QString& path, const char* progId, int version, bool exclusive)
 {
     m_id = m4IDRecord{};
     m_writable = m_created = false;
-    if (!openFile(path, true, true))
+    if (!openFile(path, true, true, exclusive))
         return false;
     m_writable = m_created = true;
     copyPadded(m_id.id_file, "MDF");

@@ -32,10 +32,11 @@ public:
     MDF4File();
     ~MDF4File() override;
 
-    // Creates the file anew (an existing one is replaced), writes the identification block (progId cut or padded
-    // to 8 characters, "mdflib" when null; version as "%d.%02d") and writes the header block at 64. On any
-    // failure the file is closed and deleted and false returned.
-    bool create(const QString& path, const char* progId, int version);
+    // Creates the file anew (an existing one is replaced; with exclusive an existing file is left alone and the
+    // create fails with EEXIST), writes the identification block (progId cut or padded to 8 characters,
+    // "mdflib" when null; version as "%d.%02d") and writes the header block at 64. On any failure after the
+    // file was made it is closed and deleted, and false returned.
+    bool create(const QString& path, const char* progId, int version, bool exclusive = false);
     // Opens an existing MDF 4 file of version 400 or later, reading or writing, and loads its header block.
     bool open(const QString& path, bool writable);
     // Closes the file. A file open for writing that has not failed is finished first (files this object

@@ -475,7 +475,13 @@ uint32_t m4DataStream::read(uint32_t size, void* buffer)
     while (copied < size && m_current < table.size()) {
         const m4DataEntry& e = table[m_current];
         const uint64_t n = std::min<uint64_t>(size - copied, e.length - m_offset);
-        if (e.tag == M4ID_DZ) {
+        if (e.tag == M4ID_DZ && m_offset == 0 && n == e.length && m_cached != m_current) {
+            // A whole block wanted: it is inflated straight into the caller's buffer, not through the cache.
+            if (!m_inflater)
+                m_inflater = std::make_unique<m4BlockInflater>();
+            if (!m_File || !m_inflater->inflate(*m_File, e, out + copied))
+                break;
+        } else if (e.tag == M4ID_DZ) {
             if (m_cached != m_current && !loadDZ(m_current))
                 break;
             std::memcpy(out + copied, m_inflater->cache.get() + m_offset, n);

@@ -25,7 +25,8 @@ inline double threadCpuSeconds()
 // What a written MDF4 file costs to make and to read, on this machine now:
 // - floorSeconds: libdeflate at level 6, on one thread, compressing the content of every DZ block of the file
 //   (the least any writer of this file needs);
-// - readSeconds: reading every data group through the library (inflating and untransposing), in 1 MiB pieces;
+// - readSeconds: reading every data group through the library (inflating and untransposing), in pieces of
+//   8 MiB, as a reader takes whole blocks (bench/mdf4 reads in smaller pieces);
 // - inflateSeconds: bare libdeflate inflating the same blocks from memory.
 // All in thread CPU seconds; -1 when the file cannot be read.
 struct OutputCost {
@@ -42,7 +43,7 @@ inline OutputCost measureOutput(const QString& path)
         return cost;
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    std::vector<uint8_t> packed, content, recompressed, piece(1 << 20);
+    std::vector<uint8_t> packed, content, recompressed, piece(8 << 20);
     double floor = 0, read = 0, inflate = 0;
     bool ok = compressor && decompressor;
     for (uint64_t at = file.getHD().getLink(HD_DG_FIRST); ok && at;) {

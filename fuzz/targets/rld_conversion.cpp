@@ -1,7 +1,9 @@
 // A whole conversion of a raw log, head included, into an MDF4 file in a scratch folder, as the converter window
 // runs it: whatever the head asks for (group counts, channel counts, layouts) and whatever the entries hold, the
-// conversion ends in bounded time and memory, and leaves a file only when it says it completed.
+// conversion ends in bounded time and memory, and leaves a file only when it says it completed; the temporary
+// folder is empty afterwards, spill file of the block store included.
 #include "fuzz_target.h"
+#include "mdf4_blockstore.h"
 #include "terminalstruct.h"
 #include "workerconvertmdf4.h"
 
@@ -85,15 +87,21 @@ VKD_FUZZ_TARGET(rld_conversion)
     QDir().mkpath(tmp);
     QFile::remove(output);
     bool completed = false;
+    // Every other input is converted with its groups staged from their first entries on and two threads, so
+    // that the block store meets the same inputs as the temporary files.
+    const bool staged = size % 2 == 1;
+    if (staged)
+        MDF4_BlockStore::setStagingThresholds(0, 1, 1);
     {
         WorkerConvertMDF4 worker(nullptr, input, output, tmp);
-        worker.setCompressionThreads(1);
+        worker.setCompressionThreads(staged ? 2 : 1);
         QObject::connect(&worker, &WorkerConvertMDF4::sig_status, [&completed](const QString& line) {
             if (line == QLatin1String("Logfile-conversion completed."))
                 completed = true;
         });
         worker.process();
     }
+    MDF4_BlockStore::resetStagingThresholds();
     if (completed != QFile::exists(output))
         __builtin_trap();
     if (!QDir(tmp).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())

@@ -57,8 +57,9 @@ int main(int argc, char** argv)
                                    QStringLiteral("Write these bytes (hex, e.g. 0013) before every reply frame."),
                                    QStringLiteral("hex"));
     const QCommandLineOption bad_length(QStringLiteral("bad-length"),
-                                        QStringLiteral("Announce this frame length in the first reply (0 or above "
-                                                       "100000000 makes the program disconnect)."),
+                                        QStringLiteral("Announce this frame length in the first reply (0, above "
+                                                       "100000000 or more than the reply holds makes the program "
+                                                       "disconnect)."),
                                         QStringLiteral("n"));
     const QCommandLineOption close_on_command(QStringLiteral("close-on-command"),
                                               QStringLiteral("Close the connection on the first command."));
@@ -134,7 +135,10 @@ int main(int argc, char** argv)
     const QCommandLineOption file_rate(QStringLiteral("file-rate"),
                                        QStringLiteral("File service: send no faster than <n> bytes per second."),
                                        QStringLiteral("n"));
-    parser.addOptions({file_close, file_stall, file_reset, file_extra, file_rate});
+    const QCommandLineOption file_keep_open(QStringLiteral("file-keep-open"),
+                                            QStringLiteral("File service: keep the connection open after the last "
+                                                           "byte instead of closing it."));
+    parser.addOptions({file_close, file_stall, file_reset, file_extra, file_rate, file_keep_open});
     const QCommandLineOption n5tap_modules(QStringLiteral("n5tap-modules"),
                                            QStringLiteral("N5TAP module slots (0-14, comma-separated) on every "
                                                           "RS485 port; default 0,1,2."),
@@ -232,6 +236,7 @@ int main(int argc, char** argv)
     k.files.reset_after = count(file_reset, -1);
     k.files.extra_bytes = count(file_extra, 0);
     k.files.bytes_per_second = count(file_rate, 0);
+    k.files.keep_open = parser.isSet(file_keep_open);
     if (parser.isSet(version)) {
         const QStringList v = parser.value(version).split(QLatin1Char('.'));
         k.software_major = v.value(0).toInt();

@@ -122,6 +122,8 @@ private:
             return;
         }
         done = true;
+        if (knobs.keep_open)
+            return; // every byte sent, but the connection is never closed
         socket->disconnectFromHost(); // after the bytes still queued
     }
 

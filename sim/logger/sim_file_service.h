@@ -6,7 +6,7 @@
 // nothing but the close.
 //
 // Knobs (SimKnobs::Files, read at each request) make it close, stall or reset after k bytes, send k bytes too
-// many or send slowly. Every request's bytes are recorded.
+// many, send slowly or keep the connection open after the last byte. Every request's bytes are recorded.
 #include "sim_knobs.h"
 
 #include <QByteArray>

@@ -43,5 +43,6 @@ struct SimKnobs {
         int64_t reset_after = -1;     // reset the connection after k bytes
         int64_t extra_bytes = 0;      // send k bytes more than the file holds
         int64_t bytes_per_second = 0; // > 0: send no faster than this
+        bool keep_open = false;       // after the last byte, keep the connection open instead of closing it
     } files;
 };

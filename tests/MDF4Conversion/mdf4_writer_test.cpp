@@ -4,6 +4,7 @@
 #include "mdf4_filewriter.h"
 #include "workerconvertmdf4.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -386,6 +387,8 @@ TEST(FileWriter, DiskFullLeavesNoFileAndSaysWhy)
         EXPECT_FALSE(write(c, groups, path));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty())
+        << "the file written so far went too";
     ASSERT_EQ(c.messages.errors.size(), 1u);
     EXPECT_EQ(c.messages.errors[0],
               "Writing the MDF4 file " + toUtf8(path) + " failed: " + std::strerror(ENOSPC) + ".");
@@ -407,6 +410,24 @@ TEST(FileWriter, TemporaryFileThatCannotBeWrittenLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(c.messages.errors.size(), 1u);
     EXPECT_EQ(c.messages.errors[0].rfind("Writing the temporary file ", 0), 0u);
+}
+
+// The names of the file while it is written and of a numbered output name.
+TEST(FileWriter, PartialAndNumberedNames)
+{
+    EXPECT_EQ(MDF4_FileWriter::partialPath(QStringLiteral("/o/LOG.mf4"), QStringLiteral("/o/tmp_3"), 1),
+              QStringLiteral("/o/LOG.mf4.tmp_3.part"));
+    EXPECT_EQ(MDF4_FileWriter::partialPath(QStringLiteral("/o/LOG.mf4"), QStringLiteral("/o/tmp_3"), 2),
+              QStringLiteral("/o/LOG.mf4.tmp_3-2.part"));
+    EXPECT_EQ(MDF4_FileWriter::partialPath(QStringLiteral("/o/LOG.mf4"), QString(), 1), QStringLiteral("/o/LOG.mf4.part"));
+    for (const char* name : {"LOG.mf4.tmp_3.part", "a.b.mf4.tmp_3-12.part"})
+        EXPECT_TRUE(MDF4_FileWriter::isPartialOf(QLatin1String(name), QStringLiteral("/o/tmp_3"))) << name;
+    for (const char* name : {"LOG.mf4.tmp_31.part", "LOG.mf4.tmp_3.part.x", "tmp_3.part", "LOG.mf4", "LOG.mf4.part"})
+        EXPECT_FALSE(MDF4_FileWriter::isPartialOf(QLatin1String(name), QStringLiteral("/o/tmp_3"))) << name;
+    EXPECT_FALSE(MDF4_FileWriter::isPartialOf(QStringLiteral("LOG.mf4.part"), QString()));
+    EXPECT_EQ(MDF4_FileWriter::numberedPath(QStringLiteral("/o/LOG.mf4"), 1), QStringLiteral("/o/LOG_1.mf4"));
+    EXPECT_EQ(MDF4_FileWriter::numberedPath(QStringLiteral("/o.d/LOG_1.mf4"), 2), QStringLiteral("/o.d/LOG_1_2.mf4"));
+    EXPECT_EQ(MDF4_FileWriter::numberedPath(QStringLiteral("/o.d/LOG"), 3), QStringLiteral("/o.d/LOG_3"));
 }
 
 TEST(FileWriter, PathsThatCannotBeWritten)

@@ -1,15 +1,24 @@
+#include "conversion_tmp_folders.h"
 #include "dialogconverter.h"
 #include "download_test_util.h"
 #include "fakes.h"
 #include "ui_dialogconverter.h"
 #include "wait_until.h"
 #include "widgetconverterrld2xxx.h"
+#include "workerconvertmdf4.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -222,6 +231,175 @@ TEST(DialogConverter, SelectorShowsOneWidget)
     EXPECT_TRUE(d.widgets()[0]->isHidden());
     EXPECT_FALSE(d.widgets()[1]->isHidden());
     WidgetConverterRld2XXX::setConverterFolder(QString());
+}
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Two converter windows (the window is not modal) convert raw logs of one name from two event folders into one
+// output folder at the same time. Both chose the same name when they were built; each ends with a complete file
+// of its own, the same as a conversion alone gives, and no file is lost or left half.
+TEST(DialogConverter, TwoConversionsIntoOneFolderEndWithTwoCompleteFiles)
+{
+    FakePrompter boxes;
+    const QString inputs = folderOf("two_conversions_inputs");
+    const QString first = dltest::cleanRawLog(inputs + QStringLiteral("/event_a"), QStringLiteral("LOG.rld"));
+    const QString second = dltest::cleanRawLog(inputs + QStringLiteral("/event_b"), QStringLiteral("LOG.rld"));
+    const QString reference = folderOf("two_conversions_reference");
+    {
+        DialogConverter alone(nullptr, {first}, reference, false, ConversionGlobal::MDF4);
+        ASSERT_TRUE(waitForVerdict(alone));
+    }
+    const QByteArray expected = bytesOf(reference + QStringLiteral("/LOG.mf4"));
+    ASSERT_TRUE(expected.startsWith("MDF     ")) << "a finished file";
+    boxes.seen.clear();
+
+    const QString out = folderOf("two_conversions");
+    auto a = std::make_unique<DialogConverter>(nullptr, QStringList{first}, out, false, ConversionGlobal::MDF4);
+    auto b = std::make_unique<DialogConverter>(nullptr, QStringList{second}, out, false, ConversionGlobal::MDF4);
+    EXPECT_EQ(shown(*a).outputs, QStringList{QStringLiteral("LOG.mf4")});
+    EXPECT_EQ(shown(*b).outputs, QStringList{QStringLiteral("LOG.mf4")}) << "both chose the name while it was free";
+    ASSERT_TRUE(waitForVerdict(*a));
+    ASSERT_TRUE(waitForVerdict(*b));
+    QCoreApplication::processEvents(); // the names the files took reach their pages
+    const QString outA = a->widgets()[0]->getOutputFile();
+    const QString outB = b->widgets()[0]->getOutputFile();
+    EXPECT_EQ(QSet<QString>({QFileInfo(outA).fileName(), QFileInfo(outB).fileName()}),
+              QSet<QString>({QStringLiteral("LOG.mf4"), QStringLiteral("LOG_1.mf4")}));
+    EXPECT_EQ(a->widgets()[0]->result(), WidgetConverterBase::Done);
+    EXPECT_EQ(b->widgets()[0]->result(), WidgetConverterBase::Done);
+    EXPECT_TRUE(bytesOf(outA) == expected);
+    EXPECT_TRUE(bytesOf(outB) == expected);
+    const QString renamed = QFileInfo(outA).fileName() == QLatin1String("LOG_1.mf4") ? dltest::statusText(*a->widgets()[0])
+                                                                                    : dltest::statusText(*b->widgets()[0]);
+    EXPECT_TRUE(renamed.contains(QStringLiteral("%1 exists meanwhile, the MDF4-File is %2")
+                                     .arg(out + QStringLiteral("/LOG.mf4"), out + QStringLiteral("/LOG_1.mf4"))))
+        << renamed.toStdString();
+    a.reset();
+    b.reset();
+    EXPECT_EQ(entriesOf(out), (QStringList{QStringLiteral("LOG.mf4"), QStringLiteral("LOG_1.mf4")}));
+    EXPECT_EQ(boxes.titles().count(QStringLiteral("Conversion(s) finished!")), 2);
+}
+
+// Run by WhatAKilledConversionLeftIsRemovedByTheNextOne in a process of its own: a conversion as the MDF4 page
+// runs it (a locked temporary folder, the worker), which is killed half way through writing its file.
+TEST(KilledConversion, ChildIsKilledWhileWriting)
+{
+    const QByteArray job = qgetenv("VKD_KILL_WHILE_WRITING");
+    if (job.isEmpty())
+        GTEST_SKIP() << "only as the process that WhatAKilledConversionLeftIsRemovedByTheNextOne kills";
+    const QStringList parts = QString::fromUtf8(job).split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 3);
+    ASSERT_TRUE(QDir().mkpath(parts[2]));
+    ASSERT_TRUE(conversion_tmp_folders::writeLock(parts[2]));
+    WorkerConvertMDF4 worker(nullptr, parts[0], parts[1], parts[2]);
+    QObject::connect(&worker, &WorkerConvertMDF4::sig_progress, [](int percent) {
+        if (percent >= 75) // parsed, and half of the file written
+            ::raise(SIGKILL);
+    });
+    worker.process();
+    FAIL() << "the conversion ended before it was killed";
+}
+
+// A conversion killed while it wrote (kill -9, a crash, a power loss) leaves no file under the output name,
+// only its partial file and its temporary folder; the next conversion into the folder removes both and takes
+// the output name itself.
+TEST(DialogConverter, WhatAKilledConversionLeftIsRemovedByTheNextOne)
+{
+    FakePrompter boxes;
+    const QString input = dltest::cleanRawLog(folderOf("killed_input"), QStringLiteral("BIG.rld"));
+    const QString out = folderOf("killed");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VKD_KILL_WHILE_WRITING"),
+               QStringList{input, out + QStringLiteral("/BIG.mf4"), out + QStringLiteral("/tmp_1")}.join(QLatin1Char('|')));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=KilledConversion.ChildIsKilledWhileWriting")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was not killed";
+
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/BIG.mf4")));
+    EXPECT_TRUE(bytesOf(out + QStringLiteral("/BIG.mf4.tmp_1.part")).startsWith("UnFinMF "));
+    const QStringList left = entriesOf(out + QStringLiteral("/tmp_1"));
+    EXPECT_TRUE(left.contains(QLatin1String(conversion_tmp_folders::kLockName)));
+    EXPECT_FALSE(left.filter(QRegularExpression(QStringLiteral("\\.bin$"))).isEmpty()) << left.join(',').toStdString();
+
+    auto next = std::make_unique<DialogConverter>(nullptr, QStringList{input}, out, false, ConversionGlobal::MDF4);
+    EXPECT_EQ(shown(*next).outputs, QStringList{QStringLiteral("BIG.mf4")});
+    EXPECT_EQ(shown(*next).tmpDirs, QStringList{QStringLiteral("tmp_1")}) << "the old folder is gone";
+    ASSERT_TRUE(waitForVerdict(*next));
+    EXPECT_EQ(next->widgets()[0]->result(), WidgetConverterBase::Done);
+    EXPECT_TRUE(bytesOf(out + QStringLiteral("/BIG.mf4")).startsWith("MDF     "));
+    next.reset();
+    EXPECT_EQ(entriesOf(out), QStringList{QStringLiteral("BIG.mf4")});
+}
+
+// Only what a conversion of this host that no longer runs left behind goes; everything else in the output
+// folder is the user's or a running conversion's.
+TEST(ConversionTmpFolders, OnlyWhatEndedConversionsOfThisHostLeftIsRemoved)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    ASSERT_GT(endedPid, 0);
+    const QByteArray deadPid = QByteArray::number(endedPid);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray livePid = QByteArray::number(QCoreApplication::applicationPid());
+    const QString out = folderOf("tmp_folders");
+    struct Folder {
+        const char* name;
+        QByteArray lock; // empty: none
+        bool userFile;
+        bool removed;
+    };
+    const Folder folders[] = {
+        {"tmp_1", "pid=" + deadPid + "\nhost=" + host + "\n", false, true},
+        {"tmp_2", "pid=" + livePid + "\nhost=" + host + "\n", false, false},  // a running conversion
+        {"tmp_3", QByteArray(), false, false},                                 // no lock: the user's
+        {"tmp_4", "pid=" + deadPid + "\nhost=another-pc\n", false, false},    // another host's
+        {"tmp_5", "pid=" + deadPid + "\nhost=" + host + "\n", true, false},   // holds a file of the user's
+        {"tmp_6", "pid=x\nhost=" + host + "\n", false, false},                // a lock that says nothing
+        {"tmpx", "pid=" + deadPid + "\nhost=" + host + "\n", false, false},   // no conversion's folder name
+    };
+    for (const Folder& f : folders) {
+        const QString dir = out + QLatin1Char('/') + QLatin1String(f.name);
+        QDir().mkpath(dir);
+        touch(dir + QStringLiteral("/CAN0_55d0c8.bin"));
+        touch(out + QStringLiteral("/LOG.mf4.") + QLatin1String(f.name) + QStringLiteral(".part"));
+        if (!f.lock.isEmpty()) {
+            QFile lock(dir + QLatin1Char('/') + QLatin1String(conversion_tmp_folders::kLockName));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(f.lock);
+        }
+        if (f.userFile)
+            touch(dir + QStringLiteral("/notes.txt"));
+    }
+    touch(out + QStringLiteral("/LOG.mf4"));
+    EXPECT_EQ(conversion_tmp_folders::removeAbandoned(out), QStringList{out + QStringLiteral("/tmp_1")});
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        const QString dir = out + QLatin1Char('/') + QLatin1String(f.name);
+        EXPECT_EQ(QFileInfo::exists(dir), !f.removed);
+        const bool cleaned = f.removed || f.userFile; // its conversion's files went
+        EXPECT_EQ(QFileInfo::exists(dir + QStringLiteral("/CAN0_55d0c8.bin")), !cleaned);
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/LOG.mf4.") + QLatin1String(f.name) + QStringLiteral(".part")),
+                  !cleaned);
+    }
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/tmp_5/notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/LOG.mf4")));
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QHostAddress dialogAddress(int n)
@@ -142,10 +144,14 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         const char* what;
         QStringList names;
         QString failure;
+        int requests;
     };
+    // The failure names the file and the files not fetched after it.
     const Case cases[] = {
-        {"missing on the logger", {"one.rld", "missing.rld", "three.rld"}, QString()},
-        {"refused name", {"one.rld", "../three.rld", "three.rld"}, QStringLiteral("Invalid log-file name.")},
+        {"missing on the logger", {"one.rld", "missing.rld", "three.rld"},
+         QStringLiteral(" (0 of 100 bytes received)\nNot fetched: three.rld"), 2},
+        {"refused name", {"one.rld", "../three.rld", "three.rld"},
+         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"), 1},
     };
     int n = 3;
     for (const Case& c : cases) {
@@ -159,14 +165,12 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
         EXPECT_TRUE(error->isVisibleTo(d));
-        if (!c.failure.isEmpty()) {
-            EXPECT_EQ(error->text(), c.failure);
-        }
-        EXPECT_FALSE(error->text().isEmpty());
+        EXPECT_TRUE(error->text().startsWith(c.names[1] + QStringLiteral(": "))) << error->text().toStdString();
+        EXPECT_TRUE(error->text().endsWith(c.failure)) << error->text().toStdString();
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("one.rld")});
         EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
-        EXPECT_EQ(f.sim.logger()->file_requests().size(), c.failure.isEmpty() ? 2 : 1);
+        EXPECT_EQ(f.sim.logger()->file_requests().size(), c.requests);
         EXPECT_TRUE(converterDialogs().isEmpty());
         delete d;
     }
@@ -186,6 +190,50 @@ TEST(DialogTcpFileTransferClientDialog, CancelDuringATransferDropsItsPartialFile
     ASSERT_TRUE(dltest::waitDeleted(d));
     EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(converterDialogs().isEmpty());
+}
+
+// A logger that stops sending: the remaining time reads "--" while nothing comes, and the download fails on
+// its own after the inactivity time, naming the file.
+TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
+{
+    FakePrompter boxes;
+    Fixture f(8, [](SimKnobs& k) { k.files.stall_after = 100000; });
+    serve(f.served, QStringLiteral("big.rld"), 400000);
+    auto* d = f.open({"big.rld"}, {400000}, ConversionGlobal::MDF4);
+    d->fileClient()->set_inactivity_timeout_ms(4000);
+    // An estimate while bytes come, then none once they stop.
+    ASSERT_TRUE(vkdtest::wait_until([&] { return text(*d, "label_time_remaining").startsWith(QLatin1String("about")); }));
+    EXPECT_EQ(d->fileClient()->get_bytesReceived(), 100000);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return text(*d, "label_time_remaining") == QStringLiteral("--"); }));
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));
+    ASSERT_TRUE(ended(*d));
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
+    EXPECT_EQ(text(*d, "label_error_txt"), QStringLiteral("The logger sent no data for 20 s."));
+    EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    delete d;
+}
+
+// An empty log file arrives as an empty local file, and the converter it is handed to says that it is empty.
+TEST(DialogTcpFileTransferClientDialog, EmptyLogIsKeptAndTheConverterSaysSo)
+{
+    FakePrompter boxes;
+    Fixture f(9);
+    serve(f.served, QStringLiteral("empty.rld"), 0);
+    auto* d = f.open({"empty.rld"}, {0}, ConversionGlobal::MDF4);
+    ASSERT_TRUE(ended(*d));
+    EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download finished."));
+    ASSERT_TRUE(QFileInfo::exists(f.raw("empty.rld")));
+    EXPECT_EQ(QFileInfo(f.raw("empty.rld")).size(), 0);
+    const QList<DialogConverter*> converters = converterDialogs();
+    ASSERT_EQ(converters.size(), 1);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return converters[0]->isPollingDone(); }, 60000));
+    WidgetConverterBase* w = converters[0]->widgets()[0];
+    EXPECT_EQ(w->result(), WidgetConverterBase::DoneWithErrors);
+    EXPECT_TRUE(dltest::statusText(*w).contains(QStringLiteral("The log file is empty: ") + f.raw("empty.rld")))
+        << dltest::statusText(*w).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/empty.mf4")));
+    delete converters[0];
+    delete d;
 }
 
 TEST(DialogTcpFileTransferClientDialog, EventFolderThatCannotBeMade)
@@ -253,6 +301,28 @@ TEST(DownloadProgress, RateOverWindowsOfFiveUpdates)
         EXPECT_EQ(f.remaining, s.remaining) << s.received;
     }
     EXPECT_EQ(p.update(sizes, 1, 0, 0).percent, 0) << "an expected size of 0 counts as 1";
+}
+
+TEST(DownloadProgress, StalledWhileNothingArrives)
+{
+    DownloadProgress p;
+    const QList<qint64> sizes{1000};
+    EXPECT_TRUE(p.update(sizes, 1, 1000, 0).stalled) << "nothing yet";
+    EXPECT_FALSE(p.update(sizes, 1, 1000, 100).stalled);
+    EXPECT_TRUE(p.update(sizes, 1, 1000, 100).stalled);
+    EXPECT_FALSE(p.update(sizes, 1, 1000, 101).stalled);
+}
+
+// Listed sizes no file has: the sums stop at the largest value instead of overflowing.
+TEST(DownloadProgress, HugeListedSizesDoNotOverflow)
+{
+    DownloadProgress p;
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const QList<qint64> sizes{max, max, max};
+    const DownloadProgress::Figures f = p.update(sizes, 1, max, max / 2);
+    EXPECT_EQ(f.remaining, max);
+    EXPECT_EQ(f.percent, 50);
+    EXPECT_EQ(f.rate, 0);
 }
 
 } // namespace

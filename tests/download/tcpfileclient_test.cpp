@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 
@@ -76,6 +78,24 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
 }
 
+// A simulated logger on address n whose file service serves one file of `size` bytes under `name` with the
+// knobs given, and an empty local folder to fetch it into.
+struct OneFileLogger {
+    OneFileLogger(int n, const QString& name, int size, const std::function<void(SimKnobs::Files&)>& knobs)
+        : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(servedFile(served, name, size)),
+          sim(address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
+          localDir(vkdtest::outputPath(QStringLiteral("local_%1").arg(n))), local(localDir + QLatin1Char('/') + name)
+    {
+        QDir(localDir).removeRecursively();
+        QDir().mkpath(localDir);
+    }
+    QString served;
+    QByteArray bytes;
+    vkdtest::SimulatedLogger sim;
+    QString localDir;
+    QString local;
+};
+
 TEST(TcpFileClient, FileServiceKnobs)
 {
     const int size = 3 * 1024 * 1024 + 17;
@@ -84,33 +104,37 @@ TEST(TcpFileClient, FileServiceKnobs)
         std::function<void(SimKnobs::Files&)> knobs;
         qint64 expected;
         bool success;
-        QString text; // empty: any socket error text
+        QString text; // how the failure text ends
         bool stopWhileStalled;
+    };
+    // Texts of the failures that end a transfer early: the reason (the socket's own text, whatever the platform
+    // calls it) and then the bytes received against the bytes expected; a stop by the user is "disconnected".
+    const auto counts = [](qint64 received, qint64 expected) {
+        return QStringLiteral(" (%1 of %2 bytes received)").arg(received).arg(expected);
     };
     const Case cases[] = {
         {"whole file", [](SimKnobs::Files&) {}, size, true, QString(), false},
         {"slow rate", [](SimKnobs::Files& f) { f.bytes_per_second = 20 * 1024 * 1024; }, size, true, QString(), false},
-        {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1000000; }, size, false, QString(),
-         false},
-        {"reset after k bytes", [](SimKnobs::Files& f) { f.reset_after = 1000000; }, size, false, QString(), false},
-        {"k bytes too many", [](SimKnobs::Files& f) { f.extra_bytes = 1; }, size, false,
-         QStringLiteral("Received more data than expected. (%1Bytes)").arg(size + 1), false},
-        {"fewer bytes than listed", [](SimKnobs::Files&) {}, size + 5, false, QString(), false},
+        {"connection left open after the last byte", [](SimKnobs::Files& f) { f.keep_open = true; }, size, true,
+         QString(), false},
+        {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1000000; }, size, false,
+         counts(1000000, size), false},
+        // A reset drops what the socket had not yet passed on: fewer bytes than were sent may count.
+        {"reset after k bytes", [](SimKnobs::Files& f) { f.reset_after = 1000000; }, size, false,
+         QStringLiteral(" of %1 bytes received)").arg(size), false},
+        {"listed larger than the file", [](SimKnobs::Files&) {}, size + 5, false, counts(size, size + 5), false},
         {"stall after k bytes, then stopped", [](SimKnobs::Files& f) { f.stall_after = 2000000; }, size, false,
          QStringLiteral("disconnected"), true},
     };
     int n = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString served = vkdtest::outputPath(QStringLiteral("served"));
-        const QByteArray bytes = servedFile(served, QStringLiteral("LOG0001.rld"), size);
-        vkdtest::SimulatedLogger sim(
-            address(n++), [&](SimKnobs& k) { c.knobs(k.files); }, served);
-        ASSERT_TRUE(sim.started());
-        const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
-        QDir().mkpath(localDir);
-        const QString local = localDir + QStringLiteral("/LOG0001.rld");
+        OneFileLogger logger(n++, QStringLiteral("LOG0001.rld"), size, c.knobs);
+        ASSERT_TRUE(logger.sim.started());
+        const QString& local = logger.local;
+        const QString& localDir = logger.localDir;
         TcpFileClient client;
+        client.set_inactivity_timeout_ms(10000); // far beyond any pause of a loaded machine, and a hang shows
         std::function<void()> whileRunning;
         if (c.stopWhileStalled) {
             whileRunning = [&] {
@@ -118,7 +142,8 @@ TEST(TcpFileClient, FileServiceKnobs)
                 client.stop_transfer();
             };
         }
-        const Outcome o = fetch(client, sim.address(), QStringLiteral("LOG0001.rld"), c.expected, local, whileRunning);
+        const Outcome o =
+            fetch(client, logger.sim.address(), QStringLiteral("LOG0001.rld"), c.expected, local, whileRunning);
         EXPECT_EQ(o.finishedCount, 1);
         EXPECT_EQ(o.success, c.success) << o.text.toStdString();
         EXPECT_EQ(o.statusTexts.value(0), QStringLiteral("...connected starting download..."));
@@ -126,16 +151,66 @@ TEST(TcpFileClient, FileServiceKnobs)
         EXPECT_EQ(o.started, 1);
         if (c.success) {
             EXPECT_TRUE(o.text.isEmpty());
-            EXPECT_TRUE(contents(local) == bytes);
+            EXPECT_TRUE(contents(local) == logger.bytes);
             EXPECT_EQ(filesIn(localDir), QStringList{QStringLiteral("LOG0001.rld")});
         } else {
-            if (!c.text.isEmpty()) {
-                EXPECT_EQ(o.text, c.text);
-            }
-            EXPECT_FALSE(o.text.isEmpty());
+            EXPECT_TRUE(o.text.endsWith(c.text)) << o.text.toStdString();
+            EXPECT_FALSE(o.text.startsWith(QLatin1Char(' '))) << "a reason comes first";
             EXPECT_TRUE(filesIn(localDir).isEmpty()) << "nothing of a failed transfer stays";
         }
-        EXPECT_EQ(sim.logger()->file_requests(), QList<QByteArray>{"download_log_file=LOG0001.rld\r\n"});
+        EXPECT_EQ(logger.sim.logger()->file_requests(), QList<QByteArray>{"download_log_file=LOG0001.rld\r\n"});
+    }
+}
+
+// The logger sends more than it listed: the transfer fails on the first byte beyond the listed size, whether
+// the file is larger or the logger adds bytes after it.
+TEST(TcpFileClient, MoreBytesThanListed)
+{
+    struct Case {
+        const char* what;
+        int64_t extra;
+        qint64 listed;
+    };
+    const Case cases[] = {{"k bytes too many", 1, 1000}, {"listed smaller than the file", 0, 999}};
+    int n = 25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), 1000, [&](SimKnobs::Files& f) { f.extra_bytes = c.extra; });
+        ASSERT_TRUE(logger.sim.started());
+        TcpFileClient client;
+        const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
+        EXPECT_FALSE(o.success);
+        EXPECT_EQ(o.text, QStringLiteral("Received more data than expected. (%1Bytes)").arg(c.listed + 1));
+        EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
+    }
+}
+
+// A logger that stops sending, before the first byte or after some, and keeps the connection open: the
+// transfer ends by itself once nothing came for the inactivity time (20 s in production).
+TEST(TcpFileClient, NoDataForTheInactivityTimeEndsTheTransfer)
+{
+    const int size = 500000;
+    struct Case {
+        const char* what;
+        int64_t stallAfter;
+        int started;
+    };
+    const Case cases[] = {{"silent logger", 0, 0}, {"stalled after k bytes", 100000, 1}};
+    int n = 27;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), size,
+                             [&](SimKnobs::Files& f) { f.stall_after = c.stallAfter; });
+        ASSERT_TRUE(logger.sim.started());
+        TcpFileClient client;
+        client.set_inactivity_timeout_ms(300);
+        const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), size, logger.local);
+        EXPECT_FALSE(o.success);
+        EXPECT_EQ(o.finishedCount, 1);
+        EXPECT_EQ(o.text, QStringLiteral("The logger sent no data for 20 s."));
+        EXPECT_EQ(o.started, c.started);
+        EXPECT_EQ(client.get_bytesReceived(), c.stallAfter);
+        EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
 }
 
@@ -167,7 +242,9 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
     const QString empty = vkdtest::outputPath(QStringLiteral("empty.rld"));
     Outcome o = fetch(client, sim.address(), QStringLiteral("empty.rld"), 0, empty);
     EXPECT_TRUE(o.success);
-    EXPECT_FALSE(QFileInfo::exists(empty)) << "a file that got no data is never opened";
+    EXPECT_EQ(o.started, 0);
+    ASSERT_TRUE(QFileInfo::exists(empty)) << "an empty log file becomes an empty local file";
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
     for (int i = 0; i < 2; ++i) {
         const QString local = vkdtest::outputPath(QStringLiteral("small_%1.rld").arg(i));
         o = fetch(client, sim.address(), QStringLiteral("small.rld"), 1000, local);
@@ -235,7 +312,8 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, localDir + QStringLiteral("/LOG.rld"));
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_FALSE(o.success);
-    EXPECT_TRUE(o.text.startsWith(QStringLiteral("File-Error.("))) << o.text.toStdString();
+    // The system's reason, not "Unknown error".
+    EXPECT_EQ(o.text, QStringLiteral("File-Error.(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 

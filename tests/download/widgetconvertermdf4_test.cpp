@@ -1,5 +1,7 @@
+#include "conversion_tmp_folders.h"
 #include "download_test_util.h"
 #include "fakes.h"
+#include "mdf4_directfile.h"
 #include "wait_until.h"
 #include "widgetconvertermdf4.h"
 
@@ -41,6 +43,12 @@ TEST(WidgetConverterMdf4, BeforeStartNothingRunsAndTheEmptyFolderGoes)
         EXPECT_EQ(w.result(), 0);
         EXPECT_EQ(w.thread(), nullptr);
         EXPECT_TRUE(QFileInfo(p.tmp).isDir());
+        // The folder is the page's: its lock names this process, which runs.
+        QFile lock(p.tmp + QLatin1Char('/') + QLatin1String(conversion_tmp_folders::kLockName));
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        const QByteArray lockText = lock.readAll();
+        EXPECT_TRUE(lockText.startsWith("pid=" + QByteArray::number(QCoreApplication::applicationPid()) + "\nhost="));
+        EXPECT_FALSE(conversion_tmp_folders::lockIsAbandoned(lockText));
         EXPECT_EQ(w.getForm()->tabWidget->tabText(0), QStringLiteral("Signals"));
         EXPECT_EQ(w.getForm()->tabWidget->tabText(1), QStringLiteral("Status"));
     }
@@ -61,8 +69,10 @@ TEST(WidgetConverterMdf4, ResultsOfConversionsThatEndByThemselves)
          WidgetConverterBase::DoneWithErrors, true},
         {"no configuration",
          [](const QString& f) {
-             const QString path = f + QStringLiteral("/empty.rld");
-             QFile(path).open(QIODevice::WriteOnly);
+             const QString path = f + QStringLiteral("/headless.rld");
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+             file.write("\x01\x02\x03"); // too short for the configuration's length
              return path;
          },
          WidgetConverterBase::DoneWithErrors, false},
@@ -123,6 +133,55 @@ TEST(WidgetConverterMdf4, TemporaryFolderThatCannotBeMadeIsReportedAndNothingSta
             << dltest::statusText(w).toStdString();
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A file that took the output name after the page chose it (another conversion's, or the user's) is never
+// touched: a conversion that completes takes the next numbered name, one that fails removes only its own
+// partial file.
+TEST(WidgetConverterMdf4, AFileThatTookTheOutputNameMeanwhileIsNeverTouched)
+{
+    struct Case {
+        const char* what;
+        uint64_t writeLimit;
+        quint8 result;
+        bool numberedWritten;
+    };
+    const Case cases[] = {
+        {"the conversion completes", UINT64_MAX, WidgetConverterBase::Done, true},
+        {"the disk is full", 1024, WidgetConverterBase::DoneWithErrors, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = vkdtest::outputPath(QString::fromLatin1(c.what).replace(QLatin1Char(' '), '_'));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString input = dltest::cleanRawLog(folder + QStringLiteral("/in"));
+        const QString output = folder + QStringLiteral("/out.mf4");
+        {
+            QFile theirs(output);
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("not this conversion's");
+        }
+        mDirectFile::setDefaultWriteLimit(c.writeLimit);
+        {
+            FakePrompter boxes;
+            WidgetConverterMdf4 w(nullptr, input, output, folder + QStringLiteral("/tmp_1"));
+            runToEnd(w);
+            ASSERT_TRUE(vkdtest::wait_until([&] { return w.thread()->isFinished(); }));
+            QCoreApplication::processEvents();
+            mDirectFile::setDefaultWriteLimit(UINT64_MAX);
+            EXPECT_EQ(w.result(), c.result) << dltest::statusText(w).toStdString();
+            EXPECT_EQ(w.getOutputFile(), c.numberedWritten ? folder + QStringLiteral("/out_1.mf4") : output);
+        }
+        mDirectFile::setDefaultWriteLimit(UINT64_MAX);
+        QFile theirs(output);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), QByteArray("not this conversion's"));
+        QStringList expected{QStringLiteral("in"), QStringLiteral("out.mf4")};
+        if (c.numberedWritten)
+            expected << QStringLiteral("out_1.mf4");
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
+    }
 }
 
 TEST(WidgetConverterMdf4, AbortIsImmediateAndStaysAborted)

@@ -206,6 +206,25 @@ TEST(WidgetConverterRld2XXX, MissingOrUnusableConverterStartsNothing)
     }
 }
 
+TEST(WidgetConverterRld2XXX, EmptyLogFileStartsNothing)
+{
+    StandIn standIn("ok");
+    const QString dir = vkdtest::outputDir();
+    const QString input = dir + QStringLiteral("/empty.rld");
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    WidgetConverterRld2XXX w(nullptr, input, dir + QStringLiteral("/empty.blf"), dir + QStringLiteral("/tmp"),
+                             ConversionGlobal::BLF);
+    w.start();
+    EXPECT_TRUE(w.isFinished());
+    EXPECT_EQ(w.result(), WidgetConverterBase::DoneWithErrors);
+    EXPECT_EQ(w.process()->state(), QProcess::NotRunning);
+    EXPECT_EQ(dltest::statusText(w),
+              QStringLiteral("Selected Format: BLF\nrld2xxx::Error - The log file is empty: ") + input);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/empty.blf")));
+}
+
 TEST(WidgetConverterRld2XXX, StatusBlockLayout)
 {
     QByteArray bytes(ConverterStatusBlock::kSize, char(0x7F));

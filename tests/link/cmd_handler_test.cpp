@@ -199,4 +199,48 @@ TEST_F(CmdHandlerTest, BadFrameLengthDisconnects)
     EXPECT_FALSE(handler->is_socket_connected());
 }
 
+// A frame that has not completed within the command time-out, whatever it announced, means the channel is out
+// of step: the waiting command ends at once, the connection is closed and the reason reported. The same holds
+// for a frame that arrives while no command waits (behind an acknowledge here): it gets the latest time-out.
+TEST_F(CmdHandlerTest, FrameNotCompleteWithinTheCommandTimeOutDisconnects)
+{
+    const auto announces5000 = [](const QByteArray& frame) {
+        QByteArray damaged = frame;
+        damaged[1] = char(0x88); // 5000 = 0x1388, little-endian
+        damaged[2] = char(0x13);
+        return damaged;
+    };
+    peer = std::make_unique<ScriptedPeer>(linktest::address(18), [&](int type, uint16_t seq, const QByteArray&) {
+        if (type == 1)
+            return announces5000(text_frame(seq, "OK"));
+        return QByteArray(cmd_frame::build_frame(100, seq, {}) + announces5000(cmd_frame::build_frame(4, seq, "rec")));
+    });
+    ASSERT_TRUE(peer->start_listening());
+    for (const bool textCommand : {true, false}) {
+        SCOPED_TRACE(textCommand ? "a text command waits" : "nothing waits");
+        ASSERT_TRUE(connect_to(linktest::address(18)));
+        QSignalSpy errors(handler.get(), &CMD_Handler_Class::signal_socket_error);
+        QSignalSpy timeouts(handler.get(), &CMD_Handler_Class::signal_cmd_timeout_error);
+        QSignalSpy disconnected(handler.get(), &CMD_Handler_Class::signal_disconnected);
+        QString reason;
+        if (textCommand) {
+            EXPECT_TRUE(handler->send_cmd("q()", 300).isEmpty());
+            reason = QStringLiteral("The logger's reply frame did not complete within 300 ms (9 of 5000 bytes "
+                                    "arrived); the command channel is out of step.");
+            EXPECT_EQ(handler->drop_reason(), reason); // known by the time the command returns
+        } else {
+            EXPECT_TRUE(handler->send_streaming_prot(4, "rec", 300));
+            reason = QStringLiteral("The logger's reply frame did not complete within 300 ms (10 of 5000 bytes "
+                                    "arrived); the command channel is out of step.");
+        }
+        ASSERT_TRUE(vkdtest::wait_until([&] { return disconnected.count() == 1; }));
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.at(0).at(0).toString(), reason);
+        EXPECT_EQ(handler->drop_reason(), reason);
+        EXPECT_EQ(timeouts.count(), 0);
+        EXPECT_FALSE(handler->is_socket_connected());
+        EXPECT_EQ(handler->send_cmd("q()", 300), make_cmd_error_response(-1001));
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "wait_until.h"
 
 #include <QMutex>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -133,6 +134,77 @@ TEST(DataHandlerClass, ReconnectStartsWithAnEmptyReceiverAndClearsTheEnableFlag)
     send(*peer, f);
     ASSERT_TRUE(vkdtest::wait_until([&] { return ch.frames().size() == 1; }));
     EXPECT_EQ(ch.frames().first(), f);
+}
+
+// Collects the debug lines of every thread while it lives.
+class DebugLines {
+public:
+    DebugLines() { previous = qInstallMessageHandler(&DebugLines::handle); }
+    ~DebugLines() { qInstallMessageHandler(previous); }
+    static QStringList matching(const QString& start)
+    {
+        QMutexLocker lock(&mutex());
+        QStringList found;
+        for (const QString& line : lines())
+            if (line.startsWith(start))
+                found << line;
+        return found;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        QMutexLocker lock(&mutex());
+        lines() << text;
+    }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous;
+};
+
+// A stray header (0xAA 0x55 and a length no record has) before every burst costs only its own four bytes; the
+// bytes passed over go to the debug output once per period while their count grows.
+TEST(DataHandlerClass, StrayHeadersCostNoFramesAndSkippedBytesAreReported)
+{
+    DebugLines debug;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    Channel ch;
+    ch.handler->set_skipped_report_interval_ms(20);
+    ASSERT_TRUE(ch.connectTo(server));
+    auto peer = accept(server);
+    ASSERT_TRUE(peer);
+    ch.handler->live_data_enabled = 1;
+    QByteArray stream;
+    QList<QByteArray> sent;
+    for (int burst = 0; burst < 50; ++burst) {
+        stream += QByteArray("\xAA\x55\xFF\xFF", 4);
+        for (int c = 0; c < 12; ++c) {
+            sent << LiveRecordBuilder::canFrame(uint8_t(c), uint32_t(burst), 0x100 + c, QByteArray(64, char(burst)));
+            stream += sent.last();
+        }
+    }
+    send(*peer, stream);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return ch.frames().size() == sent.size(); }));
+    EXPECT_EQ(ch.frames(), sent);
+    EXPECT_EQ(ch.handler->bytes_skipped(), 50 * 4);
+    const QString line = QStringLiteral("Live data: 200 bytes passed over outside frames");
+    ASSERT_TRUE(vkdtest::wait_until([&] { return !DebugLines::matching(line).isEmpty(); }));
+    // Said again only when the count has grown.
+    QThread::msleep(100);
+    EXPECT_EQ(DebugLines::matching(QStringLiteral("Live data: ")), QStringList{line});
+    send(*peer, QByteArray("\x01\x02", 2));
+    ASSERT_TRUE(vkdtest::wait_until([&] {
+        return !DebugLines::matching(QStringLiteral("Live data: 202 bytes passed over outside frames")).isEmpty();
+    }));
 }
 
 TEST(DataHandlerClass, RefusedConnectKeepsTheSocketErrorText)

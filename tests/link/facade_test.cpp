@@ -367,20 +367,48 @@ TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
     EXPECT_TRUE(facade->last_error.isEmpty());
 }
 
-TEST_F(FacadeTest, BadFrameLengthFromTheLoggerDisconnects)
+// A reply frame whose length no frame has, or one that announces more than comes (5,000 bytes), puts the
+// command channel out of step: it disconnects, and the command that met it, the next command and the
+// connection-error box all say why.
+TEST_F(FacadeTest, FrameTheChannelCannotStayInStepWithDisconnectsAndSaysWhy)
 {
-    for (int64_t length : {int64_t(0), int64_t(100000001)}) {
-        SCOPED_TRACE(length);
-        start(42 + int(length % 7));
+    const QString outOfStep = QStringLiteral("; the command channel is out of step.");
+    struct Case {
+        int address;
+        int64_t length;
+        QString reason;
+    };
+    const Case cases[] = {
+        {42, 0, QStringLiteral("The logger sent a reply frame of length 0 (allowed: 1 to 100000000)") + outOfStep},
+        {45, 100000001,
+         QStringLiteral("The logger sent a reply frame of length 100000001 (allowed: 1 to 100000000)") + outOfStep},
+        // The reply is 23 bytes after the length field: "sys_subsystems_rdy=1" and its inner header.
+        {50, 5000,
+         QStringLiteral("The logger's reply frame did not complete within 300 ms (27 of 5000 bytes arrived)") + outOfStep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        start(c.address);
         short_timeouts();
         connect_logger();
-        set_knobs([&](SimKnobs& k) { k.bad_length = length; });
+        set_knobs([&](SimKnobs& k) { k.bad_length = c.length; });
         QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
         EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
+        EXPECT_EQ(facade->last_error, c.reason);
+        EXPECT_EQ(facade->cmd_handler->drop_reason(), c.reason);
+        int major = 0, minor = 0;
+        EXPECT_FALSE(facade->cmd_get_software_version(&major, &minor));
+        EXPECT_EQ(facade->last_error, QString(QStringLiteral("Logger not connected\r\n") + c.reason));
         EXPECT_TRUE(vkdtest::wait_until([&] { return link->controller.getState() == APP_STA_DISCONN; }));
         EXPECT_FALSE(facade->is_connected());
         EXPECT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 0; }));
-        EXPECT_LE(errors.count(), 1);
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.at(0).at(0).toString(), QString(QStringLiteral("Socket: ") + c.reason));
+        // A new connection starts in step, without the old reason.
+        set_knobs([](SimKnobs& k) { k.bad_length = -1; });
+        connect_logger();
+        EXPECT_TRUE(facade->cmd_handler->drop_reason().isEmpty());
+        EXPECT_TRUE(facade->cmd_get_subsystems_rdy()) << facade->last_error.toStdString();
     }
 }
 

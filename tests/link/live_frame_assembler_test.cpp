@@ -52,6 +52,40 @@ TEST(LiveFrameAssembler, StreamCases)
     }
 }
 
+// A header whose length no record has is refused, and the receiver finds the next header, also one that
+// begins inside the refused length bytes. Every byte that ends up in no frame is counted.
+TEST(LiveFrameAssembler, LengthsNoRecordHasAreRefused)
+{
+    const QByteArray f8 = LiveRecordBuilder::frame(0x04, 1, 2, 3, QByteArray());
+    const QByteArray largest = LiveRecordBuilder::frame(0x0C, 0, 1, 0, QByteArray(1846, 'e')); // L = 1850
+    ASSERT_EQ(largest.size(), 4 + 1850);
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        QList<QByteArray> expected;
+        qint64 skipped;
+    };
+    const std::vector<Case> cases = {
+        {"stray header with the largest length", bytes({0xAA, 0x55, 0xFF, 0xFF}) + f8 + f8, {f8, f8}, 4},
+        {"one above the largest record", bytes({0xAA, 0x55, 0x3B, 0x07}) + f8, {f8}, 4},
+        {"the largest record", largest + f8, {largest, f8}, 0},
+        {"header inside the refused length", bytes({0xAA, 0x55}) + f8, {f8}, 2},
+        {"length below 4", bytes({0xAA, 0x55, 0x03, 0x00}) + f8, {f8}, 4},
+        {"stray bytes and a lone 0xAA 0x00", bytes({1, 2, 0xAA, 0x00, 3}) + f8, {f8}, 5},
+        {"trailing junk", f8 + bytes({9, 9, 9}), {f8}, 3},
+    };
+    for (const Case& c : cases) {
+        for (const int piece : {1, 3, 1 << 20}) {
+            LiveFrameAssembler a;
+            Collected out;
+            for (int pos = 0; pos < c.stream.size(); pos += piece)
+                a.feed(c.stream.constData() + pos, qMin(piece, c.stream.size() - pos), true, out.frames);
+            EXPECT_EQ(out.values(), c.expected) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(a.bytes_skipped(), c.skipped) << c.name << ", pieces of " << piece;
+        }
+    }
+}
+
 TEST(LiveFrameAssembler, FrameSplitAcrossReadsIsReassembled)
 {
     const QByteArray f = LiveRecordBuilder::canFrame(3, 1, 0x123, QByteArray(64, 'x'));

@@ -128,4 +128,31 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
     EXPECT_NE(facade.system_infos->status_bits, 0u);
 }
 
+// A logger that puts a stray header announcing 65,535 bytes before every burst: only those four bytes are
+// lost, every CAN record of every burst arrives.
+TEST(LiveStream, StrayHeaderBeforeEveryBurstCostsNoRecords)
+{
+    const QHostAddress address = liveAddress(2);
+    vkdtest::SimulatedLogger sim(address);
+    ASSERT_TRUE(sim.started());
+    sim.setLiveKnobs([](SimLiveKnobs& k) {
+        k.all_record_types = false; // bursts of twelve CAN records only
+        k.stray_bytes = QByteArray("\xAA\x55\xFF\xFF", 4);
+    });
+    AppController controller;
+    Logger_Data_Handler_Class facade(nullptr, &controller, QStringLiteral("Logger_Data_Handler_Class"));
+    ASSERT_TRUE(facade.connectLogger(address));
+    Data_Handler_Class& channel = *facade.data_handler;
+    channel.set_hand_over_interval_ms(0);
+    channel.live_data_enabled = 1;
+    const qint64 skippedBefore = channel.bytes_skipped();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return channel.frames_waiting() >= 20 * 12; }));
+    // Read together as closely as the running stream allows: a burst or two may fall between them.
+    const int frames = channel.frames_waiting();
+    const qint64 bursts = (channel.bytes_skipped() - skippedBefore) / 4;
+    EXPECT_EQ((channel.bytes_skipped() - skippedBefore) % 4, 0);
+    EXPECT_GE(frames, 12 * (bursts - 2)) << bursts << " bursts";
+    EXPECT_LE(frames, 12 * (bursts + 2)) << bursts << " bursts";
+}
+
 } // namespace

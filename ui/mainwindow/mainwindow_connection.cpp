@@ -136,6 +136,8 @@ int MainWindow::check_logger_sw_version()
         return run_update_flow(major, minor);
 
     if (!f->cmd_get_system_capabilities()) {
+        prompt::warning(this, QStringLiteral("Warning"),
+                        QStringLiteral("System capabilities not received. \r\n%1").arg(f->last_error));
         f->disconnectLogger();
         return GATE_NOT_READY;
     }

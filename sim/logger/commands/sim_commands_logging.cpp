@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSet>
-#include <QStorageInfo>
 
 #include <array>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -59,10 +61,18 @@ QByteArray logFiles(SimCommandContext& c)
 
 QByteArray discSpace(SimCommandContext& c)
 {
-    const QStorageInfo storage = c.files_dir.isEmpty() ? QStorageInfo::root() : QStorageInfo(c.files_dir);
-    const QByteArray free = c.knobs.logging.free_space.isEmpty() ? QByteArray::number(storage.bytesAvailable())
-                                                                 : c.knobs.logging.free_space;
-    return "disc_space_info=" + free + ',' + QByteArray::number(storage.bytesTotal());
+    // Asked of the file system itself: a lookup in the mount table finds nothing for a folder in a chroot.
+    struct statvfs st {};
+    const QByteArray path = c.files_dir.isEmpty() ? QByteArrayLiteral("/") : QFile::encodeName(c.files_dir);
+    qint64 available = -1;
+    qint64 total = -1;
+    if (::statvfs(path.constData(), &st) == 0) {
+        available = qint64(st.f_bavail) * qint64(st.f_frsize);
+        total = qint64(st.f_blocks) * qint64(st.f_frsize);
+    }
+    const QByteArray free =
+        c.knobs.logging.free_space.isEmpty() ? QByteArray::number(available) : c.knobs.logging.free_space;
+    return "disc_space_info=" + free + ',' + QByteArray::number(total);
 }
 
 QByteArray deleteLogFile(SimCommandContext& c)

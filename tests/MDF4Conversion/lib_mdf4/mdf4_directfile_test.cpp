@@ -1,5 +1,7 @@
 #include "mdf4_test_util.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 
 using namespace mdf4test;
@@ -92,6 +94,27 @@ TEST(MDirectFile, DefaultWriteLimitReachesFilesCreatedLater)
     ASSERT_TRUE(created);
     EXPECT_FALSE(f.write(0, 11, "0123456789A"));
     EXPECT_TRUE(f.hasFailed());
+}
+
+// The name is given only when it is free; the file under it, and the one to be renamed, stay as they were.
+TEST(MDirectFile, RenameNeverReplacesAFile)
+{
+    const QString from = vkdtest::outputPath(QStringLiteral("from.bin"));
+    const QString taken = vkdtest::outputPath(QStringLiteral("taken.bin"));
+    const QString free = vkdtest::outputPath(QStringLiteral("free.bin"));
+    QFile::remove(free);
+    for (const auto& [path, text] : {std::make_pair(from, "mine"), std::make_pair(taken, "theirs")}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    EXPECT_EQ(mDirectFile::renameNoReplace(from, taken), EEXIST);
+    EXPECT_EQ(readAll(taken), QByteArray("theirs"));
+    EXPECT_EQ(readAll(from), QByteArray("mine"));
+    EXPECT_EQ(mDirectFile::renameNoReplace(from, free), 0);
+    EXPECT_EQ(readAll(free), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(from));
+    EXPECT_EQ(mDirectFile::renameNoReplace(from, free), ENOENT);
 }
 
 TEST(MDirectFile, OpenOfMissingFileFailsWithErrno)

@@ -44,18 +44,42 @@ TEST(MDF4File, ProgramIdentifierAndVersionText)
     }
 }
 
+namespace {
+// A file of 5000 bytes 'x' at path, as someone else's.
+void writeOtherFile(const QString& path)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    ASSERT_EQ(old.write(QByteArray(5000, 'x')), 5000);
+}
+} // namespace
+
 TEST(MDF4File, CreateReplacesAnExistingFile)
 {
     const QString path = vkdtest::outputPath(QStringLiteral("replaced.mf4"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(5000, 'x'));
-    }
+    writeOtherFile(path);
     MDF4File file;
     ASSERT_TRUE(file.create(path, "WrtrEx", 410));
     file.close();
     EXPECT_EQ(QFileInfo(path).size(), 168);
+}
+
+// Exclusive: an existing file is neither replaced nor removed, whatever else fails.
+TEST(MDF4File, ExclusiveCreateLeavesAnExistingFileAlone)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("theirs.mf4"));
+    writeOtherFile(path);
+    MDF4File file;
+    EXPECT_FALSE(file.create(path, "WrtrEx", 410, true));
+    EXPECT_EQ(file.lastError(), EEXIST);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(readAll(path), QByteArray(5000, 'x'));
+
+    const QString fresh = vkdtest::outputPath(QStringLiteral("fresh.mf4"));
+    QFile::remove(fresh);
+    ASSERT_TRUE(file.create(fresh, "WrtrEx", 410, true));
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(QFileInfo(fresh).size(), 168);
 }
 
 TEST(MDF4File, FailedCreateLeavesNoFile)

@@ -174,6 +174,9 @@ inline void expectReadsBack(const QString& path, int dg, const QByteArray& data)
 {
     EXPECT_TRUE(readBack(path, dg) == data) << "data group " << dg << " of " << path.toStdString();
     EXPECT_TRUE(readBack(path, dg, 7) == data) << "in pieces of 7 bytes";
+    // Whole blocks are inflated into the caller's buffer, parts of blocks through the stream's cache.
+    EXPECT_TRUE(readBack(path, dg, UINT32_MAX) == data) << "in one piece";
+    EXPECT_TRUE(readBack(path, dg, 1500001) == data) << "in pieces of 1,500,001 bytes";
 }
 
 // A file with its FH, ready for data groups.

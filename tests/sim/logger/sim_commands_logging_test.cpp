@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 TEST(SimCommandsLogging, LogFilesAreTheServedFilesAndDeletedOnesLeaveTheList)
 {
     const QString dir = vkdtest::outputPath(QStringLiteral("served"));
@@ -39,6 +41,27 @@ TEST(SimCommandsLogging, LogFilesAreTheServedFilesAndDeletedOnesLeaveTheList)
 
     SimCommandCatalogue nothing(config); // no folder: an empty list
     EXPECT_EQ(nothing.reply("sys_get_logfiles()", SimKnobs()), QByteArray("logfiles=\r\n"));
+}
+
+// The figures come from the served folder's file system itself, as statvfs(2) gives them, so that they exist
+// wherever the folder is (in a chroot the mount table knows no entry for it).
+TEST(SimCommandsLogging, StorageFiguresAreThoseOfTheServedFoldersFileSystem)
+{
+    const QString dir = vkdtest::outputPath(QStringLiteral("served"));
+    QDir().mkpath(dir);
+    SimConfigStore config;
+    SimCommandCatalogue catalogue(config, nullptr, dir);
+    const QByteArray reply = catalogue.reply("sys_get_disc_space_info()", SimKnobs());
+    ASSERT_TRUE(reply.startsWith("disc_space_info=")) << reply.constData();
+    const QList<QByteArray> values = reply.mid(int(qstrlen("disc_space_info="))).split(',');
+    ASSERT_EQ(values.size(), 2);
+    struct statvfs st {};
+    ASSERT_EQ(statvfs(QFile::encodeName(dir).constData(), &st), 0);
+    EXPECT_EQ(values[1].toLongLong(), qint64(st.f_blocks) * qint64(st.f_frsize));
+    // Other tests write meanwhile: the free space may have moved a little.
+    const qint64 free = qint64(st.f_bavail) * qint64(st.f_frsize);
+    EXPECT_GE(values[0].toLongLong(), 0);
+    EXPECT_NEAR(double(values[0].toLongLong()), double(free), 512.0 * 1024 * 1024);
 }
 
 TEST(SimCommandsLogging, OrientationIsKeptForTheNextRead)

@@ -137,15 +137,21 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
         const char* command;
         QByteArray reply;
         int outcome;
-        const char* title; // nullptr: no message of its own
+        PromptRequest::Kind kind;
+        const char* title;
         const char* text;
     };
     const Case cases[] = {
-        {"sys_get_system_capabilities", "sys_system_capabilities=1,1,1", MainWindow::GATE_NOT_READY, nullptr, ""},
-        {"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", MainWindow::GATE_NOT_READY, "...not ready...",
-         "Logger is not ready, please try again shortly."},
-        {"sys_get_subsystems_rdy", QByteArray(), MainWindow::GATE_NOT_READY, "...not ready...",
-         "Logger is not ready, please try again shortly."},
+        // The capabilities, refused or short of values, say why.
+        {"sys_get_system_capabilities", "sys_system_capabilities=1,1,1", MainWindow::GATE_NOT_READY,
+         PromptRequest::Warning, "Warning",
+         "System capabilities not received. \r\nUnknown CMD-Response.\r\n Response: sys_system_capabilities=1,1,1."},
+        {"sys_get_system_capabilities", "ERROR=-1100", MainWindow::GATE_NOT_READY, PromptRequest::Warning, "Warning",
+         "System capabilities not received. \r\nERROR_CODE_UNKNOWN_SYS_CMD"},
+        {"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", MainWindow::GATE_NOT_READY, PromptRequest::Information,
+         "...not ready...", "Logger is not ready, please try again shortly."},
+        {"sys_get_subsystems_rdy", QByteArray(), MainWindow::GATE_NOT_READY, PromptRequest::Information,
+         "...not ready...", "Logger is not ready, please try again shortly."},
     };
     int n = 30;
     for (const Case& c : cases) {
@@ -157,14 +163,67 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
         w.connectTo(address(n++));
         EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_DISCONN}));
         EXPECT_EQ(w.window->lastGateOutcome(), c.outcome);
-        if (c.title) {
-            ASSERT_EQ(w.prompts.seen.size(), 1);
-            EXPECT_EQ(w.prompts.seen[0].kind, PromptRequest::Information);
-            EXPECT_EQ(w.prompts.seen[0].title, QString::fromLatin1(c.title));
-            EXPECT_EQ(w.prompts.seen[0].text, QString::fromLatin1(c.text));
-        } else {
-            EXPECT_TRUE(w.prompts.seen.isEmpty());
+        ASSERT_EQ(w.prompts.seen.size(), 1);
+        EXPECT_EQ(w.prompts.seen[0].kind, c.kind);
+        EXPECT_EQ(w.prompts.seen[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(w.prompts.seen[0].text, QString::fromLatin1(c.text));
+    }
+}
+
+// A version reply without its two values, and replies the command channel cannot stay in step with: the
+// gate's box gives the reason. A channel out of step drops the connection, which is reported as any lost
+// connection is; a command that finds it gone ("Logger not connected") gives the reason too.
+TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
+{
+    const QString version = QStringLiteral("Software-Version No. not received. \r\n");
+    {
+        Logger logger(41, [](SimKnobs& k) {
+            k.reply_overrides.insert(QStringLiteral("sys_get_software_version"), "software_version=1");
+        });
+        Window w;
+        w.connectTo(address(41));
+        EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_VERSION);
+        ASSERT_EQ(w.prompts.seen.size(), 1);
+        EXPECT_EQ(w.prompts.seen[0].text, version + QStringLiteral("Unknown CMD-Response.\r\n Response: software_version=1."));
+        EXPECT_EQ(w.controller.getState(), APP_STA_CONN_INIT);
+    }
+    const QString outOfStep = QStringLiteral("; the command channel is out of step.");
+    struct Case {
+        const char* what;
+        std::function<void(SimKnobs&)> tune;
+        QString reasonStart, reasonEnd;
+    };
+    const Case cases[] = {
+        {"frame length 0", [](SimKnobs& k) { k.bad_length = 0; },
+         QStringLiteral("The logger sent a reply frame of length 0 (allowed: 1 to 100000000)") + outOfStep, {}},
+        {"huge frame length", [](SimKnobs& k) { k.bad_length = 4294967295LL; },
+         QStringLiteral("The logger sent a reply frame of length 4294967295 (allowed: 1 to 100000000)") + outOfStep, {}},
+        // A stray start byte makes the real start byte and three length bytes a length of thousands.
+        {"stray header", [](SimKnobs& k) { k.stray_bytes = QByteArray("\xAA", 1); },
+         QStringLiteral("The logger's reply frame did not complete within "), QStringLiteral(" bytes arrived)") + outOfStep},
+    };
+    int n = 42;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logger logger(n, c.tune);
+        Window w;
+        w.expectSilence();
+        w.connectTo(address(n++));
+        EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_VERSION);
+        ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
+        ASSERT_TRUE(vkdtest::wait_until([&] { return w.prompts.titles().contains(QStringLiteral("Connection-Error")); }));
+        QString reason, gate;
+        for (const PromptRequest& p : w.prompts.seen) {
+            if (p.title == QLatin1String("Connection-Error"))
+                reason = p.text.mid(int(qstrlen("Socket: ")));
+            if (p.text.startsWith(version))
+                gate = p.text.mid(version.size());
         }
+        EXPECT_TRUE(reason.startsWith(c.reasonStart)) << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(c.reasonEnd)) << reason.toStdString();
+        // The first command that met the fault may be another page's; the version then finds the connection gone.
+        EXPECT_TRUE(gate == reason || gate == QStringLiteral("Logger not connected\r\n") + reason) << gate.toStdString();
+        EXPECT_TRUE(w.address()->isEnabled());
     }
 }
 

@@ -58,6 +58,10 @@ void Logger_Main_View::request_logfile_infos()
     } else {
         show_logfiles(files.names, files.sizes);
         table->setFocus();
+        if (!files.refused.isEmpty())
+            prompt::warning(this, warningTitle(),
+                            QStringLiteral("Log files left out, their sizes are no file's:\r\n%1")
+                                .arg(files.refused.join(QStringLiteral("\r\n"))));
     }
 
     table->setEnabled(true);

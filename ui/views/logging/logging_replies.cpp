@@ -9,15 +9,21 @@ LogFiles parse_logfile_list(const QByteArray& reply)
     LogFiles files;
     QString text = cmd_response_text(reply);
     text.remove(0, text.indexOf(QLatin1Char('=')) + 1);
-    text.chop(2);
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
     text = text.trimmed();
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::KeepEmptyParts);
     for (const QString& line : lines) {
         const int comma = line.lastIndexOf(QLatin1Char(','));
         if (comma <= 0)
             continue;
+        const qint64 size = line.midRef(comma + 1).toLongLong(); // 0 when it is no number
+        if (size < 0 || size > kMaxLogFileBytes) {
+            files.refused.append(line);
+            continue;
+        }
         files.names.append(line.left(comma));
-        files.sizes.append(line.midRef(comma + 1).toLongLong()); // 0 when it is no number
+        files.sizes.append(size);
     }
     return files;
 }

@@ -11,13 +11,17 @@
 
 namespace logging_replies {
 
-// The files of a "logfiles=" reply: one line per file, the name, a comma and the size in bytes, each line
-// ended by "\r\n". The final two characters are taken for that line end whatever they are; a line without
-// a comma or starting with one is skipped; a size that is no number counts as 0. The name is everything
-// before the line's last comma, untrimmed.
+// The files of a "logfiles=" reply: one line per file, the name, a comma and the size in bytes, lines
+// separated by "\r\n"; the last line may lack its line end. A line without a comma or starting with one is
+// skipped; a size that is no number counts as 0. The name is everything before the line's last comma,
+// untrimmed. A negative size or one above kMaxLogFileBytes is no file's: its line goes to `refused` instead,
+// so that no sum of listed sizes can overflow.
+constexpr qint64 kMaxLogFileBytes = qint64(1) << 48; // 256 TiB, beyond any file system of logger or PC
+
 struct LogFiles {
     QStringList names;
     QList<qint64> sizes; // same order and length as names
+    QStringList refused; // the lines whose size no file can have, as they stand
 };
 LogFiles parse_logfile_list(const QByteArray& reply);
 

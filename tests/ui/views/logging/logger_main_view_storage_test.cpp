@@ -182,7 +182,23 @@ TEST(LoggerMainViewStorage, TheSimulatedLoggersKnobsForTheListAndTheStorage)
     EXPECT_TRUE(p.warnings().isEmpty());
     EXPECT_EQ(p.w<QLabel>("label_free_disc_space")->text(), QStringLiteral("---"));
     EXPECT_EQ(p.column(1), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
-    EXPECT_EQ(p.table()->item(0, 1)->data(Qt::UserRole).toLongLong(), 123); // two digits short
+    // The last file keeps its whole size although its line end is missing.
+    EXPECT_EQ(p.table()->item(0, 1)->data(Qt::UserRole).toLongLong(), 12345);
+}
+
+TEST(LoggerMainViewStorage, SizesNoFileCanHaveAreLeftOutWithAWarning)
+{
+    Env env(22, [](SimKnobs& k) {
+        k.reply_overrides.insert(QStringLiteral("sys_get_logfiles"),
+                                 QByteArrayLiteral("logfiles=a.rld,10\r\nhuge.rld,9223372036854775807\r\n"
+                                                   "b.rld,20\r\nminus.rld,-1\r\n"));
+    });
+    StoragePage p(env);
+    ASSERT_TRUE(env.connect());
+    p.w<QPushButton>("pushButton_refresh_storage")->click();
+    EXPECT_EQ(p.column(0), (QStringList{QStringLiteral("b.rld"), QStringLiteral("a.rld")}));
+    EXPECT_EQ(p.warnings(), QStringList{QStringLiteral("Log files left out, their sizes are no file's:\r\n"
+                                                       "huge.rld,9223372036854775807\r\nminus.rld,-1")});
 }
 
 TEST(LoggerMainViewStorage, DeleteAsksThenDeletesInOrderAndStopsAtTheFirstError)

@@ -28,8 +28,9 @@ TEST(LogFileList, EdgeCases)
         {"logfiles= a,b,c.rld,5\r\n", {QStringLiteral("a,b,c.rld")}, {5}},
         // Lines without a comma or starting with one are skipped; empty lines too.
         {"logfiles=x.rld\r\n,7\r\n\r\ny.rld,8\r\n", {QStringLiteral("y.rld")}, {8}},
-        // Without the final line end the last two characters are lost anyway: the size reads two digits short.
-        {"logfiles=a.rld,10\r\nb.rld,12345", {QStringLiteral("a.rld"), QStringLiteral("b.rld")}, {10, 123}},
+        // Without the final line end nothing of the last line is lost.
+        {"logfiles=a.rld,10\r\nb.rld,12345", {QStringLiteral("a.rld"), QStringLiteral("b.rld")}, {10, 12345}},
+        {"logfiles=a.rld,1", {QStringLiteral("a.rld")}, {1}},
         // A size that is no number counts as 0; a 64-bit size is kept whole.
         {"logfiles=a.rld,lots\r\nb.rld,8589934592\r\n",
          {QStringLiteral("a.rld"), QStringLiteral("b.rld")},
@@ -42,6 +43,13 @@ TEST(LogFileList, EdgeCases)
         EXPECT_EQ(f.names, c.names) << c.reply;
         EXPECT_EQ(f.sizes, c.sizes) << c.reply;
     }
+    // Sizes no file can have are refused, the line kept for the message; the largest taken is 256 TiB.
+    const LogFiles big = parse_logfile_list("logfiles=a.rld,281474976710656\r\nb.rld,281474976710657\r\n"
+                                            "c.rld,9223372036854775807\r\nd.rld,-3\r\n");
+    EXPECT_EQ(big.names, QStringList{QStringLiteral("a.rld")});
+    EXPECT_EQ(big.sizes, QList<qint64>{281474976710656LL});
+    EXPECT_EQ(big.refused, (QStringList{QStringLiteral("b.rld,281474976710657"),
+                                        QStringLiteral("c.rld,9223372036854775807"), QStringLiteral("d.rld,-3")}));
     const QByteArray withZero = QByteArray("logfiles=a.rld,1\r\n\0b.rld,2\r\n", 29);
     EXPECT_EQ(parse_logfile_list(withZero).names, QStringList{QStringLiteral("a.rld")});
 }
