@@ -1,4 +1,5 @@
 #include "appcontroller.h"
+#include "console_messages.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Warnings and errors only, unless --verbose asks for the whole debug output.
+    consolemessages::install(consolemessages::verboseRequested(argc, argv));
     QApplication app(argc, argv);
 
     qDebug() << "Windows Vista Style";

@@ -89,6 +89,18 @@ void MainWindow::init()
 
     createPages();
 
+    // Every change of the working configuration, by a page offline or by the logger, ends in one of these.
+    using F = Logger_Data_Handler_Class;
+    const auto refresh = [this] { refresh_modified_state(); };
+    connect(logger_data_handler, &F::signal_full_update, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_gps, this, refresh);
+    connect(logger_data_handler, &F::sigUpdCfgAgm, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_logtrigger, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_can, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_ethernet, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_rs485, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_ethercat, this, refresh);
+
     connect(ui->transpmodeSwitch, &QAbstractButton::clicked, this, &MainWindow::onTranspModeSwitchClicked);
 
     // All pages share one cell; the tree decides which one shows.
@@ -107,6 +119,8 @@ void MainWindow::init()
     cmd_window->hide();
     ui->transpmodeSwitch->setVisible(false);
     ui->labelTranspMode->setVisible(false);
+
+    mark_configuration_saved();
 }
 
 MainWindow::~MainWindow()
