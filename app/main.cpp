@@ -1,6 +1,7 @@
 #include "appcontroller.h"
 #include "console_messages.h"
 #include "mainwindow.h"
+#include "screenfit.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -16,6 +17,9 @@ int main(int argc, char* argv[])
     // Where the platform has no such style the default one stays.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("windowsvista")))
         QApplication::setStyle(style);
+
+    // Forms drawn for large screens still open whole on a small one.
+    screenfit::install(app);
 
     AppController controller;
     int result = 0;

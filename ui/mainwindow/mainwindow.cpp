@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "appcontroller.h"
+#include "compactbuttonrow.h"
 #include "dialogcmdwindow.h"
 #include "logger_data_handler_class.h"
 #include "ui_mainwindow.h"
@@ -59,6 +60,13 @@ MainWindow::MainWindow(QWidget* parent, AppController* controller, const QString
     }
     ui->toolButton_conversion->setMenu(menu);
     ui->toolButton_conversion->setPopupMode(QToolButton::InstantPopup);
+
+    // A small screen: the configuration buttons and "Show Debug" give up their texts before the row leaves
+    // the window (the pages scroll in their area).
+    button_row = new CompactButtonRow(ui->centralWidget, ui->horizontalLayout_4,
+                                      {ui->pushButton_new_empty_configuration, ui->pushButton_open_configuration,
+                                       ui->pushButton_save_configuration, ui->pushButton_save_as_configuration,
+                                       ui->pushButton_show_cmd_debug});
 }
 
 void MainWindow::init()
@@ -121,6 +129,11 @@ void MainWindow::init()
     ui->labelTranspMode->setVisible(false);
 
     mark_configuration_saved();
+}
+
+bool MainWindow::buttonRowCompact() const
+{
+    return button_row->isCompact();
 }
 
 MainWindow::~MainWindow()

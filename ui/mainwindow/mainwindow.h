@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CompactButtonRow;
 class DialogCmdWindow;
 class Logger_AGM_View;
 class Logger_CAN_View;
@@ -70,6 +71,8 @@ public:
     // from the logger. While connected every change goes to the logger, which keeps it, so there is nothing
     // unsaved then.
     bool isConfigurationModified();
+    // True while the top row shows some buttons by their icons only (a window too narrow for their texts).
+    bool buttonRowCompact() const;
     // The outcome of the last gate run, -1 before the first.
     int lastGateOutcome() const { return last_gate_outcome; }
     // Where usr_settings.ini lives: next to the executable.
@@ -143,6 +146,7 @@ private:
     std::vector<QWidget*> pagesInLayoutOrder() const;
 
     Ui::MainWindow* ui;
+    CompactButtonRow* button_row = nullptr;
     Logger_Data_Handler_Class* logger_data_handler = nullptr;
 
     // Pages, in the order they are made.

@@ -5,6 +5,7 @@
 #include "dialogcan_cfg.h"
 #include "logger_data_handler_class.h"
 #include "modelidfilterelements.h"
+#include "screenfit.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "wait_until.h"
@@ -14,6 +15,11 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -315,6 +321,38 @@ TEST(CanConfigurationDialog, AnIdentifierOutsideItsRangeIsRefusedInTheCell)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].id1, 0x7FEu);
     EXPECT_EQ(sent[1].id1, 0x1FFFFFFFu);
+}
+
+TEST(CanConfigurationDialog, TallerThanTheScreenItOpensAtItsHeightAndScrolls)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CanPages f(107);
+    // As the program does for every window it shows.
+    std::unique_ptr<QObject> fitting(screenfit::install(*qApp));
+    DialogCAN_Cfg* d = f.openConfiguration(6);
+    QCoreApplication::processEvents();
+    auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("screenFitScrollArea"));
+    ASSERT_NE(scroll, nullptr) << "the form is " << d->sizeHint().height() << " px tall, the screen "
+                               << screen.height();
+    EXPECT_EQ(d->height(), screen.height());
+    EXPECT_LE(d->width(), screen.width());
+    // Ok and Cancel are in the scrolled content and can be scrolled to.
+    auto* okButton = childOf<QPushButton>(d, "pushButton_set_ok");
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(okButton));
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->ensureWidgetVisible(okButton);
+    const QRect shown(okButton->mapTo(scroll->viewport(), QPoint(0, 0)), okButton->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    ok(d);
+
+    // A dialog that fits is left as it is.
+    QDialog small;
+    small.setLayout(new QVBoxLayout);
+    small.layout()->addWidget(new QPushButton(QStringLiteral("Ok")));
+    small.resize(300, 200);
+    small.show();
+    EXPECT_EQ(small.findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(small.size(), QSize(300, 200));
 }
 
 TEST(CanConfigurationDialog, AimButtonOpensTheChannelsModuleList)
