@@ -25,7 +25,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHelpEvent>
 #include <QTableView>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace a2ltest;
@@ -423,6 +425,37 @@ TEST(CanA2lImport, BusSettingsTheFileWouldChangeAreShownAndCancelKeepsThem)
         EXPECT_EQ(out.clkdiv == 32 && out.tseg_1 == 12 && out.tseg_2 == 2, !c.applied);
         EXPECT_NEAR(can_sample_point_percent(out.tseg_1, out.tseg_2), c.applied ? 75.0 : 86.667, 0.001);
     }
+}
+
+TEST(CanA2lImport, ACutNameInTheTableShowsItselfAsToolTip)
+{
+    CanPages f(143);
+    StreamingClass_A2L_Module& m = f.record(9).a2l_module;
+    const QString longName = QStringLiteral("ASAM.M.ARRAY_SIZE_16.UBYTE.IDENTICAL.ROW_AND_COLUMN_07");
+    addMeasurement(m, QStringLiteral("Lambda"), A2L_UBYTE, 0x100);
+    addMeasurement(m, longName, A2L_UBYTE, 0x101);
+    f.page(9).a2l_model()->refresh_model();
+    f.page(9).resize(1200, 800);
+    f.page(9).show();
+    auto* view = f.child<QTableView>(9, "tableView_can_a2l");
+    QAbstractItemModel* model = view->model();
+    const int name = columnOf(model, [&](int c) { return model->headerData(c, Qt::Horizontal) == QStringLiteral("Name"); });
+    ASSERT_GE(name, 0);
+    view->showColumn(name);
+    view->setColumnWidth(name, 90);
+    QCoreApplication::processEvents();
+    const auto hover = [&](int row) {
+        const QRect cell = view->visualRect(model->index(row, name));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+    };
+    ASSERT_EQ(model->index(0, name).data().toString(), QStringLiteral("Lambda"));
+    hover(0); // shown whole: no tool tip
+    EXPECT_FALSE(QToolTip::isVisible());
+    hover(1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
 }
 
 TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
