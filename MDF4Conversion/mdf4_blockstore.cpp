@@ -28,11 +28,14 @@ std::atomic<uint64_t> g_settleMicroseconds{kSettleMicroseconds};
 std::atomic<uint64_t> g_stagingGroupBytes{kStagingGroupBytes};
 std::atomic<uint32_t> g_stagingLookInterval{kStagingLookInterval};
 std::atomic<bool> g_stagingForced{false};
+std::atomic<uint64_t> g_memoryBudget{MDF4_BlockStore::kMemoryBudget};
 
 } // namespace
 
-void MDF4_BlockStore::setStagingThresholds(uint64_t settleMicroseconds, uint64_t groupBytes, uint32_t lookInterval)
+void MDF4_BlockStore::setStagingThresholds(uint64_t settleMicroseconds, uint64_t groupBytes, uint32_t lookInterval,
+                                           uint64_t memoryBudget)
 {
+    g_memoryBudget = memoryBudget;
     g_settleMicroseconds = settleMicroseconds;
     g_stagingGroupBytes = groupBytes;
     g_stagingLookInterval = std::max<uint32_t>(lookInterval, 1);
@@ -43,6 +46,11 @@ void MDF4_BlockStore::resetStagingThresholds()
 {
     setStagingThresholds(kSettleMicroseconds, kStagingGroupBytes, kStagingLookInterval);
     g_stagingForced = false;
+}
+
+uint64_t MDF4_BlockStore::memoryBudget()
+{
+    return g_memoryBudget.load();
 }
 
 bool MDF4_BlockStore::stagingForced()
@@ -203,7 +211,7 @@ void MDF4_BlockStore::store(size_t block, const uint8_t* packed, uint64_t size)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_stored[block].size = size;
-    if (uint8_t* room = m_inMemory + size <= kMemoryBudget ? placeInMemory(size) : nullptr) {
+    if (uint8_t* room = m_inMemory + size <= memoryBudget() ? placeInMemory(size) : nullptr) {
         lock.unlock();
         std::memcpy(room, packed, size);
         lock.lock();

@@ -42,7 +42,7 @@ class MDF4_BlockStore {
 public:
     static constexpr uint64_t kBlockSize = 4194304; // the writer's largest DZ block
     static constexpr size_t kMaxStaged = 16;       // groups staged at the same time
-    static constexpr uint64_t kMemoryBudget = 32ull << 20;
+    static constexpr uint64_t kMemoryBudget = 32ull << 20; // compressed blocks kept in memory
 
     MDF4_BlockStore(MDF4_Conversion_Context* context, int threads);
     ~MDF4_BlockStore();
@@ -82,11 +82,13 @@ public:
 
     // Test seams: how long the log runs before the offset is fixed (µs), how many bytes a group's records take
     // before it is staged, and after how many entries the group list looks again; the defaults serve real logs.
-    static void setStagingThresholds(uint64_t settleMicroseconds, uint64_t groupBytes, uint32_t lookInterval);
+    static void setStagingThresholds(uint64_t settleMicroseconds, uint64_t groupBytes, uint32_t lookInterval,
+                                     uint64_t memoryBudget = kMemoryBudget);
     static void resetStagingThresholds();
     static uint64_t settleMicroseconds();
     static uint64_t stagingGroupBytes();
     static uint32_t stagingLookInterval();
+    static uint64_t memoryBudget();
     // Whether the thresholds were set by a test: then a single thread stages too.
     static bool stagingForced();
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 A2l::A2l(const QString& fileName, QObject* parent) : QObject(parent), fileName_(fileName) {}
@@ -32,11 +33,16 @@ void A2l::readAndParse()
     root_.reset();
     progressCurrent_ = 0;
     progressMaximum_ = 0;
+    messages_.clear();
+    warnings_.clear();
+    warningCount_ = 0;
     QFile file(fileName_);
     const bool opened = file.open(QIODevice::ReadOnly);
     const qint64 size = opened ? file.size() : 0;
-    if (!opened || size > std::numeric_limits<int>::max() - 1) {
+    if (!opened || size > A2lLexer::kMaxTotalBytes) {
         outputText_.append(QLatin1String("Cannot read file ") + fileName_);
+        messages_.append(outputText_.last() + QLatin1String(": ")
+                         + (opened ? QStringLiteral("the file is too large") : file.errorString()));
         ok_ = false;
         return;
     }
@@ -44,12 +50,22 @@ void A2l::readAndParse()
     QByteArray text = file.read(size);
     file.close();
     progressMaximum_ = int(size);
+    if (isUtf16(text)) {
+        outputText_.append(QStringLiteral("The file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"));
+        messages_.append(outputText_.last());
+        ok_ = false;
+        return;
+    }
 
     auto* lexer = new A2lLexer(text);
     connect(lexer, &A2lLexer::returnedToken, this, &A2l::checkProgressStream, Qt::DirectConnection);
     lexer->resetLine();
+    lexer->setSourcePath(fileName_);
     auto* errorList = new QStringList;
+    lexer->setErrorList(errorList);
     root_.reset(createA2lRoot(lexer, errorList, fileName_));
+    warnings_ = lexer->warnings();
+    warningCount_ = lexer->warningCount();
     rootName_ = QFileInfo(fileName_).fileName().toLatin1();
     root_->name = rootName_.constData();
     lexer->releaseInput();
@@ -62,7 +78,27 @@ void A2l::readAndParse()
         ok_ = false;
         qDebug() << "ErrorList:" << *errorList;
         outputText_.append(*errorList);
+        // Each report is a line naming the class and the line, then the message.
+        for (int i = 0; i + 1 < errorList->size(); i += 2)
+            messages_.append(errorList->at(i) + QLatin1Char('\n') + errorList->at(i + 1));
     }
+}
+
+bool A2l::isUtf16(const QByteArray& text)
+{
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
+        return true;
+    // Without a byte-order mark: ASCII text in UTF-16 has a zero byte beside every character.
+    const int n = std::min(text.size(), 64) & ~1;
+    if (n < 4)
+        return false;
+    int evenZeros = 0;
+    int oddZeros = 0;
+    for (int i = 0; i < n; i += 2) {
+        evenZeros += text[i] == 0;
+        oddZeros += text[i + 1] == 0;
+    }
+    return evenZeros * 4 >= n * 3 / 2 || oddZeros * 4 >= n * 3 / 2;
 }
 
 void A2l::checkProgressStream(int delta)

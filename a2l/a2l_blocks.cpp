@@ -37,10 +37,11 @@ const A2lOccurrenceTable kMeasurementTable{{"FORMAT", Once},
                                            {"PHYS_UNIT", Once},
                                            {"FORMULA", Once}};
 
-// Vendor keywords a measurement may hold, read over with the tokens after them.
+// Keywords a measurement may hold that the program does not read, read over with the tokens after them; the
+// flag DISCRETE (ASAM MCD-2 MC 1.7) is no word of the keyword table.
 const DroppedKeyword kMeasurementDropped[] = {{"ERROR_MASK", 1},  {"LAYOUT", 1},     {"MAX_REFRESH", 2},
                                               {"MODEL_LINK", 1},  {"READ_WRITE", 0}, {"REF_MEMORY_SEGMENT", 1},
-                                              {"SYMBOL_LINK", 2}, {nullptr, 0}};
+                                              {"SYMBOL_LINK", 2}, {"DISCRETE", 0},   {nullptr, 0}};
 
 const A2lOccurrenceTable kModCommonTable{
     {"BYTE_ORDER", Once},      {"ALIGNMENT_BYTE", Once},         {"ALIGNMENT_WORD", Once},
@@ -134,8 +135,8 @@ const BlockClass MODULE::info = [] {
 
 MODULE::MODULE(Node* parent) : Block(parent, info)
 {
-    // An optional CHUNKstart before the name; a comment hides it (the probe sees comments).
-    if (!(lexer->getNextToken() == Identifier && lexer->lexeme() == "CHUNKstart"))
+    // An optional CHUNKstart before the name.
+    if (!(nextToken() == Identifier && lexer->lexeme() == "CHUNKstart"))
         lexer->stepBack();
     parseFixPar();
     setName();
@@ -198,6 +199,7 @@ const BlockClass IF_DATA::info = [] {
     c.form = Form::TableFirst;
     c.skipsForeignBlocks = true;
     c.mapsParameters = false;
+    c.extensible = true;
     return c;
 }();
 
@@ -210,18 +212,23 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
         return;
     }
     const QString key = QString::fromLatin1(name).trimmed().toUpper();
-    const A2lOccurrenceTable* table = key == QLatin1String("ASAP1B_CCP") ? &kCcpTable
-                                      : key == QLatin1String("XCP")      ? &kXcpTable
-                                                                         : nullptr;
+    const bool xcpPlus = key == QLatin1String("XCPPLUS");
+    const A2lOccurrenceTable* table = key == QLatin1String("ASAP1B_CCP")       ? &kCcpTable
+                                      : key == QLatin1String("XCP") || xcpPlus ? &kXcpTable
+                                                                               : nullptr;
     if (!table) {
         skipToEnd();
         return;
     }
+    // XCPplus names the version of its description next.
+    if (xcpPlus && !(nextToken() & (Integer | Hex)))
+        lexer->stepBack();
     checkEnd(parseOptionalKeywords(*table));
 }
 
 void IF_DATA::skipToEnd()
 {
+    const A2lLexer::QuietScope quiet(lexer);
     for (;;) {
         const TokenKind t = nextToken();
         if (t == Eof)
@@ -414,8 +421,8 @@ ANNOTATION_TEXT::ANNOTATION_TEXT(Node* parent) : Block(parent, info)
 {
     setName();
     std::string joined;
-    TokenKind t = lexer->getNextToken();
-    for (; t == String; t = lexer->getNextToken())
+    TokenKind t = nextToken();
+    for (; t == String; t = nextToken())
         joined += lexer->lexeme();
     text_ = lexer->arena().store(joined);
     checkEnd(t);
@@ -438,8 +445,11 @@ A2ML::A2ML(Node* parent) : Node(parent, parent->lexer, parent->errorList, "A2ML"
     name = "A2ML";
     line = lexer->getLine();
     // Not interpreted: everything up to the word A2ML (the one after its "/end", or a bare one inside).
+    const A2lLexer::QuietScope quiet(lexer);
+    lexer->setInA2ml(true);
     for (TokenKind t = lexer->getNextToken(); t != Eof && lexer->lexeme() != "A2ML"; t = lexer->getNextToken()) {
     }
+    lexer->setInA2ml(false);
 }
 
 // --- A2LFILE, DBFILE ----------------------------------------------------------------------------------------
@@ -463,8 +473,10 @@ void A2LFILE::parseTopLevel()
 {
     // Up to 129 tokens may stand before the first keyword; the first seek and the second share one count.
     int count = 0;
-    TokenKind t;
+    TokenKind t = Eof;
+    TokenKind before = Eof;
     do {
+        before = t;
         t = nextToken();
         qDebug().noquote() << "A2L Parser - Had to seek forward to find Start!!" << count;
         ++count;
@@ -472,6 +484,11 @@ void A2LFILE::parseTopLevel()
 
     if (t == Keyword) {
         while (t == Keyword) {
+            if (before == BlockBegin && lexer->lexeme() == "PROJECT") {
+                // A file of ASAP2 before 1.6 opens its project at once.
+                readProject();
+                return;
+            }
             if (lexer->lexeme() == "ASAP2_VERSION") {
                 readVersion("ASAP2_VERSION");
             } else if (lexer->lexeme() == "A2ML_VERSION") {
@@ -504,15 +521,23 @@ void A2LFILE::parseTopLevel()
 
     t = nextToken();
     if (t == Keyword && lexer->lexeme() == "PROJECT") {
-        project_ = new PROJECT(this, lexer);
-        addChildNode(project_);
-        nextToken();
+        readProject();
         return;
     }
     showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : Identifier "
                             "(PROJECT)\nfind token : ")
               + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + latin1Text(lexer->lexeme())
               + QLatin1Char(')'));
+}
+
+void A2LFILE::readProject()
+{
+    if (!versions_.count("ASAP2_VERSION"))
+        lexer->warn(QStringLiteral("the file has no ASAP2_VERSION line (a file of ASAP2 before version 1.6): read "
+                                   "without a version"));
+    project_ = new PROJECT(this, lexer);
+    addChildNode(project_);
+    nextToken();
 }
 
 void A2LFILE::readVersion(const char* key)

@@ -47,8 +47,9 @@ protected:
     void addOptionalBlock(const A2lOptional<Node>& row) override;
 };
 
-// One measurement: Integer limits count as Float, seven vendor keywords are read over, foreign blocks are
-// passed over; its children (IF_DATA, BIT_OPERATION) are sorted when it returns.
+// One measurement: Integer limits count as Float, seven vendor keywords and the flag DISCRETE are read over,
+// foreign blocks are passed over; its children (IF_DATA, BIT_OPERATION) are sorted when it returns. MATRIX_DIM
+// takes one to three dimensions.
 class MEASUREMENT final : public Block {
 public:
     explicit MEASUREMENT(Node* parent);
@@ -62,8 +63,9 @@ public:
     static const BlockClass info;
 };
 
-// Interface data, named by its interface: ASAP1B_CCP and XCP (in any letter case) are read into their
-// sub-blocks, anything else is passed over up to "/end IF_DATA". Its parameter map is empty.
+// Interface data, named by its interface: ASAP1B_CCP, XCP and XCPplus (in any letter case; XCPplus with the
+// version word after it) are read into their sub-blocks, anything else is passed over up to "/end IF_DATA".
+// Its parameter map is empty.
 class IF_DATA final : public Block {
 public:
     explicit IF_DATA(Node* parent);
@@ -189,8 +191,8 @@ public:
 };
 
 // The root of one parsed file: reads the version keywords and the project line, and lets PROJECT read the
-// rest. Owns the lexer and the error list of the parse (deletes them with itself; no node below uses either in
-// its destructor).
+// rest. A file without ASAP2_VERSION (ASAP2 before 1.6 opens with "/begin PROJECT") is read with a warning. Owns the
+// lexer and the error list of the parse (deletes them with itself; no node below uses either in its destructor).
 class A2LFILE final : public Node {
 public:
     A2LFILE(Node* parent, A2lLexer* lexer, QStringList* errorList, const QString& fileName);
@@ -209,6 +211,8 @@ public:
 private:
     void parseTopLevel();
     void readVersion(const char* key);
+    // "/begin PROJECT" has been read: the project block.
+    void readProject();
 
     PROJECT* project_ = nullptr;
     QString filePath_;

@@ -27,10 +27,12 @@ constexpr const char* kDaqFlags[] = {"PRESCALER_SUPPORTED",
 constexpr const char* kIsSet = "IS_SET";
 
 // The frame as the transports and the CCP blocks have it: named by the keyword, the factory map asked first, the
-// marks of the grammar entry.
+// marks of the grammar entry; extensible, as all interface data is.
 constexpr BlockClass frame(const char* keyword, A2lBlockEntry entry)
 {
-    return BlockClass{keyword, keyword, entry, Naming::Literal, keyword};
+    BlockClass c{keyword, keyword, entry, Naming::Literal, keyword};
+    c.extensible = true;
+    return c;
 }
 
 // The Ethernet transports note in the debug output that they begin to read their parameters: category

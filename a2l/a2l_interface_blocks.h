@@ -7,7 +7,8 @@
 // (protocol layer, DAQ with its events, DAQ lists and time stamps, the transports on CAN, UDP and TCP) and the
 // CCP section (sources with their DAQ-list blob, rasters, transport blob). Each follows the block protocol of
 // Block; its BlockClass (in a2l_interface_blocks.cpp) holds where it departs from the common form. Each is
-// named by its keyword, and the import finds the values under the names of its grammar entry.
+// named by its keyword, and the import finds the values under the names of its grammar entry. The file's A2ML
+// may extend interface data: each of these passes over a keyword or block it does not know, with a warning.
 
 // --- XCP ----------------------------------------------------------------------------------------------------
 

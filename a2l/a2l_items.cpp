@@ -62,7 +62,8 @@ const ItemClass DISPLAY_IDENTIFIER::info{"DISPLAY_IDENTIFIER", E::kDISPLAY_IDENT
 
 const ItemClass ECU_ADDRESS_EXTENSION::info{"ECU_ADDRESS_EXTENSION", E::kECU_ADDRESS_EXTENSION, Literal,
                                             "ECU_ADDRESS_EXTENSION"};
-const ItemClass MATRIX_DIM::info{"MATRIX_DIM", E::kMATRIX_DIM, Literal, "MATRIX_DIM"};
+// One to three dimensions (ASAM MCD-2 MC 1.7); the ones left out are 1.
+const ItemClass MATRIX_DIM::info{"MATRIX_DIM", E::kMATRIX_DIM, Literal, "MATRIX_DIM", A2lRule::ExactKind, 1};
 const ItemClass MAX_REFRESH::info{"MAX_REFRESH", E::kMAX_REFRESH, Literal, "MAX_REFRESH"};
 const ItemClass NUMBER::info{"NUMBER", E::kNUMBER, Literal, "NUMBER"};
 

@@ -2,13 +2,21 @@
 
 #include "a2l_syntax_table.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <array>
+#include <cstring>
 
 using namespace A2lToken;
 
 namespace {
 
-enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16 };
+// NamePart: the characters a name may hold after its first one besides letters, digits and '_'. StringPart:
+// the characters a string takes as they are (every one that passes the filter unchanged but the quote, the
+// backslash and the line feed).
+enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16, NamePart = 32, StringPart = 64 };
 
 // The input filter and the character classes. The classes hold for raw and filtered bytes alike: the bytes
 // above 127 that the filter turns into '?' belong to no class, like '?' itself.
@@ -19,37 +27,39 @@ struct CharTables {
     constexpr CharTables()
     {
         constexpr unsigned char passing[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xB0, 0xB5, 0xDF};
-        for (int c = 1; c < 128; ++c)
+        for (int c = 1; c < 128; ++c) {
             filter[c] = static_cast<unsigned char>(c);
+            if (c != '"' && c != '\\' && c != '\n')
+                cls[c] |= StringPart;
+        }
         for (int c = 128; c < 256; ++c)
             filter[c] = '?';
         for (unsigned char c : passing) {
             filter[c] = c;
-            cls[c] = Letter;
+            cls[c] = Letter | StringPart;
         }
         for (int c = 'A'; c <= 'Z'; ++c)
-            cls[c] = Letter;
+            cls[c] |= Letter;
         for (int c = 'a'; c <= 'z'; ++c)
-            cls[c] = Letter;
+            cls[c] |= Letter;
         for (int c = '0'; c <= '9'; ++c)
-            cls[c] = Digit | HexDigit;
+            cls[c] |= Digit | HexDigit;
         for (int c = 'A'; c <= 'F'; ++c)
             cls[c] |= HexDigit;
         for (int c = 'a'; c <= 'f'; ++c)
             cls[c] |= HexDigit;
-        cls['_'] = Underscore;
-        cls['\t'] = Space;
-        cls['\n'] = Space;
-        cls['\r'] = Space;
-        cls[' '] = Space;
+        cls['_'] |= Underscore;
+        cls['['] |= NamePart;
+        cls[']'] |= NamePart;
+        cls['.'] |= NamePart;
+        cls['\t'] |= Space;
+        cls['\n'] |= Space;
+        cls['\r'] |= Space;
+        cls[' '] |= Space;
     }
 };
 constexpr CharTables kTables;
 
-inline bool isWordChar(unsigned char c)
-{
-    return kTables.cls[c] & (Letter | Digit | Underscore);
-}
 inline bool isDigit(unsigned char c)
 {
     return kTables.cls[c] & Digit;
@@ -65,6 +75,9 @@ inline bool endsName(unsigned char c)
 }
 
 constexpr int kProgressStep = 40000;
+
+// Never returned: "/include", which getNextToken handles itself.
+constexpr TokenKind IncludeMark = 0x4000;
 
 } // namespace
 
@@ -132,7 +145,8 @@ const char* A2lToken::name(TokenKind kind)
 
 A2lLexer::A2lLexer(const QByteArray& input, QObject* parent)
     : QObject(parent), grammar_(&A2lSyntaxTable::instance()), keywords_(A2lKeywordTable::build()), input_(input),
-      data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size())
+      data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size()),
+      totalBytes_(input_.size())
 {
     lexeme_.reserve(256);
 }
@@ -141,12 +155,58 @@ A2lLexer::~A2lLexer() = default;
 
 void A2lLexer::releaseInput()
 {
+    includes_.clear();
     input_ = QByteArray();
     data_ = nullptr;
     size_ = 0;
     pos_ = 0;
+    positionOffset_ = 0;
     present_ = false;
     ch_ = 0;
+}
+
+void A2lLexer::setSourcePath(const QString& path)
+{
+    path_ = path;
+    label_ = QFileInfo(path).fileName();
+}
+
+QString A2lLexer::location() const
+{
+    return locationOf(line_);
+}
+
+QString A2lLexer::locationOf(int line) const
+{
+    QString text = QString::number(line);
+    if (!includes_.empty())
+        text += QLatin1String(" of ") + label_;
+    return text;
+}
+
+const char* A2lLexer::sourceLabel() const
+{
+    return labelText_;
+}
+
+void A2lLexer::warn(const QString& text)
+{
+    if (quiet_ == 0)
+        record(text);
+}
+
+void A2lLexer::record(const QString& text)
+{
+    ++warningCount_;
+    if (warnings_.size() < kMaxWarnings)
+        warnings_.append(QLatin1String("line ") + location() + QLatin1String(": ") + text);
+}
+
+QString A2lLexer::badInputReason() const
+{
+    if (lastKind_ != A2lToken::BadInput || !badReason_)
+        return QString();
+    return QLatin1String(badReason_) + QLatin1String(": ") + QString::fromLatin1(lexeme_.data(), int(lexeme_.size()));
 }
 
 // Reads one byte through the filter into the pushback; the end of input and a NUL leave it empty.
@@ -199,89 +259,114 @@ inline void A2lLexer::consumeWhile(uint8_t mask)
     fill();
 }
 
+TokenKind A2lLexer::bad(const char* reason)
+{
+    badReason_ = reason;
+    return A2lToken::BadInput;
+}
+
 TokenKind A2lLexer::getNextToken()
 {
-    lexeme_.clear();
-    wordId_ = -1;
-    TokenKind kind = Eof;
-    unsigned char c = 0;
-    bool atStart = true;
-    if (present_) {
-        c = take();
-    } else if (pos_ >= size_) {
-        atStart = false;
-    } else {
-        fill();
-        c = take();
-    }
-    if (atStart) {
-        if (kTables.cls[c] & Space) {
-            // Blanks and line ends are plain bytes: skip them in the input itself.
-            if (c == '\n')
-                ++line_;
-            const unsigned char* p = data_ + pos_;
-            const unsigned char* end = data_ + size_;
-            while (p < end && (kTables.cls[*p] & Space)) {
-                if (*p == '\n')
-                    ++line_;
-                ++p;
-            }
-            pos_ = int(p - data_);
-            fill();
-            c = take();
-        }
-        tokenStart_ = pos_ - 1;
-        tokenLine_ = line_;
-        if (c == 0)
-            kind = Eof;
-        else if (kTables.cls[c] & (Letter | Underscore))
-            kind = readName(c);
-        else if (isDigit(c) || c == '+' || c == '-')
-            kind = readNumber(c);
-        else if (c == '"')
-            kind = readString();
-        else if (c == '/')
-            kind = readSlash();
-        else {
-            lexeme_ += static_cast<char>(c);
-            kind = BadInput;
-        }
-    }
-    const int d = pos_ - lastProgressPosition_;
-    if (d > kProgressStep || pos_ >= size_) {
-        lastProgressPosition_ = pos_;
+    TokenKind kind = readToken();
+    if (Q_UNLIKELY(kind == IncludeMark || (kind == Eof && !includes_.empty())))
+        kind = acrossFiles(kind);
+    lastKind_ = kind;
+    const int position = this->position();
+    const int d = position - lastProgressPosition_;
+    if (d > kProgressStep || (pos_ >= size_ && includes_.empty())) {
+        lastProgressPosition_ = position;
         emit returnedToken(d);
     }
     return kind;
 }
 
+// The token after an /include mark or at the end of an included file.
+TokenKind A2lLexer::acrossFiles(TokenKind kind)
+{
+    for (;;) {
+        if (kind == IncludeMark) {
+            include();
+        } else if (kind == Eof && !includes_.empty() && pos_ >= size_ && !present_) {
+            // The end of an included file: its includer goes on where it stood.
+            leaveSource();
+        } else {
+            return kind;
+        }
+        kind = readToken();
+    }
+}
+
+Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
+{
+    lexeme_.clear();
+    wordId_ = -1;
+    badReason_ = nullptr;
+    unsigned char c = 0;
+    if (present_) {
+        c = take();
+    } else if (pos_ >= size_) {
+        return Eof;
+    } else {
+        fill();
+        c = take();
+    }
+    if (kTables.cls[c] & Space) {
+        // Blanks and line ends are plain bytes: skip them in the input itself.
+        if (c == '\n')
+            ++line_;
+        const unsigned char* p = data_ + pos_;
+        const unsigned char* end = data_ + size_;
+        while (p < end && (kTables.cls[*p] & Space)) {
+            if (*p == '\n')
+                ++line_;
+            ++p;
+        }
+        pos_ = int(p - data_);
+        fill();
+        c = take();
+    }
+    tokenStart_ = pos_ - 1;
+    tokenLine_ = line_;
+    if (c == 0)
+        return Eof;
+    if (kTables.cls[c] & (Letter | Underscore))
+        return readName(c);
+    if (isDigit(c) || c == '+' || c == '-')
+        return readNumber(c);
+    if (c == '"')
+        return readString();
+    if (c == '/')
+        return readSlash();
+    lexeme_ += static_cast<char>(c);
+    return bad("a character that starts no A2L token");
+}
+
+// Whether the held character, a slash, opens a comment.
+bool A2lLexer::commentFollows() const
+{
+    return ch_ == '/' && pos_ < size_ && (data_[pos_] == '*' || data_[pos_] == '/');
+}
+
 TokenKind A2lLexer::readName(unsigned char first)
 {
     lexeme_ += static_cast<char>(first);
+    fill();
+    bool dash = false;
     for (;;) {
-        fill();
-        consumeWhile(Letter | Digit | Underscore);
-        if (ch_ == '[') {
-            advance();
-            while (isWordChar(ch_) || ch_ == '.')
-                advance();
-            if (ch_ != ']')
-                return BadInput;
-            advance();
-        } else if (ch_ != '.' && !endsName(ch_)) {
-            consume();
-            return BadInput;
-        }
-        if (ch_ == '.') {
-            consume();
-            continue;
-        }
-        if (endsName(ch_))
+        consumeWhile(Letter | Digit | Underscore | NamePart);
+        if (ch_ != '-')
             break;
+        dash = true;
+        advance();
+    }
+    if (!endsName(ch_) && !commentFollows()) {
         consume();
-        return BadInput;
+        return bad("a name followed by a character that cannot follow a name");
     }
     wordId_ = keywords_.find(lexeme_);
+    if (dash)
+        warn(QLatin1String("the name ") + QString::fromLatin1(lexeme_.data(), int(lexeme_.size()))
+             + QLatin1String(" holds a '-', which the A2L standard does not allow in names: read as one name"));
     return wordId_ < 0 ? Identifier : keywords_.kind(wordId_);
 }
 
@@ -297,7 +382,7 @@ TokenKind A2lLexer::readNumber(unsigned char first)
     }
     if (ch_ == 'E' || ch_ == 'e')
         return readExponent();
-    if (ch_ == 'x') {
+    if (ch_ == 'x' || ch_ == 'X') {
         // The sign and the digits before the x are dropped.
         lexeme_.assign("0x");
         take();
@@ -312,10 +397,24 @@ TokenKind A2lLexer::readExponent()
 {
     advance();
     if (ch_ != '+' && ch_ != '-' && !isDigit(ch_))
-        return BadInput;
+        return bad("a number whose exponent has no digits");
     advance();
     consumeWhile(Digit);
     return Float;
+}
+
+// Whether the line after the held line feed closes a string that runs over it: it holds an odd number of
+// double quotes (a quote after a backslash not counted), so that the quotes after it still pair up.
+bool A2lLexer::nextLineClosesString() const
+{
+    int quotes = 0;
+    for (int p = pos_; p < size_ && data_[p] != '\n'; ++p) {
+        if (data_[p] == '\\')
+            ++p;
+        else if (data_[p] == '"')
+            ++quotes;
+    }
+    return quotes % 2 == 1;
 }
 
 TokenKind A2lLexer::readString()
@@ -335,7 +434,9 @@ TokenKind A2lLexer::readString()
         }
         // Anything else: a plain string that goes on at the current character.
     }
+    bool overLineEnd = false;
     for (;;) {
+        consumeWhile(StringPart);
         const unsigned char c = ch_;
         if (c == '"') {
             advance();
@@ -351,8 +452,13 @@ TokenKind A2lLexer::readString()
             if (ch_ == '\n')
                 ++line_;
             advance();
+        } else if (c == '\n' && !overLineEnd && nextLineClosesString()) {
+            // A text written over two lines, as tools write long descriptions.
+            overLineEnd = true;
+            ++line_;
+            advance();
         } else if (c == '\n' || c == 0) {
-            return BadInput;
+            return bad("a string that is not closed before the end of its line");
         } else {
             advance();
         }
@@ -400,13 +506,15 @@ TokenKind A2lLexer::readSlash()
             return BlockBegin;
         if (lexeme_ == "/end")
             return BlockEnd;
-        return BadInput;
+        if (lexeme_ == "/include")
+            return IncludeMark;
+        return bad("a mark other than /begin, /end and /include");
     }
     if (c == '\n')
         ++line_;
     if (c != 0)
         lexeme_ += static_cast<char>(c);
-    return BadInput;
+    return bad("a slash that starts no comment and no mark");
 }
 
 void A2lLexer::stepBack(int)
@@ -415,4 +523,133 @@ void A2lLexer::stepBack(int)
     line_ = tokenLine_;
     present_ = false;
     ch_ = 0;
+}
+
+// --- /include -----------------------------------------------------------------------------------------------
+
+void A2lLexer::includeError(int line, const QString& message)
+{
+    if (!errors_)
+        return;
+    errors_->append(QLatin1String("/include at line ") + locationOf(line));
+    errors_->append(message);
+}
+
+// "/include" has just been read: reads the file name and starts reading the file.
+void A2lLexer::include()
+{
+    const int line = tokenLine_;
+    TokenKind t;
+    ++quiet_; // a file name is no name of the A2L text
+    do
+        t = readToken();
+    while (t == Comment);
+    --quiet_;
+    if (t != String && t != Identifier) {
+        includeError(line, QStringLiteral("expected the name of a file after /include"));
+        stepBack();
+        return;
+    }
+    std::string_view text(lexeme_);
+    if (t == String && text.size() >= 2 && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    const QString name = QString::fromLatin1(text.data(), int(text.size()));
+    const QString base = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
+    const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(name));
+    const QFileInfo info(path);
+    if (inA2ml_) {
+        // The format description is not read: its file need only be there.
+        if (!info.exists())
+            record(QLatin1String("the file ") + name + QLatin1String(" that /include names inside A2ML is missing (")
+                   + path + QLatin1String("); A2ML is not read, so nothing is lost"));
+        return;
+    }
+    const QString canonical = info.canonicalFilePath();
+    auto cycle = [&](const QString& p) {
+        return !canonical.isEmpty() && QFileInfo(p).canonicalFilePath() == canonical;
+    };
+    bool inCycle = cycle(path_);
+    for (const Source& outer : includes_)
+        inCycle = inCycle || cycle(outer.path);
+    if (inCycle) {
+        includeError(line, QLatin1String("the file ") + name
+                               + QLatin1String(" includes itself through /include (a cycle): refused"));
+        return;
+    }
+    if (int(includes_.size()) >= kMaxIncludeDepth) {
+        includeError(line, QLatin1String("/include of ") + name + QLatin1String(" goes deeper than ")
+                               + QString::number(kMaxIncludeDepth) + QLatin1String(" levels: refused"));
+        return;
+    }
+    QFile file(path);
+    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = !info.exists()   ? QStringLiteral("there is no such file")
+                               : !info.isFile() ? QStringLiteral("it is not a file")
+                                                : file.errorString();
+        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
+                               + path + QLatin1String("): ") + reason);
+        return;
+    }
+    const qint64 size = file.size();
+    if (totalBytes_ + size > kMaxTotalBytes) {
+        includeError(line, QLatin1String("the file ") + name
+                               + QLatin1String(" that /include names makes the text longer than ")
+                               + QString::number(kMaxTotalBytes) + QLatin1String(" bytes: refused"));
+        return;
+    }
+    Source source;
+    source.bytes = file.read(size);
+    if (source.bytes.size() != size) {
+        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
+                               + path + QLatin1String("): ") + file.errorString());
+        return;
+    }
+    totalBytes_ += size;
+    source.path = path;
+    source.label = info.fileName();
+    enterSource(std::move(source));
+}
+
+void A2lLexer::enterSource(Source&& source)
+{
+    // What was read of the includer counts on in position(); the included file starts at 0.
+    positionOffset_ += pos_;
+    // The includer is parked with the state it stands in; the included file takes its place.
+    Source outer;
+    outer.bytes = input_;
+    outer.path = path_;
+    outer.label = label_;
+    outer.pos = pos_;
+    outer.line = line_;
+    outer.present = present_;
+    outer.ch = ch_;
+    includes_.push_back(std::move(outer));
+    input_ = source.bytes;
+    path_ = source.path;
+    label_ = source.label;
+    labelText_ = arena_.store(label_.toLatin1().toStdString());
+    data_ = reinterpret_cast<const unsigned char*>(input_.constData());
+    size_ = input_.size();
+    pos_ = 0;
+    line_ = 1;
+    present_ = false;
+    ch_ = 0;
+}
+
+void A2lLexer::leaveSource()
+{
+    Source& outer = includes_.back();
+    // The included file was read whole; the includer goes on from where it stood.
+    positionOffset_ += pos_ - outer.pos;
+    input_ = outer.bytes;
+    path_ = outer.path;
+    label_ = outer.label;
+    data_ = reinterpret_cast<const unsigned char*>(input_.constData());
+    size_ = input_.size();
+    pos_ = outer.pos;
+    line_ = outer.line;
+    present_ = outer.present;
+    ch_ = outer.ch;
+    includes_.pop_back();
+    labelText_ = includes_.empty() ? "" : arena_.store(label_.toLatin1().toStdString());
 }

@@ -5,9 +5,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class A2lSyntaxTable;
 
@@ -17,15 +20,24 @@ class A2lSyntaxTable;
 // offset. Bytes 1 to 127 pass unchanged; of 128 to 255 only Ä Ö Ü ä ö ü ° µ ß pass and every other one reads
 // as '?'; a NUL where a token would start is a single Eof, and the lexer reads on behind it.
 //
-// Tokens: names (a word of letters, digits and '_', optional [..] parts, parts joined by '.'; a word of the
+// Tokens: names (a letter or '_', then letters, digits, '_', '[', ']' and '.' in any order; a '-' inside a
+// name is kept with a warning, since tools write it although the standard does not allow it; a word of the
 // keyword table comes back with its group's kind, anything else as Identifier), numbers (Integer, Float, Hex:
-// the lexeme of a hex number is "0x" and its digits, whatever stood before the x), quoted strings (kept with
-// their quotes; a quoted %<digits>.<digits> is a StringFormat), comments, "/begin" and "/end". Malformed input
-// is a BadInput token whose lexeme shows the text; the lexer never reports and never stops.
+// the lexeme of a hex number is "0x" and its digits, whatever stood before the x or X), quoted strings (kept
+// with their quotes; a quoted %<digits>.<digits> is a StringFormat; a string may go on over one line end when
+// the next line closes it), comments, "/begin" and "/end". Malformed input is a BadInput token whose lexeme
+// shows the text and whose reason badInputReason() tells; the lexer never stops.
 //
-// Besides the tokens the lexer keeps the line number for messages, reports progress through returnedToken,
-// and owns the arena in which the keyword objects keep their parameter texts (storeLexeme), so the lexer must
-// outlive every use of the tree it fed.
+// "/include" and a file name read the named file (relative to the folder of the file that names it) as if its
+// text stood there: its tokens come next, with their own line numbers, and then the rest of the including
+// file. At most 8 levels; a file that includes itself, directly or not, is refused; a problem is an error of
+// the parse (the error list given with setErrorList), except a missing file inside A2ML, which is not read
+// there anyway and only gets a warning.
+//
+// Besides the tokens the lexer keeps the line number for messages, the warnings of the parse (what was read
+// although the standard does not allow it, or passed over), reports progress through returnedToken, and owns
+// the arena in which the keyword objects keep their parameter texts (storeLexeme), so the lexer must outlive
+// every use of the tree it fed.
 //
 // Calling order: resetLine, then getNextToken repeatedly, each optionally followed by lexeme, getLine or
 // kindName, and at most one stepBack between two calls of getNextToken. One thread.
@@ -44,13 +56,47 @@ public:
     std::string currentLexeme() const { return lexeme_; }
     // The last token's text, valid until the next getNextToken.
     std::string_view lexeme() const { return lexeme_; }
+    // The kind of the last token.
+    TokenKind lastKind() const { return lastKind_; }
+    // Why the last token, a BadInput, could not be read, with its text; empty after any other token.
+    QString badInputReason() const;
     // The keyword-table id of the last token when it was a table word, else -1.
     int wordId() const { return wordId_; }
     int getLine() const { return line_; }
+    // The line for a message: the number, followed by " of <file name>" inside an included file.
+    QString location() const;
+    // The included file being read ("" in the file the parse began with), for a node to remember where it
+    // stands; lives as long as the lexer.
+    const char* sourceLabel() const;
     void resetLine() { line_ = 1; }
     // Makes the next getNextToken return the last token again: back to its first character and to the line
     // count it had there, so line feeds inside it or after it count once. The argument is not used.
     void stepBack(int = 0);
+
+    // The file the input came from: /include names files relative to its folder (the working folder when not
+    // set), and the messages name it. Also where the include errors go; none given, they are dropped.
+    void setSourcePath(const QString& path);
+    void setErrorList(QStringList* errors) { errors_ = errors; }
+    // Inside A2ML (the format description, which is not read) an /include only checks that its file is there.
+    void setInA2ml(bool inside) { inA2ml_ = inside; }
+
+    // The warnings of the parse, each "line <n>: <text>" (" of <file>" after the number inside an included
+    // file); the first kMaxWarnings are kept, warningCount() counts all. Quiet while a reader passes text over
+    // unread (QuietScope): what is not read raises no warning.
+    static constexpr int kMaxWarnings = 1000;
+    void warn(const QString& text);
+    const QStringList& warnings() const { return warnings_; }
+    int warningCount() const { return warningCount_; }
+    class QuietScope {
+    public:
+        explicit QuietScope(A2lLexer* lexer) : lexer_(lexer) { ++lexer_->quiet_; }
+        ~QuietScope() { --lexer_->quiet_; }
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+
+    private:
+        A2lLexer* lexer_;
+    };
 
     // The grammar every keyword class reads (immutable, shared by all lexers).
     const A2lSyntaxTable& grammar() const { return *grammar_; }
@@ -60,12 +106,16 @@ public:
     const char* storeLexeme() { return arena_.store(lexeme_); }
     A2lTextArena& arena() { return arena_; }
 
-    // The input position: the number of bytes read so far.
-    int position() const { return pos_; }
+    // The input position: the number of bytes read so far, over every file read.
+    int position() const { return pos_ + positionOffset_; }
     // Whether every byte has been read and nothing is held back: getNextToken then returns Eof for good.
-    bool atEnd() const { return pos_ >= size_ && !present_; }
+    bool atEnd() const { return pos_ >= size_ && !present_ && includes_.empty(); }
     // Drops the input once the parse is over; every later getNextToken returns Eof.
     void releaseInput();
+
+    // The most levels of /include, and the most bytes that the files of one parse may hold together.
+    static constexpr int kMaxIncludeDepth = 8;
+    static constexpr qint64 kMaxTotalBytes = 1024LL * 1024 * 1024;
 
 signals:
     // Progress: the number of input bytes read since the previous emission; emitted once more than 40000 bytes
@@ -73,16 +123,40 @@ signals:
     void returnedToken(int progress);
 
 private:
+    // One file being read: its bytes and where the reading stands in it.
+    struct Source {
+        QByteArray bytes;
+        QString path;  // as opened, for the cycle check and the folder of its own includes
+        QString label; // its name for messages
+        int pos = 0;
+        int line = 1;
+        bool present = false;
+        unsigned char ch = 0;
+    };
+
+    TokenKind readToken();
+    TokenKind acrossFiles(TokenKind kind);
     void fill();
     unsigned char take();
     void consume();
     void advance();
     void consumeWhile(uint8_t mask);
+    bool commentFollows() const;
+    bool nextLineClosesString() const;
     TokenKind readName(unsigned char first);
     TokenKind readNumber(unsigned char first);
     TokenKind readExponent();
     TokenKind readString();
     TokenKind readSlash();
+    TokenKind bad(const char* reason);
+    // Adds a warning, quiet or not.
+    void record(const QString& text);
+
+    void include();
+    void includeError(int line, const QString& message);
+    QString locationOf(int line) const;
+    void enterSource(Source&& source);
+    void leaveSource();
 
     const A2lSyntaxTable* grammar_;
     A2lKeywordTable keywords_;
@@ -99,5 +173,22 @@ private:
     int tokenLine_ = 1;
     int lastProgressPosition_ = 0;
     int wordId_ = -1;
+    TokenKind lastKind_ = A2lToken::Eof;
+    const char* badReason_ = nullptr;
     std::string lexeme_;
+
+    // The files of /include: the current one's outer files, innermost last, each with where it stood.
+    std::vector<Source> includes_;
+    QString path_;
+    QString label_;
+    const char* labelText_ = "";
+    qint64 totalBytes_ = 0;
+    // position() minus pos_: the bytes read in other files, less pos_ when the current file was last entered.
+    int positionOffset_ = 0;
+    bool inA2ml_ = false;
+    QStringList* errors_ = nullptr;
+
+    QStringList warnings_;
+    int warningCount_ = 0;
+    int quiet_ = 0;
 };

@@ -10,8 +10,8 @@ IdentifierList::IdentifierList(Node* parent, const char* keyword)
 {
     line = lexer->getLine();
     name = keyword;
-    TokenKind t = lexer->getNextToken();
-    for (; t == A2lToken::Identifier; t = lexer->getNextToken())
+    TokenKind t = nextToken();
+    for (; t == A2lToken::Identifier; t = nextToken())
         identifiers_.push_back(lexer->storeLexeme());
     if (t != A2lToken::BlockEnd) {
         showError(QLatin1String("expected end ") + QLatin1String(keyword) + QLatin1String("\nfind : ")

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The blocks whose whole content is a list of names: "/begin" KEYWORD name name ... "/end" KEYWORD. The names
-// are read straight from the lexer (a comment ends them, as does anything that is not a plain name), kept in
+// are read up to anything that is not a plain name (comments between them passed over), kept in
 // the parse's arena, and sorted in byte order once the block has closed with its own keyword. They have no
 // fixed parameters: parameterMap is empty and no parameter has a name.
 class IdentifierList : public Node {

@@ -112,7 +112,7 @@ COMPU_TAB::COMPU_TAB(Node* parent) : Block(parent, info)
     const int count = parameterCount() >= 4 ? decimal(parameter(3)) : 0;
     const QString refused = QStringLiteral("expected token : Integer or Float \nfind token : ");
     for (int i = 0; i < count; ++i) {
-        TokenKind t = lexer->getNextToken();
+        TokenKind t = nextToken();
         if (t != Integer && t != Float) {
             showError(refused + QLatin1String(A2lToken::name(t)));
             if (t == Eof)
@@ -120,7 +120,7 @@ COMPU_TAB::COMPU_TAB(Node* parent) : Block(parent, info)
             continue;
         }
         const float in = bytes(lexer->lexeme()).toFloat();
-        t = lexer->getNextToken();
+        t = nextToken();
         if (t != Integer && t != Float) {
             showError(refused + QLatin1String(A2lToken::name(t)));
             if (t == Eof)
@@ -200,7 +200,7 @@ COMPU_VTAB::COMPU_VTAB(Node* parent) : Block(parent, info)
     const int count = parameterCount() >= 4 ? tableCount(parameter(3)) : 0;
     std::string buffer;
     for (int i = 0; i < count; ++i) {
-        TokenKind t = lexer->getNextToken();
+        TokenKind t = nextToken();
         if (t != Integer && t != Hex && t != Float) {
             showError(QLatin1String("expected token : Integer \nfind token : ") + QLatin1String(A2lToken::name(t)));
             if (t == Eof)
@@ -208,7 +208,7 @@ COMPU_VTAB::COMPU_VTAB(Node* parent) : Block(parent, info)
             continue;
         }
         const int in = integerValue(t, lexer->lexeme());
-        t = lexer->getNextToken();
+        t = nextToken();
         if (t != String) {
             showError(QLatin1String("expected token : String \nfind token : ") + QLatin1String(A2lToken::name(t)));
             if (t == Eof)
@@ -266,7 +266,7 @@ COMPU_VTAB_RANGE::COMPU_VTAB_RANGE(Node* parent) : Block(parent, info)
     std::string buffer;
     auto bound = [&](TokenKind t) { return t == Integer ? decimal(lexer->lexeme()) : roundedHalfUp(lexer->lexeme()); };
     for (int i = 0; i < count; ++i) {
-        TokenKind t = lexer->getNextToken();
+        TokenKind t = nextToken();
         if (t != Integer && t != Float) {
             showError(QLatin1String("expected token : Integer \nfound token : ") + QLatin1String(A2lToken::name(t)));
             if (t == Eof)
@@ -275,7 +275,7 @@ COMPU_VTAB_RANGE::COMPU_VTAB_RANGE(Node* parent) : Block(parent, info)
         }
         Triple triple{bound(t), 0, nullptr};
         triple.upper = triple.lower;
-        t = lexer->getNextToken();
+        t = nextToken();
         if (t == Integer || t == Float) {
             triple.upper = std::max<int64_t>(triple.lower, bound(t));
         } else {
@@ -286,7 +286,7 @@ COMPU_VTAB_RANGE::COMPU_VTAB_RANGE(Node* parent) : Block(parent, info)
                 break;
             }
         }
-        t = lexer->getNextToken();
+        t = nextToken();
         if (t == String)
             triple.text = unquoted(*lexer, buffer);
         else

@@ -11,9 +11,9 @@
 #include <vector>
 
 // The conversion tables of a module. Each reads, after its fixed parameters, as many entries as its count
-// parameter says, straight from the lexer (comments are table tokens here), and stops early at the end of the
-// input. An entry with a refused token is reported and leaves nothing (or, in a range table, only its lower
-// bound). Texts live in the parse's arena; the entries in one array per table.
+// parameter says (comments between them passed over, as everywhere), and stops early at the end of the input.
+// An entry with a refused token is reported and leaves nothing (or, in a range table, only its lower bound).
+// Texts live in the parse's arena; the entries in one array per table.
 
 // A numeric table: pairs of an input value (a 32-bit float) and an output number, kept as written.
 class COMPU_TAB final : public Block {
@@ -87,6 +87,12 @@ public:
     int getInValue(const QString& text) const;
     // The fixed parameters, then each covered integer, ascending, with the text of the last triple covering it.
     A2lParameterMap parameterMap() const override;
+    // The triples in file order, for a reader that walks them once: the lower bound, the upper bound (never
+    // below the lower) and the text (null when it was refused: the triple then covers nothing).
+    int tripleCount() const { return int(triples_.size()); }
+    int64_t tripleLower(int i) const { return triples_[size_t(i)].lower; }
+    int64_t tripleUpper(int i) const { return triples_[size_t(i)].upper; }
+    const char* tripleText(int i) const { return triples_[size_t(i)].text; }
 
 private:
     struct Triple {

@@ -13,6 +13,7 @@ Block::Block(Node* parent, A2lLexer* lexer, const BlockClass& cls)
 {
     icon = "";
     line = lexer->getLine();
+    source = lexer->sourceLabel();
 }
 
 bool Block::parseBlock()
@@ -68,20 +69,38 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
 {
     A2lOccurrences occurrences(table);
     TokenKind t = first ? first : nextToken();
-    if (occurrences.isEmpty())
+    if (occurrences.isEmpty() && !cls_->extensible)
         return t;
     for (;;) {
-        if (t == Identifier && cls_->flagWords) {
-            const char* flag = flagOf(lexer->lexeme());
-            if (!flag) {
-                // The two pieces join without a blank.
-                showError(QLatin1String("Failed to parse unknown Identifier : ") + latin1Text(lexer->lexeme())
-                          + QLatin1String("tried to parse it as optional parameter.."));
-                return Identifier;
+        if (t == Identifier && cls_->dropped) {
+            const int drop = droppedTokens(lexer->lexeme());
+            if (drop >= 0) {
+                for (int i = 0; i < drop; ++i)
+                    nextToken();
+                t = nextToken();
+                continue;
             }
-            addFlag(flag);
-            t = nextToken();
-            continue;
+        }
+        // A block without optional keywords (EVENT) ends its loop at anything it does not pass over.
+        if (occurrences.isEmpty() && t != Identifier && !(t == Keyword && unknownHere(table))
+            && !(t == BlockBegin && cls_->extensible))
+            return t;
+        if (t == Identifier && (cls_->flagWords || cls_->extensible)) {
+            const char* flag = flagOf(lexer->lexeme());
+            if (flag) {
+                addFlag(flag);
+                t = nextToken();
+                continue;
+            }
+            if (cls_->extensible) {
+                warnPassedOver(lexer->lexeme(), false);
+                t = passOverLine(table);
+                continue;
+            }
+            // The two pieces join without a blank.
+            showError(QLatin1String("Failed to parse unknown Identifier : ") + latin1Text(lexer->lexeme())
+                      + QLatin1String("tried to parse it as optional parameter.."));
+            return Identifier;
         }
         if (t != BlockBegin && t != Keyword)
             return t;
@@ -90,6 +109,12 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             t = nextToken();
             if (t != Keyword) {
                 if (cls_->skipsForeignBlocks && t != Eof && skipTo(lexer->lexeme())) {
+                    t = nextToken();
+                    continue;
+                }
+                if (cls_->extensible && t == Identifier && !cls_->skipsForeignBlocks) {
+                    if (!passOverBlock())
+                        return endOfInputInPassedBlock();
                     t = nextToken();
                     continue;
                 }
@@ -124,9 +149,27 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                       + QLatin1String(cls_->unknownBlockSuffix));
             return Keyword;
         };
+        // A keyword the block does not know at all, in extensible data: false when the input ends inside it.
+        auto passOver = [&] {
+            if (isBlock) {
+                if (!passOverBlock())
+                    return false;
+                t = nextToken();
+            } else {
+                warnPassedOver(lexer->lexeme(), false);
+                t = passOverLine(table);
+            }
+            return true;
+        };
+        auto passable = [&] { return cls_->extensible && unknownHere(table); };
         if (cls_->form == BlockClass::Form::FactoryFirst) {
-            if (!findFactory())
-                return unknownBlock();
+            if (!findFactory()) {
+                if (!passable())
+                    return unknownBlock();
+                if (!passOver())
+                    return endOfInputInPassedBlock();
+                continue;
+            }
             if (occurrences.take(id) != A2lOccurrences::Allowed) {
                 showError(keywordRefused(lexer->lexeme(), isBlock));
                 return Keyword;
@@ -135,8 +178,13 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             const A2lOccurrences::Answer answer = occurrences.take(id);
             if (answer == A2lOccurrences::Absent) {
                 const int drop = isBlock ? -1 : droppedTokens(lexer->lexeme());
-                if (drop < 0)
-                    return unknownBlock();
+                if (drop < 0) {
+                    if (!passable())
+                        return unknownBlock();
+                    if (!passOver())
+                        return endOfInputInPassedBlock();
+                    continue;
+                }
                 for (int i = 0; i < drop; ++i)
                     nextToken();
                 t = nextToken();
@@ -155,6 +203,92 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             addOptionalItem(itemRow->factory->createInstance(this));
         t = nextToken();
     }
+}
+
+namespace {
+
+// The keywords of the XCP (1.1 to 1.5) and CCP interface descriptions that the tables do not hold, because
+// the program reads nothing of them: passed over in interface data without a warning.
+constexpr const char* kStandardInterfaceWords[] = {
+    // XCP: the interface data, the protocol layer, the DAQ and its events, lists and time stamps
+    "PAG", "PGM", "SEGMENT", "DAQ_EVENT", "TIME_CORRELATION", "ECU_STATES", "SEED_AND_KEY_EXTERNAL_FUNCTION",
+    "MAX_DTO_STIM", "STIM", "PID_OFF_SUPPORTED", "MAX_DAQ_TOTAL", "MAX_ODT_TOTAL", "MAX_ODT_DAQ_TOTAL",
+    "MAX_ODT_STIM_TOTAL", "MAX_ODT_ENTRIES_TOTAL", "MAX_ODT_ENTRIES_DAQ_TOTAL", "MAX_ODT_ENTRIES_STIM_TOTAL",
+    "CPU_LOAD_MAX_TOTAL", "CORE_LOAD_MAX_TOTAL", "DAQ_MEMORY_CONSUMPTION", "DAQ_PACKED_MODE", "CONSISTENCY",
+    "MIN_CYCLE_TIME", "BUFFER_RESERVE", "CPU_LOAD_MAX", "CPU_LOAD_CONSUMPTION_DAQ", "CPU_LOAD_CONSUMPTION_STIM",
+    "CPU_LOAD_CONSUMPTION_QUEUE", "CPU_LOAD_CONSUMPTION_QUEUE_STIM", "CORE_LOAD_MAX", "CORE_LOAD_EP",
+    "COMPLEMENTARY_BYPASS_EVENT_CHANNEL_NUMBER", "PREDEFINED", "TIMESTAMP_FIXED",
+    // XCP: the transport layers
+    "XCP_ON_FLX", "XCP_ON_USB", "XCP_ON_SxI", "CAN_ID_BROADCAST", "CAN_ID_GET_DAQ_CLOCK_MULTICAST", "DAQ_LIST_CAN_ID",
+    "EVENT_CAN_ID_LIST", "MAX_BUS_LOAD", "MEASUREMENT_SPLIT_ALLOWED", "CAN_FD", "TRANSPORT_LAYER_INSTANCE",
+    "OPTIONAL_TL_SUBCMD", "HOST_NAME", "IPV6", "MAX_BIT_RATE", "PACKET_ALIGNMENT_8", "PACKET_ALIGNMENT_16",
+    "PACKET_ALIGNMENT_32",
+    // CCP
+    "DP_BLOB", "KP_BLOB", "SEED_KEY", "CHECKSUM", "EVENT_GROUP", nullptr};
+
+bool isStandardInterfaceWord(std::string_view word)
+{
+    for (const char* const* w = kStandardInterfaceWords; *w; ++w)
+        if (word == *w)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void Block::warnPassedOver(std::string_view word, bool isBlock)
+{
+    if (isStandardInterfaceWord(word))
+        return;
+    lexer->warn(QLatin1String(cls_->keyword) + QLatin1String(isBlock ? " holds the block " : " holds the keyword ")
+                + latin1Text(word)
+                + QLatin1String(", which this program does not know (the interface data may be extended): passed "
+                                "over"));
+}
+
+bool Block::unknownHere(const A2lOccurrenceTable& table) const
+{
+    const int id = lexer->wordId();
+    return lexer->lexeme() != cls_->keyword && table.indexOf(id) < 0 && !syntax_->optionalItemFactories.rowOf(id)
+           && !syntax_->optionalBlockFactories.rowOf(id);
+}
+
+bool Block::knows(TokenKind t, const A2lOccurrenceTable& table) const
+{
+    if (t == Identifier)
+        return flagOf(lexer->lexeme()) != nullptr;
+    if (t != Keyword)
+        return false;
+    const int id = lexer->wordId();
+    return table.indexOf(id) >= 0 || syntax_->optionalItemFactories.rowOf(id) != nullptr;
+}
+
+TokenKind Block::passOverLine(const A2lOccurrenceTable& table)
+{
+    const int line = lexer->getLine();
+    for (;;) {
+        const TokenKind t = nextToken();
+        const bool value = (t & (Integer | Hex | Float | String | StringFormat | BadInput)) != 0;
+        if (value)
+            continue;
+        if ((t == Identifier || t == Keyword) && lexer->getLine() == line && !knows(t, table))
+            continue;
+        return t;
+    }
+}
+
+TokenKind Block::endOfInputInPassedBlock()
+{
+    showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
+              + QLatin1String(A2lToken::name(Eof)));
+    return Eof;
+}
+
+bool Block::passOverBlock()
+{
+    const std::string word(lexer->lexeme());
+    warnPassedOver(word, true);
+    return skipTo(word);
 }
 
 const char* Block::flagOf(std::string_view word) const
@@ -189,6 +323,7 @@ bool Block::skipTo(std::string_view name)
 {
     // name may be the lexer's current lexeme, which the next token replaces.
     const std::string wanted(name);
+    const A2lLexer::QuietScope quiet(lexer);
     for (;;) {
         const TokenKind t = nextToken();
         if (t == Eof)

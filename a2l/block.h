@@ -52,8 +52,9 @@ struct BlockClass {
     // True: "/begin" and a word that is not a keyword (a vendor block) is passed over up to "/end" and that
     // word, without a report; false: it is reported and ends the loop.
     bool skipsForeignBlocks = false;
-    // Keywords read over without "/begin": each with the number of tokens dropped after it; ends with a null
-    // keyword. Only where the occurrence table has no row for the keyword.
+    // Keywords read over without "/begin", and words outside the keyword table read over the same way: each
+    // with the number of tokens dropped after it; ends with a null keyword. Only where the occurrence table has
+    // no row for the keyword.
     const struct DroppedKeyword* dropped = nullptr;
     // True: the message of an "/end" followed by a wrong word names that word's text as well.
     bool endReportNamesLexeme = false;
@@ -68,6 +69,11 @@ struct BlockClass {
     // met is handed to addFlag and the loop goes on; any other identifier is reported ("Failed to parse unknown
     // Identifier : ...") and ends the loop. Null: an identifier ends the loop without a report.
     const char* const* flagWords = nullptr;
+    // True for interface data (XCP, CCP), whose format the file's own A2ML describes: a keyword the block does
+    // not know - one line (the word and the values after it), or a whole "/begin" WORD ... "/end" WORD - is
+    // passed over with a warning naming it and its line, and the loop goes on. The standard keywords of the
+    // interface descriptions that the program does not read pass over without a warning.
+    bool extensible = false;
 };
 
 struct DroppedKeyword {
@@ -121,6 +127,18 @@ protected:
 
 private:
     const char* flagOf(std::string_view word) const;
+    // Whether the current keyword is foreign to this block: not its own, in neither its table nor its maps.
+    bool unknownHere(const A2lOccurrenceTable& table) const;
+    // Whether the loop goes on with word (a keyword or name at the current place) as something it knows.
+    bool knows(TokenKind t, const A2lOccurrenceTable& table) const;
+    // Passes over an unknown one-line keyword of extensible data: the values after it, and the names on its
+    // own line up to one the block knows. Returns the token after it.
+    TokenKind passOverLine(const A2lOccurrenceTable& table);
+    // Passes over an unknown block of extensible data, "/begin" and word read; false when the input ended first.
+    bool passOverBlock();
+    void warnPassedOver(std::string_view word, bool isBlock);
+    // The report of a passed-over block that the end of the input cut: Eof, as the loop then ends.
+    TokenKind endOfInputInPassedBlock();
     QString keywordRefused(std::string_view keyword, bool isBlock) const;
     TokenKind optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first);
     int droppedTokens(std::string_view keyword) const;

@@ -22,7 +22,7 @@ QString refusalMessage(TokenKind expected, TokenKind found)
 }
 
 void FixedParameters::readAll(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule,
-                              void (*refuse)(void*, TokenKind, TokenKind), void* context)
+                              void (*refuse)(void*, TokenKind, TokenKind), void* context, int required)
 {
     syntax_ = &syntax;
     const size_t n = syntax.fixedParameterKinds.size();
@@ -34,16 +34,20 @@ void FixedParameters::readAll(Node& reader, const A2lItemSyntax& syntax, const T
     for (size_t i = 0; i < n; ++i) {
         const TokenKind mask = syntax.fixedParameterKinds[i];
         const TokenKind token = reader.nextToken();
-        if (rule.accepts(token, mask))
+        if (rule.accepts(token, mask)) {
             values_[count_++] = lexer->storeLexeme();
-        else if (!rule.lenient())
+        } else if (required >= 0 && count_ >= required) {
+            lexer->stepBack();
+            return;
+        } else if (!rule.lenient()) {
             refuse(context, mask, token);
-        else if (token != A2lToken::Keyword)
+        } else if (token != A2lToken::Keyword) {
             values_[count_++] = "";
-        else if (isOneOf(lexer->lexeme(), rule.keywordValues))
+        } else if (isOneOf(lexer->lexeme(), rule.keywordValues)) {
             values_[count_++] = lexer->storeLexeme();
-        else
+        } else {
             refuse(context, mask, token);
+        }
     }
 }
 

@@ -20,9 +20,11 @@ public:
     // Reads one token per expected kind of syntax through reader's nextToken (comments skipped) and keeps the
     // text of each token rule accepts; each other token is consumed and its message
     // ("expected token : <mask>\nfind token : <found>") goes to refuse (a lenient rule keeps an empty text in
-    // place of a token it passes over without a message).
+    // place of a token it passes over without a message). With required >= 0 the parameters after the first
+    // required ones are optional: once that many texts are kept, a token that does not fit ends the reading
+    // and is left for the next reader.
     template <class Refuse>
-    void read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse);
+    void read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse, int required = -1);
 
     const A2lItemSyntax* syntax() const { return syntax_; }
     void setSyntax(const A2lItemSyntax& syntax) { syntax_ = &syntax; }
@@ -36,7 +38,7 @@ public:
 private:
     // The loop of read: hands each refused token's expected mask and found kind to refuse.
     void readAll(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule,
-                 void (*refuse)(void* context, TokenKind expected, TokenKind found), void* context);
+                 void (*refuse)(void* context, TokenKind expected, TokenKind found), void* context, int required);
 
     const A2lItemSyntax* syntax_ = nullptr;
     const char** values_ = nullptr;
@@ -46,12 +48,13 @@ private:
 QString refusalMessage(TokenKind expected, TokenKind found);
 
 template <class Refuse>
-void FixedParameters::read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse)
+void FixedParameters::read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse,
+                           int required)
 {
     readAll(
         reader, syntax, rule,
         [](void* context, TokenKind expected, TokenKind found) {
             (*static_cast<Refuse*>(context))(refusalMessage(expected, found));
         },
-        &refuse);
+        &refuse, required);
 }

@@ -20,7 +20,7 @@ Item::Item(Node* parent, const ItemClass& cls) : parent(parent), className_(cls.
         name = "";
         return;
     }
-    readFixedParameters(entry, cls.rule);
+    readFixedParameters(entry, cls.rule, cls.required);
     name = cls.naming == ItemNaming::FirstParameter && parameters_.count() > 0 ? parameters_.at(0) : cls.literal;
 }
 
@@ -35,16 +35,17 @@ void Item::showError(const QString& message)
 {
     if (!parent->errorList)
         return;
-    const int line = parent->lexer ? parent->lexer->getLine() : 0;
     parent->errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                              + QLatin1String(" parser : wrong ASAP2 file format at line ") + QString::number(line)
+                              + QLatin1String(" parser : wrong ASAP2 file format at line ")
+                              + (parent->lexer ? parent->lexer->location() : QStringLiteral("0"))
                               + QLatin1String(" :"));
-    parent->errorList->append(message);
+    parent->errorList->append(withBadInputReason(parent->lexer, message));
 }
 
-void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule)
+void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule, int required)
 {
-    parameters_.read(*parent, entry, rule, [this](const QString& message) { showError(message); });
+    parameters_.read(
+        *parent, entry, rule, [this](const QString& message) { showError(message); }, required);
 }
 
 const char* Item::parameterByName(std::string_view name) const

@@ -24,6 +24,9 @@ struct ItemClass {
     ItemNaming naming;
     const char* literal;
     TokenRule rule = A2lRule::ExactKind;
+    // -1: every fixed parameter is due. n: the parameters after the first n may be left out (the reading
+    // stops at the first token that does not fit, once n are kept).
+    int required = -1;
 };
 
 // A one-line A2L keyword (a keyword followed by its fixed parameters, inside a block). The block that meets the
@@ -78,7 +81,7 @@ public:
 
 protected:
     // Reads one token per expected kind of syntax, keeping the accepted texts.
-    void readFixedParameters(const A2lItemSyntax& syntax, const TokenRule& rule);
+    void readFixedParameters(const A2lItemSyntax& syntax, const TokenRule& rule, int required = -1);
 
 private:
     const char* className_;

@@ -77,10 +77,24 @@ void Node::showError(const QString& message)
 {
     if (!errorList)
         return;
-    const int line = lexer ? lexer->getLine() : 0;
     errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                      + QLatin1String(" parser detected an error at line ") + QString::number(line));
-    errorList->append(message);
+                      + QLatin1String(" parser detected an error at line ")
+                      + (lexer ? lexer->location() : QStringLiteral("0")));
+    errorList->append(withBadInputReason(lexer, message));
+}
+
+QString withBadInputReason(const A2lLexer* lexer, const QString& message)
+{
+    const QString reason = lexer ? lexer->badInputReason() : QString();
+    return reason.isEmpty() ? message : message + QLatin1String("\n(") + reason + QLatin1Char(')');
+}
+
+QString Node::where() const
+{
+    QString text = QLatin1String("line ") + QString::number(line);
+    if (source && *source)
+        text += QLatin1String(" of ") + QString::fromLatin1(source);
+    return text;
 }
 
 void Node::addChildNode(Node* child)

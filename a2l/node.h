@@ -83,10 +83,14 @@ public:
     std::string getParameter(const QString& name) const;
 
     const char* className() const { return className_; }
+    // "line <n>" where the block began, with " of <file>" when an /include brought it in.
+    QString where() const;
 
     A2lLexer* lexer;
     // The lexer's line when the keyword class began reading its block (0 in nodes that read nothing).
     int line = 0;
+    // The included file the block stands in (its name), "" or null in the file the parse began with.
+    const char* source = nullptr;
     // Icon resource path returned by the base iconPath.
     const char* icon = "";
     // Latin-1 name; set by the keyword class (a literal or its first parameter text); not owned.
@@ -104,6 +108,10 @@ private:
     // True while children_ is in nondecreasing name order: binary search is then sound.
     bool childrenOrdered_ = true;
 };
+
+// message, and when the lexer's last token was unreadable, why, on a line of its own: the reports name such a
+// token only as "Unknown".
+QString withBadInputReason(const A2lLexer* lexer, const QString& message);
 
 // Byte order of two node names (strcmp); a null name reads as empty.
 bool nodeNameLessThan(const Node* a, const Node* b);

@@ -43,9 +43,10 @@ const char* name(TokenKind kind);
 } // namespace A2lToken
 
 // How a fixed-parameter reader accepts a token for an expected mask. Every reader accepts a token that shares a
-// bit with the mask; a rule may add one substitute: a token of exactly kind `found` where the mask is exactly
-// `expected` (or any mask, for AnyMask). Examples: String for StringFormat (FORMAT), Integer for Float (COEFFS),
-// Integer for any kind (EXTENDED_LIMITS).
+// bit with the mask, and a decimal Integer where the mask takes a Hex (ECU_ADDRESS 4096: the standard leaves
+// the form of a number free; the readers of values go by the text's "0x"). A rule may add one substitute: a token of
+// exactly kind `found` where the mask is exactly `expected` (or any mask, for AnyMask). Examples: String for
+// StringFormat (FORMAT), Integer for Float (COEFFS), Integer for any kind (EXTENDED_LIMITS).
 //
 // A lenient rule (keywordValues not null) goes further where the kind does not fit: a Keyword whose text is one
 // of keywordValues is kept as if it fitted, any other Keyword is refused as usual, and a token of any other kind
@@ -60,7 +61,8 @@ struct TokenRule {
 
     constexpr bool accepts(TokenKind token, TokenKind mask) const
     {
-        return (token & mask) != 0 || (found != 0 && token == found && (expected == AnyMask || mask == expected));
+        return (token & mask) != 0 || (token == A2lToken::Integer && (mask & A2lToken::Hex) != 0)
+               || (found != 0 && token == found && (expected == AnyMask || mask == expected));
     }
     constexpr bool lenient() const { return keywordValues != nullptr; }
 };

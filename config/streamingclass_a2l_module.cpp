@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Deletes every record of `owned` (first to last), then takes `list`.
@@ -155,42 +158,53 @@ int StreamingClass_A2L_Module::remove_measurements_larger_than(int maxBytes)
     });
 }
 
-bool StreamingClass_A2L_Module::is_ECU_ADDRESS_parameters_valid(StreamingClass_A2L_MEASUREMENT** faulty) const
+bool StreamingClass_A2L_Module::is_ECU_ADDRESS_parameters_valid(StreamingClass_A2L_MEASUREMENT** faulty,
+                                                                const std::function<bool()>& interrupted) const
 {
-    // Only measurements at the same address and extension can form a faulty pair, so the ordered pairs are
-    // visited per address group; inside a group the indexes ascend, which keeps the order of a full scan
-    // over all pairs (i outer, j inner) and with it the messages and the final `faulty`.
-    QHash<quint64, QVector<int>> groups;
-    groups.reserve(measurements.size());
-    for (int i = 0; i < measurements.size(); ++i) {
-        const StreamingClass_A2L_MEASUREMENT* m = measurements[i];
-        if (m)
-            groups[(quint64(m->ecu_address) << 16) | quint16(m->ecu_address_extension)].append(i);
-    }
-    bool valid = true;
+    // Only measurements with dotted names at one address and extension can conflict. Sorted by address, each
+    // such group is one run; a group conflicts when its first member (in list order) and a later one differ in
+    // data type: that first such pair is the group's one report. faulty is the first member of the group whose
+    // first member comes first in the list.
+    std::vector<int> dotted;
     const QChar dot(QLatin1Char('.'));
     for (int i = 0; i < measurements.size(); ++i) {
-        StreamingClass_A2L_MEASUREMENT* a = measurements[i];
-        if (!a || !a->name.contains(dot))
-            continue;
-        const QVector<int>& group = groups[(quint64(a->ecu_address) << 16) | quint16(a->ecu_address_extension)];
-        if (group.size() < 2)
-            continue;
-        for (int j : group) {
-            const StreamingClass_A2L_MEASUREMENT* b = measurements[j];
-            if (j == i || a->data_type == b->data_type || !b->name.contains(dot))
-                continue;
-            qWarning().noquote() << QStringLiteral("is_ECU_ADDRESS_parameters_valid -> Faulty Item A: %1 B: %2")
-                                        .arg(a->data_type)
-                                        .arg(b->data_type);
-            if (faulty)
-                *faulty = a;
-            qWarning().noquote()
-                << QStringLiteral("is_ECU_ADDRESS_parameters_valid -> Faulty Address%1").arg(a->ecu_address);
-            valid = false;
-        }
+        const StreamingClass_A2L_MEASUREMENT* m = measurements[i];
+        if (m && m->name.contains(dot))
+            dotted.push_back(i);
     }
-    return valid;
+    auto key = [this](int i) {
+        const StreamingClass_A2L_MEASUREMENT* m = measurements[i];
+        return (quint64(m->ecu_address) << 16) | quint16(m->ecu_address_extension);
+    };
+    std::stable_sort(dotted.begin(), dotted.end(), [&](int a, int b) { return key(a) < key(b); });
+    int first = -1;
+    for (size_t g = 0; g < dotted.size();) {
+        if (interrupted && interrupted())
+            break;
+        size_t end = g + 1;
+        while (end < dotted.size() && key(dotted[end]) == key(dotted[g]))
+            ++end;
+        const StreamingClass_A2L_MEASUREMENT* a = measurements[dotted[g]];
+        for (size_t k = g + 1; k < end; ++k) {
+            const StreamingClass_A2L_MEASUREMENT* b = measurements[dotted[k]];
+            if (a->data_type == b->data_type)
+                continue;
+            qWarning().noquote()
+                << QStringLiteral("is_ECU_ADDRESS_parameters_valid -> Faulty Item A: %1 (%2) B: %3 (%4) Address%5")
+                       .arg(a->name)
+                       .arg(a->data_type)
+                       .arg(b->name)
+                       .arg(b->data_type)
+                       .arg(a->ecu_address);
+            if (first < 0 || dotted[g] < first)
+                first = dotted[g];
+            break;
+        }
+        g = end;
+    }
+    if (first >= 0 && faulty)
+        *faulty = measurements[first];
+    return first < 0;
 }
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class RawMessageBaseClass;
 
 class StreamingClass_A2L_Module {
@@ -65,8 +67,11 @@ public:
     int remove_measurements_larger_than(int maxBytes);
 
     // False when two measurements with dotted names share ECU address and extension with different data
-    // types; faulty (when given) receives A of the last such ordered pair.
-    bool is_ECU_ADDRESS_parameters_valid(StreamingClass_A2L_MEASUREMENT** faulty = nullptr) const;
+    // types. One warning line per address where that happens; faulty (when given) receives the first (in list
+    // order) of such measurements at the address whose first one comes first. n log n in the measurements;
+    // returns early, with what it found so far, once interrupted (when given) answers true.
+    bool is_ECU_ADDRESS_parameters_valid(StreamingClass_A2L_MEASUREMENT** faulty = nullptr,
+                                         const std::function<bool()>& interrupted = {}) const;
     // False at the first measurement whose computation method or table is missing (given to `missing`).
     bool has_all_compu_references(StreamingClass_A2L_MEASUREMENT** missing = nullptr) const;
     // Deletes measurements whose computation method or table is missing; returns how many.

@@ -1,5 +1,7 @@
-// The second pass of the DBC reader: comments on signals, and the extent of multi-line statements.
+// The second pass of the DBC reader: comments on signals, the float value types of signals, and the extent
+// of multi-line statements.
 #include "dbc_file_parser.h"
+#include "dbc_statement.h"
 #include "dbc_text.h"
 
 #include <QHash>
@@ -8,20 +10,30 @@
 
 namespace {
 
-enum class Statement { None, Comment, ValueTable };
-
-// Whether the line may begin a statement; the simplified statement decides for good.
-Statement candidate(QStringView line)
+// Whether the line may begin a statement that this pass reads (CM_, VAL_, SIG_VALTYPE_): most lines are
+// told by their first two characters.
+bool mayBeRead(QStringView line)
 {
-    qsizetype i = 0;
-    while (i < line.size() && dbctext::isSpace(line[i]))
-        ++i;
-    const QStringView rest = line.mid(i);
-    if (dbctext::startsWith(rest, "CM_"))
-        return Statement::Comment;
-    if (dbctext::startsWith(rest, "VAL_"))
-        return Statement::ValueTable;
-    return Statement::None;
+    const QChar* p = line.data();
+    const QChar* const end = p + line.size();
+    while (p < end && dbctext::isSpace(*p))
+        ++p;
+    if (end - p < 3)
+        return false;
+    const ushort a = p[0].unicode();
+    const ushort b = p[1].unicode();
+    return (a == 'C' && b == 'M') || (a == 'V' && b == 'A') || (a == 'S' && b == 'I');
+}
+
+// A comment's text as it is meant: an escaped quote is a quote.
+QStringView unescaped(const dbctext::CommentStatement& statement, QString& buffer)
+{
+    const QStringView comment = statement.comment();
+    if (!statement.escaped)
+        return comment;
+    buffer = comment.toString();
+    buffer.replace(QLatin1String("\\\""), QLatin1String("\""));
+    return buffer;
 }
 
 // The records of each message identifier, in list order, without a scan of the whole list per comment.
@@ -48,13 +60,21 @@ public:
     void describe(quint32 id, QStringView name, QStringView text) const
     {
         QString description; // made once, shared by every record it reaches
-        for (int i = m_first.value(id, -1); i >= 0; i = m_next[size_t(i)]) {
-            StreamingClass_DBC_Signal* s = m_list[i];
-            if (!dbctext::equals(s->name, name))
-                continue;
+        forEach(id, name, [&](StreamingClass_DBC_Signal& s) {
             if (description.isNull())
                 description = text.toString();
-            s->description = description;
+            s.description = description;
+        });
+    }
+
+    // Calls f with every record of identifier id named name, in list order.
+    template <class F>
+    void forEach(quint32 id, QStringView name, F f) const
+    {
+        for (int i = m_first.value(id, -1); i >= 0; i = m_next[size_t(i)]) {
+            StreamingClass_DBC_Signal* s = m_list[i];
+            if (dbctext::equals(s->name, name))
+                f(*s);
         }
     }
 
@@ -64,6 +84,48 @@ private:
     std::vector<int> m_next;
 };
 
+// "SIG_VALTYPE_ <id> <signal> : <type>;": type 1 makes a 32-bit signal a float, 2 a 64-bit signal a double,
+// 0 leaves the integer signal as its line made it. Whatever does not fit is passed over with a warning,
+// since the signal is still read as the integer its line describes.
+const char* setValueType(const SignalsById& byId, QStringView line)
+{
+    // The items, separated by white space or the colon, up to the ";".
+    QStringView items[5];
+    int count = 0;
+    qsizetype i = 0;
+    const auto separator = [](QChar c) { return dbctext::isSpace(c) || c == QLatin1Char(':'); };
+    while (i < line.size() && line[i] != QLatin1Char(';')) {
+        while (i < line.size() && separator(line[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && !separator(line[i]) && line[i] != QLatin1Char(';'))
+            ++i;
+        if (i > start) {
+            if (count == 5)
+                return "Unable to parse signal value-type, the line is passed over";
+            items[count++] = line.mid(start, i - start);
+        }
+    }
+    quint32 id = 0;
+    const QStringView type = items[3];
+    if (count != 4 || !dbctext::parseUInt32(items[1], id) || type.size() != 1 || type[0] < QLatin1Char('0')
+        || type[0] > QLatin1Char('2'))
+        return "Unable to parse signal value-type, the line is passed over";
+    if (type[0] == QLatin1Char('0'))
+        return nullptr;
+    const bool isFloat = type[0] == QLatin1Char('1');
+    const qint16 length = isFloat ? 32 : 64;
+    id &= dbctext::kId29Mask;
+    bool fits = true;
+    byId.forEach(id, items[2], [&](const StreamingClass_DBC_Signal& s) { fits = fits && s.bitLength == length; });
+    if (!fits)
+        return isFloat ? "A float signal must be 32 bits long, the line is passed over"
+                       : "A double signal must be 64 bits long, the line is passed over";
+    const quint8 valueType = isFloat ? 2 : 3;
+    byId.forEach(id, items[2], [valueType](StreamingClass_DBC_Signal& s) { s.valueType = valueType; });
+    return nullptr;
+}
+
 } // namespace
 
 bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
@@ -71,14 +133,60 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
     lines.rewind();
     const SignalsById byId(dbc_signals);
     QString statement;
+    QString unescapedText;
     QStringView line;
     int lineNumber = 0;
     while (lines.next(line)) {
         ++lineNumber;
-        const Statement kind = candidate(line);
-        if (kind == Statement::None)
+        if (!mayBeRead(line))
             continue;
-        // A statement of one line that is simplified already is read in place.
+        const QStringView first = dbctext::firstItem(line);
+        if (dbctext::equals(first, "SIG_VALTYPE_") && dbctext::hasMoreAfter(line, first)) {
+            if (const char* warning = setValueType(byId, line))
+                warn(warning, lineNumber, line);
+            continue;
+        }
+        if (dbctext::beginsComment(line, first)) {
+            const QStringView firstLine = line;
+            const int firstNumber = lineNumber;
+            const dbctext::CommentStatement comment = dbctext::readComment(lines, line, lineNumber, &statement);
+            if (comment.open >= 0 && comment.close < 0)
+                warn("Comment without its closing quote, its text is passed over", firstNumber, firstLine);
+            else if (!comment.terminated)
+                warn("Comment without its closing ';'", firstNumber, firstLine);
+            const QStringView text = comment.text;
+            if (!dbctext::startsWith(text.mid(4), "SG_ "))
+                continue;
+            // "CM_ SG_ <id> <name> "<text>";", split at single blanks with empty pieces kept.
+            // (Short distances: a plain loop beats the vectorised search here.)
+            QStringView pieces[4];
+            int count = 0;
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < text.size() && count < 4; ++i) {
+                if (text[i] == QLatin1Char(' ')) {
+                    pieces[count++] = text.mid(from, i - from);
+                    from = i + 1;
+                }
+            }
+            if (count < 4) // fewer than 5 pieces
+                continue;
+            quint32 id = 0;
+            if (!dbctext::parseUInt32(pieces[2], id)) {
+                QString quoted = firstLine.toString();
+                if (comment.further)
+                    quoted += comment.lastLine;
+                last_error = QStringLiteral("DBC-File: Invalid Signal-Description MessageNr, \r\nline number %1 ( %2 )")
+                                 .arg(QString::number(lineNumber), quoted);
+                return false;
+            }
+            if (comment.quoted())
+                byId.describe(id & dbctext::kId29Mask, pieces[3], unescaped(comment, unescapedText));
+            continue;
+        }
+
+        if (!dbctext::equals(first, "VAL_"))
+            continue;
+        // A value table: read up to the line that ends with ";", nothing is kept.
         QStringView text = line;
         bool inPlace = dbctext::isSimplified(line);
         if (!inPlace) {
@@ -86,81 +194,24 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
             dbctext::appendSimplified(line, statement);
             text = statement;
         }
-        if (!(kind == Statement::Comment ? dbctext::startsWith(text, "CM_ ") : dbctext::startsWith(text, "VAL_ ")))
+        if (!dbctext::startsWith(text, "VAL_ "))
             continue;
-
         const QStringView firstLine = line;
         const int firstNumber = lineNumber;
-        QStringView lastFurther;
-        bool further = false;
         while (!text.endsWith(QLatin1Char(';'))) {
             if (inPlace) {
                 statement = text.toString();
                 inPlace = false;
             }
             if (!lines.next(line)) {
-                if (kind == Statement::Comment) {
-                    last_error = QStringLiteral("DBC-File: Invalid Description structure, \r\nline number %1 ( %2 )")
-                                     .arg(QString::number(firstNumber), firstLine.toString());
-                    if (further && !lastFurther.isEmpty())
-                        last_error += QStringLiteral("\r\nline number %1 ( %2 )")
-                                          .arg(QString::number(lineNumber), lastFurther.toString());
-                } else {
-                    const QStringView lastLine = further ? lastFurther : firstLine;
-                    last_error = QStringLiteral("DBC-File: Invalid Signal-ValueTable structure, \r\nline number %1 "
-                                                "( %2 )\r\nline number %3 ( %4 )")
-                                     .arg(QString::number(firstNumber), firstLine.toString(),
-                                          QString::number(lineNumber), lastLine.toString());
-                }
-                return false;
+                warn("Value table without its closing ';' at the end of the file", firstNumber, firstLine);
+                break;
             }
             ++lineNumber;
-            further = true;
-            lastFurther = line;
             statement += QLatin1String("\r\n");
             dbctext::appendSimplified(line, statement);
             text = statement;
         }
-        if (kind != Statement::Comment || !dbctext::startsWith(text.mid(4), "SG_ "))
-            continue;
-
-        // "CM_ SG_ <id> <name> "<text>";", split at single blanks with empty pieces kept.
-        // (Short distances: a plain loop beats the vectorised search here.)
-        QStringView pieces[4];
-        int count = 0;
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < text.size() && count < 4; ++i) {
-            if (text[i] == QLatin1Char(' ')) {
-                pieces[count++] = text.mid(from, i - from);
-                from = i + 1;
-            }
-        }
-        if (count < 4) // fewer than 5 pieces
-            continue;
-        quint32 id = 0;
-        if (!dbctext::parseUInt32(pieces[2], id)) {
-            QString quoted = firstLine.toString();
-            if (further)
-                quoted += lastFurther;
-            last_error = QStringLiteral("DBC-File: Invalid Signal-Description MessageNr, \r\nline number %1 ( %2 )")
-                             .arg(QString::number(lineNumber), quoted);
-            return false;
-        }
-        qsizetype firstQuote = -1;
-        bool twoQuotes = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('"')) {
-                if (firstQuote >= 0) {
-                    twoQuotes = true;
-                    break;
-                }
-                firstQuote = i;
-            }
-        }
-        if (!twoQuotes)
-            continue;
-        const qsizetype length = qMax<qsizetype>(0, text.size() - (firstQuote + 1) - 2);
-        byId.describe(id & dbctext::kId29Mask, pieces[3], text.mid(firstQuote + 1, length));
     }
     return true;
 }

@@ -1,21 +1,28 @@
 #include "dbc_file_parser.h"
 
+#include "dbc_statement.h"
 #include "dbc_text.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using dbctext::Tokens;
 
 namespace {
 
 constexpr quint32 kExtendedBit = 0x80000000u;
+// A vehicle database is a few megabytes; a larger file is no DBC file, and its text would not fit a string.
+constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 
 QString lineError(const char* what, int lineNumber, QStringView line)
 {
@@ -159,8 +166,9 @@ const char* readUnit(const Tokens& t, int u, UnitCache& units, QString& unit)
     return nullptr;
 }
 
-// A signal line of the open message into s.
-const char* readSignal(const Tokens& t, UnitCache& units, StreamingClass_DBC_Signal& s)
+// A signal line of the open message into s. extended: the signal is multiplexed and a multiplexor at once
+// (extended multiplexing), read as multiplexed by its value.
+const char* readSignal(const Tokens& t, UnitCache& units, StreamingClass_DBC_Signal& s, bool& extended)
 {
     if (t.size() < 7)
         return "Invalid line-structure";
@@ -170,7 +178,8 @@ const char* readSignal(const Tokens& t, UnitCache& units, StreamingClass_DBC_Sig
         s.muxType = DBC_MUX_SWITCH;
         p = 3;
     } else if (startsWith(indicator, 'm')) {
-        if (!dbctext::parseInt32(indicator.mid(1), s.muxValue))
+        extended = indicator.size() > 2 && endsWith(indicator, 'M');
+        if (!dbctext::parseInt32(indicator.mid(1, indicator.size() - (extended ? 2 : 1)), s.muxValue))
             return "Unable to parse multiplexor-value";
         s.muxType = DBC_MUX_MULTIPLEXED;
         p = 3;
@@ -185,6 +194,100 @@ const char* readSignal(const Tokens& t, UnitCache& units, StreamingClass_DBC_Sig
         return error;
     s.name = t.at(1).toString();
     return nullptr;
+}
+
+QString openError(const QString& path, const QString& reason)
+{
+    return QStringLiteral("DBC-File: Unable to open %1 \r\n( %2 )").arg(path, reason);
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString tooLarge(const QString& path, qint64 bytes)
+{
+    return QStringLiteral("DBC-File: %1 is too large (%2 MB).")
+        .arg(path, QString::number((bytes + (1 << 20) - 1) >> 20));
+}
+
+// Why the file that info describes is not read; empty when it is.
+QString refusal(const QString& path, const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return openError(path, systemError(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return openError(path, QStringLiteral("Not a regular file"));
+    if (info.st_size > kMaxFileBytes)
+        return tooLarge(path, info.st_size);
+    return QString();
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The whole content of the open file fd, whose size was said to be size. Read to its end all the same (a
+// file may hold more than its size says), but never past the limit.
+bool readAll(int fd, const QString& path, qint64 size, QByteArray& bytes, QString& error)
+{
+    bytes.resize(int(std::max<qint64>(size + 1, 1 << 12))); // one more: the read that finds the end
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > kMaxFileBytes) {
+                error = tooLarge(path, total);
+                return false;
+            }
+            bytes.resize(int(std::min(total * 2, kMaxFileBytes + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n == 0)
+            break;
+        if (n > 0) {
+            total += n;
+        } else if (errno != EINTR) {
+            error = QStringLiteral("DBC-File: Unable to read %1 \r\n( %2 )").arg(path, systemError(errno));
+            return false;
+        }
+    }
+    bytes.truncate(int(total));
+    return true;
+}
+
+// A regular file's whole content, or false with the error text. Anything else at the path (a folder, a
+// FIFO, a device) is refused before it is opened, since opening a FIFO waits for a writer; should the path
+// change in between, the open does not wait either and the open file is checked again. The size is checked
+// before anything is read.
+bool readRegularFile(const QString& path, QByteArray& bytes, QString& error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        error = openError(path, systemError(path.isEmpty() ? ENOENT : errno));
+        return false;
+    }
+    error = refusal(path, info);
+    if (!error.isEmpty())
+        return false;
+    const Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+        error = openError(path, systemError(errno));
+        return false;
+    }
+    error = refusal(path, info);
+    if (!error.isEmpty())
+        return false;
+    if (readAll(file.fd, path, info.st_size, bytes, error))
+        return true;
+    bytes.clear();
+    return false;
 }
 
 } // namespace
@@ -205,25 +308,14 @@ void DBC_File_Parser::release_signals()
 bool DBC_File_Parser::load_dbc_file(const QString& path)
 {
     last_error.clear();
+    warnings.clear();
     release_signals();
     QElapsedTimer timer;
     timer.start();
 
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes, last_error))
         return false;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = info.isDir() ? QString::fromLocal8Bit(std::strerror(EISDIR)) : file.errorString();
-        last_error = QStringLiteral("DBC-File: Unable to open %1 \r\n( %2 )").arg(path, reason);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        last_error = QStringLiteral("DBC-File: Unable to read %1 \r\n( %2 )").arg(path, file.errorString());
-        return false;
-    }
-    file.close();
     qDebug() << "readed filesize =" << bytes.size();
 
     if (!load_dbc_text(bytes))
@@ -235,15 +327,32 @@ bool DBC_File_Parser::load_dbc_file(const QString& path)
 bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
 {
     last_error.clear();
+    warnings.clear();
+    m_warnings.clear();
     release_signals();
     const QString text = dbctext::decode(bytes);
     dbctext::LineReader lines(text);
     if (parse_signal_lines(lines))
         parse_comment_lines(lines);
-    if (last_error.isEmpty())
+    if (last_error.isEmpty()) {
+        // Each pass warns in line order; together they are put in order once.
+        std::stable_sort(m_warnings.begin(), m_warnings.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& w : m_warnings) {
+            qWarning().noquote() << w.second;
+            warnings.append(std::move(w.second));
+        }
+        m_warnings.clear();
         return true;
+    }
+    m_warnings.clear();
     release_signals();
     return false;
+}
+
+void DBC_File_Parser::warn(const char* what, int lineNumber, QStringView line)
+{
+    m_warnings.emplace_back(lineNumber, lineError(what, lineNumber, line));
 }
 
 bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
@@ -260,6 +369,13 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
         const QStringView raw = dbctext::firstItem(line);
         if (raw.isEmpty()) {
             message.open = false;
+            continue;
+        }
+        if (dbctext::beginsComment(line, raw)) {
+            // A comment's lines are its text, whatever they begin with.
+            message.open = false;
+            if (!dbctext::commentEndsOnItsLine(line))
+                dbctext::readComment(lines, line, lineNumber, nullptr);
             continue;
         }
         if (dbctext::find(raw, ':') < 0) {
@@ -292,11 +408,14 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
         s->dlc = message.dlc;
         s->msgId = message.id;
         s->isExtended = message.extended;
-        if (const char* error = readSignal(tokens, units, *s)) {
+        bool extended = false;
+        if (const char* error = readSignal(tokens, units, *s, extended)) {
             delete s;
             last_error = lineError(error, lineNumber, line);
             return false;
         }
+        if (extended)
+            warn("Extended multiplexing is read as simple multiplexing", lineNumber, line);
         dbc_signals.append(s);
     }
     return true;

@@ -1,12 +1,16 @@
 #pragma once
 // Reads a CAN database in the DBC text format into a flat list of signal records, one per signal line,
 // each carrying the identifier, identifier format and DLC of its message. Only message lines (BO_),
-// signal lines (SG_) and comments on signals (CM_ SG_) are interpreted; multi-line value descriptions
-// (VAL_) are stepped over and every other line is passed over.
+// signal lines (SG_), comments on signals (CM_ SG_) and the float value types of signals (SIG_VALTYPE_)
+// are interpreted; comments on anything else and multi-line value descriptions (VAL_) are stepped over and
+// every other line is passed over.
 //
 // Two passes over the file's text held in memory: the first makes the records, the second attaches the
-// comments. The first error ends the load: the reader then holds no records and one error text that names
-// the line number and quotes the line. The reader shows nothing to the user.
+// comments and value types. The first error ends the load: the reader then holds no records and one error
+// text that names the line number and quotes the line. What real files write and the reader can pass over
+// or read in a simpler way (extended multiplexing, a missing ";" at a statement's end, a value type that
+// does not fit its signal) loads with a warning that names the line in the same way. The reader shows
+// nothing to the user.
 //
 // Ownership: the reader owns the records of its latest load. They are freed by the next load, by a load
 // that fails and by the reader's end; whoever keeps signals beyond that copies them.
@@ -16,6 +20,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <utility>
+#include <vector>
 
 namespace dbctext {
 class LineReader;
@@ -29,8 +38,8 @@ public:
     DBC_File_Parser& operator=(const DBC_File_Parser&) = delete;
 
     // Loads the file at path. True: dbc_signals holds the file's records (possibly none) and last_error
-    // is empty. False: dbc_signals is empty and last_error holds the error text; it stays empty only when
-    // no file exists at the path.
+    // is empty. False: dbc_signals is empty and last_error holds the error text. Only a regular file of
+    // at most 256 MiB is read.
     bool load_dbc_file(const QString& path);
     // The part of load_dbc_file after the file was read: the same result for the same bytes.
     bool load_dbc_text(const QByteArray& bytes);
@@ -39,10 +48,15 @@ public:
     QList<StreamingClass_DBC_Signal*> dbc_signals;
     // The text of the error that ended the last load; empty after a successful load.
     QString last_error;
+    // The warnings of the last successful load, in line order; empty when the file was read as written.
+    QStringList warnings;
 
 private:
     bool parse_signal_lines(dbctext::LineReader& lines);
     // The second pass: attaches the comments on signals; false after an error (last_error set).
     bool parse_comment_lines(dbctext::LineReader& lines);
     void release_signals();
+    void warn(const char* what, int lineNumber, QStringView line);
+
+    std::vector<std::pair<int, QString>> m_warnings; // of the load in progress, with their line numbers
 };

@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <charconv>
+#include <cmath>
 
 namespace dbctext {
 
@@ -17,6 +18,7 @@ QString decode(const QByteArray& bytes)
     QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return text;
+    text = QString(); // not kept alive beside the second decoding: each is twice the file
 
     static QTextCodec* const windows1252 = QTextCodec::codecForName("windows-1252");
     if (windows1252)
@@ -24,26 +26,15 @@ QString decode(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-bool LineReader::next(QStringView& line)
+LineReader::LineReader(QStringView text) : m_text(text)
 {
-    const qsizetype size = m_text.size();
-    if (m_pos >= size)
-        return false;
-    qsizetype end;
-    if (m_noted) {
-        end = m_ends[m_line++];
-    } else {
-        end = m_text.indexOf(QLatin1Char('\n'), m_pos);
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
         if (end < 0)
-            end = size;
+            end = text.size();
         m_ends.push_back(end);
+        pos = end + 1;
     }
-    qsizetype lineEnd = end;
-    if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
-        --lineEnd;
-    line = m_text.mid(m_pos, lineEnd - m_pos);
-    m_pos = end < size ? end + 1 : end;
-    return true;
 }
 
 QStringView firstItem(QStringView line)
@@ -60,19 +51,20 @@ QStringView firstItem(QStringView line)
 
 bool isSimplified(QStringView line)
 {
-    bool blank = true; // at the start, or after a blank
-    for (QChar c : line) {
-        if (c == QLatin1Char(' ')) {
-            if (blank)
-                return false;
-            blank = true;
-        } else if (isSpace(c)) {
+    const QChar* p = line.data();
+    const QChar* const end = p + line.size();
+    if (p == end)
+        return true;
+    if (isSpace(*p) || isSpace(end[-1]))
+        return false;
+    for (++p; p < end; ++p) {
+        const ushort u = p->unicode();
+        if (u > ' ' && u < 0x80) // the usual characters first
+            continue;
+        if (u == ' ' ? p[-1] == QLatin1Char(' ') : isSpace(*p))
             return false;
-        } else {
-            blank = false;
-        }
     }
-    return !blank || line.isEmpty();
+    return true;
 }
 
 void Tokens::split(QStringView line)
@@ -227,7 +219,7 @@ bool parseDouble(QStringView s, double& value)
     const char* const end = buffer.constData() + buffer.size();
     double v = 0.0;
     const std::from_chars_result r = std::from_chars(buffer.constData(), end, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != end)
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
         return false;
     value = v;
     return true;

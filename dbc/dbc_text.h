@@ -66,28 +66,42 @@ inline qsizetype find(QStringView s, char c, qsizetype from = 0)
 }
 
 // The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
-// the line. A text that ends with a line feed has no empty line after it. The first walk notes where each
-// line ends, so that walks after rewind() need not search again.
+// the line. A text that ends with a line feed has no empty line after it. The line ends are found once,
+// when the reader is made, so that a walk may come back to lines seen before (rewind(), restore()).
 class LineReader {
 public:
-    explicit LineReader(QStringView text) : m_text(text) {}
+    explicit LineReader(QStringView text);
     // The next line and true, or false at the end of the text.
-    bool next(QStringView& line);
-    void rewind()
+    bool next(QStringView& line)
     {
-        // Only a walk to the end has noted every line.
-        m_noted = m_noted || m_pos >= m_text.size();
-        if (!m_noted)
-            m_ends.clear();
-        m_pos = 0;
-        m_line = 0;
+        if (m_line == m_ends.size())
+            return false;
+        const qsizetype end = m_ends[m_line++];
+        qsizetype lineEnd = end;
+        if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
+            --lineEnd;
+        line = m_text.mid(m_pos, lineEnd - m_pos);
+        m_pos = end + 1;
+        return true;
+    }
+    void rewind() { restore(Mark()); }
+
+    // A place between two lines, to come back to.
+    struct Mark {
+        qsizetype pos = 0;
+        size_t line = 0;
+    };
+    Mark mark() const { return {m_pos, m_line}; }
+    void restore(Mark m)
+    {
+        m_pos = m.pos;
+        m_line = m.line;
     }
 
 private:
     QStringView m_text;
     qsizetype m_pos = 0;
     size_t m_line = 0;
-    bool m_noted = false;          // m_ends holds every line of the text
     std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
 };
 
@@ -119,7 +133,8 @@ void appendSimplified(QStringView line, QString& out);
 // least one digit, nothing else, within the type's range.
 bool parseUInt32(QStringView s, quint32& value);
 bool parseInt32(QStringView s, qint32& value);
-// A decimal floating-point number with a point as separator (an exponent is allowed).
+// A finite decimal floating-point number with a point as separator (an exponent is allowed); "nan" and
+// "inf" are no numbers of the format.
 bool parseDouble(QStringView s, double& value);
 
 } // namespace dbctext

@@ -20,6 +20,12 @@ namespace {
 
 constexpr qint8 kUnknownConversionType = 66;
 
+// The ranges of a verbal range table become one pair per integer up to this width; the pairs of one table
+// stay within the 16 bits of its count, and the tables of one import within a bound of their own.
+constexpr int64_t kMaxRangeValues = 256;
+constexpr int64_t kMaxVerbalPairs = 65535;
+constexpr int64_t kMaxExpandedRangeValues = 1000000;
+
 qint8 conversionTypeCode(const char* text)
 {
     static const std::array<std::string_view, 7> kTypes = {"IDENTICAL", "FORM",       "LINEAR",  "RAT_FUNC",
@@ -174,6 +180,52 @@ void readVerbalTables(Extraction& x, const Node* group)
     }
 }
 
+// A verbal range table as (value, text) pairs: each integer of a range with its text, ascending, the first
+// range of the file winning where ranges overlap. A range of more than kMaxRangeValues integers, or one that
+// would take the table or the import past their limits, keeps its lower bound only, with a warning.
+void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A2L_COMPU_VTAB& table)
+{
+    struct Value {
+        int64_t value;
+        int triple;
+    };
+    std::vector<Value> values;
+    for (int t = 0; t < range.tripleCount(); ++t) {
+        if (!range.tripleText(t))
+            continue;
+        const int64_t lower = range.tripleLower(t);
+        const int64_t upper = range.tripleUpper(t);
+        const int64_t width = upper - lower + 1;
+        const char* why = width > kMaxRangeValues ? "it spans more than 256 values"
+                          : values.size() + size_t(width) > size_t(kMaxVerbalPairs)
+                              ? "the table would hold too many values"
+                          : x.expandedRangeValues + width > kMaxExpandedRangeValues
+                              ? "the file's range tables would hold too many values"
+                              : nullptr;
+        if (why) {
+            x.warn(QStringLiteral("COMPU_VTAB_RANGE %1 (%2): the range %3..%4 of \"%5\" keeps only its lower bound, "
+                                  "as %6")
+                       .arg(table.name, range.where(), QString::number(lower), QString::number(upper),
+                            latin1(range.tripleText(t)), QLatin1String(why)));
+            values.push_back({lower, t});
+            continue;
+        }
+        x.expandedRangeValues += width;
+        for (int64_t v = lower; v <= upper; ++v)
+            values.push_back({v, t});
+    }
+    std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.value < b.value; });
+    table.pairs.reserve(int(values.size()));
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (k > 0 && values[k - 1].value == values[k].value)
+            continue;
+        auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
+        pair->value = qint32(values[k].value);
+        pair->text = latin1(range.tripleText(values[k].triple));
+        table.pairs.append(pair);
+    }
+}
+
 void readVerbalRangeTables(Extraction& x, const Node* group)
 {
     if (!group)
@@ -184,18 +236,9 @@ void readVerbalRangeTables(Extraction& x, const Node* group)
         if (!block)
             continue;
         StreamingClass_A2L_COMPU_VTAB* table = newTable(x.vtabs, block);
-        table->number_value_pairs = declaredCount(block->parameterValue("NumberValuePairs"));
-        const auto* range = dynamic_cast<const COMPU_VTAB_RANGE*>(block);
-        if (!range)
-            continue;
-        const QStringList texts = range->getTexts();
-        table->pairs.reserve(texts.size());
-        for (int k = 0; k < texts.size(); ++k) {
-            auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
-            pair->value = k;
-            pair->text = texts[k];
-            table->pairs.append(pair);
-        }
+        if (const auto* range = dynamic_cast<const COMPU_VTAB_RANGE*>(block))
+            expandRanges(x, *range, *table);
+        table->number_value_pairs = qint16(quint16(table->pairs.size()));
     }
 }
 

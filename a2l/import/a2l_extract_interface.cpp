@@ -42,7 +42,7 @@ quint8 sampleRate(const char* text, bool& known)
 void readCcpSource(Extraction& x, const Node* source)
 {
     auto* daq = new StreamingClass_A2L_DAQ;
-    daq->name = latin1(source->parameterValue("daq_name"));
+    daq->name = cleaned(source->parameterValue("daq_name"));
     daq->period_unit = qint16(quint16(readU32(source->parameterValue("PeriodCSE"))));
     daq->period_rate = qint32(readU32(source->parameterValue("PeriodRate")));
     daq->daq_number = 0;
@@ -67,8 +67,8 @@ void readCcpSource(Extraction& x, const Node* source)
 void readCcpRaster(Extraction& x, const Node* raster)
 {
     auto* event = new StreamingClass_A2L_RASTER_EVENT;
-    event->name = latin1(raster->parameterValue("Name"));
-    event->short_name = latin1(raster->parameterValue("ShortName"));
+    event->name = cleaned(raster->parameterValue("Name"));
+    event->short_name = cleaned(raster->parameterValue("ShortName"));
     event->channel = quint8(readS32(raster->parameterValue("ChanelNo")));
     event->period_unit = qint16(readS32(raster->parameterValue("PeriodCSE")));
     event->period_rate = readS32(raster->parameterValue("PeriodRate"));
@@ -193,8 +193,8 @@ void readEvent(Extraction& x, const Node* block)
         qDebug().noquote() << QStringLiteral("period: %1").arg(period);
 
     auto* event = new StreamingClass_A2L_RASTER_EVENT;
-    event->name = latin1(block->parameterValue("NameLong"));
-    event->short_name = latin1(block->parameterValue("NameShort"));
+    event->name = cleaned(block->parameterValue("NameLong"));
+    event->short_name = cleaned(block->parameterValue("NameShort"));
     event->channel = channel;
     event->period_unit = qint16(unit);
     event->period_rate = qint32(cycle);
@@ -424,7 +424,7 @@ void readInterfaceData(Extraction& x, const Node* group)
         const std::string_view name = view(block->name);
         if (name == "ASAP1B_CCP")
             readCcpBlock(x, block);
-        else if (name == "XCP")
+        else if (name == "XCP" || isWord(block->name, "XCPPLUS"))
             readXcpBlock(x, block);
         // The ODT size after every interface block, whatever its kind.
         if ((x.foundTransports & (kFoundXcpOnUdp | kFoundXcpOnTcp)) != (kFoundXcpOnUdp | kFoundXcpOnTcp))

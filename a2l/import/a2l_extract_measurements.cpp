@@ -9,8 +9,10 @@
 #include "node.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <array>
+#include <cstring>
 
 namespace a2limport {
 
@@ -133,8 +135,12 @@ void expandArray(Extraction& x, const Node* block)
 {
     std::array<int, 3> dims = {0, 1, 1};
     if (const Item* matrix = block->getItem(QStringLiteral("MATRIX_DIM"))) {
-        dims = {readS32(matrix->parameterByName("xDim")), readS32(matrix->parameterByName("yDim")),
-                readS32(matrix->parameterByName("zDim"))};
+        // One or two dimensions are written in ASAM MCD-2 MC 1.7: the others are 1.
+        auto dim = [&](std::string_view name) {
+            const char* text = matrix->parameterByName(name);
+            return text ? readS32(text) : 1;
+        };
+        dims = {readS32(matrix->parameterByName("xDim")), dim("yDim"), dim("zDim")};
     } else if (const Item* size = block->getItem(QStringLiteral("ARRAY_SIZE"))) {
         dims[0] = readS32(size->parameterByName("Number"));
     } else {
@@ -172,6 +178,91 @@ void expandArray(Extraction& x, const Node* block)
     }
 }
 
+// One MEASUREMENT block: its record, and an array's records in its place.
+void readMeasurement(Extraction& x, const Node* block)
+{
+    auto* m = new StreamingClass_A2L_MEASUREMENT;
+    x.measurements.items.append(m);
+    m->name = latin1(block->parameterValue("Name"));
+    m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
+    const char* type = block->parameterValue("DataType");
+    if (!view(type).empty())
+        m->data_type = dataTypeCode(type);
+    const char* conversion = block->parameterValue("Conversion");
+    m->conversion = latin1(conversion);
+    if (view(conversion) == "NO_COMPU_METHOD")
+        x.noCompuMethod = true;
+    m->lower_limit = readDouble(block->parameterValue("LowerLimit"));
+    m->upper_limit = readDouble(block->parameterValue("UpperLimit"));
+    if (const Item* address = block->getItem(QStringLiteral("ecu_address")))
+        m->ecu_address = readU32(address->parameterByName("Address"));
+    if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
+        m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
+    if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
+        m->bit_mask = readU64(mask->parameterByName("Mask"));
+    readByteOrder(x, block, *m);
+    readBitOperation(block, *m);
+    expandArray(x, block);
+}
+
+// Names are unique in a module (the standard's rule): a measurement whose name an earlier one has goes, with a
+// warning, and the first stays, so that the selection and the DAQ lists never mistake one for the other. The
+// blocks come in name order, so a MEASUREMENT written twice stands next to the first one. An array element
+// (base_[i]..) can meet only a block whose name holds "_[" (two different bases never give one element name),
+// and such a block comes after the array whose elements it may name: only those few names are looked up.
+class NameGuard {
+public:
+    explicit NameGuard(const Node* group)
+    {
+        for (const Node* block : group->children())
+            if (block && block->name && std::strstr(block->name, "_["))
+                elementLike_.insert(QString::fromLatin1(block->name), nullptr);
+    }
+
+    // Whether block repeats the name of the block before it (and is to be left out).
+    bool repeatsPrevious(Extraction& x, const Node* block)
+    {
+        const bool repeated = previous_ && block->name && std::strcmp(previous_->name, block->name) == 0;
+        if (repeated)
+            warn(x, QString::fromLatin1(block->name), block, previous_);
+        else
+            previous_ = block;
+        return repeated;
+    }
+
+    // Drops the records of block from index `from` on whose names an array element took before.
+    void dropTakenNames(Extraction& x, int from, const Node* block)
+    {
+        if (elementLike_.isEmpty())
+            return;
+        QList<StreamingClass_A2L_MEASUREMENT*>& items = x.measurements.items;
+        int kept = from;
+        for (int k = from; k < items.size(); ++k) {
+            StreamingClass_A2L_MEASUREMENT* m = items[k];
+            const auto taken = elementLike_.find(m->name);
+            if (taken == elementLike_.end() || !taken.value()) {
+                if (taken != elementLike_.end())
+                    taken.value() = block;
+                items[kept++] = m;
+                continue;
+            }
+            warn(x, m->name, block, taken.value());
+            delete m;
+        }
+        items.erase(items.begin() + kept, items.end());
+    }
+
+private:
+    static void warn(Extraction& x, const QString& name, const Node* block, const Node* first)
+    {
+        x.warn(QStringLiteral("MEASUREMENT %1 (%2) has the name of the measurement at %3: the first one is kept")
+                   .arg(name, block->where(), first->where()));
+    }
+
+    const Node* previous_ = nullptr;
+    QHash<QString, const Node*> elementLike_;
+};
+
 } // namespace
 
 void readMeasurements(Extraction& x, const Node* group)
@@ -179,35 +270,16 @@ void readMeasurements(Extraction& x, const Node* group)
     if (!group || group->childCount() < 1)
         return;
     const int count = group->childCount();
+    NameGuard names(group);
     for (int i = 0; i < count; ++i) {
         if (x.interrupted())
             return;
         const Node* block = group->child(i);
-        if (!block)
-            continue;
-        auto* m = new StreamingClass_A2L_MEASUREMENT;
-        x.measurements.items.append(m);
-        m->name = latin1(block->parameterValue("Name"));
-        m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
-        const char* type = block->parameterValue("DataType");
-        if (!view(type).empty())
-            m->data_type = dataTypeCode(type);
-        const char* conversion = block->parameterValue("Conversion");
-        m->conversion = latin1(conversion);
-        if (view(conversion) == "NO_COMPU_METHOD")
-            x.noCompuMethod = true;
-        m->lower_limit = readDouble(block->parameterValue("LowerLimit"));
-        m->upper_limit = readDouble(block->parameterValue("UpperLimit"));
-        if (const Item* address = block->getItem(QStringLiteral("ecu_address")))
-            m->ecu_address = readU32(address->parameterByName("Address"));
-        if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
-            m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
-        if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
-            m->bit_mask = readU64(mask->parameterByName("Mask"));
-        readByteOrder(x, block, *m);
-        readBitOperation(block, *m);
-        expandArray(x, block);
-
+        if (block && !names.repeatsPrevious(x, block)) {
+            const int from = x.measurements.items.size();
+            readMeasurement(x, block);
+            names.dropTakenNames(x, from, block);
+        }
         if (i % 100 == 0 || i == count - 1) {
             const QString last = x.measurements.items.isEmpty() ? QString() : x.measurements.items.last()->name;
             if (x.loader)

@@ -82,6 +82,11 @@ struct Extraction {
     bool noCompuMethod = false;
     bool unsure = false;
     QString unsureNotes;
+    // What the extraction left out or changed of the file, for the user: the first ones, and how many.
+    QStringList warnings;
+    int warningCount = 0;
+    // The integers the verbal range tables were expanded to so far.
+    qint64 expandedRangeValues = 0;
     // The slave CAN id of the XCP block being read (all 32 bits), 0 at the start of each XCP block.
     quint32 slaveCanId = 0;
 
@@ -91,6 +96,13 @@ struct Extraction {
         unsureNotes += line;
         unsure = true;
     }
+    void warn(const QString& line)
+    {
+        if (warnings.size() < kMaxWarnings)
+            warnings.append(line);
+        ++warningCount;
+    }
+    static constexpr int kMaxWarnings = 100;
     bool interrupted() const;
     void statusText(const QString& text) const;
 };

@@ -20,6 +20,29 @@ namespace {
 
 const QString kInterruptedText = QStringLiteral("A2L import interrupted");
 
+// How many of the parser's reports and of the warnings the texts for the user show.
+constexpr int kShownReports = 10;
+
+// "a2l file error" and why: the first reports of the parse, each with the line it names.
+QString parseErrorText(const QStringList& reports)
+{
+    QString text = QStringLiteral("a2l file error");
+    for (int i = 0; i < reports.size() && i < kShownReports; ++i)
+        text += QLatin1String("\n\n") + reports[i];
+    if (reports.size() > kShownReports)
+        text += QStringLiteral("\n\n... and %1 more").arg(reports.size() - kShownReports);
+    return text;
+}
+
+// Every module of a file that holds more than one, with its line.
+QString modulesText(const QList<Node*>& modules)
+{
+    QStringList where;
+    for (const Node* module : modules)
+        where.append(QLatin1String("MODULE ") + latin1(module->name) + QLatin1String(" at ") + module->where());
+    return QStringLiteral("Only 1 Module per A2L supported\n") + where.join(QLatin1String(", "));
+}
+
 // Ascending by an 8-bit key; records with equal keys keep their order.
 template <typename R, typename Key>
 void sortByChannel(QList<R*>& list, Key key)
@@ -162,7 +185,7 @@ void A2L_FileLoader::load_a2l_file()
         const A2LFILE* root = dynamic_cast<const A2LFILE*>(project.root());
         if (!project.isOk() || !root) {
             qWarning().noquote() << QStringLiteral("A2LFILE ERROR!");
-            m_errorText = QStringLiteral("a2l file error");
+            m_errorText = parseErrorText(project.messages());
         } else if (QThread::currentThread()->isInterruptionRequested()) {
             m_errorText = kInterruptedText;
         } else {
@@ -172,15 +195,33 @@ void A2L_FileLoader::load_a2l_file()
             if (modules.isEmpty()) {
                 m_errorText = QStringLiteral("No MODULE found");
             } else if (modules.size() > 1) {
-                m_errorText = QStringLiteral("Only 1 Module per A2L supported");
+                m_errorText = modulesText(modules);
             } else if (m_target) {
                 m_target->a2l_file_name = shownFileName(m_filePath);
+                m_parserWarnings = project.warnings();
+                m_parserWarningCount = project.warningCount();
                 fill_a2l_streaming_list(modules.first());
             }
         }
     }
+    m_parserWarnings.clear();
+    m_parserWarningCount = 0;
     emit errorAndWarningStatus(m_errorText, m_warningText);
     emit loadFinished(m_errorText.isEmpty());
+}
+
+void A2L_FileLoader::appendWarnings(const QStringList& importWarnings, int importWarningCount)
+{
+    const QStringList all = m_parserWarnings + importWarnings;
+    const int count = m_parserWarningCount + importWarningCount;
+    if (count == 0)
+        return;
+    QString text = all.mid(0, kShownReports).join(QLatin1Char('\n'));
+    if (count > kShownReports)
+        text += QStringLiteral("\n... and %1 more").arg(count - kShownReports);
+    if (!m_warningText.isEmpty())
+        m_warningText += QLatin1String("\r\n\r\n");
+    m_warningText += text;
 }
 
 void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
@@ -264,7 +305,10 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
             // 14. Validity checks.
             x.statusText(QStringLiteral("Checking measurement list validity...this might take a while."));
             StreamingClass_A2L_MEASUREMENT* faulty = nullptr;
-            if (!m_target->is_ECU_ADDRESS_parameters_valid(&faulty)) {
+            const bool valid = m_target->is_ECU_ADDRESS_parameters_valid(&faulty, [&x] { return x.interrupted(); });
+            if (x.interrupted()) {
+                m_errorText = kInterruptedText;
+            } else if (!valid) {
                 m_errorText = QStringLiteral("MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(%1)")
                                   .arg(faulty ? faulty->name : QString());
             } else {
@@ -278,6 +322,8 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
             }
         }
     }
+
+    appendWarnings(x.warnings, x.warningCount);
 
     // 15. An error leaves an empty module.
     if (!m_errorText.isEmpty()) {

@@ -11,6 +11,10 @@
 // the target until loadFinished. When the thread running the job is asked to stop (QThread::
 // requestInterruption), the job stops between phases and measurements, clears the target and fails.
 //
+// The error text of a file the parser refuses is "a2l file error" followed by the parser's first ten reports,
+// each with its line. The warning text ends with the first ten warnings of the parse and of the extraction
+// (what was read although the standard does not allow it, passed over, or left out), one a line.
+//
 // Signals: errorAndWarningStatus (error text first) always comes before loadFinished.
 #include <QObject>
 #include <QString>
@@ -46,9 +50,15 @@ public slots:
     void load_a2l_file();
 
 private:
+    // The parser's and the extraction's warnings onto the warning text.
+    void appendWarnings(const QStringList& importWarnings, int importWarningCount);
+
     int m_interfaceKind = 0;
     StreamingClass_A2L_Module* m_target = nullptr;
     QString m_errorText;
     QString m_warningText;
     QString m_filePath;
+    // The warnings of the parse of the file being extracted.
+    QStringList m_parserWarnings;
+    int m_parserWarningCount = 0;
 };

@@ -102,7 +102,8 @@ private:
     bool is_in_column_daq(int row, int column) const;
     bool fits_into_column_daq(int row, int column) const;
     void refresh_same_address_rows(int column);
-    // Packs a DAQ list again after measurements left it (strategies 1 and 2 only).
+    // Packs a DAQ list again after measurements left it (strategies 1 and 2 only), with the very measurements
+    // it carried; when they no longer fit, the list keeps its layout.
     void rebuildDaq(int daq);
 
     // Row lookups, built on demand and dropped whenever the rows may have changed.

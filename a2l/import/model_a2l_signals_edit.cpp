@@ -134,29 +134,51 @@ void Model_A2L_Signals::rebuildDaq(int daq)
 {
     StreamingClass_A2L_CFG& cfg = m_module->get_a2l_cfg();
     StreamingClass_A2L_DAQ* list = cfg.daqs[daq];
-    QStringList names;
+
+    // The measurements the list carries, each once, in the order of their first element: an element names its
+    // measurements and stands at the measurement's address (a part of a cut measurement at that address plus
+    // its offset), so name, address and extension together find the measurement itself, never another one of
+    // the same name.
+    using Key = QPair<QString, quint64>;
+    auto key = [](const QString& name, quint32 address, quint8 extension) {
+        return Key(name, (quint64(address) << 8) | extension);
+    };
+    QHash<Key, QList<const StreamingClass_A2L_MEASUREMENT*>> byKey;
+    for (const StreamingClass_A2L_MEASUREMENT* m : m_module->measurements) {
+        if (m)
+            byKey[key(m->name, m->ecu_address, quint8(m->ecu_address_extension))].append(m);
+    }
+    QList<const StreamingClass_A2L_MEASUREMENT*> members;
+    QSet<const StreamingClass_A2L_MEASUREMENT*> taken;
     for (const StreamingClass_A2L_ODT* odt : list->odts) {
         if (!odt)
             continue;
         for (const StreamingClass_A2L_ODT_ELEMENT* e : odt->elements) {
-            if (e)
-                names += e->names;
+            if (!e)
+                continue;
+            const quint32 base = quint32(e->address) - e->split_offset;
+            for (const QString& name : e->names) {
+                for (const StreamingClass_A2L_MEASUREMENT* m : byKey.value(key(name, base, e->address_extension))) {
+                    if (!taken.contains(m)) {
+                        taken.insert(m);
+                        members.append(m);
+                    }
+                }
+            }
         }
     }
-    list->set_odts({});
 
-    QHash<QString, const StreamingClass_A2L_MEASUREMENT*> firstByName;
-    for (const StreamingClass_A2L_MEASUREMENT* m : m_module->measurements) {
-        if (m && !firstByName.contains(m->name))
-            firstByName.insert(m->name, m);
-    }
-    // A name met twice (the parts of a cut measurement, an element shared by several names) finds its
-    // measurement already placed, which the placement accepts at once.
-    for (const QString& name : names) {
-        const StreamingClass_A2L_MEASUREMENT* m = firstByName.value(name);
-        if (m)
-            list->add_measurement(cfg, cfg.assign_strategy, *m);
-    }
+    // Packed again; should a measurement not find its place again, the list keeps the layout it had, so that
+    // no selected measurement is lost.
+    const QList<StreamingClass_A2L_ODT*> before = list->odts;
+    list->odts.clear();
+    bool placed = true;
+    for (const StreamingClass_A2L_MEASUREMENT* m : members)
+        placed = list->add_measurement(cfg, cfg.assign_strategy, *m) && placed;
+    if (placed)
+        qDeleteAll(before);
+    else
+        list->set_odts(before);
 }
 
 bool Model_A2L_Signals::removeRows(int row, int count, const QModelIndex& parent)

@@ -9,8 +9,8 @@ VKD_FUZZ_TARGET(dbc_file)
     vkdfuzz::quietMessages();
     DBC_File_Parser parser;
     const bool ok = parser.load_dbc_text(QByteArray(reinterpret_cast<const char*>(data), int(size)));
-    // A failed load holds no records and says why; a good one says nothing.
-    if (ok == parser.last_error.isEmpty() && (ok || parser.dbc_signals.isEmpty()))
+    // A failed load holds no records or warnings and says why; a good one has no error text.
+    if (ok == parser.last_error.isEmpty() && (ok || (parser.dbc_signals.isEmpty() && parser.warnings.isEmpty())))
         return 0;
     __builtin_trap();
 }

@@ -389,10 +389,11 @@ QByteArray twoFullBlocksLog(TerminalStruct& cfg)
 // Staging as the test asks for it for as long as the object lives: forced (every group staged from its first
 // entries on, the offset fixed at once) or off.
 struct StagingThresholds {
-    explicit StagingThresholds(bool forced)
+    // spill: the compressed blocks go to the store's spill file, none is kept in memory.
+    explicit StagingThresholds(bool forced, bool spill = false)
     {
         if (forced)
-            MDF4_BlockStore::setStagingThresholds(0, 1, 1);
+            MDF4_BlockStore::setStagingThresholds(0, 1, 1, spill ? 0 : MDF4_BlockStore::kMemoryBudget);
         else
             MDF4_BlockStore::setStagingThresholds(UINT64_MAX / 2, UINT64_MAX, UINT32_MAX);
     }
@@ -443,6 +444,7 @@ std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QSt
         const std::atomic<bool> abort{false};
         EXPECT_TRUE(writer.writeChannelGroupsToMDF4(output, list.groups(), abort));
     }
+    EXPECT_TRUE(QDir(tmp).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "temporary files left behind";
     QFile file(output);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QCryptographicHash lines(QCryptographicHash::Sha256);
@@ -525,11 +527,14 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
             StagingThresholds off(false);
             plain = convertForHash(input, name + QStringLiteral("_plain"), 1);
         }
-        StagingThresholds on(true);
-        for (int threads : {1, 4}) {
-            const auto staged = convertForHash(input, name + QStringLiteral("_%1").arg(threads), threads);
-            EXPECT_EQ(staged.first, plain.first) << threads << " threads";
-            EXPECT_EQ(staged.second, plain.second) << threads << " threads";
+        for (bool spill : {false, true}) {
+            StagingThresholds on(true, spill);
+            for (int threads : {1, 4}) {
+                const auto staged =
+                    convertForHash(input, name + QStringLiteral("_%1_%2").arg(threads).arg(spill), threads);
+                EXPECT_EQ(staged.first, plain.first) << threads << " threads" << (spill ? ", spilled" : "");
+                EXPECT_EQ(staged.second, plain.second) << threads << " threads" << (spill ? ", spilled" : "");
+            }
         }
     }
 }

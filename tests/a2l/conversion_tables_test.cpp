@@ -147,10 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedTable{"refused_output_value",
                        "/begin COMPU_TAB t \"\" TAB_INTP 3 1 10 2 \"x\" 3 30 /end COMPU_TAB",
                        {"expected token : Integer or Float \nfind token : String"}},
-        MalformedTable{
-            "comment_between_pairs",
-            "/begin COMPU_TAB t \"\" TAB_INTP 2 1 10 /* c */ 2 20 /end COMPU_TAB",
-            {"expected token : Integer or Float \nfind token : Comment", "expected end COMPU_TAB\nfind : Integer 2"}},
         MalformedTable{"more_pairs_than_counted",
                        "/begin COMPU_TAB t \"\" TAB_INTP 1 1 10 2.0 20 /end COMPU_TAB",
                        {"expected end COMPU_TAB\nfind : Float 2.0"}},

@@ -47,6 +47,32 @@ TEST(A2lFront, ACleanFile)
     EXPECT_EQ(a2l.root()->fileName(), path);
 }
 
+// A2L files are 8-bit text: a UTF-16 file, with or without its byte-order mark, is refused with that reason.
+TEST(A2lFront, AUtf16FileIsRefused)
+{
+    const QByteArray text = "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end PROJECT\n";
+    const QString note = QStringLiteral("The file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)");
+    QByteArray le;
+    QByteArray be;
+    for (const char c : text) {
+        le += c;
+        le += '\0';
+        be += '\0';
+        be += c;
+    }
+    const QByteArray withMark = QByteArray("\xFF\xFE") + le;
+    for (const QByteArray& bytes : {withMark, le, be}) {
+        A2l a2l(writeFile(QStringLiteral("utf16.a2l"), bytes));
+        a2l.parse();
+        EXPECT_FALSE(a2l.isOk());
+        EXPECT_EQ(a2l.root(), nullptr);
+        EXPECT_EQ(a2l.messages(), QStringList{note});
+    }
+    // A stray zero byte in an 8-bit file is no sign of UTF-16.
+    EXPECT_FALSE(A2l::isUtf16(text.left(20) + QByteArray(1, '\0') + text.mid(20)));
+    EXPECT_FALSE(A2l::isUtf16(QByteArray(2, '\0')));
+}
+
 // A file of 30000 bytes gets one report, at the end of the input; one of 100000 bytes a report after the first
 // 40000 and the last one at the maximum, and nothing after that.
 TEST(A2lFront, ProgressReports)

@@ -144,28 +144,34 @@ INSTANTIATE_TEST_SUITE_P(
                         "OPTIONAL_CMD GET_STATUS /end PROTOCOL_LAYER",
                   {},
                   "Eof "},
+        // Interface data may be extended: a keyword the block does not list is passed over with its values.
         ErrorCase{"keyword_the_layer_does_not_list",
                   nodePlant<PROTOCOL_LAYER>(),
-                  kLayer + "MAX_DLC_REQUIRED",
-                  {PL, "unknown Keyword : MAX_DLC_REQUIRED", PL,
-                   "expected end PROTOCOL_LAYER\nfind : Keyword MAX_DLC_REQUIRED"},
+                  kLayer + "MAX_DLC_REQUIRED 8 /end PROTOCOL_LAYER",
+                  {},
                   "Eof "},
         ErrorCase{"word_outside_the_keyword_table",
                   nodePlant<PROTOCOL_LAYER>(),
-                  kLayer + "INTERLEAVED 16",
-                  {PL, "expected end PROTOCOL_LAYER\nfind : Identifier INTERLEAVED"},
-                  "Integer 16"},
+                  kLayer + "INTERLEAVED 16 \"x\"\nOPTIONAL_CMD GET_ID /end PROTOCOL_LAYER",
+                  {},
+                  "Eof "},
+        ErrorCase{"block_passed_over_ends_with_the_input",
+                  nodePlant<PROTOCOL_LAYER>(),
+                  kLayer + "/begin DAQ 1",
+                  {PL, "expected token : BlockBegin or Keyword\nfind token : Eof", PL,
+                   "expected end PROTOCOL_LAYER\nfind : Eof "},
+                  "Eof "},
         ErrorCase{
             "one_line_keyword_after_begin",
             nodePlant<PROTOCOL_LAYER>(),
             kLayer + "/begin OPTIONAL_CMD GET_STATUS",
             {PL, "unknown Keyword : OPTIONAL_CMD", PL, "expected end PROTOCOL_LAYER\nfind : Keyword OPTIONAL_CMD"},
             "Identifier GET_STATUS"},
-        ErrorCase{"keyword_block_is_not_skipped",
+        ErrorCase{"keyword_block_is_passed_over",
                   nodePlant<PROTOCOL_LAYER>(),
-                  kLayer + "/begin DAQ /end DAQ",
-                  {PL, "unknown Keyword : DAQ", PL, "expected end PROTOCOL_LAYER\nfind : Keyword DAQ"},
-                  "BlockEnd /end"},
+                  kLayer + "/begin DAQ 1 /end DAQ /end PROTOCOL_LAYER",
+                  {},
+                  "Eof "},
         // The table decides first: a keyword used up is refused as such even after "/begin" ...
         ErrorCase{"used_keyword_after_begin_table_first",
                   nodePlant<PROTOCOL_LAYER>(),
@@ -197,15 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "/begin DAQ_LIST 1 /end DAQ_LIST /end DAQ",
                   {},
                   "Eof "},
-        // The two pieces of the message join without a blank.
-        ErrorCase{"flag_in_lower_case",
-                  nodePlant<DAQ>(),
-                  kDaq + "no_overload_indication /end DAQ",
-                  {DQ,
-                   "Failed to parse unknown Identifier : no_overload_indicationtried to parse it as optional "
-                   "parameter..",
-                   DQ, "expected end DAQ\nfind : Identifier no_overload_indication"},
-                  "BlockEnd /end"},
+        // A word that is no flag is passed over like any unknown keyword.
+        ErrorCase{"flag_in_lower_case", nodePlant<DAQ>(), kDaq + "no_overload_indication /end DAQ", {}, "Eof "},
         ErrorCase{"a_second_timestamp",
                   nodePlant<DAQ>(),
                   kDaq
@@ -232,8 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "String \"a\""},
         ErrorCase{"stim_block",
                   nodePlant<DAQ>(),
+                  kDaq + "/begin STIM GRANULARITY_ODT_ENTRY_SIZE_STIM_BYTE 0 /end STIM RESUME_SUPPORTED /end DAQ",
+                  {},
+                  "Eof "},
+        ErrorCase{"stim_block_never_closed",
+                  nodePlant<DAQ>(),
                   kDaq + "/begin STIM",
-                  {DQ, "unknown Keyword : STIM", DQ, "expected end DAQ\nfind : Keyword STIM"},
+                  {DQ, "expected token : BlockBegin or Keyword\nfind token : Eof", DQ, "expected end DAQ\nfind : Eof "},
                   "Eof "},
         ErrorCase{"daq_passes_vendor_blocks_over",
                   nodePlant<DAQ>(),
@@ -278,10 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
             "1 MAX_ODT 5 MAX_ODT 6 /end DAQ_LIST",
             {DL, " Keyword : MAX_ODT can only be once declared", DL, "expected end DAQ_LIST\nfind : Keyword MAX_ODT"},
             "Integer 6"},
-        ErrorCase{"daq_list_holds_no_block",
+        ErrorCase{"daq_list_passes_blocks_over",
                   nodePlant<DAQ_LIST>(),
-                  "1 /begin EVENT",
-                  {DL, "unknown Keyword : EVENT", DL, "expected end DAQ_LIST\nfind : Keyword EVENT"},
+                  "1 /begin PREDEFINED /begin ODT 0 ODT_ENTRY 0 0x1234 0 4 1 /end ODT /end PREDEFINED "
+                  "MAX_ODT 2 /end DAQ_LIST",
+                  {},
                   "Eof "},
         ErrorCase{"daq_list_closed_by_daq",
                   nodePlant<DAQ_LIST>(),
@@ -313,11 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"l\" \"s\" 1 DAQ 1 10 6 0 9 /end EVENT",
                   {EV, "expected end EVENT\nfind : Integer 9"},
                   "BlockEnd /end"},
-        ErrorCase{"event_holds_no_block",
+        ErrorCase{"event_passes_the_standard_ones_over",
                   nodePlant<EVENT>(),
-                  "\"l\" \"s\" 1 DAQ 1 10 6 0 /begin X",
-                  {EV, "expected end EVENT\nfind : BlockBegin /begin"},
-                  "Identifier X"},
+                  "\"l\" \"s\" 1 DAQ 1 10 6 0 CONSISTENCY DAQ /begin MIN_CYCLE_TIME 1 6 /end MIN_CYCLE_TIME "
+                  "/end EVENT",
+                  {},
+                  "Eof "},
         ErrorCase{"event_at_the_end_of_input",
                   nodePlant<EVENT>(),
                   "\"l\" \"s\"",
@@ -344,16 +350,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {TS, "expected token : Identifier\nfind token : Keyword", TS,
                    "expected token : BlockEnd TIMESTAMP_SUPPORTED\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{"timestamp_one_word_too_many",
+        ErrorCase{"timestamp_fixed",
                   nodePlant<TIMESTAMP_SUPPORTED>(),
-                  "0x01 SIZE_WORD UNIT_1MS PRESCALER_SUPPORTED /end TIMESTAMP_SUPPORTED",
-                  {TS, "expected end TIMESTAMP_SUPPORTED\nfind : Identifier PRESCALER_SUPPORTED"},
-                  "BlockEnd /end"},
+                  "0x01 SIZE_WORD UNIT_1MS TIMESTAMP_FIXED /end TIMESTAMP_SUPPORTED",
+                  {},
+                  "Eof "},
         ErrorCase{"optional_cmd_in_xcp_on_can",
                   nodePlant<XCP_ON_CAN>(),
-                  "0x0100 CAN_ID_MASTER 0x7E0 OPTIONAL_CMD GET_STATUS /end XCP_ON_CAN",
-                  {CAN, "unknown Keyword : OPTIONAL_CMD", CAN, "expected end XCP_ON_CAN\nfind : Keyword OPTIONAL_CMD"},
-                  "Identifier GET_STATUS"},
+                  "0x0100 CAN_ID_MASTER 0x7E0 OPTIONAL_CMD GET_STATUS CAN_ID_BROADCAST 0x100 /end XCP_ON_CAN",
+                  {},
+                  "Eof "},
         ErrorCase{"a_second_can_id_master",
                   nodePlant<XCP_ON_CAN>(),
                   "0x0100 CAN_ID_MASTER 0x7E0 CAN_ID_MASTER 0x7E1",
@@ -375,10 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "0x0100 /end 1",
                   {CAN, "expected token : BlockEnd XCP_ON_CAN\nfind token : Integer"},
                   "Eof "},
-        ErrorCase{"decimal_tcp_version",
+        ErrorCase{"string_tcp_version",
                   nodePlant<XCP_ON_TCP_IP>(),
-                  "256 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
-                  {TCP, "expected token : Hex\nfind token : Integer"},
+                  "\"1.0\" 5555 ADDRESS \"10.0.0.2\" /end XCP_ON_TCP_IP",
+                  {TCP, "expected token : Hex\nfind token : String"},
                   "Eof "},
         ErrorCase{"udp_port_fraction",
                   nodePlant<XCP_ON_UDP_IP>(),
@@ -396,12 +402,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "0x0100 5555 /end XCP_ON_TCP_IP",
                   {UDP, "expected token : BlockEnd XCP_ON_UDP_IP\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{
-            "tcp_holds_no_block",
-            nodePlant<XCP_ON_TCP_IP>(),
-            "0x0100 5555 /begin PROTOCOL_LAYER",
-            {TCP, "unknown Keyword : PROTOCOL_LAYER", TCP, "expected end XCP_ON_TCP_IP\nfind : Keyword PROTOCOL_LAYER"},
-            "Eof "},
+        ErrorCase{"tcp_block_never_closed",
+                  nodePlant<XCP_ON_TCP_IP>(),
+                  "0x0100 5555 /begin PROTOCOL_LAYER",
+                  {TCP, "expected token : BlockBegin or Keyword\nfind token : Eof", TCP,
+                   "expected end XCP_ON_TCP_IP\nfind : Eof "},
+                  "Eof "},
         ErrorCase{"tcp_at_the_end_of_input",
                   nodePlant<XCP_ON_TCP_IP>(),
                   "",
@@ -435,12 +441,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "0x1 /end QP_BLOB",
                   {QP, "expected token : Integer\nfind token : Hex"},
                   "Eof "},
-        ErrorCase{"qp_blob_begin_and_a_name",
-                  nodePlant<QP_BLOB>(),
-                  "0 /begin X",
-                  {QP, "expected token : BlockBegin or Keyword\nfind token : Identifier", QP,
-                   "expected end QP_BLOB\nfind : Identifier X"},
-                  "Eof "},
+        ErrorCase{
+            "qp_blob_begin_and_a_name",
+            nodePlant<QP_BLOB>(),
+            "0 /begin X",
+            {QP, "expected token : BlockBegin or Keyword\nfind token : Eof", QP, "expected end QP_BLOB\nfind : Eof "},
+            "Eof "},
         ErrorCase{"qp_blob_begin_end",
                   nodePlant<QP_BLOB>(),
                   "0 /begin /end QP_BLOB",
@@ -458,11 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {itemHeader("11RASTER_ITEM"), "expected token : Integer\nfind token : Hex"},
                   "Eof "},
         ErrorCase{
-            "qp_blob_keyword_of_the_source",
-            nodePlant<QP_BLOB>(),
-            "0 DISPLAY_IDENTIFIER x",
-            {QP, "unknown Keyword : DISPLAY_IDENTIFIER", QP, "expected end QP_BLOB\nfind : Keyword DISPLAY_IDENTIFIER"},
-            "Identifier x"},
+            "qp_blob_keyword_of_the_source", nodePlant<QP_BLOB>(), "0 DISPLAY_IDENTIFIER x /end QP_BLOB", {}, "Eof "},
         ErrorCase{"qp_blob_stray_number",
                   nodePlant<QP_BLOB>(),
                   "0 LENGTH 8 9 /end QP_BLOB",
@@ -557,9 +559,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Eof "},
         ErrorCase{"raster_keyword_of_another_block",
                   nodePlant<RASTER>(),
-                  "\"a\" \"b\" 1 2 3 LENGTH 8",
-                  {RA, "unknown Keyword : LENGTH", RA, "expected end RASTER\nfind : Keyword LENGTH"},
-                  "Integer 8"},
+                  "\"a\" \"b\" 1 2 3 LENGTH 8 /end RASTER",
+                  {},
+                  "Eof "},
         ErrorCase{"raster_closed_by_source",
                   nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 3 /end SOURCE",
@@ -602,10 +604,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kTp + "/end QP_BLOB",
                   {TP, "expected token : BlockEnd TP_BLOB\nfind token : Keyword"},
                   "Eof "},
-        ErrorCase{"tp_blob_decimal_version",
+        ErrorCase{"tp_blob_float_version",
                   nodePlant<TP_BLOB>(),
-                  "513 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
-                  {TP, "expected token : Hex\nfind token : Integer"},
+                  "2.1 0x0100 0x7E0 0x7E1 0x0000 0 /end TP_BLOB",
+                  {TP, "expected token : Hex\nfind token : Float"},
                   "Eof "},
         ErrorCase{"tp_blob_identifier_as_a_can_id",
                   nodePlant<TP_BLOB>(),
@@ -764,12 +766,16 @@ TEST(InterfaceBlocks, LenientReadersKeepTheirPlaces)
     EXPECT_EQ(numbered->getParameter(QStringLiteral("TimeCycle")), "20");
     EXPECT_EQ(numbered->getParameter(QStringLiteral("Priority")), "0");
 
-    // Decimal ticks: the size and resolution stay under their names.
-    Parse t("1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED");
+    // Decimal ticks are read as a number is everywhere; a string is passed over in its place.
+    Parse t("1 SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED DAQ DAQ DAQ /end TIMESTAMP_SUPPORTED "
+            "\"t\" SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED");
     auto* ticks = buildByFactory<TIMESTAMP_SUPPORTED>(t);
     auto* words = buildByFactory<TIMESTAMP_SUPPORTED>(t);
+    auto* passed = buildByFactory<TIMESTAMP_SUPPORTED>(t);
     ASSERT_TRUE(t.errors.isEmpty());
     EXPECT_EQ(ticks->parameterMap(),
+              (A2lParameterMap{{"Ticks", "1"}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
+    EXPECT_EQ(passed->parameterMap(),
               (A2lParameterMap{{"Ticks", ""}, {"Size", "SIZE_WORD"}, {"Resolution", "UNIT_1MS"}}));
     EXPECT_EQ(words->parameterMap(), (A2lParameterMap{{"Ticks", "DAQ"}, {"Size", "DAQ"}, {"Resolution", "DAQ"}}));
 
@@ -847,12 +853,11 @@ TEST(InterfaceBlocks, TransportsOnEthernet)
     const std::string debugLine = std::to_string(int(QtDebugMsg)) + " default ";
     EXPECT_EQ(DebugLines::lines(), (std::vector<std::string>{debugLine + "XCP_ON_UDP_IP parsefixpar",
                                                              debugLine + "XCP_ON_TCP_IP parsefixpar"}));
-    EXPECT_EQ(list(p.errors), (std::vector<std::string>{TCP, "expected token : Hex\nfind token : Integer"}));
+    EXPECT_TRUE(p.errors.isEmpty());
     EXPECT_EQ(udp->parameterMap(), (A2lParameterMap{{"Version", "0x0100"}, {"Port", "0x15B3"}}));
     EXPECT_STREQ(udp->getItem(QStringLiteral("address"))->parameterByName("IP_ADDRESS"), "\"192.168.1.2\"");
-    // The decimal version is refused and the port takes its place.
-    EXPECT_EQ(tcp->parameterMap(), (A2lParameterMap{{"Version", "5555"}}));
-    EXPECT_EQ(tcp->getParameter(QStringLiteral("Port")), "");
+    // A decimal version is read as written.
+    EXPECT_EQ(tcp->parameterMap(), (A2lParameterMap{{"Version", "256"}, {"Port", "5555"}}));
     EXPECT_EQ(tcp->getItem(QStringLiteral("ADDRESS")), nullptr);
 
     DebugLines::lines().clear();

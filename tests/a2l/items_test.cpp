@@ -698,7 +698,8 @@ TEST_P(Items, ARefusedTokenLeavesNoPlace)
     EXPECT_EQ(p.errors[0], QString::fromLatin1(c.header) + " parser : wrong ASAP2 file format at line 3 :");
     const TokenKind expectedKind = item->syntax()->fixedParameterKinds[0];
     EXPECT_EQ(p.errors[1], QString::fromStdString("expected token : " + A2lLexer::kindName(expectedKind)
-                                                  + "\nfind token : Unknown"));
+                                                  + "\nfind token : Unknown\n"
+                                                    "(a character that starts no A2L token: ;)"));
     ASSERT_EQ(item->parameterCount(), int(c.parameters.size()) - 1);
     for (size_t i = 0; i + 1 < c.parameters.size(); ++i)
         EXPECT_STREQ(item->parameterByName(c.parameters[i].first), c.parameters[i + 1].second.c_str());
@@ -813,7 +814,14 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"ecu_address_in_decimal",
                 "ECU_ADDRESS 1008",
                 itemPlant<ECU_ADDRESS>(),
-                {"expected token : Hex\nfind token : Integer"},
+                {},
+                {{"Address", "1008"}},
+                "ecu_address",
+                Eof},
+        Example{"ecu_address_as_a_float",
+                "ECU_ADDRESS 10.5",
+                itemPlant<ECU_ADDRESS>(),
+                {"expected token : Hex\nfind token : Float"},
                 {{"Address", nullptr}},
                 "ecu_address",
                 Eof},
@@ -962,7 +970,8 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"phys_unit_unclosed",
                 "PHYS_UNIT \"rpm\n",
                 itemPlant<PHYS_UNIT>(),
-                {"expected token : String\nfind token : Unknown"},
+                {"expected token : String\nfind token : Unknown\n"
+                 "(a string that is not closed before the end of its line: \"rpm)"},
                 {},
                 "phys_unit",
                 Eof},
@@ -990,10 +999,25 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"matrix_dim_with_two_numbers",
                 "MATRIX_DIM 2 3 /end MEASUREMENT",
                 itemPlant<MATRIX_DIM>(),
-                {"expected token : Integer\nfind token : BlockEnd"},
-                {{"zDim", nullptr}},
+                {},
+                {{"xDim", "2"}, {"yDim", "3"}, {"zDim", nullptr}},
+                "MATRIX_DIM",
+                BlockEnd},
+        Example{"matrix_dim_with_one_number",
+                "MATRIX_DIM 7 ECU_ADDRESS 0x10",
+                itemPlant<MATRIX_DIM>(),
+                {},
+                {{"xDim", "7"}, {"yDim", nullptr}},
                 "MATRIX_DIM",
                 Keyword},
+        Example{"matrix_dim_without_a_number",
+                "MATRIX_DIM ECU_ADDRESS 0x10",
+                itemPlant<MATRIX_DIM>(),
+                {"expected token : Integer\nfind token : Keyword", "expected token : Integer\nfind token : Hex",
+                 "expected token : Integer\nfind token : Eof"},
+                {{"xDim", nullptr}},
+                "MATRIX_DIM",
+                Eof},
         Example{"project_no_digits",
                 "PROJECT_NO 4711",
                 itemPlant<PROJECT_NO>(),
@@ -1046,13 +1070,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Address", "0x10"}, {"address", nullptr}, {"ADDRESS", nullptr}},
                 "ecu_address",
                 Eof},
-        Example{"upper_case_X_is_an_integer",
+        Example{"upper_case_X_is_hex_too",
                 "ADDR_EPK 0X10",
                 itemPlant<ADDR_EPK>(),
-                {"expected token : Hex\nfind token : Integer"},
                 {},
+                {{"Address", "0x10"}},
                 "addr_epk",
-                Identifier},
+                Eof},
         // Interface keywords.
         Example{"master_in_hex",
                 "MASTER 0x10 0x00",
@@ -1078,8 +1102,8 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"can_id_master_decimal",
                 "CAN_ID_MASTER 2016",
                 itemPlant<CAN_ID_MASTER>(),
-                {"expected token : Hex\nfind token : Integer"},
-                {{"can_id_master", nullptr}},
+                {},
+                {{"can_id_master", "2016"}},
                 "CAN_ID_MASTER",
                 Eof},
         Example{"address_without_quotes",
@@ -1149,8 +1173,8 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"can_id_fixed_decimal",
                 "CAN_ID_FIXED 256",
                 itemPlant<CAN_ID_FIXED>(),
-                {"expected token : Hex\nfind token : Integer"},
-                {{"can_id_fixed", nullptr}, {"CAN_ID_FIXED", nullptr}},
+                {},
+                {{"can_id_fixed", "256"}, {"CAN_ID_FIXED", nullptr}},
                 "can_id_fixed",
                 Eof},
         Example{
@@ -1193,7 +1217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Items, HeaderNamesTheLineOfTheRefusedToken)
 {
-    Parse p("BIT_MASK\n\n  12");
+    Parse p("BIT_MASK\n\n  \"12\"");
     readItem(p, itemPlant<BIT_MASK>());
     ASSERT_EQ(p.errors.size(), 2);
     EXPECT_EQ(p.errors[0], "8BIT_MASK parser : wrong ASAP2 file format at line 3 :");

@@ -169,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
                                               "BlockBegin or Keyword\nfind token : Eof"}},
-        MalformedFile{"no_asap2_version",
-                      "/begin PROJECT p \"\" /end PROJECT",
+        MalformedFile{"a_keyword_before_the_project",
+                      "MODULE /begin PROJECT p \"\" /end PROJECT",
                       {header("7A2LFILE", 1),
                        "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
-                       "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
+                       "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (MODULE)"}},
         MalformedFile{"version_twice",
                       "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
                       "\n/end PROJECT",

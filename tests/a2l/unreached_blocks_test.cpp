@@ -97,7 +97,7 @@ TEST(UnreachedBlocks, CalibrationMethodWithHandles)
 
 TEST(UnreachedBlocks, IdentifierListsSortAfterAGoodEnd)
 {
-    Parse p("Zeta alpha Alpha beta_1 beta /end REF_CHARACTERISTIC  b a /end REF_MEASUREMENT  a /* note */ b");
+    Parse p("Zeta alpha /* between */ Alpha beta_1 beta /end REF_CHARACTERISTIC  b a /end REF_MEASUREMENT  a \"b\"");
     auto* sorted = build<REF_CHARACTERISTIC>(p);
     EXPECT_EQ(sorted->getIdentifiers(), (QStringList{"Alpha", "Zeta", "alpha", "beta", "beta_1"}));
     EXPECT_TRUE(p.errors.isEmpty());
@@ -106,7 +106,7 @@ TEST(UnreachedBlocks, IdentifierListsSortAfterAGoodEnd)
     auto* cut = build<IN_MEASUREMENT>(p);
     EXPECT_EQ(cut->getIdentifiers(), QStringList{"a"});
     EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd REF_CHARACTERISTIC\nfind token : Keyword|"
-                                          "expected end IN_MEASUREMENT\nfind : Comment /* note */");
+                                          "expected end IN_MEASUREMENT\nfind : String \"b\"");
     EXPECT_TRUE(cut->parameterMap().isEmpty());
     EXPECT_EQ(cut->iconPath(), ":/icones/CHAR.bmp");
 }

@@ -222,28 +222,56 @@ struct MessageLog {
     QtMessageHandler old;
 };
 
-TEST(A2lModule, AddressCheckReportsEachOrderedPair)
+TEST(A2lModule, AddressCheckReportsOneLinePerAddress)
 {
     StreamingClass_A2L_Module m;
     m.set_measurements({meas("s.a", 0x10, A2L_UBYTE), meas("other", 0x20), meas("s.b", 0x10, A2L_UWORD),
-                        meas("s.c", 0x10, A2L_UBYTE)});
+                        meas("s.c", 0x10, A2L_UBYTE), meas("t.a", 0x8, A2L_UWORD), meas("t.b", 0x8, A2L_SWORD)});
     StreamingClass_A2L_MEASUREMENT* faulty = nullptr;
     {
         MessageLog log;
         EXPECT_FALSE(m.is_ECU_ADDRESS_parameters_valid(&faulty));
-        // pairs (a,b), (b,a), (b,c), (c,b): two lines each
-        EXPECT_EQ(MessageLog::lines().size(), 8);
-        EXPECT_EQ(MessageLog::lines().value(0),
-                  QStringLiteral("is_ECU_ADDRESS_parameters_valid -> Faulty Item A: 0 B: 2"));
-        EXPECT_EQ(MessageLog::lines().value(1), QStringLiteral("is_ECU_ADDRESS_parameters_valid -> Faulty Address16"));
+        // The addresses in ascending order, the first conflict of each.
+        EXPECT_EQ(MessageLog::lines(),
+                  QStringList({"is_ECU_ADDRESS_parameters_valid -> Faulty Item A: t.a (2) B: t.b (3) Address8",
+                               "is_ECU_ADDRESS_parameters_valid -> Faulty Item A: s.a (0) B: s.b (2) Address16"}));
     }
-    EXPECT_EQ(faulty, m.measurements[3]);
+    // The address whose first measurement comes first in the list.
+    EXPECT_EQ(faulty, m.measurements[0]);
     EXPECT_FALSE(m.is_ECU_ADDRESS_parameters_valid(nullptr));
 
     StreamingClass_A2L_Module ok;
     ok.set_measurements({meas("s.a", 0x10, A2L_UBYTE), meas("nodot", 0x10, A2L_UWORD), meas("s.c", 0x10, A2L_UBYTE)});
     faulty = nullptr;
     EXPECT_TRUE(ok.is_ECU_ADDRESS_parameters_valid(&faulty));
+    EXPECT_EQ(faulty, nullptr);
+
+    // An extension of its own makes another group.
+    StreamingClass_A2L_Module extended;
+    extended.set_measurements({meas("s.a", 0x10, A2L_UBYTE), meas("s.b", 0x10, A2L_UWORD)});
+    extended.measurements[1]->ecu_address_extension = 1;
+    EXPECT_TRUE(extended.is_ECU_ADDRESS_parameters_valid(nullptr));
+}
+
+// 4,000 dotted names of two types at one address: one report, and an interruption ends the check at once.
+TEST(A2lModule, AddressCheckOfManyMeasurementsAtOneAddress)
+{
+    StreamingClass_A2L_Module m;
+    QList<StreamingClass_A2L_MEASUREMENT*> list;
+    for (int i = 0; i < 4000; ++i)
+        list.append(meas(QByteArray("s.m" + QByteArray::number(i)).constData(), 0x10, i % 2 ? A2L_UWORD : A2L_UBYTE));
+    m.set_measurements(list);
+    StreamingClass_A2L_MEASUREMENT* faulty = nullptr;
+    {
+        MessageLog log;
+        EXPECT_FALSE(m.is_ECU_ADDRESS_parameters_valid(&faulty));
+        EXPECT_EQ(MessageLog::lines().size(), 1);
+    }
+    EXPECT_EQ(faulty, m.measurements[0]);
+    int asked = 0;
+    faulty = nullptr;
+    EXPECT_TRUE(m.is_ECU_ADDRESS_parameters_valid(&faulty, [&] { return ++asked > 0; }));
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(faulty, nullptr);
 }
 

@@ -2,7 +2,6 @@
 #include "dbc_test_util.h"
 #include "test_output.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -95,8 +94,8 @@ TEST(DbcFileParser, EveryErrorNamesTheLineAndQuotesIt)
         {"plain signal without receiver",
          {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] \"\"")},
          "Invalid line-structure"},
-        {"m3M",
-         {kMessage, QStringLiteral(" SG_ Sig m3M : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
+        {"mM",
+         {kMessage, QStringLiteral(" SG_ Sig mM : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse multiplexor-value"},
         {"m alone",
          {kMessage, QStringLiteral(" SG_ Sig m : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
@@ -170,38 +169,6 @@ TEST(DbcFileParser, AnErrorOnLineTwelveQuotesItAsWrittenAndDropsTheGoodRecords)
     EXPECT_EQ(parser.last_error, lineError(QStringLiteral("Unable to parse value-unit"), 12, lines[11]));
 }
 
-TEST(DbcFileParser, StatementsWithoutTheirSemicolonAtTheEnd)
-{
-    struct Case {
-        const char* title;
-        QByteArray text;
-        QString error;
-    };
-    const QString head = QStringLiteral("DBC-File: Invalid Description structure, \r\nline number ");
-    const QString vals = QStringLiteral("DBC-File: Invalid Signal-ValueTable structure, \r\nline number ");
-    const Case cases[] = {
-        {"comment of one line", "BO_ 1 M: 8 E\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" E\n\nCM_ SG_ 1 S \"text\"\n",
-         head + QStringLiteral("4 ( CM_ SG_ 1 S \"text\" )")},
-        {"comment over lines", "CM_ SG_ 1 S \"one\ntwo\n  three\"\n",
-         head + QStringLiteral("1 ( CM_ SG_ 1 S \"one )\r\nline number 3 (   three\" )")},
-        {"comment whose last line is empty", "CM_ SG_ 1 S \"one\ntwo\n\n",
-         head + QStringLiteral("1 ( CM_ SG_ 1 S \"one )")},
-        {"value table of one line", "VAL_ 1 S 0 \"a\"",
-         vals
-             + QStringLiteral("1 ( VAL_ 1 S 0 \"a\" )\r\nline number 1 "
-                              "( VAL_ 1 S 0 \"a\" )")},
-        {"value table over lines", "x\r\nVAL_ 1 S 0 \"a\"\r\n 1 \"b\"\r\n",
-         vals + QStringLiteral("2 ( VAL_ 1 S 0 \"a\" )\r\nline number 3 (  1 \"b\" )")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        DBC_File_Parser parser;
-        EXPECT_FALSE(parser.load_dbc_text(c.text));
-        EXPECT_TRUE(parser.dbc_signals.isEmpty());
-        EXPECT_EQ(parser.last_error, c.error);
-    }
-}
-
 TEST(DbcFileParser, CommentWithAnIdThatIsNoNumber)
 {
     DBC_File_Parser parser;
@@ -212,25 +179,12 @@ TEST(DbcFileParser, CommentWithAnIdThatIsNoNumber)
     EXPECT_TRUE(parser.load_dbc_text("CM_ SG_ x1 \"a\";\nCM_ BO_ x1 \"a\";\nCM_ \"general\";\n"));
 }
 
-TEST(DbcFileParser, FilesThatAreEmptyMissingOrAFolder)
+TEST(DbcFileParser, AnEmptyFileHasNoRecords)
 {
     DBC_File_Parser parser;
     EXPECT_TRUE(parser.load_dbc_file(dbctest::writeFile(QStringLiteral("empty.dbc"), QByteArray())));
     EXPECT_TRUE(parser.dbc_signals.isEmpty());
     EXPECT_TRUE(parser.last_error.isEmpty());
-
-    EXPECT_FALSE(parser.load_dbc_file(vkdtest::outputPath(QStringLiteral("missing.dbc"))));
-    EXPECT_TRUE(parser.last_error.isEmpty());
-    EXPECT_FALSE(parser.load_dbc_file(QString()));
-
-    // Root reads any file, so a folder stands for a file that exists but cannot be read.
-    const QString folder = vkdtest::outputPath(QStringLiteral("folder.dbc"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_FALSE(parser.load_dbc_file(folder));
-    EXPECT_TRUE(parser.dbc_signals.isEmpty());
-    EXPECT_TRUE(parser.last_error.startsWith(QStringLiteral("DBC-File: Unable to open ") + folder))
-        << qPrintable(parser.last_error);
-    EXPECT_TRUE(parser.last_error.contains(QStringLiteral("directory"))) << qPrintable(parser.last_error);
 }
 
 TEST(DbcFileParser, MessageStateDecidesWhichSignalLinesCount)

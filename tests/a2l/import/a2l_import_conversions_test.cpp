@@ -136,8 +136,15 @@ TEST(A2lImportConversions, VerbalAndRangeTables)
     EXPECT_EQ(vtabs[3]->name, "twice");
     EXPECT_EQ(vtabs[3]->long_identifier, "ranges");
     EXPECT_EQ(vtabs[3]->conversion_type, A2L_CONV_TAB_VERB);
-    EXPECT_EQ(vtabs[3]->number_value_pairs, 3);
-    EXPECT_EQ(verbalPairs(*vtabs[3]), (QList<QPair<qint32, QString>>{{0, "low"}, {1, "mid"}, {2, "high"}}));
+    // One pair per value of each range.
+    EXPECT_EQ(vtabs[3]->number_value_pairs, 256);
+    const auto ranges = verbalPairs(*vtabs[3]);
+    ASSERT_EQ(ranges.size(), 256);
+    EXPECT_EQ(ranges[0], qMakePair(0, QString("low")));
+    EXPECT_EQ(ranges[9], qMakePair(9, QString("low")));
+    EXPECT_EQ(ranges[10], qMakePair(10, QString("mid")));
+    EXPECT_EQ(ranges[20], qMakePair(20, QString("high")));
+    EXPECT_EQ(ranges[255], qMakePair(255, QString("high")));
     EXPECT_EQ(module.get_compu_vtab("twice"), vtabs[2]);
 }
 

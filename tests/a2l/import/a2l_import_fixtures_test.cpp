@@ -14,22 +14,6 @@ using namespace a2limporttest;
 
 namespace {
 
-const StreamingClass_A2L_MEASUREMENT* measurement(const StreamingClass_A2L_Module& module, const QString& name)
-{
-    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
-        if (m->name == name)
-            return m;
-    return nullptr;
-}
-
-QStringList measurementNames(const StreamingClass_A2L_Module& module)
-{
-    QStringList names;
-    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
-        names.append(m->name);
-    return names;
-}
-
 void expectEmpty(const StreamingClass_A2L_Module& module)
 {
     EXPECT_TRUE(module.measurements.isEmpty());
@@ -80,10 +64,10 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_EQ(cfg.assign_strategy, DAQ_ASS_STRAT_NO_SPLIT); // CONSISTENCY overrides BYTES_ONLY
     EXPECT_EQ(cfg.optional_cmds, QList<qint16>({0x11, 0x12}));
 
-    // Rasters and sources by channel; CCP names keep the quotes the file wrote.
+    // Rasters and sources by channel; names without the quotes of the file's strings.
     ASSERT_EQ(cfg.raster_events.size(), 2);
-    EXPECT_EQ(cfg.raster_events[0]->name, "\"100 ms raster\"");
-    EXPECT_EQ(cfg.raster_events[0]->short_name, "\"r100\"");
+    EXPECT_EQ(cfg.raster_events[0]->name, "100 ms raster");
+    EXPECT_EQ(cfg.raster_events[0]->short_name, "r100");
     EXPECT_EQ(cfg.raster_events[0]->channel, 0);
     EXPECT_EQ(cfg.raster_events[0]->period_unit, 4);
     EXPECT_EQ(cfg.raster_events[0]->period_rate, 10);
@@ -91,11 +75,11 @@ TEST(A2lImportFixtures, CcpOnCan)
     ASSERT_EQ(cfg.daqs.size(), 2);
     const StreamingClass_A2L_DAQ* slow = cfg.daqs[0];
     const StreamingClass_A2L_DAQ* fast = cfg.daqs[1];
-    EXPECT_EQ(slow->name, "\"100 ms\"");
+    EXPECT_EQ(slow->name, "100 ms");
     EXPECT_EQ(slow->event_channel, 0);
     EXPECT_EQ(slow->max_odt, 4);
     EXPECT_EQ(slow->can_id, 0);
-    EXPECT_EQ(fast->name, "\"10 ms\"");
+    EXPECT_EQ(fast->name, "10 ms");
     EXPECT_EQ(fast->event_channel, 1);
     EXPECT_EQ(fast->max_odt, 8);
     EXPECT_EQ(quint32(fast->can_id), 0x80000300u); // a 29-bit identifier stays marked
@@ -106,14 +90,14 @@ TEST(A2lImportFixtures, CcpOnCan)
         EXPECT_EQ(daq->odt_size, 7);
 
     EXPECT_EQ(measurementNames(module), QStringList({"gear", "n_engine", "t_oil"}));
-    const StreamingClass_A2L_MEASUREMENT* gear = measurement(module, "gear");
+    const StreamingClass_A2L_MEASUREMENT* gear = measurementNamed(module, "gear");
     EXPECT_EQ(gear->ecu_address, 0x1004u);
     EXPECT_EQ(gear->ecu_address_extension, 1); // 0x1 read as written
     EXPECT_EQ(gear->byte_order, A2L_MSB_LAST); // from MOD_COMMON
     EXPECT_EQ(gear->data_type, A2L_UBYTE);
-    EXPECT_EQ(measurement(module, "n_engine")->byte_order, A2L_MSB_FIRST);
-    EXPECT_EQ(measurement(module, "n_engine")->long_identifier, "engine speed");
-    EXPECT_EQ(measurement(module, "t_oil")->lower_limit, -40.0);
+    EXPECT_EQ(measurementNamed(module, "n_engine")->byte_order, A2L_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "n_engine")->long_identifier, "engine speed");
+    EXPECT_EQ(measurementNamed(module, "t_oil")->lower_limit, -40.0);
 
     // Degree and micro signs survive in units, long identifiers and verbal texts.
     ASSERT_EQ(module.compu_methods.size(), 3);
@@ -158,9 +142,9 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
 
     // Events: Id 0x03 reads 3, the STIM event is left out; sorted by channel.
     ASSERT_EQ(cfg.raster_events.size(), 2);
-    EXPECT_EQ(cfg.raster_events[0]->short_name, "\"ev1\"");
+    EXPECT_EQ(cfg.raster_events[0]->short_name, "ev1");
     EXPECT_EQ(cfg.raster_events[0]->channel, 1);
-    EXPECT_EQ(cfg.raster_events[1]->short_name, "\"ev10\"");
+    EXPECT_EQ(cfg.raster_events[1]->short_name, "ev10");
     EXPECT_EQ(cfg.raster_events[1]->channel, 3);
     EXPECT_EQ(cfg.raster_events[1]->period_rate, 10);
     EXPECT_EQ(cfg.raster_events[1]->period_unit, 6);
@@ -173,15 +157,15 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
         EXPECT_EQ(quint32(daq->can_id), 0x800007E8u);
         EXPECT_EQ(daq->period_unit, 6);
     }
-    EXPECT_EQ(cfg.daqs[0]->name, "DAQ - \"ev1\"");
+    EXPECT_EQ(cfg.daqs[0]->name, "DAQ - ev1");
     EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
     EXPECT_EQ(cfg.daqs[0]->period_rate, 1);
-    EXPECT_EQ(cfg.daqs[1]->name, "DAQ - \"ev10\"");
+    EXPECT_EQ(cfg.daqs[1]->name, "DAQ - ev10");
     EXPECT_EQ(cfg.daqs[1]->event_channel, 3);
     EXPECT_EQ(cfg.daqs[1]->period_rate, 10);
 
     // No byte order in the file but the protocol layer's MSB_FIRST: big-endian values.
-    const StreamingClass_A2L_MEASUREMENT* speed = measurement(module, "n_engine");
+    const StreamingClass_A2L_MEASUREMENT* speed = measurementNamed(module, "n_engine");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
     const uint8_t payload[] = {0x12, 0x34};
@@ -208,7 +192,7 @@ TEST(A2lImportFixtures, XcpOnCanStaticPairsDaqListsWithEventsByPosition)
     EXPECT_EQ(first->event_channel, 1);
     EXPECT_EQ(first->max_odt, 5);
     EXPECT_EQ(first->first_pid, 0x80);
-    EXPECT_EQ(first->name, "DAQ - \"ev10\"");
+    EXPECT_EQ(first->name, "DAQ - ev10");
     EXPECT_EQ(first->period_rate, 10);
     EXPECT_EQ(quint32(first->can_id), 0x800007E8u);
     // DAQ_LIST 3 without MAX_ODT: no value carried over from another list.
@@ -216,13 +200,13 @@ TEST(A2lImportFixtures, XcpOnCanStaticPairsDaqListsWithEventsByPosition)
     EXPECT_EQ(second->event_channel, 3);
     EXPECT_EQ(second->max_odt, 0);
     EXPECT_EQ(second->first_pid, 4);
-    EXPECT_EQ(second->name, "DAQ - \"ev1\"");
+    EXPECT_EQ(second->name, "DAQ - ev1");
     for (const StreamingClass_A2L_DAQ* daq : cfg.daqs)
         EXPECT_EQ(daq->odt_size, 7);
 
     // The measurement's own byte order wins; the others get the protocol layer's.
-    EXPECT_EQ(measurement(module, "n_engine")->byte_order, A2L_MSB_FIRST);
-    EXPECT_EQ(measurement(module, "t_oil")->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "n_engine")->byte_order, A2L_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "t_oil")->byte_order, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
 }
 
 TEST(A2lImportFixtures, XcpOnEthernet)
@@ -253,11 +237,11 @@ TEST(A2lImportFixtures, XcpOnEthernet)
         ASSERT_EQ(cfg.daqs.size(), 2);
         EXPECT_EQ(cfg.daqs[0]->can_id, 0);
         // Protocol layer MSB_LAST: little-endian values.
-        const StreamingClass_A2L_MEASUREMENT* oil = measurement(module, "t_oil");
+        const StreamingClass_A2L_MEASUREMENT* oil = measurementNamed(module, "t_oil");
         EXPECT_EQ(oil->byte_order, A2L_LITTLE_ENDIAN);
         const uint8_t payload[] = {0x12, 0x34};
         EXPECT_EQ(extractMeasurementU64(payload, 2, 0, oil).value, 0x3412u);
-        EXPECT_EQ(extractMeasurementU64(payload, 2, 0, measurement(module, "n_engine")).value, 0x1234u);
+        EXPECT_EQ(extractMeasurementU64(payload, 2, 0, measurementNamed(module, "n_engine")).value, 0x1234u);
     }
 }
 

@@ -193,9 +193,9 @@ TEST(A2lImportInterface, EventsAndDaqLists)
                                  + event("c200", "200") + event("c100", "100")),
          [&](const StreamingClass_A2L_CFG& cfg) {
              EXPECT_EQ(channels(cfg.raster_events), (QList<int>{1, 1, 2, 3, 100, 200}));
-             EXPECT_EQ(cfg.raster_events[0]->short_name, "\"c1a\"");
-             EXPECT_EQ(cfg.raster_events[1]->short_name, "\"c1b\"");
-             EXPECT_EQ(cfg.raster_events[0]->name, "\"c1a long\"");
+             EXPECT_EQ(cfg.raster_events[0]->short_name, "c1a");
+             EXPECT_EQ(cfg.raster_events[1]->short_name, "c1b");
+             EXPECT_EQ(cfg.raster_events[0]->name, "c1a long");
              ASSERT_EQ(cfg.daqs.size(), 6);
              EXPECT_EQ(cfg.daqs[0]->max_odt, 128 / 6);
          }},
@@ -234,7 +234,7 @@ TEST(A2lImportInterface, EventsAndDaqLists)
              EXPECT_EQ(cfg.daqs[0]->max_odt, 16);
              EXPECT_EQ(cfg.daqs[0]->first_pid, 0x80);
              EXPECT_EQ(cfg.daqs[0]->odt_size, 7); // MAX_ODT_ENTRIES replaced after the block
-             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - \"e\"");
+             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - e");
              EXPECT_EQ(cfg.daqs[1]->event_channel, 2);
              EXPECT_EQ(cfg.daqs[1]->max_odt, 0);
              EXPECT_EQ(cfg.daqs[1]->first_pid, 0);
@@ -370,7 +370,7 @@ TEST(A2lImportInterface, CcpFields)
              EXPECT_EQ(cfg.raster_events[0]->channel, 44); // 300 keeps its low 8 bits
              // A source without QP_BLOB.
              ASSERT_EQ(cfg.daqs.size(), 1);
-             EXPECT_EQ(cfg.daqs[0]->name, "\"s\"");
+             EXPECT_EQ(cfg.daqs[0]->name, "s");
              EXPECT_EQ(cfg.daqs[0]->max_odt, 0);
              EXPECT_EQ(cfg.daqs[0]->can_id, 0);
              EXPECT_EQ(cfg.daqs[0]->odt_size, 7);
@@ -390,7 +390,7 @@ TEST(A2lImportInterface, CcpFields)
          [](const StreamingClass_A2L_Module& m) {
              const StreamingClass_A2L_CFG& cfg = m.a2l_cfg;
              ASSERT_EQ(cfg.daqs.size(), 1);
-             EXPECT_EQ(cfg.daqs[0]->name, "\"second\"");
+             EXPECT_EQ(cfg.daqs[0]->name, "second");
              EXPECT_TRUE(cfg.raster_events.isEmpty());
              EXPECT_EQ(cfg.ccp_version, 0x202);
              EXPECT_EQ(cfg.btl_cycles, 12); // only in the earlier block

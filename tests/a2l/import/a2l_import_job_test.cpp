@@ -13,21 +13,26 @@ TEST(A2lImportJob, FilesThatNeverReachTheExtraction)
     struct Case {
         const char* what;
         QString path;
-        const char* error;
+        QString error;
     };
     const QByteArray twoModules = "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n"
                                   "/begin MODULE ONE \"\" /end MODULE\n/begin MODULE TWO \"\" /end MODULE\n"
                                   "/end PROJECT\n";
+    // The text begins with the error and goes on with why.
+    const QString missing = vkdtest::outputPath("missing.a2l");
     const Case cases[] = {
-        {"missing file", vkdtest::outputPath("missing.a2l"), "a2l file error"},
+        {"missing file", missing, "a2l file error\n\nCannot read file " + missing + ": No such file or directory"},
         {"parse error",
          writeFile("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n"
                                  "/begin MEASUREMENT\n"),
-         "a2l file error"},
-        {"no project", writeFile("empty.a2l", "ASAP2_VERSION 1 61\n"), "a2l file error"},
+         "a2l file error\n\n11MEASUREMENT parser detected an error at line 5\nexpected token : Identifier\n"
+         "find token : Eof\n\n"},
+        {"no project", writeFile("empty.a2l", "ASAP2_VERSION 1 61\n"),
+         "a2l file error\n\n7A2LFILE parser detected an error at line 2\n"},
         {"no module", writeFile("nomodule.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\" /end PROJECT\n"),
          "No MODULE found"},
-        {"two modules", writeFile("two.a2l", twoModules), "Only 1 Module per A2L supported"},
+        {"two modules", writeFile("two.a2l", twoModules),
+         "Only 1 Module per A2L supported\nMODULE ONE at line 3, MODULE TWO at line 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -38,7 +43,7 @@ TEST(A2lImportJob, FilesThatNeverReachTheExtraction)
         const ImportRun run = runImport(c.path, A2L_TARGET_CAN, module);
         EXPECT_TRUE(run.finished);
         EXPECT_FALSE(run.success);
-        EXPECT_EQ(run.error, c.error);
+        EXPECT_TRUE(run.error.startsWith(c.error)) << run.error.toStdString();
         EXPECT_TRUE(run.status.isEmpty());
         EXPECT_EQ(run.order, QStringList({"texts", "finished"}));
         EXPECT_EQ(module.a2l_file_name, "earlier.a2l - ECU");

@@ -339,7 +339,7 @@ TEST(A2lImportMeasurements, InconsistentAddressesFailTheImport)
     const ImportRun run = importMeasurements(module, measurementText("x.a", "UBYTE", "ECU_ADDRESS 0x10")
                                                          + measurementText("x.b", "UWORD", "ECU_ADDRESS 0x10"));
     EXPECT_FALSE(run.success);
-    EXPECT_EQ(run.error, "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.b)");
+    EXPECT_EQ(run.error, "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)");
     EXPECT_TRUE(module.measurements.isEmpty());
     EXPECT_EQ(module.a2l_cfg.transport, ACTIVE_A2L_IF_NONE);
 }

@@ -93,4 +93,20 @@ QString importFixture(const QString& name)
     return vkdtest::fixturePath(QStringLiteral("a2l/import/") + name);
 }
 
+const StreamingClass_A2L_MEASUREMENT* measurementNamed(const StreamingClass_A2L_Module& module, const QString& name)
+{
+    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
+        if (m->name == name)
+            return m;
+    return nullptr;
+}
+
+QStringList measurementNames(const StreamingClass_A2L_Module& module)
+{
+    QStringList names;
+    for (const StreamingClass_A2L_MEASUREMENT* m : module.measurements)
+        names.append(m->name);
+    return names;
+}
+
 } // namespace a2limporttest

@@ -46,4 +46,9 @@ QByteArray identMethod();
 // The fixture below tests/fixtures/a2l/import/.
 QString importFixture(const QString& name);
 
+// The module's first measurement of that name; null when there is none.
+const StreamingClass_A2L_MEASUREMENT* measurementNamed(const StreamingClass_A2L_Module& module, const QString& name);
+// The names of the module's measurements, in list order.
+QStringList measurementNames(const StreamingClass_A2L_Module& module);
+
 } // namespace a2limporttest

@@ -400,6 +400,32 @@ TEST(ModelA2lSignals, RemovingRowsTakesTheMeasurementsOutOfListsAndModule)
     EXPECT_FALSE(model.removeRows(0, 0));
 }
 
+// A module from an older file may hold two measurements of one name: packing a list again after a removal puts
+// back the measurement it carried, never the other one of that name, and the selection keeps it.
+TEST(ModelA2lSignals, RepackingKeepsTheMeasurementsThemselves)
+{
+    StreamingClass_A2L_Module module;
+    buildModule(module, Transport::XcpCanStatic, 1);
+    module.get_a2l_cfg().assign_strategy = DAQ_ASS_STRAT_OPT_MSG_CNT;
+    addMeasurement(module, "X", A2L_UBYTE, 0x400);
+    StreamingClass_A2L_MEASUREMENT* carried = addMeasurement(module, "X", A2L_ULONG, 0x500);
+    addMeasurement(module, "Y", A2L_ULONG, 0x600);
+    Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);
+    // X at 0x500 fills four bytes of the first ODT, Y is cut over both, A goes into the second: without Y the
+    // first ODT has room before the last one, and the list is packed again.
+    ASSERT_TRUE(tick(model, 4, kDaq0, true));
+    ASSERT_TRUE(tick(model, 5, kDaq0, true));
+    ASSERT_TRUE(tick(model, 0, kDaq0, true));
+    ASSERT_TRUE(model.removeRows(5, 1));
+
+    ASSERT_EQ(module.measurements.size(), 2);
+    EXPECT_EQ(module.measurements[0]->name, "A");
+    EXPECT_EQ(module.measurements[1], carried);
+    const StreamingClass_A2L_DAQ* daq = module.get_a2l_cfg().daqs[0];
+    EXPECT_TRUE(daq->contains_measurement(*carried));
+    EXPECT_EQ(daq->get_used_bytes(), 6);
+}
+
 TEST(ModelA2lSignals, RowTicksAnswerAsTheCellsDo)
 {
     StreamingClass_A2L_Module module;

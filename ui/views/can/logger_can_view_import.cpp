@@ -53,12 +53,15 @@ void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()
         return;
     }
     // Any text file reads as a DBC file without messages (an MDF4 or an A2L file too): an empty selection
-    // would leave the user guessing.
+    // would leave the user guessing, and what the reader passed over in such a file explains nothing.
     if (dbc_parser->dbc_signals.isEmpty()) {
         prompt::warning(this, QStringLiteral("Error loading dbc-file"),
                         QStringLiteral("No CAN messages found in %1.").arg(QDir::toNativeSeparators(path)));
         return;
     }
+    // What the reader passed over or read its own way: the user learns it before choosing signals.
+    if (!dbc_parser->warnings.isEmpty())
+        prompt::warning(this, QStringLiteral("Warnings loading dbc-file"), dbc_parser->warnings.join(QStringLiteral("\r\n")));
     // The selector copies the signals; the parser keeps its own until the next file.
     auto* selector = new Dialog_DBC_Signal_Selector(this, &record(), &dbc_parser->dbc_signals);
     connect(selector, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, this,

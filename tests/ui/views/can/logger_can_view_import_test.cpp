@@ -153,6 +153,17 @@ TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
     EXPECT_EQ(f.record(5).dbc_signals[1]->flags,
               StreamingClass_DBC_Signal::kFlagRecord | StreamingClass_DBC_Signal::kFlagLive);
     EXPECT_EQ(f.sentRecords(5).size(), 2u);
+
+    // A file that loads with warnings: they are shown before the selector opens.
+    f.takePromptTexts();
+    f.files.answers << vkdtest::fixturePath(QStringLiteral("dbc/extended_mux.dbc"));
+    f.child<QPushButton>(5, "pushButton_load_dbc_file")->click();
+    const QStringList warned = f.takePromptTexts();
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].startsWith(QStringLiteral("Warnings loading dbc-file | ")));
+    EXPECT_TRUE(warned[0].contains(QStringLiteral("Extended multiplexing is read as simple multiplexing")))
+        << warned[0].toStdString();
+    EXPECT_NE(f.page(5).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
 }
 
 TEST(CanDbcImport, AFileWithoutMessagesSaysSoAndOpensNoSelection)

@@ -1,0 +1,66 @@
+#pragma once
+// Where a comment statement (CM_) of a DBC file ends. Both passes of the reader take the same lines as one
+// comment: the first pass steps over them, so that a comment line that begins like a message is not read
+// as one, and the second pass reads the text.
+//
+// A comment's text stands between double quotes; the statement ends at the closing quote followed by ";"
+// (white space allowed between them). A quote inside the text is the closing one only when ";" follows;
+// "\"" is a quote of the text. What real files write besides that is read as the writer meant it:
+//  - a closing quote at the end of a line and a next line that begins another statement: the ";" is
+//    missing, and the statement ends at that quote;
+//  - no closing quote: the statement ends at a line that ends with ";" when the next line begins another
+//    statement, else at the end of the text;
+//  - no text at all: the statement ends at the first ";" or before a line that begins another statement.
+#include "dbc_text.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace dbctext {
+
+// Whether item, the first item of a line, is one of the keywords that begin a statement of the format
+// ("BU_:" counts as "BU_").
+bool isStatementKeyword(QStringView item);
+
+// Whether more than white space follows first, the first item of line. (A keyword alone on its line is
+// no statement: the list of the symbols that a file uses, NS_, has one a line.)
+inline bool hasMoreAfter(QStringView line, QStringView first)
+{
+    const QChar* p = first.data() + first.size();
+    const QChar* const end = line.data() + line.size();
+    while (p < end && isSpace(*p))
+        ++p;
+    return p < end;
+}
+
+// Whether the line, whose first item is first, begins a comment statement.
+inline bool beginsComment(QStringView line, QStringView first)
+{
+    return equals(first, "CM_") && hasMoreAfter(line, first);
+}
+
+// Whether the comment statement that begins with line ends on it: the line ends with the closing quote and
+// ";". (Most comments take one line; this tells it without reading the statement.)
+bool commentEndsOnItsLine(QStringView line);
+
+struct CommentStatement {
+    // The statement, each line simplified and the lines joined by CR LF; only when the text was asked for.
+    QStringView text;
+    qsizetype open = -1;     // the opening quote in text, -1 when there is none
+    qsizetype close = -1;    // the closing quote in text, -1 when there is none
+    bool terminated = false; // ended by ";"
+    bool escaped = false;    // the text holds an escaped quote
+    bool further = false;    // the statement has lines after its first
+    QStringView lastLine;    // with further lines: the last of them, as read
+
+    bool quoted() const { return close > open && open >= 0; }
+    // The text between the quotes; an escaped quote still carries its backslash.
+    QStringView comment() const { return quoted() ? text.mid(open + 1, close - open - 1) : QStringView(); }
+};
+
+// Reads the comment statement whose first line, `first`, lines gave last: takes its further lines from
+// lines and counts each in lineNumber, leaving lines at the line after the statement. With buffer, text,
+// open and close are given (text points into first or into buffer); without, only the extent is found.
+CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumber, QString* buffer);
+
+} // namespace dbctext
