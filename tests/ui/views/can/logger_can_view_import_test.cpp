@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,6 +134,9 @@ TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
     ASSERT_NE(selector, nullptr);
     EXPECT_TRUE(selector->isVisible());
     EXPECT_FALSE(selector->isModal());
+    // The filter says how it matches.
+    EXPECT_EQ(childOf<QLineEdit>(selector, "lineEdit_filter")->placeholderText(),
+              QStringLiteral("Prefix, or *part for \"contains\""));
     chooseDbcSignals(selector, {"EngineSpeed", "Speed"});
     flush();
     auto sent = f.sentRecords(5);
