@@ -24,7 +24,8 @@ TEST(TestProcessFolders, SettingsAndStandardPathsStayInTheProcessHome)
     const QString realConfig = vkdtest::originalHome() + QStringLiteral("/.config/");
     for (const QString& path : paths) {
         EXPECT_TRUE(path.startsWith(home + QLatin1Char('/'))) << path.toStdString();
-        if (!vkdtest::originalHome().isEmpty())
+        if (!vkdtest::originalHome().isEmpty()) {
             EXPECT_FALSE(path.startsWith(realConfig)) << path.toStdString();
+        }
     }
 }

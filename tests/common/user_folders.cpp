@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -56,7 +55,8 @@ bool isolateUserFolders(const char* argv0)
         QDir().mkpath(dir);
         qputenv(p.variable, QFile::encodeName(dir));
     }
-    QStandardPaths::setTestModeEnabled(true);
+    // Not Qt's test mode as well: it would take the standard paths away from the XDG folders, which some
+    // tests point elsewhere themselves.
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, home + QStringLiteral("/.config"));
     return true;

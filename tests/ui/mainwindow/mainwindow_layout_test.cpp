@@ -76,10 +76,12 @@ TEST(MainWindowLayout, FitsA1280x720ScreenWithEveryPage)
         // A page larger than its area scrolls there.
         QWidget* frame = area->widget();
         const QSize page = frame->minimumSizeHint();
-        if (page.height() > area->viewport()->height())
+        if (page.height() > area->viewport()->height()) {
             EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
-        if (page.width() > area->viewport()->width())
+        }
+        if (page.width() > area->viewport()->width()) {
             EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+        }
     }
 
     // Wide again: the texts come back.
