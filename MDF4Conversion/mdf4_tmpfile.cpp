@@ -277,7 +277,7 @@ int64_t MDF4_TmpFile::readBlock(uint8_t* destination, uint64_t max)
 
 void MDF4_TmpFile::finishReading()
 {
-    m_inflated = std::vector<uint8_t>();
+    m_inflated.reset();
     m_packedSpare = std::vector<uint8_t>();
     m_inflatedBlock = SIZE_MAX;
     if (!m_holdsOpenSlot)
@@ -440,18 +440,20 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
             if (m_inflatedBlock != index) {
                 uint64_t packedSize = 0;
                 const uint8_t* packed = stage.store->packed(stage.blocks[index], packedSize, m_packedSpare);
-                std::vector<uint8_t> transposed(MDF4_BlockStore::kBlockSize);
-                m_inflated.resize(MDF4_BlockStore::kBlockSize);
-                if (!packed
-                    || m4Inflate(transposed.data(), transposed.size(), packed, packedSize) != M4_Z_STREAM_END) {
+                if (!m_inflated)
+                    m_inflated = m4AllocateBytes(2 * MDF4_BlockStore::kBlockSize);
+                uint8_t* transposed = m_inflated.get() + MDF4_BlockStore::kBlockSize;
+                if (!m_inflated || !packed
+                    || m4Inflate(transposed, MDF4_BlockStore::kBlockSize, packed, packedSize) != M4_Z_STREAM_END) {
                     failWith(QStringLiteral("Reading the temporary file %1 failed: %2."),
-                             QStringLiteral("a compressed block does not inflate"));
+                             m_inflated ? QStringLiteral("a compressed block does not inflate")
+                                        : QStringLiteral("not enough memory"));
                     return -1;
                 }
-                m4Untranspose(m_inflated.data(), transposed.data(), transposed.size(), stage.recordSize);
+                m4Untranspose(m_inflated.get(), transposed, MDF4_BlockStore::kBlockSize, stage.recordSize);
                 m_inflatedBlock = index;
             }
-            source = m_inflated.data();
+            source = m_inflated.get();
         }
         const uint64_t take = std::min(end - m_readPosition, MDF4_BlockStore::kBlockSize - offset);
         std::memcpy(destination + total, source + offset, take);

@@ -133,8 +133,8 @@ private:
     uint64_t m_firstTimestamp = 0;
     bool m_firstKnown = false;
     std::unique_ptr<MDF4_StagedRecords> m_stage;
-    // Reading a staged file back: the inflated block at hand.
-    std::vector<uint8_t> m_inflated;
+    // Reading a staged file back: the inflated block at hand (and, behind it, room for the transposed one).
+    m4Bytes m_inflated;
     std::vector<uint8_t> m_packedSpare;
     size_t m_inflatedBlock = SIZE_MAX;
 };
