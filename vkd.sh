@@ -2,7 +2,8 @@
 # Build, test and run the VKD companion program on a Debian machine.
 #   ./vkd.sh build   install what is missing, configure and build
 #   ./vkd.sh test    build, then run every test (offscreen)
-#   ./vkd.sh run     build the program and the simulated logger, start the logger on 127.0.0.1 and the program
+#   ./vkd.sh run     build the program and the simulated logger, start the logger on 127.0.0.1 (with AIM
+#                    wheel sensors on CAN-0) and the program
 #   ./vkd.sh sanitize  build the tests of code that reads outside input with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (build-sanitize/) and run them with the fuzz corpus replay
 #   ./vkd.sh fuzz [seconds]  build the libFuzzer targets with clang and run each (default 60 s)
@@ -108,10 +109,11 @@ case "$cmd" in
     sim="$build_dir/sim/logger/vkd-logger-sim"
     sim_pid=""
     if [ -x "$sim" ]; then
-      "$sim" --address 127.0.0.1 &
+      # A pair of AIM wheel-sensor modules on CAN-0, so that the AIM page has a module to show.
+      "$sim" --address 127.0.0.1 --aim-wheel-bus 0 &
       sim_pid=$!
       trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
-      echo "vkd.sh: simulated logger running on 127.0.0.1"
+      echo "vkd.sh: simulated logger running on 127.0.0.1, AIM wheel sensors on CAN-0"
     fi
     "$build_dir/app/vkd"
     ;;

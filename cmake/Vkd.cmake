@@ -53,6 +53,9 @@ endif()
 add_custom_target(vkd_sanitize_tests)
 set(VKD_SANITIZE_LABEL sanitize)
 set(VKD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake)
+# Every test requires this fixture, whose setup and cleanup (tests/common) look at the user's own settings
+# before the first test and after the last: a test run must leave them as they were.
+set(VKD_USER_SETTINGS_FIXTURE vkd_user_settings)
 
 if(VKD_FUZZ)
   # Coverage for libFuzzer in our own code; the fuzz executables add the fuzzer's main.
@@ -196,6 +199,7 @@ set(VKD_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
 set(VKD_TEST_LABELS [==[${label}]==])
 set(VKD_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(VKD_TEST_INCLUDE [==[${include_file}]==])
+set(VKD_TEST_FIXTURES [==[${VKD_USER_SETTINGS_FIXTURE}]==])
 include([==[${VKD_TEST_SUITES_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -4,7 +4,7 @@
 # sanitizer runtime and its leak check at exit, took 0.2-1 CPU-s each, for some 1,900 cases.
 # Inputs (set by the per-executable file that includes this one): VKD_TEST_EXE, VKD_TEST_NAME,
 # VKD_TEST_LIST (the cached list, rewritten when the executable, the including file or this one is newer),
-# VKD_TEST_LABELS, VKD_TEST_DIR, VKD_TEST_INCLUDE.
+# VKD_TEST_LABELS, VKD_TEST_DIR, VKD_TEST_INCLUDE, VKD_TEST_FIXTURES (the fixtures every suite requires).
 
 if(NOT EXISTS "${VKD_TEST_EXE}")
   # Not built (yet): one test that says so, as a listing failure would otherwise hide every suite.
@@ -45,7 +45,8 @@ if(NOT EXISTS "${VKD_TEST_LIST}" OR "${VKD_TEST_EXE}" IS_NEWER_THAN "${VKD_TEST_
       string(APPEND script
         "add_test([==[${VKD_TEST_NAME}.${suite}]==] [==[${VKD_TEST_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${VKD_TEST_NAME}.${suite}]==] PROPERTIES"
-        " WORKING_DIRECTORY [==[${VKD_TEST_DIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen${labels})\n")
+        " WORKING_DIRECTORY [==[${VKD_TEST_DIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen${labels}"
+        " FIXTURES_REQUIRED [==[${VKD_TEST_FIXTURES}]==])\n")
     endif()
   endforeach()
   file(WRITE "${VKD_TEST_LIST}" "${script}")

@@ -117,8 +117,17 @@ bool StreamingClass_A2L_CFG::check_daq_limits(QString* errorText) const
         fail(QStringLiteral("NO DAQ list found"));
 
     if (transport == ACTIVE_A2L_IF_CCP_XCP_O_CAN && !daqs.isEmpty()) {
+        // A list that carries no measurement sends nothing, so it needs no identifier: a file with more DAQ
+        // lists than events leaves the lists beyond them without one.
+        const auto used = [](const StreamingClass_A2L_DAQ* daq) {
+            for (const StreamingClass_A2L_ODT* odt : daq->odts) {
+                if (odt && !odt->elements.isEmpty())
+                    return true;
+            }
+            return false;
+        };
         for (const StreamingClass_A2L_DAQ* daq : daqs) {
-            if (daq && daq->can_id == 0) {
+            if (daq && daq->can_id == 0 && used(daq)) {
                 fail(QStringLiteral("CCP / XCP DAQ list %1 without CAN-ID").arg(daq->name));
                 break;
             }

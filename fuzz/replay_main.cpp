@@ -4,6 +4,7 @@
 //   vkd_fuzz_replay <target> <folder or file>...
 //   vkd_fuzz_replay --write-seeds <corpus root> [<target>...]   (re)writes the seeds that targets make
 #include "fuzz_target.h"
+#include "user_folders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -85,6 +86,9 @@ static int writeSeeds(const QString& root, const std::vector<std::string>& only)
 
 int main(int argc, char** argv)
 {
+    // A test process like every other: nothing it does may reach the settings of the user who runs it.
+    if (!vkdtest::isolateUserFolders(argv[0]))
+        return 1;
     if (argc >= 3 && std::string(argv[1]) == "--write-seeds")
         return writeSeeds(QString::fromLocal8Bit(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (argc == 2 && std::string(argv[1]) == "--list") {

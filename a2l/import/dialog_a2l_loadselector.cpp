@@ -2,6 +2,7 @@
 #include "dialog_a2l_loadselector.h"
 
 #include "can_acceptance_filters.h"
+#include "elidedtooltips.h"
 #include "filtermodel_a2l_signals.h"
 #include "model_a2l_signals.h"
 #include "prompter.h"
@@ -87,6 +88,7 @@ void Dialog_A2L_Loadselector::init_selection_dialog()
     m_filter->setSourceModel(m_model);
     QTableView* view = m_ui->tableView_a2l_signals;
     view->setModel(m_filter.get());
+    showElidedTextAsToolTip(view);
 
     QHeaderView* header = view->horizontalHeader();
     header->setStretchLastSection(true);
@@ -310,7 +312,6 @@ void Dialog_A2L_Loadselector::load_selected()
 {
     if (!m_imported)
         return;
-    clear_reload_marks();
     StreamingClass_A2L_CFG& cfg = m_imported->get_a2l_cfg();
     int elements = 0;
     for (StreamingClass_A2L_DAQ* daq : cfg.daqs) {
@@ -328,10 +329,11 @@ void Dialog_A2L_Loadselector::load_selected()
     }
     QString error;
     if (!cfg.check_daq_limits(&error)) {
+        // Refused: the dialog and every tick stay, so the user can change what the logger cannot take.
         prompt::information(this, QStringLiteral("CCP/XCP-Error"), error);
-        reject();
         return;
     }
+    clear_reload_marks();
     m_imported->remove_unassigned_measurements();
     m_model->refresh_model();
     cfg.number_daqs_and_odts();

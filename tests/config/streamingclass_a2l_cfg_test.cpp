@@ -245,6 +245,7 @@ TEST(A2lCfg, DaqLimitChecks)
         {"no DAQ on TCP", 3, {}, -1, false, false, "NO DAQ list found"},
         {"no DAQ without interface", 0, {}, -1, false, false, "NO DAQ list found"},
         {"missing CAN id", 1, {1, 1}, 1, false, false, "CCP / XCP DAQ list D1 without CAN-ID"},
+        {"unused list needs no CAN id", 1, {1, 0}, 1, false, true, ""},
         {"later check wins", 1, seventeen, 3, false, false, "Maximum supported DAQs per CAN: 16"},
         {"127 ODTs pass", 1, {100, 27}, -1, false, true, ""},
         {"128 ODTs fail", 1, {100, 28}, -1, false, false, "Maximum total supported ODTs 127"},

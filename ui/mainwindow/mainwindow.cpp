@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "appcontroller.h"
+#include "compactbuttonrow.h"
 #include "dialogcmdwindow.h"
 #include "logger_data_handler_class.h"
 #include "ui_mainwindow.h"
@@ -59,6 +60,13 @@ MainWindow::MainWindow(QWidget* parent, AppController* controller, const QString
     }
     ui->toolButton_conversion->setMenu(menu);
     ui->toolButton_conversion->setPopupMode(QToolButton::InstantPopup);
+
+    // A small screen: the configuration buttons and "Show Debug" give up their texts before the row leaves
+    // the window (the pages scroll in their area).
+    button_row = new CompactButtonRow(ui->centralWidget, ui->horizontalLayout_4,
+                                      {ui->pushButton_new_empty_configuration, ui->pushButton_open_configuration,
+                                       ui->pushButton_save_configuration, ui->pushButton_save_as_configuration,
+                                       ui->pushButton_show_cmd_debug});
 }
 
 void MainWindow::init()
@@ -89,6 +97,18 @@ void MainWindow::init()
 
     createPages();
 
+    // Every change of the working configuration, by a page offline or by the logger, ends in one of these.
+    using F = Logger_Data_Handler_Class;
+    const auto refresh = [this] { refresh_modified_state(); };
+    connect(logger_data_handler, &F::signal_full_update, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_gps, this, refresh);
+    connect(logger_data_handler, &F::sigUpdCfgAgm, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_logtrigger, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_can, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_ethernet, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_rs485, this, refresh);
+    connect(logger_data_handler, &F::signal_update_cfg_ethercat, this, refresh);
+
     connect(ui->transpmodeSwitch, &QAbstractButton::clicked, this, &MainWindow::onTranspModeSwitchClicked);
 
     // All pages share one cell; the tree decides which one shows.
@@ -107,6 +127,13 @@ void MainWindow::init()
     cmd_window->hide();
     ui->transpmodeSwitch->setVisible(false);
     ui->labelTranspMode->setVisible(false);
+
+    mark_configuration_saved();
+}
+
+bool MainWindow::buttonRowCompact() const
+{
+    return button_row->isCompact();
 }
 
 MainWindow::~MainWindow()

@@ -3,6 +3,7 @@
 #include "conversionglobal.h"
 #include "inisettingsfile.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CompactButtonRow;
 class DialogCmdWindow;
 class Logger_AGM_View;
 class Logger_CAN_View;
@@ -24,6 +26,7 @@ class Logger_gps_view;
 class LoggerSettingsView;
 class Module_AIM_Messreaeder;
 class QAction;
+class QCloseEvent;
 class QTreeWidgetItem;
 namespace Ui {
 class MainWindow;
@@ -64,6 +67,12 @@ public:
     Logger_Data_Handler_Class* facade() const { return logger_data_handler; }
     IniSettingsFile* settings() { return &usr_settings; }
     QString configurationFileName() const { return cfg_file_name; }
+    // True when the configuration on screen differs from what was last loaded, saved, made new or received
+    // from the logger. While connected every change goes to the logger, which keeps it, so there is nothing
+    // unsaved then.
+    bool isConfigurationModified();
+    // True while the top row shows some buttons by their icons only (a window too narrow for their texts).
+    bool buttonRowCompact() const;
     // The outcome of the last gate run, -1 before the first.
     int lastGateOutcome() const { return last_gate_outcome; }
     // Where usr_settings.ini lives: next to the executable.
@@ -94,9 +103,25 @@ public slots:
     void start_dialog_file_download(QStringList names, QList<qint64> sizes, QString event_folder,
                                     ConversionGlobal::OutputFormatFlags formats);
 
+protected:
+    // Closing with unsaved edits asks first; Cancel keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void init();
     void update_window_title();
+    // What the title and the save question call the configuration: its file, the logger it came from, or
+    // nothing for a new one.
+    QString configuration_name() const;
+    // Takes the configuration on screen as the saved one (no "*").
+    void mark_configuration_saved();
+    // Compares the configuration on screen with the saved one and shows the result in the title.
+    void refresh_modified_state();
+    // With unsaved edits: "Save the changes to <name>?" with Save, Discard and Cancel. True when the
+    // configuration may be replaced now (nothing unsaved, saved, or discarded).
+    bool may_replace_configuration();
+    // The connect/disconnect button; `askToSave` is false for the automatic reconnect after an update.
+    void connect_or_disconnect(bool askToSave);
     int check_logger_sw_version();
     int run_update_flow(int major, int minor);
     void set_connect_button_icon(bool disconnected);
@@ -121,6 +146,7 @@ private:
     std::vector<QWidget*> pagesInLayoutOrder() const;
 
     Ui::MainWindow* ui;
+    CompactButtonRow* button_row = nullptr;
     Logger_Data_Handler_Class* logger_data_handler = nullptr;
 
     // Pages, in the order they are made.
@@ -137,6 +163,11 @@ private:
     DialogCmdWindow* cmd_window = nullptr;
 
     QString cfg_file_name;
+    // The logger whose configuration is on screen ("Logger 192.168.1.111"), while no file names it.
+    QString cfg_logger_name;
+    // A digest of the configuration as it was last saved, loaded, made new or received from the logger.
+    QByteArray saved_cfg_digest;
+    bool cfg_modified = false;
     IniSettingsFile usr_settings;
     int last_gate_outcome = -1;
 

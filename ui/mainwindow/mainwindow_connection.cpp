@@ -36,6 +36,11 @@ int compareVersion(int major, int minor, int refMajor, int refMinor)
 
 void MainWindow::on_pushButton_connect_disconnect_clicked()
 {
+    connect_or_disconnect(true);
+}
+
+void MainWindow::connect_or_disconnect(bool askToSave)
+{
     if (logger_data_handler->is_connected()) {
         logger_data_handler->disconnectLogger();
         return;
@@ -51,6 +56,9 @@ void MainWindow::on_pushButton_connect_disconnect_clicked()
                             QStringLiteral("Please enter a valid IP-address."));
         return;
     }
+    // Connecting replaces the configuration on screen with the logger's.
+    if (askToSave && !may_replace_configuration())
+        return;
     if (logger_data_handler->connectLogger(address))
         triggerAppStateChange(APP_STA_CONN_INIT);
 }
@@ -95,6 +103,9 @@ void MainWindow::appStateChanged(AppSta_t& state)
     update_window_title();
     switch (state) {
     case APP_STA_DISCONN:
+        // What is on screen now is what the logger has (or what the user chose to keep or discard before
+        // connecting): only later offline edits are unsaved.
+        mark_configuration_saved();
         ui->comboBox_ipAddr->setEnabled(true);
         update_interface_tree(true);
         set_connect_button_icon(true);
@@ -167,6 +178,10 @@ int MainWindow::check_logger_sw_version()
         f->disconnectLogger();
         return GATE_NO_CFG;
     }
+    // The configuration on screen is the logger's now: no file holds it.
+    cfg_file_name.clear();
+    cfg_logger_name = QStringLiteral("Logger ") + ui->comboBox_ipAddr->currentText().trimmed();
+    mark_configuration_saved();
     // Live data on: frames completed before this point of every connect are dropped by the channel.
     if (f->data_handler)
         f->data_handler->live_data_enabled = 1;
@@ -210,7 +225,8 @@ int MainWindow::run_update_flow(int major, int minor)
 void MainWindow::softwareUpdAutoReconnect()
 {
     setEnabled(true);
-    on_pushButton_connect_disconnect_clicked();
+    // Nobody may be at the screen to answer a question; the user chose to connect before the update.
+    connect_or_disconnect(false);
 }
 
 void MainWindow::onTranspModeSwitchClicked(bool)

@@ -12,6 +12,8 @@
 #include "terminalstruct.h"
 #include "ui_mainwindow.h"
 
+#include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -76,6 +78,12 @@ void resetToEmptyConfiguration(TerminalStruct& cfg)
     cfg.version = version;
 }
 
+// What the modified state compares: the configuration as a file would hold it.
+QByteArray configurationDigest(const TerminalStruct& cfg)
+{
+    return QCryptographicHash::hash(TerminalStruct::file_bytes(cfg), QCryptographicHash::Sha1);
+}
+
 QString formatName(int format)
 {
     switch (format) {
@@ -98,8 +106,77 @@ void MainWindow::update_window_title()
 {
     // "%1 - Talvo-VKD V2.19 %2" built by concatenation: a path may itself hold "%" sequences.
     const AppController* controller = getController();
-    setWindowTitle(cfg_file_name + QStringLiteral(" - Talvo-VKD V2.19 ")
+    const QString name = cfg_file_name.isEmpty() ? cfg_logger_name : cfg_file_name;
+    setWindowTitle(name + (cfg_modified ? QStringLiteral("*") : QString()) + QStringLiteral(" - Talvo-VKD V2.19 ")
                    + (controller ? controller->getStateText() : QString()));
+}
+
+QString MainWindow::configuration_name() const
+{
+    if (!cfg_file_name.isEmpty())
+        return QFileInfo(cfg_file_name).fileName();
+    if (!cfg_logger_name.isEmpty())
+        return cfg_logger_name;
+    return QStringLiteral("Untitled");
+}
+
+void MainWindow::mark_configuration_saved()
+{
+    saved_cfg_digest = configurationDigest(*logger_data_handler->terminal_struct);
+    cfg_modified = false;
+    update_window_title();
+}
+
+void MainWindow::refresh_modified_state()
+{
+    // By the application state rather than the sockets: a record of the logger that is delivered after its
+    // socket closed, but before the disconnect reached the pages, is still the logger's.
+    const AppController* controller = getController();
+    if (controller && controller->getState() != APP_STA_DISCONN) {
+        mark_configuration_saved();
+        return;
+    }
+    const bool modified = configurationDigest(*logger_data_handler->terminal_struct) != saved_cfg_digest;
+    if (modified != cfg_modified) {
+        cfg_modified = modified;
+        update_window_title();
+    }
+}
+
+bool MainWindow::isConfigurationModified()
+{
+    refresh_modified_state();
+    return cfg_modified;
+}
+
+bool MainWindow::may_replace_configuration()
+{
+    if (!isConfigurationModified())
+        return true;
+    PromptRequest r;
+    r.kind = PromptRequest::Question;
+    r.parent = this;
+    r.title = QStringLiteral("Unsaved Changes");
+    r.text = QStringLiteral("Save the changes to ") + configuration_name() + QStringLiteral("?");
+    r.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    r.defaultButton = QMessageBox::Save;
+    switch (prompter().prompt(r)) {
+    case QMessageBox::Save:
+        // A cancelled or failed save keeps everything as it is.
+        return on_pushButton_save_configuration_clicked();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (may_replace_configuration())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::on_pushButton_new_empty_configuration_clicked()
@@ -107,10 +184,13 @@ void MainWindow::on_pushButton_new_empty_configuration_clicked()
     if (!prompt::question(this, QStringLiteral("Set new Configuration"),
                           QStringLiteral("Load/Set empty configuration?")))
         return;
+    if (!may_replace_configuration())
+        return;
     resetToEmptyConfiguration(*logger_data_handler->terminal_struct);
     logger_data_handler->cmd_write_terminal_struct();
     cfg_file_name.clear();
-    update_window_title();
+    cfg_logger_name.clear();
+    mark_configuration_saved();
 }
 
 void MainWindow::on_pushButton_open_configuration_clicked()
@@ -118,6 +198,8 @@ void MainWindow::on_pushButton_open_configuration_clicked()
     const bool connected = logger_data_handler->is_connected();
     if (connected
         && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
+        return;
+    if (!may_replace_configuration())
         return;
     const QString path =
         fileDialogs().getOpenFileName(this, tr("Load configuration"), QStringLiteral("/"), tr("config (*.vkc)"));
@@ -128,7 +210,7 @@ void MainWindow::on_pushButton_open_configuration_clicked()
         return;
     }
     cfg_file_name = path;
-    update_window_title();
+    mark_configuration_saved();
     if (connected)
         logger_data_handler->cmd_write_terminal_struct();
 }
@@ -140,10 +222,12 @@ bool MainWindow::on_pushButton_save_as_configuration_clicked()
     bool saved = false;
     if (!path.isEmpty()) {
         saved = logger_data_handler->save_cfg_to_file(path);
-        if (saved)
+        if (saved) {
             cfg_file_name = path;
-        else
+            mark_configuration_saved();
+        } else {
             prompt::warning(this, QStringLiteral("Error saving file"), saveFailureText(path));
+        }
     }
     update_window_title();
     return saved;
@@ -154,7 +238,9 @@ bool MainWindow::on_pushButton_save_configuration_clicked()
     bool saved = false;
     if (!cfg_file_name.isEmpty() && QFileInfo::exists(cfg_file_name)) {
         saved = logger_data_handler->save_cfg_to_file(cfg_file_name);
-        if (!saved)
+        if (saved)
+            mark_configuration_saved();
+        else
             prompt::warning(this, QStringLiteral("Error saving file"), saveFailureText(cfg_file_name));
     } else {
         saved = on_pushButton_save_as_configuration_clicked();

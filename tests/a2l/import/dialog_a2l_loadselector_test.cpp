@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace a2ltest;
@@ -282,22 +284,47 @@ TEST(DialogA2lLoadselector, OkWithNothingSelectedStaysOpen)
     delete dialog;
 }
 
-TEST(DialogA2lLoadselector, FailingLimitsCloseWithoutHandingOver)
+TEST(DialogA2lLoadselector, ARefusedOkKeepsTheDialogAndTheTicks)
 {
-    CanFixture f(Transport::Ccp, 2);
-    f.imported.get_a2l_cfg().daqs[1]->can_id = 0;
-    auto* dialog = new Dialog_A2L_Loadselector(nullptr, &f.channel, &f.imported);
-    QPointer<Dialog_A2L_Loadselector> alive(dialog);
-    QSignalSpy handed(dialog, &Dialog_A2L_Loadselector::signalLoadSelectedA2lModuleFinished);
-    dialog->show();
-    ASSERT_TRUE(tickShown(*dialog, "A", kFirstDaqColumn, true));
-    child<QPushButton>(*dialog, "pushButton_load")->click();
-    EXPECT_EQ(f.prompts.titles, QStringList({"CCP/XCP-Error"}));
-    EXPECT_EQ(f.prompts.texts, QStringList({"CCP / XCP DAQ list DAQ1 without CAN-ID"}));
-    EXPECT_EQ(handed.count(), 0);
-    EXPECT_EQ(f.imported.measurements.size(), 3);
-    flushDeferred();
-    EXPECT_FALSE(alive);
+    // DAQ1 has no CAN identifier (a file with more DAQ lists than events): only a list that carries a
+    // measurement needs one.
+    struct Case {
+        int column;
+        bool refused;
+    };
+    for (const Case& c : {Case{kFirstDaqColumn + 1, true}, Case{kFirstDaqColumn, false}}) {
+        SCOPED_TRACE(c.column);
+        CanFixture f(Transport::Ccp, 2);
+        f.imported.get_a2l_cfg().daqs[1]->can_id = 0;
+        auto* dialog = new Dialog_A2L_Loadselector(nullptr, &f.channel, &f.imported);
+        QPointer<Dialog_A2L_Loadselector> alive(dialog);
+        QSignalSpy handed(dialog, &Dialog_A2L_Loadselector::signalLoadSelectedA2lModuleFinished);
+        dialog->show();
+        ASSERT_TRUE(tickShown(*dialog, "A", c.column, true));
+        ASSERT_TRUE(tickShown(*dialog, "B", c.column, true));
+        const QStringList before = ticked(f.imported);
+        child<QPushButton>(*dialog, "pushButton_load")->click();
+        flushDeferred();
+        if (c.refused) {
+            EXPECT_EQ(f.prompts.titles, QStringList({"CCP/XCP-Error"}));
+            EXPECT_EQ(f.prompts.texts, QStringList({"CCP / XCP DAQ list DAQ1 without CAN-ID"}));
+            EXPECT_EQ(handed.count(), 0);
+            ASSERT_TRUE(alive);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(ticked(f.imported), before);
+            EXPECT_EQ(f.imported.measurements.size(), 3);
+            // Moved to the list that has an identifier, the same selection goes through.
+            ASSERT_TRUE(tickShown(*dialog, "A", c.column, false));
+            ASSERT_TRUE(tickShown(*dialog, "B", c.column, false));
+            ASSERT_TRUE(tickShown(*dialog, "A", kFirstDaqColumn, true));
+            child<QPushButton>(*dialog, "pushButton_load")->click();
+            flushDeferred();
+        } else {
+            EXPECT_TRUE(f.prompts.titles.isEmpty());
+        }
+        EXPECT_EQ(handed.count(), 1);
+        EXPECT_FALSE(alive);
+    }
 }
 
 TEST(DialogA2lLoadselector, OkHandsOverThePrunedNumberedModule)
@@ -340,6 +367,34 @@ TEST(DialogA2lLoadselector, FreeOdtText)
     cfg.max_pid_expanded = 4; // 5 ODTs allowed, 10 in use
     Dialog_A2L_Loadselector dialog(nullptr, &f.channel, &f.imported);
     EXPECT_EQ(labelText(dialog, "labelDynDaqFreeOdts"), "ODTs free: -5");
+}
+
+TEST(DialogA2lLoadselector, TheFilterSaysHowItMatchesAndCutNamesShowThemselves)
+{
+    CanFixture f;
+    const QString longName = QStringLiteral("ASAM.M.ARRAY_SIZE_16.UBYTE.IDENTICAL.ROW_AND_COLUMN_07");
+    addMeasurement(f.imported, longName, A2L_UBYTE, 0x900);
+    Dialog_A2L_Loadselector dialog(nullptr, &f.channel, &f.imported);
+    dialog.resize(1000, 600);
+    dialog.show();
+    EXPECT_EQ(child<QLineEdit>(dialog, "lineEdit_filter")->placeholderText(),
+              QStringLiteral("Prefix, or *part for \"contains\""));
+
+    auto* view = child<QTableView>(dialog, "tableView_a2l_signals");
+    view->setColumnWidth(0, 90);
+    QCoreApplication::processEvents();
+    QAbstractItemModel* m = view->model();
+    int row = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == longName)
+            row = r;
+    ASSERT_GE(row, 0);
+    const QRect cell = view->visualRect(m->index(row, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
 }
 
 TEST(DialogA2lLoadselector, OnlyNameAndDescriptionHeadersSort)

@@ -30,7 +30,9 @@ TEST(FirmwareGate, Firmware161WithLoggingKept)
     EXPECT_TRUE(logger.receivedTypes().contains(2)); // the configuration was requested
     EXPECT_EQ(w.child<QLabel>(QStringLiteral("label_software_version"))->text(), QStringLiteral("1.61"));
     EXPECT_FALSE(w.address()->isEnabled());
-    EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Connected - Logging Enabled"));
+    // The configuration on screen is the logger's: the title names it.
+    EXPECT_EQ(w.window->windowTitle(),
+              QStringLiteral("Logger ") + address(1).toString() + QStringLiteral(" - Talvo-VKD V2.19 Connected - Logging Enabled"));
     // The address was remembered at once.
     EXPECT_TRUE(settingsFileText(w.settingsPath).contains(QStringLiteral("ip_address=") + address(1).toString()));
     // The capability pass made "Datalogger" current, which shows the logging page.
@@ -328,7 +330,9 @@ TEST(Connection, LostLoggerGoesBackToDisconnected)
     logger.closeConnections();
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
     EXPECT_TRUE(w.address()->isEnabled());
-    EXPECT_EQ(w.window->windowTitle(), QStringLiteral(" - Talvo-VKD V2.19 Disconnected"));
+    // Still the logger's configuration on screen, and nothing of it unsaved.
+    EXPECT_EQ(w.window->windowTitle(),
+              QStringLiteral("Logger ") + address(63).toString() + QStringLiteral(" - Talvo-VKD V2.19 Disconnected"));
 }
 
 namespace {

@@ -119,7 +119,7 @@ TEST(MainWindow, LayoutFollowsTheForm)
 {
     Window w;
     EXPECT_EQ(w.window->size(), QSize(1600, 1024));
-    EXPECT_EQ(w.window->minimumWidth(), 1600);
+    EXPECT_LE(w.window->minimumWidth(), 1280); // fits a small screen
     auto* tree = w.child<QTreeWidget>(QStringLiteral("treeWidget"));
     EXPECT_TRUE(tree->isHeaderHidden());
     ASSERT_EQ(tree->topLevelItemCount(), 1);

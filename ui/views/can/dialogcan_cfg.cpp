@@ -1,5 +1,6 @@
 #include "dialogcan_cfg.h"
 
+#include "can_bus_changes.h"
 #include "comboboxitemdelegate.h"
 #include "logger_data_handler_class.h"
 #include "modelidfilterelements.h"
@@ -22,9 +23,6 @@ static void initCanResources()
 
 namespace {
 
-// The logger's CAN clock in kHz.
-constexpr double kCanClockKHz = 120000.0;
-
 struct Timing {
     int clk_div, tseg1, tseg2, sjw;
 };
@@ -43,16 +41,6 @@ DialogCAN_Cfg::AimModulesOpener& aimModulesOpener()
 {
     static DialogCAN_Cfg::AimModulesOpener opener;
     return opener;
-}
-
-double bitRateKHz(int clk_div, int tseg1, int tseg2)
-{
-    return kCanClockKHz / clk_div / (tseg1 + tseg2 + 1);
-}
-
-double samplePointPercent(int tseg1, int tseg2)
-{
-    return (tseg1 + 1) * 100.0 / (tseg1 + tseg2 + 1);
 }
 
 void setRemoteFrameButtons(QRadioButton* filter, QRadioButton* reject, quint8 rejected)
@@ -95,6 +83,9 @@ DialogCAN_Cfg::DialogCAN_Cfg(QWidget* page, Logger_Data_Handler_Class* handler, 
     for (int column = 0; column < 4; ++column)
         view->setColumnWidth(column, widths[column]);
     view->setItemDelegateForColumn(ModelIDFilterElements::ColType, new ComboBoxItemDelegate(this));
+    auto* ids = new FilterIdItemDelegate(this);
+    view->setItemDelegateForColumn(ModelIDFilterElements::ColId1, ids);
+    view->setItemDelegateForColumn(ModelIDFilterElements::ColId2, ids);
 
     load_preset_clicked();
 
@@ -190,16 +181,16 @@ void DialogCAN_Cfg::calculate_fast_bitrate_infos()
 {
     const int tseg1 = ui->spinBox_TSEG_1_fast->value();
     const int tseg2 = ui->spinBox_TSEG_2_fast->value();
-    ui->doubleSpinBox_bitrate_fast->setValue(bitRateKHz(ui->spinBox_clkdiv_fast->value(), tseg1, tseg2));
-    ui->doubleSpinBox_sample_point_fast->setValue(samplePointPercent(tseg1, tseg2));
+    ui->doubleSpinBox_bitrate_fast->setValue(can_bit_rate_khz(ui->spinBox_clkdiv_fast->value(), tseg1, tseg2));
+    ui->doubleSpinBox_sample_point_fast->setValue(can_sample_point_percent(tseg1, tseg2));
 }
 
 void DialogCAN_Cfg::calculate_bitrate_infos()
 {
     const int tseg1 = ui->spinBox_TSEG_1->value();
     const int tseg2 = ui->spinBox_TSEG_2->value();
-    ui->doubleSpinBox_bitrate->setValue(bitRateKHz(ui->spinBox_clkdiv->value(), tseg1, tseg2));
-    ui->doubleSpinBox_sample_point->setValue(samplePointPercent(tseg1, tseg2));
+    ui->doubleSpinBox_bitrate->setValue(can_bit_rate_khz(ui->spinBox_clkdiv->value(), tseg1, tseg2));
+    ui->doubleSpinBox_sample_point->setValue(can_sample_point_percent(tseg1, tseg2));
 }
 
 void DialogCAN_Cfg::set_can_bitrate_values(int clk_div, int tseg1, int tseg2, int sjw)

@@ -3,6 +3,7 @@
 #include "logger_can_view.h"
 
 #include "dbc_file_parser.h"
+#include "elidedtooltips.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
 #include "model_can_rx_list_items.h"
@@ -45,6 +46,7 @@ Logger_CAN_View::Logger_CAN_View(QWidget* parent, Logger_Data_Handler_Class* dat
     setColumnWidths(ui->tableView_can_a2l, {100, 100, 160, 120, 100, 160});
     connect_a2l_model(true);
     ui->tableView_can_a2l->hideColumn(0);
+    showElidedTextAsToolTip(ui->tableView_can_a2l);
 
     dbc_signal_model = new Model_DBC_Signals(this, &record().dbc_signals, Model_DBC_Signals::kModeLive);
     ui->tableView_can_dbc->setModel(dbc_signal_model);

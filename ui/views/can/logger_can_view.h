@@ -115,6 +115,10 @@ private:
     // Closes the strategy and selection windows of an earlier import, which read the loader's module.
     void close_import_windows();
     void open_a2l_selection();
+    // When an A2L import would change how the channel meets the bus (bit rate, sample point, mode,
+    // listen-only, single shot, termination): one box lists each change as "old -> new". True for Ok or
+    // when nothing of that changes.
+    bool accept_bus_changes_of_a2l(const StreamingClass_Cfg_CAN& before, const StreamingClass_Cfg_CAN& after);
 
     Ui_Logger_CAN_View* ui = nullptr;
     int can_nr;

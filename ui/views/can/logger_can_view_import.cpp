@@ -1,6 +1,7 @@
 // The CAN page's DBC and A2L import, the selection changes and row removals of its signal tables and the
 // buttons of its channel configuration and export naming dialogs.
 #include "a2l_target_interface.h"
+#include "can_bus_changes.h"
 #include "dbc_file_parser.h"
 #include "dialog_a2l_loadselector.h"
 #include "dialog_dbc_signal_selector.h"
@@ -17,6 +18,7 @@
 #include "terminalstruct.h"
 #include "ui_logger_can_view.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -48,6 +50,13 @@ void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()
         return;
     if (!dbc_parser->load_dbc_file(path)) {
         prompt::warning(this, QStringLiteral("Error loading dbc-file"), dbc_parser->last_error);
+        return;
+    }
+    // Any text file reads as a DBC file without messages (an MDF4 or an A2L file too): an empty selection
+    // would leave the user guessing, and what the reader passed over in such a file explains nothing.
+    if (dbc_parser->dbc_signals.isEmpty()) {
+        prompt::warning(this, QStringLiteral("Error loading dbc-file"),
+                        QStringLiteral("No CAN messages found in %1.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     // What the reader passed over or read its own way: the user learns it before choosing signals.
@@ -184,9 +193,39 @@ void Logger_CAN_View::set_a2l_configuration(StreamingClass_A2L_Module* module)
     StreamingClass_Cfg_CAN& r = record();
     // Through the stored form, so the record holds a deep copy of its own.
     recordframe::deepCopy(*module, r.a2l_module);
+    StreamingClass_Cfg_CAN before;
+    before.copy_channel_settings(r);
+    before.std_remote_frames_reject = r.std_remote_frames_reject;
+    before.ext_remote_frames_reject = r.ext_remote_frames_reject;
     r.load_can_cfg_from_a2l();
+    // A logger at the wrong bit rate records nothing or disturbs the vehicle's bus: the user sees what the
+    // file would change before anything is sent.
+    if (!accept_bus_changes_of_a2l(before, r)) {
+        r.copy_channel_settings(before);
+        r.std_remote_frames_reject = before.std_remote_frames_reject;
+        r.ext_remote_frames_reject = before.ext_remote_frames_reject;
+    }
     a2l_signal_model->refresh_model();
     data_handler->cmd_write_can_cfg(can_nr, r);
+}
+
+bool Logger_CAN_View::accept_bus_changes_of_a2l(const StreamingClass_Cfg_CAN& before,
+                                                const StreamingClass_Cfg_CAN& after)
+{
+    const QStringList changes = can_bus_setting_changes(before, after);
+    if (changes.isEmpty())
+        return true;
+    PromptRequest r;
+    r.kind = PromptRequest::Question;
+    r.parent = this;
+    r.title = QStringLiteral("CAN-%1 Bus Settings").arg(can_nr);
+    r.text = QStringLiteral("The A2L file changes the bus settings of CAN-%1:\n").arg(can_nr)
+             + changes.join(QLatin1Char('\n'))
+             + QStringLiteral("\n\nOk applies them. Cancel keeps the channel's bus settings and imports the "
+                              "measurements alone.");
+    r.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    r.defaultButton = QMessageBox::Cancel;
+    return prompter().prompt(r) == QMessageBox::Ok;
 }
 
 void Logger_CAN_View::on_pushButton_can_configuration_clicked()

@@ -22,10 +22,9 @@ quint8 typeOf(const QString& text)
     return 0;
 }
 
-quint32 clampId(quint32 id, bool ext)
+quint32 idLimit(const FilterElementEntry& f)
 {
-    const quint32 limit = ext ? kMaxExtId : kMaxStdId;
-    return id > limit ? limit : id;
+    return f.is_29bit ? kMaxExtId : kMaxStdId;
 }
 
 QString hex(quint32 id)
@@ -34,6 +33,11 @@ QString hex(quint32 id)
 }
 
 } // namespace
+
+QString ModelIDFilterElements::id_range_text(quint32 limit)
+{
+    return QStringLiteral("0 to ") + hex(limit);
+}
 
 ModelIDFilterElements::ModelIDFilterElements(QObject* parent, const QList<FilterElementEntry>& list)
     : QAbstractTableModel(parent), filters(list)
@@ -76,12 +80,14 @@ QVariant ModelIDFilterElements::data(const QModelIndex& index, int role) const
             return f.is_29bit ? Qt::Checked : Qt::Unchecked;
         break;
     case ColId1:
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return hex(f.id1);
-        break;
     case ColId2:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return hex(f.id2);
+            return hex(index.column() == ColId1 ? f.id1 : f.id2);
+        if (role == IdLimitRole)
+            return idLimit(f);
+        if (role == Qt::ToolTipRole)
+            return QString((f.is_29bit ? QStringLiteral("29-Bit-ID: ") : QStringLiteral("11-Bit-ID: "))
+                           + id_range_text(idLimit(f)) + QStringLiteral(" (hex)"));
         break;
     default:
         break;
@@ -104,7 +110,10 @@ bool ModelIDFilterElements::setData(const QModelIndex& index, const QVariant& va
         } else {
             bool ok = false;
             const uint id = text.toUInt(&ok, 16); // fails on non-hex text and on more than 32 bits
-            (column == ColId1 ? f.id1 : f.id2) = clampId(ok ? quint32(id) : 0, f.is_29bit != 0);
+            // 0 would pass every frame and a clamped value another one than asked for: refused instead.
+            if (!ok || id > idLimit(f))
+                return false;
+            (column == ColId1 ? f.id1 : f.id2) = quint32(id);
         }
     } else if (role == Qt::CheckStateRole && column == ColReject) {
         f.reject = value.toInt() == Qt::Checked ? 1 : 0;

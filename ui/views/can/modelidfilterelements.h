@@ -9,12 +9,18 @@ using FilterElementEntry = StreamingClass_Cfg_CAN_Filter;
 
 // The acceptance filters of a CAN channel as an editable table: Type, Reject/Accept on Match, 11/29-Bit-ID,
 // ID-1 and ID-2 in hexadecimal. The model edits a copy of the list it was given; the channel dialog takes the
-// copy back on "Ok". Edited identifiers are kept within the row's identifier format (0x7FF or 0x1FFFFFFF);
-// rows that are added or loaded are taken as they are. GUI thread only.
+// copy back on "Ok". An edited identifier that is no hexadecimal number or lies outside the row's identifier
+// format (0 to 7FF or 0 to 1FFFFFFF) is refused and the cell keeps its value; the cell's tool tip names the
+// range. Rows that are added or loaded are taken as they are. GUI thread only.
 class ModelIDFilterElements : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ColType = 0, ColReject = 1, ColFormat = 2, ColId1 = 3, ColId2 = 4, ColumnCount = 5 };
+    // The largest identifier of an ID cell's row (0x7FF or 0x1FFFFFFF), as an unsigned number.
+    static constexpr int IdLimitRole = Qt::UserRole + 1;
+
+    // "0 to 7FF" or "0 to 1FFFFFFF".
+    static QString id_range_text(quint32 limit);
 
     ModelIDFilterElements(QObject* parent, const QList<FilterElementEntry>& list);
     ~ModelIDFilterElements() override;

@@ -2,6 +2,7 @@
 
 #include "dialog_eth_cfg.h"
 #include "dialogcanexpoptscfg.h"
+#include "elidedtooltips.h"
 #include "logger_data_handler_class.h"
 #include "model_a2l_signals.h"
 #include "terminalstruct.h"
@@ -31,6 +32,7 @@ Logger_Ethernet_View::Logger_Ethernet_View(QWidget* parent, Logger_Data_Handler_
         a2l->setColumnWidth(c, a2lWidths[c]);
     connect(signalModel, &Model_A2L_Signals::a2lModelChanged, this, &Logger_Ethernet_View::slotA2lModelChanged);
     a2l->hideColumn(0);
+    showElidedTextAsToolTip(a2l);
 
     const auto unique = Qt::UniqueConnection;
     using F = Logger_Data_Handler_Class;

@@ -41,6 +41,13 @@ const QString& redStyle()
     return s;
 }
 
+// No logger, so nothing is known about its recording or its supply.
+const QString& unknownStyle()
+{
+    static const QString s = indicatorStyle("rgb(172, 168, 153)");
+    return s;
+}
+
 } // namespace
 
 Logger_Main_View::Logger_Main_View(QWidget* parent, Logger_Data_Handler_Class* data_handler, IniSettingsFile* settings,
@@ -144,8 +151,14 @@ void Logger_Main_View::slot_update_gui_data()
     connect_disconnect_aux_supply_control(true);
 
     if (!connected) {
-        ui->label_logging_status->setEnabled(false);
-        ui->label_aux_supply_status->setEnabled(false);
+        // The last status of a logger that is gone is no status: shown as unknown until the next record,
+        // which writes both indicators again.
+        for (QLabel* indicator : {ui->label_logging_status, ui->label_aux_supply_status}) {
+            indicator->setEnabled(false);
+            indicator->setText(QStringLiteral("unknown"));
+            indicator->setStyleSheet(unknownStyle());
+        }
+        last_logging_state = 0;
         ui->pushButton_select_all_files_less_than_mb->setEnabled(false);
         ui->spinBox_select_logs_less_than_mb->setEnabled(false);
         ui->label_free_disc_space->clear();

@@ -5,6 +5,7 @@
 #include "dialogcan_cfg.h"
 #include "logger_data_handler_class.h"
 #include "modelidfilterelements.h"
+#include "screenfit.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "wait_until.h"
@@ -14,12 +15,19 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +260,99 @@ TEST(CanConfigurationDialog, CancelChangesNothingOfflineEither)
         EXPECT_TRUE(alive.isNull()) << way;
         EXPECT_EQ(recordframe::toBytes(f.record(1)), before) << way;
     }
+}
+
+TEST(CanConfigurationDialog, AnIdentifierOutsideItsRangeIsRefusedInTheCell)
+{
+    CanPages f(106);
+    StreamingClass_Cfg_CAN_Filter standard;
+    standard.type = 2;
+    standard.id1 = 0x100;
+    standard.id2 = 0x7FF;
+    StreamingClass_Cfg_CAN_Filter extended = standard;
+    extended.is_29bit = 1;
+    f.record(8).filters = {standard, extended};
+    DialogCAN_Cfg* d = f.openConfiguration(8);
+    auto* view = childOf<QTableView>(d, "tableView_filters");
+    ModelIDFilterElements* model = d->filter_model();
+
+    struct Case {
+        int row;
+        const char* typed;
+        const char* range;
+        const char* stored; // the cell after Enter
+    };
+    const Case cases[] = {
+        {0, "800", "0 to 7FF", "100"},          // one above the 11-bit range: refused, the cell keeps 100
+        {0, "7FE", "0 to 7FF", "7FE"},          // within: taken
+        {1, "20000000", "0 to 1FFFFFFF", "100"}, // beyond 29 bits
+        {1, "1FFFFFFF", "0 to 1FFFFFFF", "1FFFFFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QModelIndex cell = model->index(c.row, ModelIDFilterElements::ColId1);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->placeholderText(), QLatin1String(c.range));
+        editor->selectAll();
+        QTest::keyClicks(editor, QLatin1String(c.typed) + QStringLiteral("xyz")); // no letter beyond F gets in
+        EXPECT_EQ(editor->text(), QLatin1String(c.typed));
+        const bool inRange = QByteArray(c.stored) == c.typed;
+        EXPECT_EQ(editor->hasAcceptableInput(), inRange);
+        if (!inRange) {
+            // Said where the user types.
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), QStringLiteral("Allowed: ") + QLatin1String(c.range) + QStringLiteral(" (hex)"));
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell.data().toString(), QLatin1String(c.stored));
+        // A refused value leaves the editor open on what was typed; Escape gives up.
+        EXPECT_EQ(view->indexWidget(cell) != nullptr, !inRange);
+        if (!inRange) {
+            QTest::keyClick(view->indexWidget(cell), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    }
+    ok(d);
+    auto sent = f.record(8).filters;
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].id1, 0x7FEu);
+    EXPECT_EQ(sent[1].id1, 0x1FFFFFFFu);
+}
+
+TEST(CanConfigurationDialog, TallerThanTheScreenItOpensAtItsHeightAndScrolls)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CanPages f(107);
+    // As the program does for every window it shows.
+    std::unique_ptr<QObject> fitting(screenfit::install(*qApp));
+    DialogCAN_Cfg* d = f.openConfiguration(6);
+    QCoreApplication::processEvents();
+    auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("screenFitScrollArea"));
+    ASSERT_NE(scroll, nullptr) << "the form is " << d->sizeHint().height() << " px tall, the screen "
+                               << screen.height();
+    EXPECT_EQ(d->height(), screen.height());
+    EXPECT_LE(d->width(), screen.width());
+    // Ok and Cancel are in the scrolled content and can be scrolled to.
+    auto* okButton = childOf<QPushButton>(d, "pushButton_set_ok");
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(okButton));
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->ensureWidgetVisible(okButton);
+    const QRect shown(okButton->mapTo(scroll->viewport(), QPoint(0, 0)), okButton->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    ok(d);
+
+    // A dialog that fits is left as it is.
+    QDialog small;
+    small.setLayout(new QVBoxLayout);
+    small.layout()->addWidget(new QPushButton(QStringLiteral("Ok")));
+    small.resize(300, 200);
+    small.show();
+    EXPECT_EQ(small.findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(small.size(), QSize(300, 200));
 }
 
 TEST(CanConfigurationDialog, AimButtonOpensTheChannelsModuleList)

@@ -2,6 +2,7 @@
 // module, the strategy question, the selection dialog and what reaches the record and the logger; the
 // selection changes and row removals of both signal tables.
 #include "a2l_test_modules.h"
+#include "can_bus_changes.h"
 #include "can_page_fixture.h"
 #include "dialog_a2l_loadselector.h"
 #include "dialog_dbc_signal_selector.h"
@@ -21,10 +22,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHelpEvent>
 #include <QTableView>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace a2ltest;
@@ -130,6 +134,9 @@ TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
     ASSERT_NE(selector, nullptr);
     EXPECT_TRUE(selector->isVisible());
     EXPECT_FALSE(selector->isModal());
+    // The filter says how it matches.
+    EXPECT_EQ(childOf<QLineEdit>(selector, "lineEdit_filter")->placeholderText(),
+              QStringLiteral("Prefix, or *part for \"contains\""));
     chooseDbcSignals(selector, {"EngineSpeed", "Speed"});
     flush();
     auto sent = f.sentRecords(5);
@@ -161,6 +168,28 @@ TEST(CanDbcImport, FileDialogErrorsAndTheChosenSignals)
     EXPECT_TRUE(warned[0].contains(QStringLiteral("Extended multiplexing is read as simple multiplexing")))
         << warned[0].toStdString();
     EXPECT_NE(f.page(5).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
+}
+
+TEST(CanDbcImport, AFileWithoutMessagesSaysSoAndOpensNoSelection)
+{
+    CanPages f(142);
+    // An MDF4 file's head and an A2L file: text a DBC reader passes over without finding any message.
+    const QString mdf = vkdtest::outputPath(QStringLiteral("capture.mf4"));
+    QFile file(mdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("MDF     4.10    VKD\0\0\0\0", 28) + QByteArray(64, '\0'));
+    file.close();
+    const QString a2l = vkdtest::fixturePath(QStringLiteral("a2l/engine.a2l"));
+    for (const QString& path : {mdf, a2l}) {
+        SCOPED_TRACE(path.toStdString());
+        f.files.answers << path;
+        f.child<QPushButton>(3, "pushButton_load_dbc_file")->click();
+        EXPECT_EQ(f.takePromptTexts(),
+                  QStringList{QStringLiteral("Error loading dbc-file | No CAN messages found in ") + path
+                              + QStringLiteral(".")});
+        EXPECT_EQ(f.page(3).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
+        EXPECT_TRUE(f.record(3).dbc_signals.isEmpty());
+    }
 }
 
 TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
@@ -319,6 +348,7 @@ TEST(CanA2lImport, StrategyThenSelectionThenTheRecordGoesOut)
                                        Qt::CheckStateRole));
         }
     }
+    f.prompts.answers << QMessageBox::Ok; // the bus settings the module brings
     selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
     flush();
 
@@ -341,6 +371,106 @@ TEST(CanA2lImport, StrategyThenSelectionThenTheRecordGoesOut)
     ASSERT_NE(again, nullptr);
     again->reject();
     flush();
+}
+
+TEST(CanA2lImport, BusSettingsTheFileWouldChangeAreShownAndCancelKeepsThem)
+{
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool applied;
+    };
+    const Case cases[] = {{QMessageBox::Cancel, false}, {QMessageBox::Ok, true}};
+    int n = 170;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        CanPages f(n++, true);
+        // The channel as the user set it up: 250 kbit/s at 87.5 %, CAN FD, 120 Ohm on, retransmission on.
+        StreamingClass_Cfg_CAN& r = f.record(2);
+        r.can_enabled = 1;
+        r.can_mode = 1;
+        r.termination = 1;
+        r.no_automatic_retransmission = 0;
+        r.clkdiv = 32;
+        r.tseg_1 = 12;
+        r.tseg_2 = 2;
+
+        LoadA2lAsync* l = loader(f, 2);
+        StreamingClass_A2L_Module& m = l->module();
+        m.reset();
+        buildModule(m, Transport::XcpCanStatic, 2);
+        m.get_a2l_cfg().baudrate = 500000;
+        m.get_a2l_cfg().sample_point = 75;
+        m.a2l_file_name = QStringLiteral("engine.a2l");
+        l->onErrWarnStatus(QString(), QString());
+        emit l->loadFinished(true);
+        auto* strategy = f.page(2).findChild<DialogDaqAssStratSel*>();
+        ASSERT_NE(strategy, nullptr);
+        strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+        flush();
+        auto* selector = f.page(2).findChild<Dialog_A2L_Loadselector*>();
+        ASSERT_NE(selector, nullptr);
+        FilterModel_A2L_Signals* table = selector->filter_model();
+        ASSERT_TRUE(table->setData(table->index(0, Model_A2L_Signals::kFirstDaqColumn), int(Qt::Checked),
+                                   Qt::CheckStateRole));
+        f.takePromptTexts();
+        f.prompts.answers << c.answer;
+        selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
+        flush();
+
+        // One box, before anything was sent, with every change as "old -> new".
+        ASSERT_EQ(f.prompts.seen.size(), 1);
+        EXPECT_EQ(f.prompts.seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(f.prompts.seen[0].text,
+                  QStringLiteral("The A2L file changes the bus settings of CAN-2:\n"
+                                 "Bitrate: 250 kbit/s -> 500 kbit/s\n"
+                                 "SamplePoint: 86.667 % -> 75 %\n"
+                                 "Mode: CAN-FD -> CAN\n"
+                                 "No Automatic Retransmission (\"SingleShot\"): off -> on\n"
+                                 "120 Ohm Termination: on -> off\n\n"
+                                 "Ok applies them. Cancel keeps the channel's bus settings and imports the "
+                                 "measurements alone."));
+        auto sent = f.sentRecords(2);
+        ASSERT_EQ(sent.size(), 1u);
+        const StreamingClass_Cfg_CAN& out = *sent.front();
+        EXPECT_EQ(names(out.a2l_module).size(), 1); // the measurements come either way
+        EXPECT_EQ(out.can_mode, c.applied ? 0 : 1);
+        EXPECT_EQ(out.termination, c.applied ? 0 : 1);
+        EXPECT_EQ(out.no_automatic_retransmission, c.applied ? 1 : 0);
+        EXPECT_DOUBLE_EQ(can_bit_rate_khz(out.clkdiv, out.tseg_1, out.tseg_2), c.applied ? 500.0 : 250.0);
+        EXPECT_EQ(out.clkdiv == 32 && out.tseg_1 == 12 && out.tseg_2 == 2, !c.applied);
+        EXPECT_NEAR(can_sample_point_percent(out.tseg_1, out.tseg_2), c.applied ? 75.0 : 86.667, 0.001);
+    }
+}
+
+TEST(CanA2lImport, ACutNameInTheTableShowsItselfAsToolTip)
+{
+    CanPages f(143);
+    StreamingClass_A2L_Module& m = f.record(9).a2l_module;
+    const QString longName = QStringLiteral("ASAM.M.ARRAY_SIZE_16.UBYTE.IDENTICAL.ROW_AND_COLUMN_07");
+    addMeasurement(m, QStringLiteral("Lambda"), A2L_UBYTE, 0x100);
+    addMeasurement(m, longName, A2L_UBYTE, 0x101);
+    f.page(9).a2l_model()->refresh_model();
+    f.page(9).resize(1200, 800);
+    f.page(9).show();
+    auto* view = f.child<QTableView>(9, "tableView_can_a2l");
+    QAbstractItemModel* model = view->model();
+    const int name = columnOf(model, [&](int c) { return model->headerData(c, Qt::Horizontal) == QStringLiteral("Name"); });
+    ASSERT_GE(name, 0);
+    view->showColumn(name);
+    view->setColumnWidth(name, 90);
+    QCoreApplication::processEvents();
+    const auto hover = [&](int row) {
+        const QRect cell = view->visualRect(model->index(row, name));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+    };
+    ASSERT_EQ(model->index(0, name).data().toString(), QStringLiteral("Lambda"));
+    hover(0); // shown whole: no tool tip
+    EXPECT_FALSE(QToolTip::isVisible());
+    hover(1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
 }
 
 TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)

@@ -80,25 +80,33 @@ TEST(FilterTableModel, TextsHeadersAndFlags)
     EXPECT_TRUE(m.flags(m.index(0, 4)) & Qt::ItemIsEditable);
 }
 
-TEST(FilterTableModel, EditedIdentifiersStayWithinTheRowsFormat)
+TEST(FilterTableModel, EditedIdentifiersOutsideTheRowsFormatAreRefused)
 {
     struct Case {
         quint8 ext;
         int column;
         const char* typed;
+        bool taken;
         quint32 stored;
     };
+    // Refused values leave the cell as it was (0x55 in ID-1, 0x66 in ID-2): never 0, which passes every
+    // frame, nor a clamped value.
     const Case cases[] = {
-        {0, 3, "800", 0x7FF},   {1, 3, "20000000", 0x1FFFFFFF}, {0, 4, "1fffffff", 0x7FF}, {0, 3, "xyz", 0},
-        {1, 4, "100000000", 0}, {1, 3, "1ABCDEF", 0x1ABCDEF},   {0, 4, "7df", 0x7DF},
+        {0, 3, "800", false, 0x55},      {1, 3, "20000000", false, 0x55}, {0, 4, "1fffffff", false, 0x66},
+        {0, 3, "xyz", false, 0x55},      {1, 4, "100000000", false, 0x66}, {0, 3, "-1", false, 0x55},
+        {1, 3, "1ABCDEF", true, 0x1ABCDEF}, {0, 4, "7df", true, 0x7DF},    {0, 3, "7FF", true, 0x7FF},
+        {1, 4, "1FFFFFFF", true, 0x1FFFFFFF}, {0, 3, "0", true, 0},
     };
     for (const Case& c : cases) {
         ModelIDFilterElements m(nullptr, {entry(c.ext, 2, 0x55, 0x66)});
-        ASSERT_TRUE(m.setData(m.index(0, c.column), QString::fromLatin1(c.typed), Qt::EditRole)) << c.typed;
+        EXPECT_EQ(m.setData(m.index(0, c.column), QString::fromLatin1(c.typed), Qt::EditRole), c.taken) << c.typed;
         const FilterElementEntry f = m.get_filter_list().front();
         EXPECT_EQ(c.column == 3 ? f.id1 : f.id2, c.stored) << c.typed;
         EXPECT_EQ(c.column == 3 ? f.id2 : f.id1, c.column == 3 ? 0x66u : 0x55u) << c.typed; // the other stays
         EXPECT_EQ(m.data(m.index(0, c.column)).toString(), QString::number(c.stored, 16).toUpper());
+        // The cell names its range.
+        EXPECT_EQ(m.data(m.index(0, c.column), Qt::ToolTipRole).toString(),
+                  c.ext ? QStringLiteral("29-Bit-ID: 0 to 1FFFFFFF (hex)") : QStringLiteral("11-Bit-ID: 0 to 7FF (hex)"));
     }
     // An empty text is ignored; types read exactly, anything else is "Range".
     ModelIDFilterElements m(nullptr, {entry(0, 2, 0x55, 0x66)});

@@ -9,6 +9,7 @@
 #include "terminalstruct.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -207,6 +208,15 @@ TEST(EthercatPage, WithoutALoggerNothingChanges)
     EXPECT_TRUE(f.page->currentSlaves().isEmpty());
     EXPECT_FALSE(f.child<QPushButton>("pushButton_ecat_reset")->isEnabled());
     EXPECT_EQ(f.child<QLabel>("info_status_txt")->text(), QStringLiteral("Not Connected"));
+}
+
+TEST(EthercatPage, TheUpdateButtonShowsItsAmpersand)
+{
+    EcatPage f(8, false);
+    auto* button = f.child<QPushButton>("pushButton_show_ecat_details");
+    // Doubled in the form, so that it is shown and makes no keyboard shortcut of " Slaves".
+    EXPECT_EQ(button->text(), QStringLiteral("Update + Configure Signals && Slaves "));
+    EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty());
 }
 
 TEST(EthercatPage, ComparisonBound)

@@ -92,7 +92,7 @@ TEST(LoggerMainView, LoggingIndicatorIsWrittenOnlyWhenTheStateChanges)
     MainPage p(env);
     QLabel* log = p.w<QLabel>("label_logging_status");
     EXPECT_FALSE(log->isEnabled());
-    EXPECT_EQ(log->text(), QStringLiteral("status"));
+    EXPECT_EQ(log->text(), QStringLiteral("unknown")); // no logger yet
 
     p.status(SystemInfo_DataContainer::Recording);
     EXPECT_TRUE(log->isEnabled());
@@ -157,6 +157,22 @@ TEST(LoggerMainView, StatusRecordsFromTheLoggerReachTheIndicators)
     env.statusBits(0x800 | 0x1000);
     ASSERT_TRUE(vkdtest::wait_until([&] { return aux->text() == QLatin1String("on"); }));
     ASSERT_TRUE(vkdtest::wait_until([&] { return log->text() == QLatin1String("recording"); }));
+    EXPECT_EQ(log->styleSheet(), kGreen);
+
+    // The logger dies: what it last said is no longer known, and nothing shows green.
+    env.sim->closeConnections();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return env.controller.getState() == APP_STA_DISCONN; }));
+    for (QLabel* indicator : {log, aux}) {
+        EXPECT_EQ(indicator->text(), QStringLiteral("unknown"));
+        EXPECT_FALSE(indicator->isEnabled());
+        EXPECT_NE(indicator->styleSheet(), kGreen);
+    }
+    // Back again: the first record shows the state, even the one shown before.
+    ASSERT_TRUE(env.connect());
+    env.enableLiveData();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return log->text() == QLatin1String("recording"); }));
+    EXPECT_TRUE(log->isEnabled());
+    EXPECT_EQ(aux->text(), QStringLiteral("on"));
 }
 
 TEST(LoggerMainView, ApplicationStatesSetTheControlGroupsAndRefreshStorage)
@@ -203,8 +219,10 @@ TEST(LoggerMainView, ApplicationStatesSetTheControlGroupsAndRefreshStorage)
     EXPECT_FALSE(p.w<QGroupBox>("groupBox_event_meassurement_name")->isEnabled());
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(free->text().isEmpty());
-    EXPECT_FALSE(p.w<QLabel>("label_logging_status")->isEnabled());
-    EXPECT_EQ(p.w<QLabel>("label_logging_status")->text(), QStringLiteral("recording"));
+    for (const char* indicator : {"label_logging_status", "label_aux_supply_status"}) {
+        EXPECT_FALSE(p.w<QLabel>(indicator)->isEnabled());
+        EXPECT_EQ(p.w<QLabel>(indicator)->text(), QStringLiteral("unknown")) << indicator;
+    }
     EXPECT_FALSE(p.w<QPushButton>("pushButton_select_all_files_less_than_mb")->isEnabled());
 }
 

@@ -1,0 +1,131 @@
+// The main window on a small screen: its minimum size, the top row of buttons, the pages' scrolling and
+// where the banner is painted.
+#include "mainwindow_support.h"
+
+#include "pageframe.h"
+
+#include <QCheckBox>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace mwtest;
+
+namespace {
+
+// Every tree entry that shows a page, in tree order.
+QList<QTreeWidgetItem*> pageItems(const Window& w)
+{
+    QList<QTreeWidgetItem*> items;
+    QTreeWidgetItemIterator it(w.child<QTreeWidget>(QStringLiteral("treeWidget")));
+    for (; *it; ++it) {
+        const QString text = (*it)->text(0);
+        if (!(*it)->isHidden() && (*it)->flags() & Qt::ItemIsSelectable && text != QLatin1String("Ethernet"))
+            items << *it;
+    }
+    return items;
+}
+
+void select(const Window& w, QTreeWidgetItem* item)
+{
+    w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(item);
+    QCoreApplication::processEvents();
+}
+
+// The visible widgets of the top row, with their geometry in the window.
+QList<QWidget*> topRow(const Window& w)
+{
+    QList<QWidget*> widgets;
+    QLayout* row = w.window->findChild<QLayout*>(QStringLiteral("horizontalLayout_4"));
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* widget = row->itemAt(i)->widget();
+        if (widget && widget->isVisible())
+            widgets << widget;
+    }
+    return widgets;
+}
+
+} // namespace
+
+TEST(MainWindowLayout, FitsA1280x720ScreenWithEveryPage)
+{
+    Window w;
+    w.window->show();
+    w.window->resize(1280, 720);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.window->size(), QSize(1280, 720));
+    // The configuration buttons show their icons only; every button of the row lies within the window.
+    EXPECT_TRUE(w.window->buttonRowCompact());
+    for (QWidget* widget : topRow(w)) {
+        const QRect r(widget->mapTo(w.window.get(), QPoint(0, 0)), widget->size());
+        EXPECT_LE(r.right(), 1280 - 1) << widget->objectName().toStdString();
+        EXPECT_GE(r.width(), widget->minimumSizeHint().width() > 0 ? 16 : 0) << widget->objectName().toStdString();
+    }
+    auto* info = w.child<QPushButton>(QStringLiteral("pushButton_info"));
+    EXPECT_EQ(info->text(), QStringLiteral("Info"));
+    EXPECT_EQ(w.child<QPushButton>(QStringLiteral("pushButton_new_empty_configuration"))->toolTip(),
+              QStringLiteral("New Empty Configuration"));
+
+    auto* area = w.child<QScrollArea>(QStringLiteral("scrollArea_main_view"));
+    for (QTreeWidgetItem* item : pageItems(w)) {
+        SCOPED_TRACE(item->text(0).toStdString());
+        select(w, item);
+        const QSize least = w.window->minimumSizeHint().expandedTo(w.window->minimumSize());
+        EXPECT_LE(least.width(), 1280);
+        EXPECT_LE(least.height(), 720);
+        // A page larger than its area scrolls there.
+        QWidget* frame = area->widget();
+        const QSize page = frame->minimumSizeHint();
+        if (page.height() > area->viewport()->height()) {
+            EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        }
+        if (page.width() > area->viewport()->width()) {
+            EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+        }
+    }
+
+    // Wide again: the texts come back.
+    w.window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.window->buttonRowCompact());
+    EXPECT_EQ(w.child<QPushButton>(QStringLiteral("pushButton_new_empty_configuration"))->text(),
+              QStringLiteral("New Empty Configuration"));
+}
+
+TEST(MainWindowLayout, TheBannerCoversNoControlOfThePageShown)
+{
+    Window w;
+    w.window->show();
+    w.window->resize(1366, 768);
+    QCoreApplication::processEvents();
+    auto* frame = w.child<PageFrame>(QStringLiteral("frame_main_view"));
+    ASSERT_NE(frame, nullptr);
+    // No page: the banner at the top right, as at start.
+    const QRect empty = frame->bannerRect();
+    EXPECT_FALSE(empty.isEmpty());
+    EXPECT_EQ(empty.top(), frame->contentsRect().top());
+    EXPECT_EQ(empty.right(), frame->contentsRect().right());
+
+    for (QTreeWidgetItem* item : pageItems(w)) {
+        SCOPED_TRACE(item->text(0).toStdString());
+        select(w, item);
+        const QRect banner = frame->bannerRect();
+        if (banner.isEmpty())
+            continue;
+        for (QWidget* control : frame->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->children().size() > 0 || control->isWindow())
+                continue;
+            const QRect r(control->mapTo(frame, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(r.intersects(banner)) << control->objectName().toStdString();
+        }
+    }
+
+    // The LTE page's "Roaming-Allowed" box sits where the banner was.
+    select(w, w.treeItem(QStringLiteral("LTE")));
+    auto* roaming = frame->findChild<QCheckBox*>(QStringLiteral("checkBox_roaming_allowed"));
+    ASSERT_NE(roaming, nullptr);
+    ASSERT_TRUE(roaming->isVisible());
+    const QRect box(roaming->mapTo(frame, QPoint(0, 0)), roaming->size());
+    EXPECT_TRUE(box.intersects(empty));
+    EXPECT_FALSE(box.intersects(frame->bannerRect()));
+}
