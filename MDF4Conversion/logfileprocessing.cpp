@@ -136,11 +136,8 @@ void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
             }
         }
         // Not the start of a whole entry: skip to the next byte that could start one, within the window.
-        if (m_skippedBytes == 0) {
-            m_skipStart = filePosition();
-            m_skipStartsAsEntry = p[0] == 0xAA && p[1] == 0x55;
-            m_skipClaimedSize = m_skipStartsAsEntry ? static_cast<size_t>(p[2] | (p[3] << 8)) + 4 : 0;
-        }
+        if (m_skippedBytes == 0)
+            noteSkipStart(available);
         const void* next = std::memchr(p + 1, 0xAA, available - 1);
         const size_t step = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - p) : available;
         m_skippedBytes += step;
@@ -148,15 +145,19 @@ void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
     }
 }
 
-void LogFileProcessing::noteTrailingBytes(size_t available)
+void LogFileProcessing::noteSkipStart(size_t available)
 {
     const uint8_t* p = m_window.data() + m_windowPos;
-    if (m_skippedBytes == 0) {
-        m_skipStart = filePosition();
-        // Fewer than 5 bytes: a cut entry when they begin like one.
-        m_skipStartsAsEntry = available > 0 && p[0] == 0xAA && (available < 2 || p[1] == 0x55);
-        m_skipClaimedSize = available >= 4 ? static_cast<size_t>(p[2] | (p[3] << 8)) + 4 : 0;
-    }
+    m_skipStart = filePosition();
+    // Bytes that begin like an entry (all of a header that there is room for) and the size it claims.
+    m_skipStartsAsEntry = available > 0 && p[0] == 0xAA && (available < 2 || p[1] == 0x55);
+    m_skipClaimedSize = available >= 4 ? static_cast<size_t>(p[2] | (p[3] << 8)) + 4 : 0;
+}
+
+void LogFileProcessing::noteTrailingBytes(size_t available)
+{
+    if (m_skippedBytes == 0)
+        noteSkipStart(available);
     m_trailingBytes = m_skippedBytes + available;
     m_trailingStart = m_skipStart;
     // One entry cut short: a header whose entry would end beyond the file, and nothing after the whole entries

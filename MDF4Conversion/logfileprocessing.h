@@ -77,6 +77,8 @@ public:
 
 private:
     void refill();
+    // The first byte of a skipped stretch, at the window's position (available bytes there).
+    void noteSkipStart(size_t available);
     // At the end of the file: the bytes after the last whole entry (available of them still in the window).
     void noteTrailingBytes(size_t available);
 

@@ -512,15 +512,8 @@ private:
         for (; done < records; ++done) {
             uint8_t* record = m_readBuffer.data() + done * m_recordSize;
             const uint64_t t = le64(record);
-            if (m_havePrevious && t <= m_previous && m_context) {
-                Event e;
-                e.error = QStringLiteral("Timestamp-error, current-ts smaller or equal than last-ts (ChannelGroup:%1) "
-                                         "(currentTS %2 lastTS %3")
-                              .arg(group.name)
-                              .arg(t)
-                              .arg(m_previous);
-                m_events.push_back(std::move(e));
-            }
+            if (m_havePrevious && t <= m_previous)
+                addTimestampFault(group, t, m_previous);
             putLe64(record, t - m_startOffset);
             countRecordBytes();
             m_previous = t;
@@ -546,6 +539,20 @@ private:
         m_reading = false;
         m_staged = nullptr;
         ++m_readGroup;
+    }
+
+    // The line of a record whose timestamp is not above the one before it.
+    void addTimestampFault(const MDF4_ChannelGroup& group, uint64_t timestamp, uint64_t previous)
+    {
+        if (!m_context)
+            return;
+        Event e;
+        e.error = QStringLiteral("Timestamp-error, current-ts smaller or equal than last-ts (ChannelGroup:%1) "
+                                 "(currentTS %2 lastTS %3")
+                      .arg(group.name)
+                      .arg(timestamp)
+                      .arg(previous);
+        m_events.push_back(std::move(e));
     }
 
     // One more record read: its bytes count towards the progress, which is reported each progress step.
@@ -619,15 +626,7 @@ private:
             m_sinceProgress += quiet * m_recordSize;
             r += quiet;
             if (fault == r) {
-                if (m_context) {
-                    Event e;
-                    e.error = QStringLiteral("Timestamp-error, current-ts smaller or equal than last-ts "
-                                             "(ChannelGroup:%1) (currentTS %2 lastTS %3")
-                                  .arg(group.name)
-                                  .arg(faults[m_stagedFault].timestamp)
-                                  .arg(faults[m_stagedFault].previous);
-                    m_events.push_back(std::move(e));
-                }
+                addTimestampFault(group, faults[m_stagedFault].timestamp, faults[m_stagedFault].previous);
                 ++m_stagedFault;
             }
             countRecordBytes();

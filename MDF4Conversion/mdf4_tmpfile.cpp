@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -20,10 +21,7 @@ constexpr int kMaxNameAttempts = 1000;
 
 uint64_t loadLe64(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    return qFromLittleEndian<quint64>(p);
 }
 
 } // namespace
@@ -372,9 +370,7 @@ bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
         }
         stage.previous = t;
         uint8_t rebased[8];
-        const uint64_t r = t - stage.startOffset;
-        for (int i = 0; i < 8; ++i)
-            rebased[i] = uint8_t(r >> (8 * i));
+        qToLittleEndian<quint64>(t - stage.startOffset, rebased);
         ++stage.records;
         if (stage.used + z < MDF4_BlockStore::kBlockSize) {
             // The usual case: the record fits the block with room to spare.
@@ -460,10 +456,7 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
         total += take;
         m_readPosition += take;
     }
-    for (uint64_t at = 0; at < total; at += z) {
-        const uint64_t t = loadLe64(destination + at) + stage.startOffset;
-        for (int i = 0; i < 8; ++i)
-            destination[at + i] = uint8_t(t >> (8 * i));
-    }
+    for (uint64_t at = 0; at < total; at += z)
+        qToLittleEndian<quint64>(loadLe64(destination + at) + stage.startOffset, destination + at);
     return static_cast<int64_t>(total);
 }
