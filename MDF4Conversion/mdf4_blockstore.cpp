@@ -300,7 +300,7 @@ bool MDF4_BlockStore::finish()
     return !m_failed;
 }
 
-const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector<uint8_t>& spare)
+const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, MDF4_SpillBuffer& spare)
 {
     if (block >= m_stored.size() || !m_stored[block].done)
         return nullptr;
@@ -308,10 +308,20 @@ const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector
     size = stored.size;
     if (!stored.spilled)
         return stored.bytes;
-    spare.resize(size);
+    if (spare.capacity < size) {
+        // Room for any block at once: a compressed block is rarely much larger than its records.
+        const uint64_t capacity = std::max(size, kBlockSize);
+        spare.bytes = m4AllocateBytes(capacity);
+        spare.capacity = spare.bytes ? capacity : 0;
+        if (!spare.bytes) {
+            if (m_context)
+                m_context->fail("Not enough memory for compressing the records.");
+            return nullptr;
+        }
+    }
     uint64_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(m_spill, spare.data() + done, size - done, off_t(stored.spillAt + done));
+        const ssize_t n = ::pread(m_spill, spare.bytes.get() + done, size - done, off_t(stored.spillAt + done));
         if (n <= 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
             if (m_context)
@@ -320,7 +330,7 @@ const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector
         }
         done += uint64_t(n);
     }
-    return spare.data();
+    return spare.bytes.get();
 }
 
 void MDF4_BlockStore::drop(size_t block)

@@ -38,6 +38,13 @@
 class MDF4_Conversion_Context;
 class m4CompressLane;
 
+// Where the compressed bytes of a spilled block are read to: one buffer taken once and used again for every
+// block (a fresh buffer per block would cost its page faults and zeroing each time).
+struct MDF4_SpillBuffer {
+    m4Bytes bytes;
+    uint64_t capacity = 0;
+};
+
 class MDF4_BlockStore {
 public:
     static constexpr uint64_t kBlockSize = 4194304; // the writer's largest DZ block
@@ -74,7 +81,7 @@ public:
     bool finish();
     // The compressed bytes of a finished block: in memory, or read from the spill file into spare. Null when
     // they cannot be had (reported).
-    const uint8_t* packed(size_t block, uint64_t& size, std::vector<uint8_t>& spare);
+    const uint8_t* packed(size_t block, uint64_t& size, MDF4_SpillBuffer& spare);
     // Frees what a block holds (its group started anew).
     void drop(size_t block);
 

@@ -392,7 +392,7 @@ private:
         std::vector<Event> events; // reported before the block is written
         // A block the block store compressed during the parse: its bytes, and where they were read to.
         const uint8_t* stored = nullptr;
-        std::vector<uint8_t> storedSpare;
+        MDF4_SpillBuffer storedSpare;
         const uint8_t* packed() { return stored ? stored : lane->packed(); }
     };
 
@@ -449,6 +449,8 @@ private:
             }
             if (block->records)
                 m_freeBuffers.push_back(std::move(block->records));
+            if (block->storedSpare.bytes)
+                m_spillBuffers.push_back(std::move(block->storedSpare));
             if (block->closing)
                 break;
         }
@@ -584,6 +586,10 @@ private:
             block->group = m_readGroup;
             block->n = blockSize;
             block->closing = m_stagedBlock + 1 == staged.blocks.size() && staged.used == 0;
+            if (!m_spillBuffers.empty()) {
+                block->storedSpare = std::move(m_spillBuffers.back());
+                m_spillBuffers.pop_back();
+            }
             block->stored =
                 staged.store->packed(staged.blocks[m_stagedBlock], block->packedSize, block->storedSpare);
             block->compressed = true;
@@ -754,6 +760,7 @@ private:
 
     std::deque<std::unique_ptr<Block>> m_blocks; // read and compressing, in file order
     std::vector<m4Bytes> m_freeBuffers;
+    std::vector<MDF4_SpillBuffer> m_spillBuffers;
 };
 
 bool MDF4_FileWriter::writeDataGroups(const std::vector<MDF4_ChannelGroup*>& written, uint64_t startOffset,

@@ -159,7 +159,7 @@ bool MDF4_TmpFile::flushBuffer()
         return true;
     const size_t used = m_bufferUsed;
     m_bufferUsed = 0;
-    return writeOut(m_buffer.data(), used);
+    return writeOut(m_buffer.get(), used);
 }
 
 bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
@@ -182,14 +182,20 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
             const uint64_t share = limits.bufferBudget / std::max<uint32_t>(limits.liveFiles, 1);
             capacity = static_cast<size_t>(std::clamp<uint64_t>(share, limits.minBufferSize, limits.maxBufferSize));
         }
-        m_buffer.resize(capacity);
+        if (m_bufferSize != capacity) {
+            m_buffer = m4AllocateBytes(capacity);
+            m_bufferSize = m_buffer ? capacity : 0;
+            if (!m_buffer)
+                return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
+                                QStringLiteral("not enough memory"));
+        }
         m_bufferCapacity = capacity;
     }
     if (m_bufferUsed + count > m_bufferCapacity && !flushBuffer())
         return false;
     if (count > m_bufferCapacity)
         return writeOut(bytes, count);
-    std::memcpy(m_buffer.data() + m_bufferUsed, bytes, count);
+    std::memcpy(m_buffer.get() + m_bufferUsed, bytes, count);
     m_bufferUsed += count;
     return true;
 }
@@ -229,7 +235,7 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
     }
     // The first record may still be in the buffer (every record is at least 8 bytes long).
     if (m_fileSize == 0)
-        return m_bufferUsed >= 8 ? loadLe64(m_buffer.data()) : 0;
+        return m_bufferUsed >= 8 ? loadLe64(m_buffer.get()) : 0;
     uint8_t bytes[8];
     if (!openHandle() || !m_file.seek(0) || m_file.read(reinterpret_cast<char*>(bytes), 8) != 8) {
         failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
@@ -276,7 +282,7 @@ int64_t MDF4_TmpFile::readBlock(uint8_t* destination, uint64_t max)
 void MDF4_TmpFile::finishReading()
 {
     m_inflated.reset();
-    m_packedSpare = std::vector<uint8_t>();
+    m_packedSpare = MDF4_SpillBuffer();
     m_inflatedBlock = SIZE_MAX;
     if (!m_holdsOpenSlot)
         closeHandle();
@@ -300,7 +306,6 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     }
     // The records written so far go first, as if they were written now.
     const uint64_t inFile = m_fileSize;
-    std::vector<uint8_t> pending(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferUsed));
     m_stage = std::move(stage);
     if (inFile > 0) {
         if (!openHandle() || !m_file.seek(0)) {
@@ -319,7 +324,8 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
             done += uint64_t(want);
         }
     }
-    if (!pending.empty() && !stageRecords(pending.data(), pending.size()))
+    // The buffered records follow the file's (staging leaves the write buffer alone).
+    if (m_bufferUsed > 0 && !stageRecords(m_buffer.get(), m_bufferUsed))
         return true;
     // The file keeps its name, empty; the write buffer is no longer needed.
     if (inFile > 0 && !m_file.resize(0)) {
@@ -330,7 +336,8 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     m_fileSize = 0;
     m_bufferUsed = 0;
     m_bufferCapacity = 0;
-    m_buffer = std::vector<uint8_t>();
+    m_buffer.reset();
+    m_bufferSize = 0;
     return true;
 }
 

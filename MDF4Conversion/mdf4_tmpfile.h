@@ -17,6 +17,7 @@
 // error line naming the file and the system's reason); the file then takes no more records.
 //
 // Owned by its group, used in the conversion worker's thread only. The destructor removes the file.
+#include "mdf4_blockstore.h"
 #include "mdf4_memory.h"
 
 #include <QFile>
@@ -27,7 +28,6 @@
 #include <memory>
 #include <vector>
 
-class MDF4_BlockStore;
 class MDF4_Conversion_Context;
 
 // The records of a staged file as the writer takes them when its start offset is the store's: the full blocks,
@@ -65,7 +65,7 @@ public:
         // A record that fits the buffer is one copy; the rest (the first record, a full buffer, a failed file,
         // which has no buffer) takes the long way.
         if (m_bufferUsed + count <= m_bufferCapacity) {
-            std::memcpy(m_buffer.data() + m_bufferUsed, bytes, count);
+            std::memcpy(m_buffer.get() + m_bufferUsed, bytes, count);
             m_bufferUsed += count;
             return true;
         }
@@ -123,7 +123,10 @@ private:
 
     MDF4_Conversion_Context* m_context;
     QFile m_file;
-    std::vector<uint8_t> m_buffer; // m_bufferCapacity bytes once the file has a name, the first m_bufferUsed in use
+    // The write buffer, uninitialised (m_bufferSize bytes): m_bufferCapacity of them usable once the file has a
+    // name, the first m_bufferUsed in use.
+    m4Bytes m_buffer;
+    size_t m_bufferSize = 0;
     size_t m_bufferCapacity = 0;
     size_t m_bufferUsed = 0;
     uint64_t m_fileSize = 0; // bytes in the file
@@ -135,6 +138,6 @@ private:
     std::unique_ptr<MDF4_StagedRecords> m_stage;
     // Reading a staged file back: the inflated block at hand (and, behind it, room for the transposed one).
     m4Bytes m_inflated;
-    std::vector<uint8_t> m_packedSpare;
+    MDF4_SpillBuffer m_packedSpare;
     size_t m_inflatedBlock = SIZE_MAX;
 };

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +20,10 @@ mDirectFile::mDirectFile() = default;
 
 mDirectFile::~mDirectFile()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        flushPending();
         ::close(m_fd);
+    }
 }
 
 void mDirectFile::setDefaultWriteLimit(uint64_t limit)
@@ -72,6 +75,8 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
+    if (pendingOverlaps(offset, count) && !flushPending())
+        return false;
     auto* p = static_cast<char*>(buffer);
     uint64_t done = 0;
     while (done < count) {
@@ -92,6 +97,54 @@ bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
+    if (m_failed)
+        return false;
+    // A small write inside the limit joins the buffer when it continues or overwrites what is there, and opens a
+    // new one when it lies behind it; one before it (a link set in an earlier block) goes straight through.
+    const uint64_t pendingEnd = m_pendingAt + m_pendingUsed;
+    if (count < kPendingCapacity / 4 && offset + count <= m_writeLimit) {
+        const bool joins = m_pendingUsed > 0 && offset >= m_pendingAt && offset <= pendingEnd
+                           && offset + count - m_pendingAt <= kPendingCapacity;
+        if (joins || m_pendingUsed == 0 || offset >= pendingEnd) {
+            if (!joins && !flushPending())
+                return false;
+            if (!m_pending)
+                m_pending.reset(new uint8_t[kPendingCapacity]);
+            if (m_pendingUsed == 0)
+                m_pendingAt = offset;
+            std::memcpy(m_pending.get() + (offset - m_pendingAt), buffer, count);
+            m_pendingUsed = std::max(m_pendingUsed, offset + count - m_pendingAt);
+            m_position = offset + count;
+            m_end = std::max(m_end, m_position);
+            return true;
+        }
+    }
+    // What is buffered goes first when the write touches it, or when the limit may cut the write short (the
+    // bytes below the limit are then all in the file, as without a buffer).
+    if ((pendingOverlaps(offset, count) || offset + count > m_writeLimit) && !flushPending())
+        return false;
+    return writeThrough(offset, count, buffer);
+}
+
+bool mDirectFile::flush()
+{
+    return m_fd >= 0 ? flushPending() : fail(EBADF, false);
+}
+
+bool mDirectFile::flushPending()
+{
+    if (m_pendingUsed == 0)
+        return !m_failed;
+    const uint64_t count = m_pendingUsed;
+    m_pendingUsed = 0;
+    const uint64_t position = m_position;
+    const bool ok = writeThrough(m_pendingAt, count, m_pending.get());
+    m_position = position;
+    return ok;
+}
+
+bool mDirectFile::writeThrough(uint64_t offset, uint64_t count, const void* buffer)
+{
     if (m_failed)
         return false;
     uint64_t allowed = count;
@@ -152,7 +205,7 @@ bool mDirectFile::truncate(int64_t delta)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
-    if (m_failed)
+    if (m_failed || !flushPending())
         return false;
     const int64_t physical = static_cast<int64_t>(size());
     const int64_t target = physical + delta;
@@ -170,20 +223,22 @@ int mDirectFile::close()
 {
     if (m_fd < 0)
         return -1;
+    const bool flushed = m_pendingUsed == 0 || flushPending();
+    m_pendingUsed = 0;
     const int rc = ::close(m_fd);
     if (rc != 0)
         fail(errno, true);
     m_fd = -1;
     m_position = UINT64_MAX;
     m_end = 0;
-    return rc == 0 ? 0 : -1;
+    return rc == 0 && flushed ? 0 : -1;
 }
 
 bool mDirectFile::syncData()
 {
     if (m_fd < 0)
         return fail(EBADF, false);
-    if (m_failed)
+    if (m_failed || !flushPending())
         return false;
     int rc;
     do
@@ -197,7 +252,8 @@ uint64_t mDirectFile::size() const
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
-    return static_cast<uint64_t>(st.st_size);
+    // Buffered bytes count as written.
+    return std::max(static_cast<uint64_t>(st.st_size), m_pendingUsed > 0 ? m_pendingAt + m_pendingUsed : 0);
 }
 
 bool mDirectFile::deleteFile(const QString& path)

@@ -7,10 +7,17 @@
 // sticky failed state: from then on every write and extension is refused, so a file that once lost data can
 // never be reported as complete. The state survives close() and is cleared only by the next create or open.
 //
+// Small writes (block headers, links, short texts) collect in a write-behind buffer and reach the file together,
+// one system call for many blocks; large ones go straight through. Reads, size, truncation, syncing and closing
+// see and put out what is buffered first. A write that the write limit refuses fails at once, as before; a
+// failure of the system itself for buffered bytes is found when they are put out (by a later write, the close
+// or the sync) and then fails the file all the same.
+//
 // One thread uses a file at a time; nothing is locked.
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class mDirectFile {
 public:
@@ -35,6 +42,8 @@ public:
     bool truncate(int64_t delta);
     // Closes the file; returns 0, or -1 when nothing was open or the close failed.
     virtual int close();
+    // Hands what is buffered to the system now; false on failure, which fails the file.
+    bool flush();
     // Asks the system to put what was written on the disk (the data, not every time stamp); false on failure,
     // which fails the file.
     bool syncData();
@@ -72,6 +81,19 @@ protected:
 
 private:
     bool fail(int error, bool sticky);
+    // Writes count bytes at offset to the file now.
+    bool writeThrough(uint64_t offset, uint64_t count, const void* buffer);
+    // Puts out the buffered bytes; false (the file failed) when that fails.
+    bool flushPending();
+    bool pendingOverlaps(uint64_t offset, uint64_t count) const
+    {
+        return m_pendingUsed > 0 && offset < m_pendingAt + m_pendingUsed && m_pendingAt < offset + count;
+    }
+
+    static constexpr uint64_t kPendingCapacity = 64u << 10;
+    std::unique_ptr<uint8_t[]> m_pending; // kPendingCapacity bytes once a small write came
+    uint64_t m_pendingAt = 0;             // file position of its first byte
+    uint64_t m_pendingUsed = 0;
 
     int m_fd = -1;
     uint64_t m_position = UINT64_MAX;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <random>
 
 using namespace mdf4test;
 
@@ -115,6 +116,62 @@ TEST(MDirectFile, RenameNeverReplacesAFile)
     EXPECT_EQ(readAll(free), QByteArray("mine"));
     EXPECT_FALSE(QFileInfo::exists(from));
     EXPECT_EQ(mDirectFile::renameNoReplace(from, free), ENOENT);
+}
+
+// Small writes are buffered: whatever mix of appends, overwrites, links set in earlier bytes, gaps, large writes,
+// truncations and reads, the file reads back as if every write had reached it at once, while open and after the
+// close.
+TEST(MDirectFile, BufferedWritesReadBackAsWritten)
+{
+    TestFile f;
+    const QString path = vkdtest::outputPath(QStringLiteral("buffered.bin"));
+    ASSERT_TRUE(f.create(path));
+    QByteArray model;
+    std::mt19937 rng(7);
+    const auto put = [&](uint64_t at, const QByteArray& bytes) {
+        ASSERT_TRUE(f.write(at, uint64_t(bytes.size()), bytes.constData()));
+        if (model.size() < int(at) + bytes.size())
+            model.append(QByteArray(int(at) + bytes.size() - model.size(), '\0'));
+        model.replace(int(at), bytes.size(), bytes);
+        EXPECT_EQ(f.size(), uint64_t(model.size()));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t end = uint32_t(model.size());
+        const char fill = char('a' + step % 26);
+        switch (rng() % 8) {
+        case 0: // a large write at the end
+            put(end, QByteArray(int(20000 + rng() % 50000), fill));
+            break;
+        case 1: // an overwrite somewhere before
+            if (end > 8)
+                put(rng() % (end - 8), QByteArray(8, fill));
+            break;
+        case 2: // a gap, then bytes
+            put(end + rng() % 100, QByteArray(int(1 + rng() % 200), fill));
+            break;
+        case 3: { // a read of any stretch
+            if (end == 0)
+                break;
+            const uint32_t at = rng() % end;
+            const uint32_t n = 1 + rng() % std::min<uint32_t>(end - at, 5000);
+            QByteArray got(int(n), '\0');
+            ASSERT_TRUE(f.read(at, n, got.data()));
+            ASSERT_EQ(got, model.mid(int(at), int(n))) << "step " << step;
+            break;
+        }
+        case 4: // the file cut back a little
+            if (end > 100 && rng() % 20 == 0) {
+                ASSERT_TRUE(f.truncate(-50));
+                model.chop(50);
+            }
+            break;
+        default: // small appends, as block headers and links come
+            put(end, QByteArray(int(1 + rng() % 300), fill));
+            break;
+        }
+    }
+    ASSERT_EQ(f.close(), 0);
+    EXPECT_EQ(readAll(path), model);
 }
 
 TEST(MDirectFile, OpenOfMissingFileFailsWithErrno)
