@@ -67,7 +67,8 @@ bool mDirectFile::openFile(const QString& path, bool create, bool writable, bool
         return fail(errno, false);
     m_fd = fd;
     m_position = 0;
-    m_end = size();
+    m_pendingLo = m_pendingHi = 0;
+    m_end = m_physicalEnd = size();
     return true;
 }
 
@@ -75,7 +76,9 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
-    if (pendingOverlaps(offset, count) && !flushPending())
+    // Buffered bytes, and the file's length with them, are read as written.
+    if (m_pendingLo < m_pendingHi && (pendingOverlaps(offset, count) || offset + count > m_physicalEnd)
+        && !flushPending())
         return false;
     auto* p = static_cast<char*>(buffer);
     uint64_t done = 0;
@@ -99,24 +102,16 @@ bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
         return fail(EBADF, false);
     if (m_failed)
         return false;
-    // A small write inside the limit joins the buffer when it continues or overwrites what is there, and opens a
-    // new one when it lies behind it; one before it (a link set in an earlier block) goes straight through.
-    const uint64_t pendingEnd = m_pendingAt + m_pendingUsed;
+    // A small write inside the limit joins the buffer, or opens a new one when it lies behind it; one before it
+    // (a link set in an earlier block) goes straight through.
     if (count < kPendingCapacity / 4 && offset + count <= m_writeLimit) {
-        const bool joins = m_pendingUsed > 0 && offset >= m_pendingAt && offset <= pendingEnd
-                           && offset + count - m_pendingAt <= kPendingCapacity;
-        if (joins || m_pendingUsed == 0 || offset >= pendingEnd) {
-            if (!joins && !flushPending())
-                return false;
-            if (!m_pending)
-                m_pending.reset(new uint8_t[kPendingCapacity]);
-            if (m_pendingUsed == 0)
-                m_pendingAt = offset;
-            std::memcpy(m_pending.get() + (offset - m_pendingAt), buffer, count);
-            m_pendingUsed = std::max(m_pendingUsed, offset + count - m_pendingAt);
-            m_position = offset + count;
-            m_end = std::max(m_end, m_position);
+        if (joinPending(offset, count, buffer))
             return true;
+        if (offset >= m_pendingHi) {
+            if (!flushPending())
+                return false;
+            m_pendingAt = offset > kPendingBack ? offset - kPendingBack : 0;
+            return joinPending(offset, count, buffer);
         }
     }
     // What is buffered goes first when the write touches it, or when the limit may cut the write short (the
@@ -126,6 +121,36 @@ bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
     return writeThrough(offset, count, buffer);
 }
 
+bool mDirectFile::joinPending(uint64_t offset, uint64_t count, const void* buffer)
+{
+    const bool empty = m_pendingLo == m_pendingHi;
+    if (offset < m_pendingAt || offset + count > m_pendingAt + kPendingCapacity)
+        return false;
+    // A gap between the buffered bytes and the new ones is written as zeros: right only where the file has no
+    // bytes yet (a gap a write past the end leaves reads as zeros as well).
+    if (!empty && ((offset + count < m_pendingLo && offset + count < m_physicalEnd)
+                   || (offset > m_pendingHi && m_pendingHi < m_physicalEnd)))
+        return false;
+    if (!m_pending)
+        m_pending.reset(new uint8_t[kPendingCapacity]);
+    uint8_t* window = m_pending.get() - m_pendingAt; // indexed by file position
+    if (empty) {
+        m_pendingLo = offset;
+        m_pendingHi = offset + count;
+    } else {
+        if (offset + count < m_pendingLo)
+            std::memset(window + offset + count, 0, m_pendingLo - (offset + count));
+        if (offset > m_pendingHi)
+            std::memset(window + m_pendingHi, 0, offset - m_pendingHi);
+        m_pendingLo = std::min(m_pendingLo, offset);
+        m_pendingHi = std::max(m_pendingHi, offset + count);
+    }
+    std::memcpy(window + offset, buffer, count);
+    m_position = offset + count;
+    m_end = std::max(m_end, m_position);
+    return true;
+}
+
 bool mDirectFile::flush()
 {
     return m_fd >= 0 ? flushPending() : fail(EBADF, false);
@@ -133,12 +158,13 @@ bool mDirectFile::flush()
 
 bool mDirectFile::flushPending()
 {
-    if (m_pendingUsed == 0)
+    if (m_pendingLo == m_pendingHi)
         return !m_failed;
-    const uint64_t count = m_pendingUsed;
-    m_pendingUsed = 0;
+    const uint64_t at = m_pendingLo;
+    const uint64_t count = m_pendingHi - m_pendingLo;
+    m_pendingLo = m_pendingHi = 0;
     const uint64_t position = m_position;
-    const bool ok = writeThrough(m_pendingAt, count, m_pending.get());
+    const bool ok = writeThrough(at, count, m_pending.get() + (at - m_pendingAt));
     m_position = position;
     return ok;
 }
@@ -159,6 +185,7 @@ bool mDirectFile::writeThrough(uint64_t offset, uint64_t count, const void* buff
         if (n <= 0)
             return fail(n < 0 ? errno : ENOSPC, true);
         done += static_cast<uint64_t>(n);
+        m_physicalEnd = std::max(m_physicalEnd, offset + done);
     }
     if (done < count)
         return fail(ENOSPC, true);
@@ -192,9 +219,12 @@ uint64_t mDirectFile::reserve(uint64_t size, bool extend)
         fail(ENOSPC, true);
         return 0;
     }
-    if (newEnd > this->size() && ::ftruncate(m_fd, static_cast<off_t>(newEnd)) != 0) {
-        fail(errno, true);
-        return 0;
+    if (newEnd > this->size()) {
+        if (::ftruncate(m_fd, static_cast<off_t>(newEnd)) != 0) {
+            fail(errno, true);
+            return 0;
+        }
+        m_physicalEnd = newEnd;
     }
     m_end = newEnd;
     m_position = newEnd;
@@ -215,6 +245,7 @@ bool mDirectFile::truncate(int64_t delta)
         return fail(ENOSPC, true);
     if (::ftruncate(m_fd, static_cast<off_t>(target)) != 0)
         return fail(errno, true);
+    m_physicalEnd = static_cast<uint64_t>(target);
     m_end = m_position = static_cast<uint64_t>(target);
     return true;
 }
@@ -223,8 +254,8 @@ int mDirectFile::close()
 {
     if (m_fd < 0)
         return -1;
-    const bool flushed = m_pendingUsed == 0 || flushPending();
-    m_pendingUsed = 0;
+    const bool flushed = m_pendingLo == m_pendingHi || flushPending();
+    m_pendingLo = m_pendingHi = 0;
     const int rc = ::close(m_fd);
     if (rc != 0)
         fail(errno, true);
@@ -253,7 +284,7 @@ uint64_t mDirectFile::size() const
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
     // Buffered bytes count as written.
-    return std::max(static_cast<uint64_t>(st.st_size), m_pendingUsed > 0 ? m_pendingAt + m_pendingUsed : 0);
+    return std::max(static_cast<uint64_t>(st.st_size), m_pendingHi);
 }
 
 bool mDirectFile::deleteFile(const QString& path)

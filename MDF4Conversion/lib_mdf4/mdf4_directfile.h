@@ -87,13 +87,19 @@ private:
     bool flushPending();
     bool pendingOverlaps(uint64_t offset, uint64_t count) const
     {
-        return m_pendingUsed > 0 && offset < m_pendingAt + m_pendingUsed && m_pendingAt < offset + count;
+        return m_pendingLo < m_pendingHi && offset < m_pendingHi && m_pendingLo < offset + count;
     }
+    // Takes a small write into the buffer when it lies in its window and leaves no gap that the file may hold
+    // other bytes in than zeros; false when it does not fit.
+    bool joinPending(uint64_t offset, uint64_t count, const void* buffer);
 
     static constexpr uint64_t kPendingCapacity = 64u << 10;
+    static constexpr uint64_t kPendingBack = 16u << 10; // room below the first write, for blocks placed before
     std::unique_ptr<uint8_t[]> m_pending; // kPendingCapacity bytes once a small write came
     uint64_t m_pendingAt = 0;             // file position of its first byte
-    uint64_t m_pendingUsed = 0;
+    uint64_t m_pendingLo = 0;             // the buffered bytes: [lo, hi), none when equal
+    uint64_t m_pendingHi = 0;
+    uint64_t m_physicalEnd = 0; // of the file, buffered bytes left out
 
     int m_fd = -1;
     uint64_t m_position = UINT64_MAX;

@@ -135,10 +135,16 @@ TEST(MDirectFile, BufferedWritesReadBackAsWritten)
         model.replace(int(at), bytes.size(), bytes);
         EXPECT_EQ(f.size(), uint64_t(model.size()));
     };
-    for (int step = 0; step < 3000; ++step) {
+    int step = 0;
+    const auto expectRead = [&](uint32_t at, uint32_t n) {
+        QByteArray got(int(n), '\0');
+        ASSERT_TRUE(f.read(at, n, got.data())) << "step " << step;
+        ASSERT_EQ(got, model.mid(int(at), int(n))) << "step " << step;
+    };
+    for (; step < 3000; ++step) {
         const uint32_t end = uint32_t(model.size());
         const char fill = char('a' + step % 26);
-        switch (rng() % 8) {
+        switch (rng() % 9) {
         case 0: // a large write at the end
             put(end, QByteArray(int(20000 + rng() % 50000), fill));
             break;
@@ -146,17 +152,22 @@ TEST(MDirectFile, BufferedWritesReadBackAsWritten)
             if (end > 8)
                 put(rng() % (end - 8), QByteArray(8, fill));
             break;
-        case 2: // a gap, then bytes
-            put(end + rng() % 100, QByteArray(int(1 + rng() % 200), fill));
+        case 2: { // a gap, then bytes, then a read of the gap
+            const uint32_t gap = 1 + rng() % 100;
+            put(end + gap, QByteArray(int(1 + rng() % 200), fill));
+            expectRead(end, gap);
             break;
-        case 3: { // a read of any stretch
-            if (end == 0)
-                break;
-            const uint32_t at = rng() % end;
-            const uint32_t n = 1 + rng() % std::min<uint32_t>(end - at, 5000);
-            QByteArray got(int(n), '\0');
-            ASSERT_TRUE(f.read(at, n, got.data()));
-            ASSERT_EQ(got, model.mid(int(at), int(n))) << "step " << step;
+        }
+        case 3: // a read of any stretch
+            if (end > 0) {
+                const uint32_t at = rng() % end;
+                expectRead(at, 1 + rng() % std::min<uint32_t>(end - at, 5000));
+            }
+            break;
+        case 5: { // blocks placed first and written later, the second first (around bytes already there)
+            const uint32_t at = end > 400 && rng() % 2 ? end - 400 : end;
+            put(at + 300 + rng() % 64, QByteArray(int(1 + rng() % 100), fill));
+            put(at, QByteArray(int(1 + rng() % 250), char(fill + 1)));
             break;
         }
         case 4: // the file cut back a little
