@@ -147,11 +147,12 @@ void MDF4_BlockStore::giveBuffer(m4Bytes buffer)
     m_progress.notify_all();
 }
 
-size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize)
+size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize, uint64_t n)
 {
     Job job;
     job.records = std::move(records);
     job.recordSize = recordSize;
+    job.n = std::min(n, kBlockSize);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         job.block = m_stored.size();
@@ -199,7 +200,7 @@ void MDF4_BlockStore::compress(Job& job, m4CompressLane& lane)
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
     }
-    const uint64_t size = m4CompressBlock(lane, job.records.get(), kBlockSize, job.recordSize);
+    const uint64_t size = m4CompressBlock(lane, job.records.get(), job.n, job.recordSize);
     if (size == 0) {
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;

@@ -75,8 +75,9 @@ public:
     m4Bytes takeBuffer();
     void giveBuffer(m4Bytes buffer);
 
-    // Compresses a full block of records (recordSize bytes each, transposed by it); returns the block's number.
-    size_t submit(m4Bytes records, uint32_t recordSize);
+    // Compresses a block of records (recordSize bytes each, transposed by it): a full one, or the first n bytes
+    // of the buffer for a group's last block; returns the block's number.
+    size_t submit(m4Bytes records, uint32_t recordSize, uint64_t n = kBlockSize);
     // Waits until every submitted block is compressed and stored; false when one failed (reported once).
     bool finish();
     // The compressed bytes of a finished block: in memory, or read from the spill file into spare. Null when
@@ -115,6 +116,7 @@ private:
         size_t block = 0;
         m4Bytes records;
         uint32_t recordSize = 0;
+        uint64_t n = kBlockSize;
     };
 
     void compressLoop();

@@ -358,6 +358,11 @@ public:
     // Writes every group's data group; false as writeDataGroups.
     bool run()
     {
+        // The last blocks of the staged groups are compressed together by the block store, beside the writing.
+        for (MDF4_ChannelGroup* group : m_groups) {
+            if (group->tmpFile)
+                group->tmpFile->sealStaged(m_startOffset);
+        }
         bool ok = true;
         for (size_t g = 0; ok && g < m_groups.size(); ++g) {
             if (m_abort.load())
@@ -582,10 +587,11 @@ private:
             return;
         }
         if (m_stagedBlock < staged.blocks.size()) {
+            const bool last = m_stagedBlock + 1 == staged.blocks.size();
             auto block = std::make_unique<Block>();
             block->group = m_readGroup;
-            block->n = blockSize;
-            block->closing = m_stagedBlock + 1 == staged.blocks.size() && staged.used == 0;
+            block->n = last && staged.sealed ? staged.used : blockSize;
+            block->closing = last && (staged.used == 0 || staged.sealed);
             if (!m_spillBuffers.empty()) {
                 block->storedSpare = std::move(m_spillBuffers.back());
                 m_spillBuffers.pop_back();

@@ -358,7 +358,7 @@ bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
 {
     MDF4_StagedRecords& stage = *m_stage;
     const uint32_t z = stage.recordSize;
-    if (!MDF4_CONVERSION_INVARIANT(m_context, count % z == 0,
+    if (!MDF4_CONVERSION_INVARIANT(m_context, count % z == 0 && !stage.sealed,
                                    "Extracted data-size have to match a channel-grp record-sample in size.")) {
         m_failed = true;
         return false;
@@ -416,6 +416,16 @@ bool MDF4_TmpFile::stageBytes(const uint8_t* bytes, uint64_t count)
     return true;
 }
 
+void MDF4_TmpFile::sealStaged(uint64_t startOffset)
+{
+    if (!m_stage || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset || m_stage->sealed
+        || m_stage->used == 0)
+        return;
+    MDF4_StagedRecords& stage = *m_stage;
+    stage.blocks.push_back(stage.store->submit(std::move(stage.block), stage.recordSize, stage.used));
+    stage.sealed = true;
+}
+
 const MDF4_StagedRecords* MDF4_TmpFile::stagedFor(uint64_t startOffset)
 {
     if (!m_stage || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
@@ -440,6 +450,9 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
         const uint64_t offset = m_readPosition % MDF4_BlockStore::kBlockSize;
         const uint8_t* source = stage.block.get();
         if (index < stage.blocks.size()) {
+            // A sealed file's last block holds the records of the last, partial one.
+            const uint64_t blockBytes =
+                stage.sealed && index + 1 == stage.blocks.size() ? stage.used : MDF4_BlockStore::kBlockSize;
             if (m_inflatedBlock != index) {
                 uint64_t packedSize = 0;
                 const uint8_t* packed = stage.store->packed(stage.blocks[index], packedSize, m_packedSpare);
@@ -447,13 +460,13 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
                     m_inflated = m4AllocateBytes(2 * MDF4_BlockStore::kBlockSize);
                 uint8_t* transposed = m_inflated.get() + MDF4_BlockStore::kBlockSize;
                 if (!m_inflated || !packed
-                    || m4Inflate(transposed, MDF4_BlockStore::kBlockSize, packed, packedSize) != M4_Z_STREAM_END) {
+                    || m4Inflate(transposed, blockBytes, packed, packedSize) != M4_Z_STREAM_END) {
                     failWith(QStringLiteral("Reading the temporary file %1 failed: %2."),
                              m_inflated ? QStringLiteral("a compressed block does not inflate")
                                         : QStringLiteral("not enough memory"));
                     return -1;
                 }
-                m4Untranspose(m_inflated.get(), transposed, MDF4_BlockStore::kBlockSize, stage.recordSize);
+                m4Untranspose(m_inflated.get(), transposed, blockBytes, stage.recordSize);
                 m_inflatedBlock = index;
             }
             source = m_inflated.get();

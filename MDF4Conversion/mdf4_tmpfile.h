@@ -32,7 +32,8 @@ class MDF4_Conversion_Context;
 
 // The records of a staged file as the writer takes them when its start offset is the store's: the full blocks,
 // compressed in the store, then the records of the last, partial block (already rebased), and the records whose
-// timestamp was not above the one before (by their number in the file).
+// timestamp was not above the one before (by their number in the file). Once sealed, the last block is the
+// store's too: its last block then holds `used` bytes.
 struct MDF4_StagedRecords {
     struct TimestampFault {
         uint64_t record;
@@ -45,6 +46,7 @@ struct MDF4_StagedRecords {
     std::vector<size_t> blocks;       // numbers in the store, of MDF4_BlockStore::kBlockSize bytes each
     m4Bytes block; // the block being filled
     uint64_t used = 0;                // its bytes
+    bool sealed = false;
     uint64_t records = 0;
     uint64_t firstTimestamp = 0; // as written, before the rebase
     uint64_t previous = 0;
@@ -99,6 +101,10 @@ public:
     // The staged records when the writer's start offset is the store's and the store holds every block; null
     // otherwise (then startReading and readBlock give the records back as written).
     const MDF4_StagedRecords* stagedFor(uint64_t startOffset);
+    // When the writer's start offset is the store's, hands the last, partial block to the store as well, so that
+    // the last blocks of all staged groups are compressed together while the file is written; stagedFor then
+    // lists it among the blocks. No more records may follow.
+    void sealStaged(uint64_t startOffset);
 
     // Test seam: writes that would make a file longer than limit bytes fail as on a full disk (the bytes below
     // the limit are written). Applies to every temporary file of the process; UINT64_MAX means no limit.
