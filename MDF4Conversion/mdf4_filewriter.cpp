@@ -500,24 +500,48 @@ private:
             m_stagedBlock = 0;
             m_stagedRecord = 0;
             m_stagedFault = 0;
-            const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
-            if (m_readBuffer.size() < recordsPerChunk * m_recordSize)
-                m_readBuffer.resize(static_cast<size_t>(recordsPerChunk * m_recordSize));
+            if (m_readBuffer.size() < m_recordSize)
+                m_readBuffer.resize(static_cast<size_t>(m_recordSize));
         }
         if (m_staged) {
             readStagedBlock();
             return;
         }
+        // The records that fit the block being filled are read straight into it and rebased there; a record that
+        // goes on into the next block takes the way through the read buffer.
         const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
-        const uint64_t records = std::min(m_remaining, recordsPerChunk);
-        const int64_t got = tmp->readBlock(m_readBuffer.data(), records * m_recordSize);
-        if (got != static_cast<int64_t>(records * m_recordSize)) {
-            m_stopped = true;
-            return;
+        for (uint64_t records = std::min(m_remaining, recordsPerChunk); records > 0;) {
+            Block* block = fillingBlock();
+            if (!block)
+                return;
+            uint64_t count = std::min(records, (m_blockSize - block->n) / m_recordSize);
+            const bool whole = count > 0;
+            uint8_t* to = whole ? block->records.get() + block->n : m_readBuffer.data();
+            count = std::max<uint64_t>(count, 1);
+            const int64_t got = tmp->readBlock(to, count * m_recordSize);
+            if (got != static_cast<int64_t>(count * m_recordSize) || !rebase(group, to, count)) {
+                m_stopped = true;
+                return;
+            }
+            m_remaining -= count;
+            records -= count;
+            if (whole)
+                block->n += count * m_recordSize;
+            else
+                append(to, m_recordSize);
         }
-        uint64_t done = 0;
-        for (; done < records; ++done) {
-            uint8_t* record = m_readBuffer.data() + done * m_recordSize;
+        if (m_remaining == 0) {
+            // The last block, full or not, closes the group's stream.
+            submit(true);
+            endGroup();
+        }
+    }
+
+    // Checks and rebases count records read; false when the abort flag stops the reading (a stopped conversion
+    // leaves no file; what was read need not reach it).
+    bool rebase(const MDF4_ChannelGroup& group, uint8_t* records, uint64_t count)
+    {
+        for (uint8_t* record = records; record < records + count * m_recordSize; record += m_recordSize) {
             const uint64_t t = le64(record);
             if (m_havePrevious && t <= m_previous)
                 addTimestampFault(group, t, m_previous);
@@ -525,19 +549,10 @@ private:
             countRecordBytes();
             m_previous = t;
             m_havePrevious = true;
-            if (m_abort.load()) {
-                // A stopped conversion leaves no file; what was read need not reach it.
-                m_stopped = true;
-                return;
-            }
+            if (m_abort.load())
+                return false;
         }
-        m_remaining -= records;
-        append(m_readBuffer.data(), records * m_recordSize);
-        if (m_remaining == 0) {
-            // The last block, full or not, closes the group's stream.
-            submit(true);
-            endGroup();
-        }
+        return true;
     }
 
     void endGroup()
@@ -647,32 +662,44 @@ private:
         m_stagedRecord = r;
     }
 
-    // Adds record bytes to the block being filled; a full block goes on its way once more bytes arrive.
+    // The block being filled, with room for more bytes: a full block goes on its way only now, once more bytes
+    // arrive. Null when the reading stopped.
+    Block* fillingBlock()
+    {
+        if (m_filling && m_filling->n == m_blockSize)
+            submit(false);
+        if (m_stopped)
+            return nullptr;
+        if (!m_filling) {
+            m_filling = std::make_unique<Block>();
+            m_filling->group = m_readGroup;
+            if (!m_freeBuffers.empty()) {
+                m_filling->records = std::move(m_freeBuffers.back());
+                m_freeBuffers.pop_back();
+            } else {
+                m_filling->records = m4AllocateBytes(kMaxBlockSize);
+            }
+            if (!m_filling->records) {
+                m_filling.reset();
+                m_stopped = true;
+                if (m_context)
+                    m_context->reportError("Not enough memory for compressing the records.");
+                return nullptr;
+            }
+        }
+        return m_filling.get();
+    }
+
+    // Adds record bytes to the block being filled.
     void append(const uint8_t* bytes, uint64_t n)
     {
         while (n > 0) {
-            if (m_filling && m_filling->n == m_blockSize)
-                submit(false);
-            if (!m_filling) {
-                m_filling = std::make_unique<Block>();
-                m_filling->group = m_readGroup;
-                if (!m_freeBuffers.empty()) {
-                    m_filling->records = std::move(m_freeBuffers.back());
-                    m_freeBuffers.pop_back();
-                } else {
-                    m_filling->records = m4AllocateBytes(kMaxBlockSize);
-                }
-                if (!m_filling->records) {
-                    m_filling.reset();
-                    m_stopped = true;
-                    if (m_context)
-                        m_context->reportError("Not enough memory for compressing the records.");
-                    return;
-                }
-            }
-            const uint64_t take = std::min(n, m_blockSize - m_filling->n);
-            std::memcpy(m_filling->records.get() + m_filling->n, bytes, take);
-            m_filling->n += take;
+            Block* block = fillingBlock();
+            if (!block)
+                return;
+            const uint64_t take = std::min(n, m_blockSize - block->n);
+            std::memcpy(block->records.get() + block->n, bytes, take);
+            block->n += take;
             bytes += take;
             n -= take;
         }
