@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -114,14 +115,30 @@ void MDF4_BlockStore::giveSlot()
         --m_slots;
 }
 
+void MDF4_BlockStore::expectStagings(size_t groups)
+{
+    if (m_threads.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wanted = std::max(m_wanted, std::min(groups + 1, bufferLimit()));
+    }
+    m_wake.notify_all();
+}
+
 m4Bytes MDF4_BlockStore::takeBuffer()
 {
-    const size_t limit = kMaxStaged + m_threads.size() + 1;
+    const size_t limit = bufferLimit();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_progress.wait(lock, [&] { return !m_freeBuffers.empty() || m_buffers < limit || m_failed; });
     if (!m_freeBuffers.empty()) {
         m4Bytes buffer = std::move(m_freeBuffers.back());
         m_freeBuffers.pop_back();
+        if (m_freeBuffers.empty() && !m_threads.empty() && m_buffers < limit) {
+            m_wanted = std::max(m_wanted, m_buffers + 1);
+            lock.unlock();
+            m_wake.notify_one();
+        }
         return buffer;
     }
     if (m_failed)
@@ -179,9 +196,14 @@ void MDF4_BlockStore::compressLoop()
     m4CompressLane lane;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+        const auto bufferWanted = [this] { return m_buffers < m_wanted && !m_failed; };
+        m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty() || bufferWanted(); });
         if (m_quit)
             return;
+        if (m_jobs.empty()) {
+            prepareBuffer(lock);
+            continue;
+        }
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         ++m_running;
@@ -192,6 +214,27 @@ void MDF4_BlockStore::compressLoop()
         --m_running;
         m_progress.notify_all();
     }
+}
+
+void MDF4_BlockStore::prepareBuffer(std::unique_lock<std::mutex>& lock)
+{
+    ++m_buffers;
+    lock.unlock();
+    m4Bytes buffer = m4AllocateBytes(kBlockSize);
+    if (buffer) {
+#if defined(MADV_POPULATE_WRITE)
+        if (madvise(buffer.get(), kBlockSize, MADV_POPULATE_WRITE) != 0)
+#endif
+            std::memset(buffer.get(), 0, kBlockSize);
+    }
+    lock.lock();
+    if (buffer) {
+        m_freeBuffers.push_back(std::move(buffer));
+    } else {
+        --m_buffers;
+        m_wanted = m_buffers; // the parsing thread finds out for itself, and reports it
+    }
+    m_progress.notify_all();
 }
 
 void MDF4_BlockStore::compress(Job& job, m4CompressLane& lane)

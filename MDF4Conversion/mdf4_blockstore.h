@@ -73,6 +73,10 @@ public:
     // A block buffer of kBlockSize bytes; waits while every buffer is in use by a compression. Null when memory
     // cannot be had (the conversion is failed).
     m4Bytes takeBuffer();
+    // About so many groups will be staged soon: the compressing threads, idle until then, make their buffers
+    // ready beforehand, so that the parsing thread does not meet their first page faults. Taking the last ready
+    // buffer has them make one more.
+    void expectStagings(size_t groups);
     void giveBuffer(m4Bytes buffer);
 
     // Compresses a block of records (recordSize bytes each, transposed by it): a full one, or the first n bytes
@@ -120,6 +124,9 @@ private:
     };
 
     void compressLoop();
+    // Allocates one more buffer and touches its pages (called with the lock held, which it releases meanwhile).
+    void prepareBuffer(std::unique_lock<std::mutex>& lock);
+    size_t bufferLimit() const { return kMaxStaged + m_threads.size() + 1; }
     void compress(Job& job, m4CompressLane& lane);
     void store(size_t block, const uint8_t* packed, uint64_t size);
     void fail(const QString& reason);
@@ -139,6 +146,7 @@ private:
     std::unique_ptr<m4CompressLane> m_inlineLane; // with one thread
     std::vector<m4Bytes> m_freeBuffers;
     size_t m_buffers = 0; // allocated
+    size_t m_wanted = 0;  // buffers the compressing threads make ready while they have nothing else to do
     std::deque<Stored> m_stored;
     std::vector<m4Bytes> m_chunks;
     uint64_t m_chunkUsed = kChunkSize; // of the last chunk
