@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 std::atomic<uint64_t> g_writeLimit{UINT64_MAX};
@@ -126,28 +128,29 @@ bool MDF4_TmpFile::writeOut(const uint8_t* bytes, size_t count)
 {
     if (!openHandle())
         return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
-    if (!m_file.seek(static_cast<qint64>(m_fileSize)))
-        return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
     const uint64_t limit = g_writeLimit.load();
     size_t allowed = count;
     if (limit != UINT64_MAX)
         allowed = m_fileSize >= limit ? 0 : static_cast<size_t>(std::min<uint64_t>(count, limit - m_fileSize));
-    // A write that stops short (a full disk takes what still fits) has no error of its own: only the next one
-    // fails, with the system's reason.
+    // Positioned writes at the file's end: one system call per buffer. A write that stops short (a full disk
+    // takes what still fits) has no error of its own: only the next one fails, with the system's reason.
+    const int fd = m_file.handle();
     size_t done = 0;
+    int error = ENOSPC;
     while (done < allowed) {
-        const qint64 n =
-            m_file.write(reinterpret_cast<const char*>(bytes + done), static_cast<qint64>(allowed - done));
-        if (n <= 0)
+        const ssize_t n = ::pwrite(fd, bytes + done, allowed - done, static_cast<off_t>(m_fileSize));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
             break;
+        }
         done += static_cast<size_t>(n);
         m_fileSize += static_cast<uint64_t>(n);
     }
-    if (done != count) {
-        const bool failed = done < allowed && m_file.error() != QFileDevice::NoError;
+    if (done != count)
         return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
-                        failed ? QString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    }
+                        QString::fromLocal8Bit(std::strerror(error)));
     if (!m_holdsOpenSlot)
         closeHandle();
     return true;
