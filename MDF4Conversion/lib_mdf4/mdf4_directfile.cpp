@@ -68,6 +68,7 @@ bool mDirectFile::openFile(const QString& path, bool create, bool writable, bool
     m_fd = fd;
     m_position = 0;
     m_pendingLo = m_pendingHi = 0;
+    m_windowLength = 0;
     m_end = m_physicalEnd = size();
     return true;
 }
@@ -76,6 +77,14 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
+    if (count <= kSmallRead) {
+        const auto inWindow = [&] { return offset >= m_windowAt && offset + count <= m_windowAt + m_windowLength; };
+        if (inWindow() || (fillWindow(offset) && inWindow())) {
+            std::memcpy(buffer, m_window.get() + (offset - m_windowAt), count);
+            m_position = offset + count;
+            return true;
+        }
+    }
     // Buffered bytes, and the file's length with them, are read as written.
     if (m_pendingLo < m_pendingHi && (pendingOverlaps(offset, count) || offset + count > m_physicalEnd)
         && !flushPending())
@@ -94,6 +103,38 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
     }
     m_position = offset + count;
     return true;
+}
+
+bool mDirectFile::fillWindow(uint64_t offset)
+{
+    m_windowLength = 0;
+    if (m_pendingLo < m_pendingHi && !flushPending())
+        return false;
+    if (!m_window)
+        m_window.reset(new uint8_t[kWindowSize]);
+    uint64_t done = 0;
+    while (done < kWindowSize) {
+        const ssize_t n = ::pread(m_fd, m_window.get() + done, kWindowSize - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<uint64_t>(n);
+    }
+    m_windowAt = offset;
+    m_windowLength = done;
+    return true;
+}
+
+void mDirectFile::updateWindow(uint64_t offset, uint64_t count, const void* buffer)
+{
+    const uint64_t from = std::max(offset, m_windowAt);
+    const uint64_t to = std::min(offset + count, m_windowAt + m_windowLength);
+    if (from < to)
+        std::memcpy(m_window.get() + (from - m_windowAt), static_cast<const uint8_t*>(buffer) + (from - offset),
+                    to - from);
 }
 
 bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
@@ -146,6 +187,7 @@ bool mDirectFile::joinPending(uint64_t offset, uint64_t count, const void* buffe
         m_pendingHi = std::max(m_pendingHi, offset + count);
     }
     std::memcpy(window + offset, buffer, count);
+    updateWindow(offset, count, buffer);
     m_position = offset + count;
     m_end = std::max(m_end, m_position);
     return true;
@@ -182,6 +224,8 @@ bool mDirectFile::writeThrough(uint64_t offset, uint64_t count, const void* buff
         const ssize_t n = ::pwrite(m_fd, p + done, allowed - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0)
+            updateWindow(offset + done, uint64_t(n), p + done);
         if (n <= 0)
             return fail(n < 0 ? errno : ENOSPC, true);
         done += static_cast<uint64_t>(n);
@@ -243,6 +287,7 @@ bool mDirectFile::truncate(int64_t delta)
         return fail(EINVAL, true);
     if (static_cast<uint64_t>(target) > m_writeLimit)
         return fail(ENOSPC, true);
+    m_windowLength = 0;
     if (::ftruncate(m_fd, static_cast<off_t>(target)) != 0)
         return fail(errno, true);
     m_physicalEnd = static_cast<uint64_t>(target);
@@ -256,6 +301,7 @@ int mDirectFile::close()
         return -1;
     const bool flushed = m_pendingLo == m_pendingHi || flushPending();
     m_pendingLo = m_pendingHi = 0;
+    m_windowLength = 0;
     const int rc = ::close(m_fd);
     if (rc != 0)
         fail(errno, true);

@@ -13,6 +13,9 @@
 // failure of the system itself for buffered bytes is found when they are put out (by a later write, the close
 // or the sync) and then fails the file all the same.
 //
+// Small reads (block headers and links, as the chains are walked) are served from a window of the file read
+// at once; writes keep it up to date.
+//
 // One thread uses a file at a time; nothing is locked.
 #include <QString>
 
@@ -92,6 +95,17 @@ private:
     // Takes a small write into the buffer when it lies in its window and leaves no gap that the file may hold
     // other bytes in than zeros; false when it does not fit.
     bool joinPending(uint64_t offset, uint64_t count, const void* buffer);
+
+    // Reads the window at offset; false when that fails (the read then goes its own way, and fails as before).
+    bool fillWindow(uint64_t offset);
+    // Written bytes that the window holds change there too.
+    void updateWindow(uint64_t offset, uint64_t count, const void* buffer);
+
+    static constexpr uint64_t kWindowSize = 64u << 10;
+    static constexpr uint64_t kSmallRead = 4u << 10;
+    std::unique_ptr<uint8_t[]> m_window;
+    uint64_t m_windowAt = 0;
+    uint64_t m_windowLength = 0; // 0: no window
 
     static constexpr uint64_t kPendingCapacity = 64u << 10;
     static constexpr uint64_t kPendingBack = 16u << 10; // room below the first write, for blocks placed before

@@ -118,9 +118,9 @@ TEST(MDirectFile, RenameNeverReplacesAFile)
     EXPECT_EQ(mDirectFile::renameNoReplace(from, free), ENOENT);
 }
 
-// Small writes are buffered: whatever mix of appends, overwrites, links set in earlier bytes, gaps, large writes,
-// truncations and reads, the file reads back as if every write had reached it at once, while open and after the
-// close.
+// Small writes are buffered and small reads served from a window of the file: whatever mix of appends,
+// overwrites, links set in earlier bytes, gaps, large writes, truncations and reads, the file reads back as if every
+// write had reached it at once, while open and after the close.
 TEST(MDirectFile, BufferedWritesReadBackAsWritten)
 {
     TestFile f;
@@ -148,9 +148,13 @@ TEST(MDirectFile, BufferedWritesReadBackAsWritten)
         case 0: // a large write at the end
             put(end, QByteArray(int(20000 + rng() % 50000), fill));
             break;
-        case 1: // an overwrite somewhere before
-            if (end > 8)
-                put(rng() % (end - 8), QByteArray(8, fill));
+        case 1: // an overwrite somewhere before, read back with what is around it
+            if (end > 8) {
+                const uint32_t at = rng() % (end - 8);
+                put(at, QByteArray(8, fill));
+                const uint32_t from = at - std::min<uint32_t>(at, 100);
+                expectRead(from, std::min<uint32_t>(end - from, 300));
+            }
             break;
         case 2: { // a gap, then bytes, then a read of the gap
             const uint32_t gap = 1 + rng() % 100;
@@ -172,8 +176,11 @@ TEST(MDirectFile, BufferedWritesReadBackAsWritten)
         }
         case 4: // the file cut back a little
             if (end > 100 && rng() % 20 == 0) {
+                expectRead(end - 100, 100);
                 ASSERT_TRUE(f.truncate(-50));
                 model.chop(50);
+                char byte = 0;
+                EXPECT_FALSE(f.read(end - 10, 1, &byte)) << "step " << step << ": a byte cut off is gone";
             }
             break;
         default: // small appends, as block headers and links come
