@@ -541,16 +541,26 @@ private:
     // leaves no file; what was read need not reach it).
     bool rebase(const MDF4_ChannelGroup& group, uint8_t* records, uint64_t count)
     {
-        for (uint8_t* record = records; record < records + count * m_recordSize; record += m_recordSize) {
-            const uint64_t t = le64(record);
-            if (m_havePrevious && t <= m_previous)
-                addTimestampFault(group, t, m_previous);
-            putLe64(record, t - m_startOffset);
+        uint8_t* record = records;
+        for (uint64_t left = count; left > 0;) {
+            // The records up to the one whose bytes reach the next progress step: its value follows the line of
+            // that record's timestamp fault, as counting record by record gives.
+            const uint64_t since = std::min(m_sinceProgress, m_progressStep - 1);
+            const uint64_t n = std::min(left, (m_progressStep - since + m_recordSize - 1) / m_recordSize);
+            for (uint8_t* const end = record + n * m_recordSize; record < end; record += m_recordSize) {
+                const uint64_t t = le64(record);
+                if (m_havePrevious && t <= m_previous)
+                    addTimestampFault(group, t, m_previous);
+                putLe64(record, t - m_startOffset);
+                m_previous = t;
+                m_havePrevious = true;
+                if (m_abort.load())
+                    return false;
+            }
+            m_bytesRead += (n - 1) * m_recordSize;
+            m_sinceProgress += (n - 1) * m_recordSize;
             countRecordBytes();
-            m_previous = t;
-            m_havePrevious = true;
-            if (m_abort.load())
-                return false;
+            left -= n;
         }
         return true;
     }
