@@ -26,6 +26,23 @@ uint64_t loadLe64(const uint8_t* p)
     return qFromLittleEndian<quint64>(p);
 }
 
+// One more staged record of timestamp t: the first timestamp, or a fault when t is not above the one before. A
+// fault list this long is not kept: the writer finds the faults again when it reads the records back.
+void noteStagedRecord(MDF4_StagedRecords& stage, uint64_t t)
+{
+    constexpr size_t kMaxFaults = 1u << 16;
+    if (stage.records == 0) {
+        stage.firstTimestamp = t;
+    } else if (t <= stage.previous) {
+        if (stage.faults.size() < kMaxFaults)
+            stage.faults.push_back({stage.records, t, stage.previous});
+        else
+            stage.tooManyFaults = true;
+    }
+    stage.previous = t;
+    ++stage.records;
+}
+
 } // namespace
 
 void MDF4_TmpFile::setDefaultWriteLimit(uint64_t limit)
@@ -169,8 +186,15 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
 {
     if (m_failed)
         return false;
-    if (m_stage)
-        return stageRecords(bytes, count);
+    if (m_stage) {
+        // The block may have gone to the store meanwhile: the next records take the way it says.
+        const bool ok = settleStaged() && stageRecords(bytes, count);
+        if (ok)
+            armStaged();
+        else
+            m_bufferCapacity = 0;
+        return ok;
+    }
     if (size() == 0 && count >= 8) {
         m_firstTimestamp = loadLe64(bytes);
         m_firstKnown = true;
@@ -193,6 +217,7 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
                                 QStringLiteral("not enough memory"));
         }
         m_bufferCapacity = capacity;
+        m_write = m_buffer.get();
     }
     if (m_bufferUsed + count > m_bufferCapacity && !flushBuffer())
         return false;
@@ -222,7 +247,7 @@ void MDF4_TmpFile::clear()
 
 uint64_t MDF4_TmpFile::readFirstTimestamp()
 {
-    if (m_stage && m_stage->records > 0)
+    if (m_stage && settleStaged() && m_stage->records > 0)
         return m_stage->firstTimestamp;
     if (m_firstKnown && size() > 0)
         return m_firstTimestamp;
@@ -254,7 +279,7 @@ bool MDF4_TmpFile::startReading()
     if (m_stage) {
         m_readPosition = 0;
         m_inflatedBlock = SIZE_MAX;
-        return !m_failed && m_stage->store->finish();
+        return settleStaged() && !m_failed && m_stage->store->finish();
     }
     if (m_failed || !hasName() || !flushBuffer())
         return false;
@@ -309,7 +334,10 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     }
     // The records written so far go first, as if they were written now.
     const uint64_t inFile = m_fileSize;
+    const size_t buffered = m_bufferUsed;
     m_stage = std::move(stage);
+    m_bufferUsed = 0; // nothing goes the short way until the staging is done
+    m_bufferCapacity = 0;
     if (inFile > 0) {
         if (!openHandle() || !m_file.seek(0)) {
             failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
@@ -328,7 +356,7 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
         }
     }
     // The buffered records follow the file's (staging leaves the write buffer alone).
-    if (m_bufferUsed > 0 && !stageRecords(m_buffer.get(), m_bufferUsed))
+    if (buffered > 0 && !stageRecords(m_buffer.get(), buffered))
         return true;
     // The file keeps its name, empty; the write buffer is no longer needed.
     if (inFile > 0 && !m_file.resize(0)) {
@@ -337,10 +365,42 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     }
     closeHandle();
     m_fileSize = 0;
-    m_bufferUsed = 0;
-    m_bufferCapacity = 0;
     m_buffer.reset();
     m_bufferSize = 0;
+    armStaged();
+    return true;
+}
+
+void MDF4_TmpFile::armStaged()
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    m_bufferUsed = static_cast<size_t>(stage.used);
+    m_write = stage.block.get();
+    m_bufferCapacity = 0;
+    if (m_write && !m_failed && !stage.sealed)
+        m_bufferCapacity = static_cast<size_t>(
+            stage.used + (MDF4_BlockStore::kBlockSize - stage.used - 1) / stage.recordSize * stage.recordSize);
+}
+
+bool MDF4_TmpFile::settleStaged()
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    if (m_bufferUsed == stage.used)
+        return true;
+    const uint32_t z = stage.recordSize;
+    if (!MDF4_CONVERSION_INVARIANT(m_context, m_bufferUsed > stage.used && (m_bufferUsed - stage.used) % z == 0,
+                                   "Extracted data-size have to match a channel-grp record-sample in size.")) {
+        m_failed = true;
+        m_bufferCapacity = 0;
+        return false;
+    }
+    uint8_t* const end = stage.block.get() + m_bufferUsed;
+    for (uint8_t* record = stage.block.get() + stage.used; record < end; record += z) {
+        const uint64_t t = loadLe64(record);
+        noteStagedRecord(stage, t);
+        qToLittleEndian<quint64>(t - stage.startOffset, record);
+    }
+    stage.used = m_bufferUsed;
     return true;
 }
 
@@ -355,6 +415,8 @@ void MDF4_TmpFile::endStaging()
     store->giveSlot();
     m_stage.reset();
     m_bufferCapacity = 0; // the next record sizes a write buffer again
+    m_bufferUsed = 0;
+    m_write = nullptr;
 }
 
 bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
@@ -366,22 +428,11 @@ bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
         m_failed = true;
         return false;
     }
-    // A fault list this long is not kept: the writer finds the faults again when it reads the records back.
-    constexpr size_t kMaxFaults = 1u << 16;
     for (const uint8_t* record = bytes; record < bytes + count; record += z) {
         const uint64_t t = loadLe64(record);
-        if (stage.records == 0) {
-            stage.firstTimestamp = t;
-        } else if (t <= stage.previous) {
-            if (stage.faults.size() < kMaxFaults)
-                stage.faults.push_back({stage.records, t, stage.previous});
-            else
-                stage.tooManyFaults = true;
-        }
-        stage.previous = t;
+        noteStagedRecord(stage, t);
         uint8_t rebased[8];
         qToLittleEndian<quint64>(t - stage.startOffset, rebased);
-        ++stage.records;
         if (stage.used + z < MDF4_BlockStore::kBlockSize) {
             // The usual case: the record fits the block with room to spare.
             uint8_t* to = stage.block.get() + stage.used;
@@ -421,17 +472,18 @@ bool MDF4_TmpFile::stageBytes(const uint8_t* bytes, uint64_t count)
 
 void MDF4_TmpFile::sealStaged(uint64_t startOffset)
 {
-    if (!m_stage || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset || m_stage->sealed
-        || m_stage->used == 0)
+    if (!m_stage || !settleStaged() || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
+        || m_stage->sealed || m_stage->used == 0)
         return;
     MDF4_StagedRecords& stage = *m_stage;
     stage.blocks.push_back(stage.store->submit(std::move(stage.block), stage.recordSize, stage.used));
     stage.sealed = true;
+    armStaged();
 }
 
 const MDF4_StagedRecords* MDF4_TmpFile::stagedFor(uint64_t startOffset)
 {
-    if (!m_stage || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
+    if (!m_stage || !settleStaged() || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
         || !m_stage->store->finish())
         return nullptr;
     return m_stage.get();

@@ -67,7 +67,7 @@ public:
         // A record that fits the buffer is one copy; the rest (the first record, a full buffer, a failed file,
         // which has no buffer) takes the long way.
         if (m_bufferUsed + count <= m_bufferCapacity) {
-            std::memcpy(m_buffer.get() + m_bufferUsed, bytes, count);
+            std::memcpy(m_write + m_bufferUsed, bytes, count);
             m_bufferUsed += count;
             return true;
         }
@@ -77,7 +77,14 @@ public:
     void clear();
 
     // Bytes written so far, buffered ones included.
-    uint64_t size() const { return m_stage ? m_stage->records * m_stage->recordSize : m_fileSize + m_bufferUsed; }
+    uint64_t size() const
+    {
+        // A staged file's records in the block past its used bytes are not counted and rebased yet.
+        if (!m_stage)
+            return m_fileSize + m_bufferUsed;
+        const uint64_t unsettled = m_bufferUsed > m_stage->used ? m_bufferUsed - m_stage->used : 0;
+        return (m_stage->records + unsettled / m_stage->recordSize) * m_stage->recordSize;
+    }
     // Whether the first record has given the file its name.
     bool hasName() const { return !m_file.fileName().isEmpty(); }
     QString fileName() const { return m_file.fileName(); }
@@ -126,6 +133,10 @@ private:
     bool stageBytes(const uint8_t* bytes, uint64_t count);
     void endStaging();
     int64_t readStaged(uint8_t* destination, uint64_t max);
+    // Staged: lets writeRecord copy whole records straight into the block being filled (up to the last that
+    // leaves it not quite full), and counts and rebases them later, in one pass (settleStaged).
+    void armStaged();
+    bool settleStaged();
 
     MDF4_Conversion_Context* m_context;
     QFile m_file;
@@ -133,6 +144,7 @@ private:
     // name, the first m_bufferUsed in use.
     m4Bytes m_buffer;
     size_t m_bufferSize = 0;
+    uint8_t* m_write = nullptr; // where writeRecord copies to: the write buffer, or a staged file's block
     size_t m_bufferCapacity = 0;
     size_t m_bufferUsed = 0;
     uint64_t m_fileSize = 0; // bytes in the file
