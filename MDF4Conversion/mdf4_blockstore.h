@@ -16,8 +16,12 @@
 // (setStartOffset); the writer takes the stored blocks only when the final offset is the same, and otherwise
 // reads the records back out of them (MDF4_TmpFile does), so the file is the same either way.
 //
-// Memory: block buffers are bounded (kMaxBuffers; taking one more waits for a compression to end), compressed
-// blocks in memory by kMemoryBudget.
+// When the file is written, the last, partial blocks of the staged groups come here as well (sealed), so that
+// they are compressed together, beside the writing, instead of one after the other.
+//
+// Memory: block buffers are bounded (bufferLimit(); taking one more waits for a compression to end), compressed
+// blocks in memory by kMemoryBudget. Fresh buffers are made ready by the compressing threads while they are idle
+// (expectStagings), page faults included, which the parsing thread would otherwise meet.
 //
 // Failures: a compression without memory, or a spill file that cannot be written, fails the conversion through
 // its context (from finish(), in the worker's thread), with the reason. Owned by the conversion's group list;

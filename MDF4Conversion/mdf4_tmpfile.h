@@ -11,7 +11,9 @@
 //
 // Staging (MDF4_BlockStore): the file of a busy group can be staged; from then on its records are rebased by the
 // store's start offset and kept as compressed blocks of the store plus the block being filled, the file stays
-// empty, and reading back gives the records as they were written.
+// empty, and reading back gives the records as they were written. Records go into the block being filled with
+// one copy each, as into the write buffer; they are counted and rebased a stretch at a time, before the block
+// goes to the store and whenever the file is asked about them.
 //
 // Failures: a file that cannot be created, written or read back ends the conversion through the context (an
 // error line naming the file and the system's reason); the file then takes no more records.
