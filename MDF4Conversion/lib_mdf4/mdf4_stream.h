@@ -411,6 +411,14 @@ public:
 void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
 void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
 
+// The ways of untransposing: 8 x 8 squares (SSE2 where the build has it, else byte by byte) on every processor,
+// and squares of 16 record bytes in AVX2 or AVX-512 registers on processors that have them. m4Untranspose takes
+// the widest the processor offers; all give the same bytes.
+enum class m4TransposeKernel { Portable, Avx2, Avx512 };
+bool m4TransposeKernelAvailable(m4TransposeKernel kernel);
+// m4Untranspose with kernel; one the processor lacks is taken as Portable.
+void m4UntransposeWith(m4TransposeKernel kernel, uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
+
 // Deflate level of the compressed streams: zlib's default.
 constexpr int M4_DEFAULT_DEFLATE_LEVEL = 6;
 
