@@ -242,8 +242,10 @@ bool kernelAvailable(m4TransposeKernel kernel)
         return true;
 #if defined(M4_WIDE_KERNELS)
     case m4TransposeKernel::Avx2:
+        __builtin_cpu_init(); // in case this runs before the constructors that would have done it
         return __builtin_cpu_supports("avx2");
     case m4TransposeKernel::Avx512:
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
     default:
