@@ -199,38 +199,40 @@ __attribute__((target("avx512f,avx512bw"))) inline void untranspose16x64(uint8_t
     }
 }
 
-// The whole tiles of a block of k records of z >= 16 bytes; returns the rows done. Record bytes go 16 at a time,
-// the last 16 overlapping the ones before when z is not a multiple of 16.
-__attribute__((target("avx2"))) uint64_t untransposeTilesAvx2(uint8_t* dst, const uint8_t* src, uint64_t z,
-                                                               uint64_t k)
+// The whole tiles of rows [r0, r0 + rows) of a block of k records of z >= 16 bytes, into rec (the record of row
+// r0); returns the rows done. Record bytes go 16 at a time, the last 16 overlapping the ones before when z is not
+// a multiple of 16.
+__attribute__((target("avx2"))) uint64_t untransposeTilesAvx2(uint8_t* rec, const uint8_t* src, uint64_t z,
+                                                               uint64_t k, uint64_t r0, uint64_t rows)
 {
-    const uint64_t rows = k / kTileRows * kTileRows;
-    for (uint64_t i0 = 0; i0 < rows; i0 += kTileRows) {
+    const uint64_t whole = rows / kTileRows * kTileRows;
+    for (uint64_t i = 0; i < whole; i += kTileRows) {
         for (uint64_t j = 0;; j += 16) {
             j = std::min(j, z - 16);
             for (uint64_t t = 0; t < kTileRows; t += 32)
-                untranspose16x32(dst + (i0 + t) * z + j, z, src + j * k + i0 + t, k);
+                untranspose16x32(rec + (i + t) * z + j, z, src + j * k + r0 + i + t, k);
             if (j + 16 == z)
                 break;
         }
     }
-    return rows;
+    return whole;
 }
 
-__attribute__((target("avx512f,avx512bw"))) uint64_t untransposeTilesAvx512(uint8_t* dst, const uint8_t* src,
-                                                                             uint64_t z, uint64_t k)
+__attribute__((target("avx512f,avx512bw"))) uint64_t untransposeTilesAvx512(uint8_t* rec, const uint8_t* src,
+                                                                             uint64_t z, uint64_t k, uint64_t r0,
+                                                                             uint64_t rows)
 {
     static_assert(kTileRows == 64, "one AVX-512 square per tile and 16 record bytes");
-    const uint64_t rows = k / kTileRows * kTileRows;
-    for (uint64_t i0 = 0; i0 < rows; i0 += kTileRows) {
+    const uint64_t whole = rows / kTileRows * kTileRows;
+    for (uint64_t i = 0; i < whole; i += kTileRows) {
         for (uint64_t j = 0;; j += 16) {
             j = std::min(j, z - 16);
-            untranspose16x64(dst + i0 * z + j, z, src + j * k + i0, k);
+            untranspose16x64(rec + i * z + j, z, src + j * k + r0 + i, k);
             if (j + 16 == z)
                 break;
         }
     }
-    return rows;
+    return whole;
 }
 
 #endif
@@ -286,6 +288,27 @@ void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t record
     m4UntransposeWith(bestKernel(), dst, src, n, recordSize);
 }
 
+namespace {
+
+// Rows [r0, r0 + rows) of a block of k records of z > 1 bytes (columns at src), into rec: the record of row r0.
+void untransposeRows(m4TransposeKernel kernel, uint8_t* rec, const uint8_t* src, uint64_t z, uint64_t k,
+                     uint64_t r0, uint64_t rows)
+{
+    uint64_t done = 0;
+#if defined(M4_WIDE_KERNELS)
+    if (z >= 16 && kernel == m4TransposeKernel::Avx512 && kernelAvailable(kernel))
+        done = untransposeTilesAvx512(rec, src, z, k, r0, rows);
+    else if (z >= 16 && kernel == m4TransposeKernel::Avx2 && kernelAvailable(kernel))
+        done = untransposeTilesAvx2(rec, src, z, k, r0, rows);
+#else
+    (void)kernel;
+#endif
+    for (uint64_t i = done; i < rows; i += kTileRows)
+        moveTile(rec + i * z, const_cast<uint8_t*>(src) + r0 + i, std::min(kTileRows, rows - i), z, k, false);
+}
+
+} // namespace
+
 void m4UntransposeWith(m4TransposeKernel kernel, uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
 {
     const uint64_t z = recordSize;
@@ -294,18 +317,34 @@ void m4UntransposeWith(m4TransposeKernel kernel, uint8_t* dst, const uint8_t* sr
         std::memcpy(dst, src, n);
         return;
     }
-    uint64_t done = 0;
-#if defined(M4_WIDE_KERNELS)
-    if (z >= 16 && kernel == m4TransposeKernel::Avx512 && kernelAvailable(kernel))
-        done = untransposeTilesAvx512(dst, src, z, k);
-    else if (z >= 16 && kernel == m4TransposeKernel::Avx2 && kernelAvailable(kernel))
-        done = untransposeTilesAvx2(dst, src, z, k);
-#else
-    (void)kernel;
-#endif
-    for (uint64_t i0 = done; i0 < k; i0 += kTileRows)
-        moveTile(dst + i0 * z, const_cast<uint8_t*>(src) + i0, std::min(kTileRows, k - i0), z, k, false);
+    untransposeRows(kernel, dst, src, z, k, 0, k);
     std::memcpy(dst + k * z, src + k * z, n - k * z);
+}
+
+void m4UntransposeRange(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize, uint64_t from,
+                        uint64_t count)
+{
+    const uint64_t z = recordSize;
+    const uint64_t k = z ? n / z : 0;
+    if (z <= 1 || k <= 1) {
+        std::memcpy(dst, src + from, count);
+        return;
+    }
+    const uint64_t end = from + count, records = std::min(end, k * z);
+    uint64_t p = from;
+    // A record cut by the start of the range, the whole records, a record cut by its end; the bytes behind the
+    // last whole record of the block lie where they are.
+    for (; p < records && p % z != 0; ++p)
+        dst[p - from] = src[(p % z) * k + p / z];
+    if (p < records && records - p >= z) {
+        const uint64_t rows = (records - p) / z;
+        untransposeRows(bestKernel(), dst + (p - from), src, z, k, p / z, rows);
+        p += rows * z;
+    }
+    for (; p < records; ++p)
+        dst[p - from] = src[(p % z) * k + p / z];
+    if (p < end)
+        std::memcpy(dst + (p - from), src + p, end - p);
 }
 
 int m4Inflate(uint8_t* dest, uint64_t destLen, const uint8_t* src, uint64_t srcLen)

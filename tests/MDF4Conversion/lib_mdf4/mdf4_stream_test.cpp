@@ -95,6 +95,42 @@ TEST(M4Transpose, EveryUntransposeKernelGivesTheRecordsBack)
     }
 }
 
+TEST(M4Transpose, AnyPieceOfABlockUntransposesInPlace)
+{
+    // Blocks with whole tiles and a rest, a record cut by the block's end; pieces that begin and end inside
+    // records, span tiles, hold only the cut record's bytes, or nothing.
+    const struct {
+        uint32_t z;
+        int rows;
+        int cut;
+    } blocks[] = {{16, 200, 0}, {17, 300, 9}, {3, 100, 2}, {40, 130, 39}, {8, 64, 0}};
+    std::mt19937 rng(99);
+    for (const auto& b : blocks) {
+        const int n = b.rows * static_cast<int>(b.z) + b.cut;
+        QByteArray in(n, '\0');
+        for (char& ch : in)
+            ch = static_cast<char>(rng());
+        const QByteArray columns = referenceTranspose(in, b.z);
+        const int z = static_cast<int>(b.z), whole = b.rows * z;
+        const struct {
+            int from;
+            int count;
+        } ranges[] = {{0, n}, {1, n - 1}, {z - 1, 2}, {5, 64 * z + 3}, {z * 7 + 1, z * 130}, {whole - 1, n - whole + 1},
+                      {whole, n - whole}, {n, 0}, {n / 2, n - n / 2}, {0, 1}};
+        for (const auto& range : ranges) {
+            if (range.from + range.count > n || range.count < 0)
+                continue;
+            QByteArray piece(range.count, '\0');
+            m4UntransposeRange(reinterpret_cast<uint8_t*>(piece.data()),
+                               reinterpret_cast<const uint8_t*>(columns.constData()), static_cast<uint64_t>(n), b.z,
+                               static_cast<uint64_t>(range.from), static_cast<uint64_t>(range.count));
+            EXPECT_EQ(piece, in.mid(range.from, range.count))
+                << "z " << b.z << " rows " << b.rows << " cut " << b.cut << " from " << range.from << " count "
+                << range.count;
+        }
+    }
+}
+
 TEST(M4Inflate, ExpectsTheExactLength)
 {
     const QByteArray z = QByteArray::fromHex("789c4b4c4a0600024d0127"); // zlib of "abc"
