@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -114,14 +115,30 @@ void MDF4_BlockStore::giveSlot()
         --m_slots;
 }
 
+void MDF4_BlockStore::expectStagings(size_t groups)
+{
+    if (m_threads.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wanted = std::max(m_wanted, std::min(groups + 1, bufferLimit()));
+    }
+    m_wake.notify_all();
+}
+
 m4Bytes MDF4_BlockStore::takeBuffer()
 {
-    const size_t limit = kMaxStaged + m_threads.size() + 1;
+    const size_t limit = bufferLimit();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_progress.wait(lock, [&] { return !m_freeBuffers.empty() || m_buffers < limit || m_failed; });
     if (!m_freeBuffers.empty()) {
         m4Bytes buffer = std::move(m_freeBuffers.back());
         m_freeBuffers.pop_back();
+        if (m_freeBuffers.empty() && !m_threads.empty() && m_buffers < limit) {
+            m_wanted = std::max(m_wanted, m_buffers + 1);
+            lock.unlock();
+            m_wake.notify_one();
+        }
         return buffer;
     }
     if (m_failed)
@@ -147,11 +164,12 @@ void MDF4_BlockStore::giveBuffer(m4Bytes buffer)
     m_progress.notify_all();
 }
 
-size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize)
+size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize, uint64_t n)
 {
     Job job;
     job.records = std::move(records);
     job.recordSize = recordSize;
+    job.n = std::min(n, kBlockSize);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         job.block = m_stored.size();
@@ -178,9 +196,14 @@ void MDF4_BlockStore::compressLoop()
     m4CompressLane lane;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+        const auto bufferWanted = [this] { return m_buffers < m_wanted && !m_failed; };
+        m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty() || bufferWanted(); });
         if (m_quit)
             return;
+        if (m_jobs.empty()) {
+            prepareBuffer(lock);
+            continue;
+        }
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         ++m_running;
@@ -193,13 +216,34 @@ void MDF4_BlockStore::compressLoop()
     }
 }
 
+void MDF4_BlockStore::prepareBuffer(std::unique_lock<std::mutex>& lock)
+{
+    ++m_buffers;
+    lock.unlock();
+    m4Bytes buffer = m4AllocateBytes(kBlockSize);
+    if (buffer) {
+#if defined(MADV_POPULATE_WRITE)
+        if (madvise(buffer.get(), kBlockSize, MADV_POPULATE_WRITE) != 0)
+#endif
+            std::memset(buffer.get(), 0, kBlockSize);
+    }
+    lock.lock();
+    if (buffer) {
+        m_freeBuffers.push_back(std::move(buffer));
+    } else {
+        --m_buffers;
+        m_wanted = m_buffers; // the parsing thread finds out for itself, and reports it
+    }
+    m_progress.notify_all();
+}
+
 void MDF4_BlockStore::compress(Job& job, m4CompressLane& lane)
 {
     if (!lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL)) {
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
     }
-    const uint64_t size = m4CompressBlock(lane, job.records.get(), kBlockSize, job.recordSize);
+    const uint64_t size = m4CompressBlock(lane, job.records.get(), job.n, job.recordSize);
     if (size == 0) {
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
@@ -300,7 +344,7 @@ bool MDF4_BlockStore::finish()
     return !m_failed;
 }
 
-const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector<uint8_t>& spare)
+const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, MDF4_SpillBuffer& spare)
 {
     if (block >= m_stored.size() || !m_stored[block].done)
         return nullptr;
@@ -308,10 +352,20 @@ const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector
     size = stored.size;
     if (!stored.spilled)
         return stored.bytes;
-    spare.resize(size);
+    if (spare.capacity < size) {
+        // Room for any block at once: a compressed block is rarely much larger than its records.
+        const uint64_t capacity = std::max(size, kBlockSize);
+        spare.bytes = m4AllocateBytes(capacity);
+        spare.capacity = spare.bytes ? capacity : 0;
+        if (!spare.bytes) {
+            if (m_context)
+                m_context->fail("Not enough memory for compressing the records.");
+            return nullptr;
+        }
+    }
     uint64_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(m_spill, spare.data() + done, size - done, off_t(stored.spillAt + done));
+        const ssize_t n = ::pread(m_spill, spare.bytes.get() + done, size - done, off_t(stored.spillAt + done));
         if (n <= 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
             if (m_context)
@@ -320,7 +374,7 @@ const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, std::vector
         }
         done += uint64_t(n);
     }
-    return spare.data();
+    return spare.bytes.get();
 }
 
 void MDF4_BlockStore::drop(size_t block)

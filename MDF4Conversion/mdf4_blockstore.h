@@ -16,8 +16,12 @@
 // (setStartOffset); the writer takes the stored blocks only when the final offset is the same, and otherwise
 // reads the records back out of them (MDF4_TmpFile does), so the file is the same either way.
 //
-// Memory: block buffers are bounded (kMaxBuffers; taking one more waits for a compression to end), compressed
-// blocks in memory by kMemoryBudget.
+// When the file is written, the last, partial blocks of the staged groups come here as well (sealed), so that
+// they are compressed together, beside the writing, instead of one after the other.
+//
+// Memory: block buffers are bounded (bufferLimit(); taking one more waits for a compression to end), compressed
+// blocks in memory by kMemoryBudget. Fresh buffers are made ready by the compressing threads while they are idle
+// (expectStagings), page faults included, which the parsing thread would otherwise meet.
 //
 // Failures: a compression without memory, or a spill file that cannot be written, fails the conversion through
 // its context (from finish(), in the worker's thread), with the reason. Owned by the conversion's group list;
@@ -37,6 +41,13 @@
 
 class MDF4_Conversion_Context;
 class m4CompressLane;
+
+// Where the compressed bytes of a spilled block are read to: one buffer taken once and used again for every
+// block (a fresh buffer per block would cost its page faults and zeroing each time).
+struct MDF4_SpillBuffer {
+    m4Bytes bytes;
+    uint64_t capacity = 0;
+};
 
 class MDF4_BlockStore {
 public:
@@ -66,15 +77,20 @@ public:
     // A block buffer of kBlockSize bytes; waits while every buffer is in use by a compression. Null when memory
     // cannot be had (the conversion is failed).
     m4Bytes takeBuffer();
+    // About so many groups will be staged soon: the compressing threads, idle until then, make their buffers
+    // ready beforehand, so that the parsing thread does not meet their first page faults. Taking the last ready
+    // buffer has them make one more.
+    void expectStagings(size_t groups);
     void giveBuffer(m4Bytes buffer);
 
-    // Compresses a full block of records (recordSize bytes each, transposed by it); returns the block's number.
-    size_t submit(m4Bytes records, uint32_t recordSize);
+    // Compresses a block of records (recordSize bytes each, transposed by it): a full one, or the first n bytes
+    // of the buffer for a group's last block; returns the block's number.
+    size_t submit(m4Bytes records, uint32_t recordSize, uint64_t n = kBlockSize);
     // Waits until every submitted block is compressed and stored; false when one failed (reported once).
     bool finish();
     // The compressed bytes of a finished block: in memory, or read from the spill file into spare. Null when
     // they cannot be had (reported).
-    const uint8_t* packed(size_t block, uint64_t& size, std::vector<uint8_t>& spare);
+    const uint8_t* packed(size_t block, uint64_t& size, MDF4_SpillBuffer& spare);
     // Frees what a block holds (its group started anew).
     void drop(size_t block);
 
@@ -108,9 +124,13 @@ private:
         size_t block = 0;
         m4Bytes records;
         uint32_t recordSize = 0;
+        uint64_t n = kBlockSize;
     };
 
     void compressLoop();
+    // Allocates one more buffer and touches its pages (called with the lock held, which it releases meanwhile).
+    void prepareBuffer(std::unique_lock<std::mutex>& lock);
+    size_t bufferLimit() const { return kMaxStaged + m_threads.size() + 1; }
     void compress(Job& job, m4CompressLane& lane);
     void store(size_t block, const uint8_t* packed, uint64_t size);
     void fail(const QString& reason);
@@ -130,6 +150,7 @@ private:
     std::unique_ptr<m4CompressLane> m_inlineLane; // with one thread
     std::vector<m4Bytes> m_freeBuffers;
     size_t m_buffers = 0; // allocated
+    size_t m_wanted = 0;  // buffers the compressing threads make ready while they have nothing else to do
     std::deque<Stored> m_stored;
     std::vector<m4Bytes> m_chunks;
     uint64_t m_chunkUsed = kChunkSize; // of the last chunk

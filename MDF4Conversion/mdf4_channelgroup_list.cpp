@@ -58,10 +58,14 @@ void MDF4_ChannelGroupList::lookForStaging()
         return;
     if (!m_store->hasStartOffset()) {
         uint64_t first = UINT64_MAX;
+        size_t large = 0; // the groups that would be staged now
         for (const auto& group : m_groups) {
-            if (group->tmpFile && group->tmpFile->size() > 0 && !group->dataChannels.empty())
+            if (group->tmpFile && group->tmpFile->size() > 0 && !group->dataChannels.empty()) {
                 first = std::min(first, group->tmpFile->readFirstTimestamp());
+                large += group->tmpFile->size() >= MDF4_BlockStore::stagingGroupBytes();
+            }
         }
+        m_store->expectStagings(std::min(large, MDF4_BlockStore::kMaxStaged));
         if (first == UINT64_MAX || cpu->latestTimestamp < first + MDF4_BlockStore::settleMicroseconds())
             return;
         m_store->setStartOffset(first);

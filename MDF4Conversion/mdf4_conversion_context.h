@@ -35,7 +35,8 @@ struct MDF4_TmpFileLimits {
     uint64_t bufferBudget = 16ull << 20; // bytes, shared by the buffers of all live temporary files
     uint32_t minBufferSize = 16u << 10;
     uint32_t maxBufferSize = 1u << 20;
-    uint32_t maxOpenFiles = 64; // files kept open between writes; the others close after each write
+    uint32_t maxOpenFiles = 64; // files kept open between writes (more when the process may open many files);
+                                // the others close after each write
     uint32_t liveFiles = 0;     // temporary-file objects that exist
     uint32_t openFiles = 0;     // of those, with an open file
 };

@@ -358,6 +358,11 @@ public:
     // Writes every group's data group; false as writeDataGroups.
     bool run()
     {
+        // The last blocks of the staged groups are compressed together by the block store, beside the writing.
+        for (MDF4_ChannelGroup* group : m_groups) {
+            if (group->tmpFile)
+                group->tmpFile->sealStaged(m_startOffset);
+        }
         bool ok = true;
         for (size_t g = 0; ok && g < m_groups.size(); ++g) {
             if (m_abort.load())
@@ -392,7 +397,7 @@ private:
         std::vector<Event> events; // reported before the block is written
         // A block the block store compressed during the parse: its bytes, and where they were read to.
         const uint8_t* stored = nullptr;
-        std::vector<uint8_t> storedSpare;
+        MDF4_SpillBuffer storedSpare;
         const uint8_t* packed() { return stored ? stored : lane->packed(); }
     };
 
@@ -449,6 +454,8 @@ private:
             }
             if (block->records)
                 m_freeBuffers.push_back(std::move(block->records));
+            if (block->storedSpare.bytes)
+                m_spillBuffers.push_back(std::move(block->storedSpare));
             if (block->closing)
                 break;
         }
@@ -493,44 +500,69 @@ private:
             m_stagedBlock = 0;
             m_stagedRecord = 0;
             m_stagedFault = 0;
-            const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
-            if (m_readBuffer.size() < recordsPerChunk * m_recordSize)
-                m_readBuffer.resize(static_cast<size_t>(recordsPerChunk * m_recordSize));
+            if (m_readBuffer.size() < m_recordSize)
+                m_readBuffer.resize(static_cast<size_t>(m_recordSize));
         }
         if (m_staged) {
             readStagedBlock();
             return;
         }
+        // The records that fit the block being filled are read straight into it and rebased there; a record that
+        // goes on into the next block takes the way through the read buffer.
         const uint64_t recordsPerChunk = std::max<uint64_t>(kReadChunk / m_recordSize, 1);
-        const uint64_t records = std::min(m_remaining, recordsPerChunk);
-        const int64_t got = tmp->readBlock(m_readBuffer.data(), records * m_recordSize);
-        if (got != static_cast<int64_t>(records * m_recordSize)) {
-            m_stopped = true;
-            return;
-        }
-        uint64_t done = 0;
-        for (; done < records; ++done) {
-            uint8_t* record = m_readBuffer.data() + done * m_recordSize;
-            const uint64_t t = le64(record);
-            if (m_havePrevious && t <= m_previous)
-                addTimestampFault(group, t, m_previous);
-            putLe64(record, t - m_startOffset);
-            countRecordBytes();
-            m_previous = t;
-            m_havePrevious = true;
-            if (m_abort.load()) {
-                // A stopped conversion leaves no file; what was read need not reach it.
+        for (uint64_t records = std::min(m_remaining, recordsPerChunk); records > 0;) {
+            Block* block = fillingBlock();
+            if (!block)
+                return;
+            uint64_t count = std::min(records, (m_blockSize - block->n) / m_recordSize);
+            const bool whole = count > 0;
+            uint8_t* to = whole ? block->records.get() + block->n : m_readBuffer.data();
+            count = std::max<uint64_t>(count, 1);
+            const int64_t got = tmp->readBlock(to, count * m_recordSize);
+            if (got != static_cast<int64_t>(count * m_recordSize) || !rebase(group, to, count)) {
                 m_stopped = true;
                 return;
             }
+            m_remaining -= count;
+            records -= count;
+            if (whole)
+                block->n += count * m_recordSize;
+            else
+                append(to, m_recordSize);
         }
-        m_remaining -= records;
-        append(m_readBuffer.data(), records * m_recordSize);
         if (m_remaining == 0) {
             // The last block, full or not, closes the group's stream.
             submit(true);
             endGroup();
         }
+    }
+
+    // Checks and rebases count records read; false when the abort flag stops the reading (a stopped conversion
+    // leaves no file; what was read need not reach it).
+    bool rebase(const MDF4_ChannelGroup& group, uint8_t* records, uint64_t count)
+    {
+        uint8_t* record = records;
+        for (uint64_t left = count; left > 0;) {
+            // The records up to the one whose bytes reach the next progress step: its value follows the line of
+            // that record's timestamp fault, as counting record by record gives.
+            const uint64_t since = std::min(m_sinceProgress, m_progressStep - 1);
+            const uint64_t n = std::min(left, (m_progressStep - since + m_recordSize - 1) / m_recordSize);
+            for (uint8_t* const end = record + n * m_recordSize; record < end; record += m_recordSize) {
+                const uint64_t t = le64(record);
+                if (m_havePrevious && t <= m_previous)
+                    addTimestampFault(group, t, m_previous);
+                putLe64(record, t - m_startOffset);
+                m_previous = t;
+                m_havePrevious = true;
+                if (m_abort.load())
+                    return false;
+            }
+            m_bytesRead += (n - 1) * m_recordSize;
+            m_sinceProgress += (n - 1) * m_recordSize;
+            countRecordBytes();
+            left -= n;
+        }
+        return true;
     }
 
     void endGroup()
@@ -580,10 +612,15 @@ private:
             return;
         }
         if (m_stagedBlock < staged.blocks.size()) {
+            const bool last = m_stagedBlock + 1 == staged.blocks.size();
             auto block = std::make_unique<Block>();
             block->group = m_readGroup;
-            block->n = blockSize;
-            block->closing = m_stagedBlock + 1 == staged.blocks.size() && staged.used == 0;
+            block->n = last && staged.sealed ? staged.used : blockSize;
+            block->closing = last && (staged.used == 0 || staged.sealed);
+            if (!m_spillBuffers.empty()) {
+                block->storedSpare = std::move(m_spillBuffers.back());
+                m_spillBuffers.pop_back();
+            }
             block->stored =
                 staged.store->packed(staged.blocks[m_stagedBlock], block->packedSize, block->storedSpare);
             block->compressed = true;
@@ -635,32 +672,44 @@ private:
         m_stagedRecord = r;
     }
 
-    // Adds record bytes to the block being filled; a full block goes on its way once more bytes arrive.
+    // The block being filled, with room for more bytes: a full block goes on its way only now, once more bytes
+    // arrive. Null when the reading stopped.
+    Block* fillingBlock()
+    {
+        if (m_filling && m_filling->n == m_blockSize)
+            submit(false);
+        if (m_stopped)
+            return nullptr;
+        if (!m_filling) {
+            m_filling = std::make_unique<Block>();
+            m_filling->group = m_readGroup;
+            if (!m_freeBuffers.empty()) {
+                m_filling->records = std::move(m_freeBuffers.back());
+                m_freeBuffers.pop_back();
+            } else {
+                m_filling->records = m4AllocateBytes(kMaxBlockSize);
+            }
+            if (!m_filling->records) {
+                m_filling.reset();
+                m_stopped = true;
+                if (m_context)
+                    m_context->reportError("Not enough memory for compressing the records.");
+                return nullptr;
+            }
+        }
+        return m_filling.get();
+    }
+
+    // Adds record bytes to the block being filled.
     void append(const uint8_t* bytes, uint64_t n)
     {
         while (n > 0) {
-            if (m_filling && m_filling->n == m_blockSize)
-                submit(false);
-            if (!m_filling) {
-                m_filling = std::make_unique<Block>();
-                m_filling->group = m_readGroup;
-                if (!m_freeBuffers.empty()) {
-                    m_filling->records = std::move(m_freeBuffers.back());
-                    m_freeBuffers.pop_back();
-                } else {
-                    m_filling->records = m4AllocateBytes(kMaxBlockSize);
-                }
-                if (!m_filling->records) {
-                    m_filling.reset();
-                    m_stopped = true;
-                    if (m_context)
-                        m_context->reportError("Not enough memory for compressing the records.");
-                    return;
-                }
-            }
-            const uint64_t take = std::min(n, m_blockSize - m_filling->n);
-            std::memcpy(m_filling->records.get() + m_filling->n, bytes, take);
-            m_filling->n += take;
+            Block* block = fillingBlock();
+            if (!block)
+                return;
+            const uint64_t take = std::min(n, m_blockSize - block->n);
+            std::memcpy(block->records.get() + block->n, bytes, take);
+            block->n += take;
             bytes += take;
             n -= take;
         }
@@ -754,6 +803,7 @@ private:
 
     std::deque<std::unique_ptr<Block>> m_blocks; // read and compressing, in file order
     std::vector<m4Bytes> m_freeBuffers;
+    std::vector<MDF4_SpillBuffer> m_spillBuffers;
 };
 
 bool MDF4_FileWriter::writeDataGroups(const std::vector<MDF4_ChannelGroup*>& written, uint64_t startOffset,

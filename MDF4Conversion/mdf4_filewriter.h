@@ -18,9 +18,11 @@
 // Filled by writeMDF4File (WorkerConvertMDF4) and used for one file; runs in the conversion worker's thread,
 // which polls the abort flag set by the GUI thread between groups and records.
 //
-// Pace: the records are read back and rebased group after group, block by block; with more than one thread in
-// the file's stream workspace the blocks are compressed on threads - 1 threads beside the writing one, reading
-// on into the next groups meanwhile, and written in order from the writing thread. The file's bytes and the
+// Pace: the records are read back and rebased group after group, block by block (straight into the block to be
+// compressed); with more than one thread in the file's stream workspace the blocks are compressed on threads - 1
+// threads beside the writing one, reading on into the next groups meanwhile, and written in order from the
+// writing thread. Groups staged during the parse bring their blocks compressed; their last blocks are sealed
+// into the block store first, which compresses them together. The file's bytes and the
 // lines reported are those of writing each block as it is read.
 #include "mdf4_file.h"
 

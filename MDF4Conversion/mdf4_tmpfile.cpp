@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 std::atomic<uint64_t> g_writeLimit{UINT64_MAX};
@@ -22,6 +24,23 @@ constexpr int kMaxNameAttempts = 1000;
 uint64_t loadLe64(const uint8_t* p)
 {
     return qFromLittleEndian<quint64>(p);
+}
+
+// One more staged record of timestamp t: the first timestamp, or a fault when t is not above the one before. A
+// fault list this long is not kept: the writer finds the faults again when it reads the records back.
+void noteStagedRecord(MDF4_StagedRecords& stage, uint64_t t)
+{
+    constexpr size_t kMaxFaults = 1u << 16;
+    if (stage.records == 0) {
+        stage.firstTimestamp = t;
+    } else if (t <= stage.previous) {
+        if (stage.faults.size() < kMaxFaults)
+            stage.faults.push_back({stage.records, t, stage.previous});
+        else
+            stage.tooManyFaults = true;
+    }
+    stage.previous = t;
+    ++stage.records;
 }
 
 } // namespace
@@ -126,28 +145,29 @@ bool MDF4_TmpFile::writeOut(const uint8_t* bytes, size_t count)
 {
     if (!openHandle())
         return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
-    if (!m_file.seek(static_cast<qint64>(m_fileSize)))
-        return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
     const uint64_t limit = g_writeLimit.load();
     size_t allowed = count;
     if (limit != UINT64_MAX)
         allowed = m_fileSize >= limit ? 0 : static_cast<size_t>(std::min<uint64_t>(count, limit - m_fileSize));
-    // A write that stops short (a full disk takes what still fits) has no error of its own: only the next one
-    // fails, with the system's reason.
+    // Positioned writes at the file's end: one system call per buffer. A write that stops short (a full disk
+    // takes what still fits) has no error of its own: only the next one fails, with the system's reason.
+    const int fd = m_file.handle();
     size_t done = 0;
+    int error = ENOSPC;
     while (done < allowed) {
-        const qint64 n =
-            m_file.write(reinterpret_cast<const char*>(bytes + done), static_cast<qint64>(allowed - done));
-        if (n <= 0)
+        const ssize_t n = ::pwrite(fd, bytes + done, allowed - done, static_cast<off_t>(m_fileSize));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
             break;
+        }
         done += static_cast<size_t>(n);
         m_fileSize += static_cast<uint64_t>(n);
     }
-    if (done != count) {
-        const bool failed = done < allowed && m_file.error() != QFileDevice::NoError;
+    if (done != count)
         return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
-                        failed ? QString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    }
+                        QString::fromLocal8Bit(std::strerror(error)));
     if (!m_holdsOpenSlot)
         closeHandle();
     return true;
@@ -159,15 +179,22 @@ bool MDF4_TmpFile::flushBuffer()
         return true;
     const size_t used = m_bufferUsed;
     m_bufferUsed = 0;
-    return writeOut(m_buffer.data(), used);
+    return writeOut(m_buffer.get(), used);
 }
 
 bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
 {
     if (m_failed)
         return false;
-    if (m_stage)
-        return stageRecords(bytes, count);
+    if (m_stage) {
+        // The block may have gone to the store meanwhile: the next records take the way it says.
+        const bool ok = settleStaged() && stageRecords(bytes, count);
+        if (ok)
+            armStaged();
+        else
+            m_bufferCapacity = 0;
+        return ok;
+    }
     if (size() == 0 && count >= 8) {
         m_firstTimestamp = loadLe64(bytes);
         m_firstKnown = true;
@@ -182,14 +209,21 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
             const uint64_t share = limits.bufferBudget / std::max<uint32_t>(limits.liveFiles, 1);
             capacity = static_cast<size_t>(std::clamp<uint64_t>(share, limits.minBufferSize, limits.maxBufferSize));
         }
-        m_buffer.resize(capacity);
+        if (m_bufferSize != capacity) {
+            m_buffer = m4AllocateBytes(capacity);
+            m_bufferSize = m_buffer ? capacity : 0;
+            if (!m_buffer)
+                return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
+                                QStringLiteral("not enough memory"));
+        }
         m_bufferCapacity = capacity;
+        m_write = m_buffer.get();
     }
     if (m_bufferUsed + count > m_bufferCapacity && !flushBuffer())
         return false;
     if (count > m_bufferCapacity)
         return writeOut(bytes, count);
-    std::memcpy(m_buffer.data() + m_bufferUsed, bytes, count);
+    std::memcpy(m_buffer.get() + m_bufferUsed, bytes, count);
     m_bufferUsed += count;
     return true;
 }
@@ -213,7 +247,7 @@ void MDF4_TmpFile::clear()
 
 uint64_t MDF4_TmpFile::readFirstTimestamp()
 {
-    if (m_stage && m_stage->records > 0)
+    if (m_stage && settleStaged() && m_stage->records > 0)
         return m_stage->firstTimestamp;
     if (m_firstKnown && size() > 0)
         return m_firstTimestamp;
@@ -229,7 +263,7 @@ uint64_t MDF4_TmpFile::readFirstTimestamp()
     }
     // The first record may still be in the buffer (every record is at least 8 bytes long).
     if (m_fileSize == 0)
-        return m_bufferUsed >= 8 ? loadLe64(m_buffer.data()) : 0;
+        return m_bufferUsed >= 8 ? loadLe64(m_buffer.get()) : 0;
     uint8_t bytes[8];
     if (!openHandle() || !m_file.seek(0) || m_file.read(reinterpret_cast<char*>(bytes), 8) != 8) {
         failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
@@ -245,7 +279,7 @@ bool MDF4_TmpFile::startReading()
     if (m_stage) {
         m_readPosition = 0;
         m_inflatedBlock = SIZE_MAX;
-        return !m_failed && m_stage->store->finish();
+        return settleStaged() && !m_failed && m_stage->store->finish();
     }
     if (m_failed || !hasName() || !flushBuffer())
         return false;
@@ -276,7 +310,7 @@ int64_t MDF4_TmpFile::readBlock(uint8_t* destination, uint64_t max)
 void MDF4_TmpFile::finishReading()
 {
     m_inflated.reset();
-    m_packedSpare = std::vector<uint8_t>();
+    m_packedSpare = MDF4_SpillBuffer();
     m_inflatedBlock = SIZE_MAX;
     if (!m_holdsOpenSlot)
         closeHandle();
@@ -300,8 +334,10 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     }
     // The records written so far go first, as if they were written now.
     const uint64_t inFile = m_fileSize;
-    std::vector<uint8_t> pending(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferUsed));
+    const size_t buffered = m_bufferUsed;
     m_stage = std::move(stage);
+    m_bufferUsed = 0; // nothing goes the short way until the staging is done
+    m_bufferCapacity = 0;
     if (inFile > 0) {
         if (!openHandle() || !m_file.seek(0)) {
             failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
@@ -319,7 +355,8 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
             done += uint64_t(want);
         }
     }
-    if (!pending.empty() && !stageRecords(pending.data(), pending.size()))
+    // The buffered records follow the file's (staging leaves the write buffer alone).
+    if (buffered > 0 && !stageRecords(m_buffer.get(), buffered))
         return true;
     // The file keeps its name, empty; the write buffer is no longer needed.
     if (inFile > 0 && !m_file.resize(0)) {
@@ -328,9 +365,42 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     }
     closeHandle();
     m_fileSize = 0;
-    m_bufferUsed = 0;
+    m_buffer.reset();
+    m_bufferSize = 0;
+    armStaged();
+    return true;
+}
+
+void MDF4_TmpFile::armStaged()
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    m_bufferUsed = static_cast<size_t>(stage.used);
+    m_write = stage.block.get();
     m_bufferCapacity = 0;
-    m_buffer = std::vector<uint8_t>();
+    if (m_write && !m_failed && !stage.sealed)
+        m_bufferCapacity = static_cast<size_t>(
+            stage.used + (MDF4_BlockStore::kBlockSize - stage.used - 1) / stage.recordSize * stage.recordSize);
+}
+
+bool MDF4_TmpFile::settleStaged()
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    if (m_bufferUsed == stage.used)
+        return true;
+    const uint32_t z = stage.recordSize;
+    if (!MDF4_CONVERSION_INVARIANT(m_context, m_bufferUsed > stage.used && (m_bufferUsed - stage.used) % z == 0,
+                                   "Extracted data-size have to match a channel-grp record-sample in size.")) {
+        m_failed = true;
+        m_bufferCapacity = 0;
+        return false;
+    }
+    uint8_t* const end = stage.block.get() + m_bufferUsed;
+    for (uint8_t* record = stage.block.get() + stage.used; record < end; record += z) {
+        const uint64_t t = loadLe64(record);
+        noteStagedRecord(stage, t);
+        qToLittleEndian<quint64>(t - stage.startOffset, record);
+    }
+    stage.used = m_bufferUsed;
     return true;
 }
 
@@ -345,33 +415,24 @@ void MDF4_TmpFile::endStaging()
     store->giveSlot();
     m_stage.reset();
     m_bufferCapacity = 0; // the next record sizes a write buffer again
+    m_bufferUsed = 0;
+    m_write = nullptr;
 }
 
 bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
 {
     MDF4_StagedRecords& stage = *m_stage;
     const uint32_t z = stage.recordSize;
-    if (!MDF4_CONVERSION_INVARIANT(m_context, count % z == 0,
+    if (!MDF4_CONVERSION_INVARIANT(m_context, count % z == 0 && !stage.sealed,
                                    "Extracted data-size have to match a channel-grp record-sample in size.")) {
         m_failed = true;
         return false;
     }
-    // A fault list this long is not kept: the writer finds the faults again when it reads the records back.
-    constexpr size_t kMaxFaults = 1u << 16;
     for (const uint8_t* record = bytes; record < bytes + count; record += z) {
         const uint64_t t = loadLe64(record);
-        if (stage.records == 0) {
-            stage.firstTimestamp = t;
-        } else if (t <= stage.previous) {
-            if (stage.faults.size() < kMaxFaults)
-                stage.faults.push_back({stage.records, t, stage.previous});
-            else
-                stage.tooManyFaults = true;
-        }
-        stage.previous = t;
+        noteStagedRecord(stage, t);
         uint8_t rebased[8];
         qToLittleEndian<quint64>(t - stage.startOffset, rebased);
-        ++stage.records;
         if (stage.used + z < MDF4_BlockStore::kBlockSize) {
             // The usual case: the record fits the block with room to spare.
             uint8_t* to = stage.block.get() + stage.used;
@@ -409,9 +470,20 @@ bool MDF4_TmpFile::stageBytes(const uint8_t* bytes, uint64_t count)
     return true;
 }
 
+void MDF4_TmpFile::sealStaged(uint64_t startOffset)
+{
+    if (!m_stage || !settleStaged() || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
+        || m_stage->sealed || m_stage->used == 0)
+        return;
+    MDF4_StagedRecords& stage = *m_stage;
+    stage.blocks.push_back(stage.store->submit(std::move(stage.block), stage.recordSize, stage.used));
+    stage.sealed = true;
+    armStaged();
+}
+
 const MDF4_StagedRecords* MDF4_TmpFile::stagedFor(uint64_t startOffset)
 {
-    if (!m_stage || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
+    if (!m_stage || !settleStaged() || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
         || !m_stage->store->finish())
         return nullptr;
     return m_stage.get();
@@ -433,6 +505,9 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
         const uint64_t offset = m_readPosition % MDF4_BlockStore::kBlockSize;
         const uint8_t* source = stage.block.get();
         if (index < stage.blocks.size()) {
+            // A sealed file's last block holds the records of the last, partial one.
+            const uint64_t blockBytes =
+                stage.sealed && index + 1 == stage.blocks.size() ? stage.used : MDF4_BlockStore::kBlockSize;
             if (m_inflatedBlock != index) {
                 uint64_t packedSize = 0;
                 const uint8_t* packed = stage.store->packed(stage.blocks[index], packedSize, m_packedSpare);
@@ -440,13 +515,13 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
                     m_inflated = m4AllocateBytes(2 * MDF4_BlockStore::kBlockSize);
                 uint8_t* transposed = m_inflated.get() + MDF4_BlockStore::kBlockSize;
                 if (!m_inflated || !packed
-                    || m4Inflate(transposed, MDF4_BlockStore::kBlockSize, packed, packedSize) != M4_Z_STREAM_END) {
+                    || m4Inflate(transposed, blockBytes, packed, packedSize) != M4_Z_STREAM_END) {
                     failWith(QStringLiteral("Reading the temporary file %1 failed: %2."),
                              m_inflated ? QStringLiteral("a compressed block does not inflate")
                                         : QStringLiteral("not enough memory"));
                     return -1;
                 }
-                m4Untranspose(m_inflated.get(), transposed, MDF4_BlockStore::kBlockSize, stage.recordSize);
+                m4Untranspose(m_inflated.get(), transposed, blockBytes, stage.recordSize);
                 m_inflatedBlock = index;
             }
             source = m_inflated.get();

@@ -11,12 +11,15 @@
 //
 // Staging (MDF4_BlockStore): the file of a busy group can be staged; from then on its records are rebased by the
 // store's start offset and kept as compressed blocks of the store plus the block being filled, the file stays
-// empty, and reading back gives the records as they were written.
+// empty, and reading back gives the records as they were written. Records go into the block being filled with
+// one copy each, as into the write buffer; they are counted and rebased a stretch at a time, before the block
+// goes to the store and whenever the file is asked about them.
 //
 // Failures: a file that cannot be created, written or read back ends the conversion through the context (an
 // error line naming the file and the system's reason); the file then takes no more records.
 //
 // Owned by its group, used in the conversion worker's thread only. The destructor removes the file.
+#include "mdf4_blockstore.h"
 #include "mdf4_memory.h"
 
 #include <QFile>
@@ -27,12 +30,12 @@
 #include <memory>
 #include <vector>
 
-class MDF4_BlockStore;
 class MDF4_Conversion_Context;
 
 // The records of a staged file as the writer takes them when its start offset is the store's: the full blocks,
 // compressed in the store, then the records of the last, partial block (already rebased), and the records whose
-// timestamp was not above the one before (by their number in the file).
+// timestamp was not above the one before (by their number in the file). Once sealed, the last block is the
+// store's too: its last block then holds `used` bytes.
 struct MDF4_StagedRecords {
     struct TimestampFault {
         uint64_t record;
@@ -45,6 +48,7 @@ struct MDF4_StagedRecords {
     std::vector<size_t> blocks;       // numbers in the store, of MDF4_BlockStore::kBlockSize bytes each
     m4Bytes block; // the block being filled
     uint64_t used = 0;                // its bytes
+    bool sealed = false;
     uint64_t records = 0;
     uint64_t firstTimestamp = 0; // as written, before the rebase
     uint64_t previous = 0;
@@ -65,7 +69,7 @@ public:
         // A record that fits the buffer is one copy; the rest (the first record, a full buffer, a failed file,
         // which has no buffer) takes the long way.
         if (m_bufferUsed + count <= m_bufferCapacity) {
-            std::memcpy(m_buffer.data() + m_bufferUsed, bytes, count);
+            std::memcpy(m_write + m_bufferUsed, bytes, count);
             m_bufferUsed += count;
             return true;
         }
@@ -75,7 +79,14 @@ public:
     void clear();
 
     // Bytes written so far, buffered ones included.
-    uint64_t size() const { return m_stage ? m_stage->records * m_stage->recordSize : m_fileSize + m_bufferUsed; }
+    uint64_t size() const
+    {
+        // A staged file's records in the block past its used bytes are not counted and rebased yet.
+        if (!m_stage)
+            return m_fileSize + m_bufferUsed;
+        const uint64_t unsettled = m_bufferUsed > m_stage->used ? m_bufferUsed - m_stage->used : 0;
+        return (m_stage->records + unsettled / m_stage->recordSize) * m_stage->recordSize;
+    }
     // Whether the first record has given the file its name.
     bool hasName() const { return !m_file.fileName().isEmpty(); }
     QString fileName() const { return m_file.fileName(); }
@@ -99,6 +110,10 @@ public:
     // The staged records when the writer's start offset is the store's and the store holds every block; null
     // otherwise (then startReading and readBlock give the records back as written).
     const MDF4_StagedRecords* stagedFor(uint64_t startOffset);
+    // When the writer's start offset is the store's, hands the last, partial block to the store as well, so that
+    // the last blocks of all staged groups are compressed together while the file is written; stagedFor then
+    // lists it among the blocks. No more records may follow.
+    void sealStaged(uint64_t startOffset);
 
     // Test seam: writes that would make a file longer than limit bytes fail as on a full disk (the bytes below
     // the limit are written). Applies to every temporary file of the process; UINT64_MAX means no limit.
@@ -120,10 +135,18 @@ private:
     bool stageBytes(const uint8_t* bytes, uint64_t count);
     void endStaging();
     int64_t readStaged(uint8_t* destination, uint64_t max);
+    // Staged: lets writeRecord copy whole records straight into the block being filled (up to the last that
+    // leaves it not quite full), and counts and rebases them later, in one pass (settleStaged).
+    void armStaged();
+    bool settleStaged();
 
     MDF4_Conversion_Context* m_context;
     QFile m_file;
-    std::vector<uint8_t> m_buffer; // m_bufferCapacity bytes once the file has a name, the first m_bufferUsed in use
+    // The write buffer, uninitialised (m_bufferSize bytes): m_bufferCapacity of them usable once the file has a
+    // name, the first m_bufferUsed in use.
+    m4Bytes m_buffer;
+    size_t m_bufferSize = 0;
+    uint8_t* m_write = nullptr; // where writeRecord copies to: the write buffer, or a staged file's block
     size_t m_bufferCapacity = 0;
     size_t m_bufferUsed = 0;
     uint64_t m_fileSize = 0; // bytes in the file
@@ -135,6 +158,6 @@ private:
     std::unique_ptr<MDF4_StagedRecords> m_stage;
     // Reading a staged file back: the inflated block at hand (and, behind it, room for the transposed one).
     m4Bytes m_inflated;
-    std::vector<uint8_t> m_packedSpare;
+    MDF4_SpillBuffer m_packedSpare;
     size_t m_inflatedBlock = SIZE_MAX;
 };

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +20,10 @@ mDirectFile::mDirectFile() = default;
 
 mDirectFile::~mDirectFile()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        flushPending();
         ::close(m_fd);
+    }
 }
 
 void mDirectFile::setDefaultWriteLimit(uint64_t limit)
@@ -64,7 +67,9 @@ bool mDirectFile::openFile(const QString& path, bool create, bool writable, bool
         return fail(errno, false);
     m_fd = fd;
     m_position = 0;
-    m_end = size();
+    m_pendingLo = m_pendingHi = 0;
+    m_windowLength = 0;
+    m_end = m_physicalEnd = size();
     return true;
 }
 
@@ -72,6 +77,18 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
+    if (count <= kSmallRead) {
+        const auto inWindow = [&] { return offset >= m_windowAt && offset + count <= m_windowAt + m_windowLength; };
+        if (inWindow() || (fillWindow(offset) && inWindow())) {
+            std::memcpy(buffer, m_window.get() + (offset - m_windowAt), count);
+            m_position = offset + count;
+            return true;
+        }
+    }
+    // Buffered bytes, and the file's length with them, are read as written.
+    if (m_pendingLo < m_pendingHi && (pendingOverlaps(offset, count) || offset + count > m_physicalEnd)
+        && !flushPending())
+        return false;
     auto* p = static_cast<char*>(buffer);
     uint64_t done = 0;
     while (done < count) {
@@ -88,10 +105,114 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
     return true;
 }
 
+bool mDirectFile::fillWindow(uint64_t offset)
+{
+    m_windowLength = 0;
+    if (m_pendingLo < m_pendingHi && !flushPending())
+        return false;
+    if (!m_window)
+        m_window.reset(new uint8_t[kWindowSize]);
+    uint64_t done = 0;
+    while (done < kWindowSize) {
+        const ssize_t n = ::pread(m_fd, m_window.get() + done, kWindowSize - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<uint64_t>(n);
+    }
+    m_windowAt = offset;
+    m_windowLength = done;
+    return true;
+}
+
+void mDirectFile::updateWindow(uint64_t offset, uint64_t count, const void* buffer)
+{
+    const uint64_t from = std::max(offset, m_windowAt);
+    const uint64_t to = std::min(offset + count, m_windowAt + m_windowLength);
+    if (from < to)
+        std::memcpy(m_window.get() + (from - m_windowAt), static_cast<const uint8_t*>(buffer) + (from - offset),
+                    to - from);
+}
+
 bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
+    if (m_failed)
+        return false;
+    // A small write inside the limit joins the buffer, or opens a new one when it lies behind it; one before it
+    // (a link set in an earlier block) goes straight through.
+    if (count < kPendingCapacity / 4 && offset + count <= m_writeLimit) {
+        if (joinPending(offset, count, buffer))
+            return true;
+        if (offset >= m_pendingHi) {
+            if (!flushPending())
+                return false;
+            m_pendingAt = offset > kPendingBack ? offset - kPendingBack : 0;
+            return joinPending(offset, count, buffer);
+        }
+    }
+    // What is buffered goes first when the write touches it, or when the limit may cut the write short (the
+    // bytes below the limit are then all in the file, as without a buffer).
+    if ((pendingOverlaps(offset, count) || offset + count > m_writeLimit) && !flushPending())
+        return false;
+    return writeThrough(offset, count, buffer);
+}
+
+bool mDirectFile::joinPending(uint64_t offset, uint64_t count, const void* buffer)
+{
+    const bool empty = m_pendingLo == m_pendingHi;
+    if (offset < m_pendingAt || offset + count > m_pendingAt + kPendingCapacity)
+        return false;
+    // A gap between the buffered bytes and the new ones is written as zeros: right only where the file has no
+    // bytes yet (a gap a write past the end leaves reads as zeros as well).
+    if (!empty && ((offset + count < m_pendingLo && offset + count < m_physicalEnd)
+                   || (offset > m_pendingHi && m_pendingHi < m_physicalEnd)))
+        return false;
+    if (!m_pending)
+        m_pending.reset(new uint8_t[kPendingCapacity]);
+    uint8_t* window = m_pending.get() - m_pendingAt; // indexed by file position
+    if (empty) {
+        m_pendingLo = offset;
+        m_pendingHi = offset + count;
+    } else {
+        if (offset + count < m_pendingLo)
+            std::memset(window + offset + count, 0, m_pendingLo - (offset + count));
+        if (offset > m_pendingHi)
+            std::memset(window + m_pendingHi, 0, offset - m_pendingHi);
+        m_pendingLo = std::min(m_pendingLo, offset);
+        m_pendingHi = std::max(m_pendingHi, offset + count);
+    }
+    std::memcpy(window + offset, buffer, count);
+    updateWindow(offset, count, buffer);
+    m_position = offset + count;
+    m_end = std::max(m_end, m_position);
+    return true;
+}
+
+bool mDirectFile::flush()
+{
+    return m_fd >= 0 ? flushPending() : fail(EBADF, false);
+}
+
+bool mDirectFile::flushPending()
+{
+    if (m_pendingLo == m_pendingHi)
+        return !m_failed;
+    const uint64_t at = m_pendingLo;
+    const uint64_t count = m_pendingHi - m_pendingLo;
+    m_pendingLo = m_pendingHi = 0;
+    const uint64_t position = m_position;
+    const bool ok = writeThrough(at, count, m_pending.get() + (at - m_pendingAt));
+    m_position = position;
+    return ok;
+}
+
+bool mDirectFile::writeThrough(uint64_t offset, uint64_t count, const void* buffer)
+{
     if (m_failed)
         return false;
     uint64_t allowed = count;
@@ -103,9 +224,12 @@ bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
         const ssize_t n = ::pwrite(m_fd, p + done, allowed - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0)
+            updateWindow(offset + done, uint64_t(n), p + done);
         if (n <= 0)
             return fail(n < 0 ? errno : ENOSPC, true);
         done += static_cast<uint64_t>(n);
+        m_physicalEnd = std::max(m_physicalEnd, offset + done);
     }
     if (done < count)
         return fail(ENOSPC, true);
@@ -139,9 +263,12 @@ uint64_t mDirectFile::reserve(uint64_t size, bool extend)
         fail(ENOSPC, true);
         return 0;
     }
-    if (newEnd > this->size() && ::ftruncate(m_fd, static_cast<off_t>(newEnd)) != 0) {
-        fail(errno, true);
-        return 0;
+    if (newEnd > this->size()) {
+        if (::ftruncate(m_fd, static_cast<off_t>(newEnd)) != 0) {
+            fail(errno, true);
+            return 0;
+        }
+        m_physicalEnd = newEnd;
     }
     m_end = newEnd;
     m_position = newEnd;
@@ -152,7 +279,7 @@ bool mDirectFile::truncate(int64_t delta)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
-    if (m_failed)
+    if (m_failed || !flushPending())
         return false;
     const int64_t physical = static_cast<int64_t>(size());
     const int64_t target = physical + delta;
@@ -160,8 +287,10 @@ bool mDirectFile::truncate(int64_t delta)
         return fail(EINVAL, true);
     if (static_cast<uint64_t>(target) > m_writeLimit)
         return fail(ENOSPC, true);
+    m_windowLength = 0;
     if (::ftruncate(m_fd, static_cast<off_t>(target)) != 0)
         return fail(errno, true);
+    m_physicalEnd = static_cast<uint64_t>(target);
     m_end = m_position = static_cast<uint64_t>(target);
     return true;
 }
@@ -170,20 +299,23 @@ int mDirectFile::close()
 {
     if (m_fd < 0)
         return -1;
+    const bool flushed = m_pendingLo == m_pendingHi || flushPending();
+    m_pendingLo = m_pendingHi = 0;
+    m_windowLength = 0;
     const int rc = ::close(m_fd);
     if (rc != 0)
         fail(errno, true);
     m_fd = -1;
     m_position = UINT64_MAX;
     m_end = 0;
-    return rc == 0 ? 0 : -1;
+    return rc == 0 && flushed ? 0 : -1;
 }
 
 bool mDirectFile::syncData()
 {
     if (m_fd < 0)
         return fail(EBADF, false);
-    if (m_failed)
+    if (m_failed || !flushPending())
         return false;
     int rc;
     do
@@ -197,7 +329,8 @@ uint64_t mDirectFile::size() const
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
-    return static_cast<uint64_t>(st.st_size);
+    // Buffered bytes count as written.
+    return std::max(static_cast<uint64_t>(st.st_size), m_pendingHi);
 }
 
 bool mDirectFile::deleteFile(const QString& path)

@@ -7,10 +7,20 @@
 // sticky failed state: from then on every write and extension is refused, so a file that once lost data can
 // never be reported as complete. The state survives close() and is cleared only by the next create or open.
 //
+// Small writes (block headers, links, short texts) collect in a write-behind buffer and reach the file together,
+// one system call for many blocks; large ones go straight through. Reads, size, truncation, syncing and closing
+// see and put out what is buffered first. A write that the write limit refuses fails at once, as before; a
+// failure of the system itself for buffered bytes is found when they are put out (by a later write, the close
+// or the sync) and then fails the file all the same.
+//
+// Small reads (block headers and links, as the chains are walked) are served from a window of the file read
+// at once; writes keep it up to date.
+//
 // One thread uses a file at a time; nothing is locked.
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class mDirectFile {
 public:
@@ -35,6 +45,8 @@ public:
     bool truncate(int64_t delta);
     // Closes the file; returns 0, or -1 when nothing was open or the close failed.
     virtual int close();
+    // Hands what is buffered to the system now; false on failure, which fails the file.
+    bool flush();
     // Asks the system to put what was written on the disk (the data, not every time stamp); false on failure,
     // which fails the file.
     bool syncData();
@@ -72,6 +84,36 @@ protected:
 
 private:
     bool fail(int error, bool sticky);
+    // Writes count bytes at offset to the file now.
+    bool writeThrough(uint64_t offset, uint64_t count, const void* buffer);
+    // Puts out the buffered bytes; false (the file failed) when that fails.
+    bool flushPending();
+    bool pendingOverlaps(uint64_t offset, uint64_t count) const
+    {
+        return m_pendingLo < m_pendingHi && offset < m_pendingHi && m_pendingLo < offset + count;
+    }
+    // Takes a small write into the buffer when it lies in its window and leaves no gap that the file may hold
+    // other bytes in than zeros; false when it does not fit.
+    bool joinPending(uint64_t offset, uint64_t count, const void* buffer);
+
+    // Reads the window at offset; false when that fails (the read then goes its own way, and fails as before).
+    bool fillWindow(uint64_t offset);
+    // Written bytes that the window holds change there too.
+    void updateWindow(uint64_t offset, uint64_t count, const void* buffer);
+
+    static constexpr uint64_t kWindowSize = 64u << 10;
+    static constexpr uint64_t kSmallRead = 4u << 10;
+    std::unique_ptr<uint8_t[]> m_window;
+    uint64_t m_windowAt = 0;
+    uint64_t m_windowLength = 0; // 0: no window
+
+    static constexpr uint64_t kPendingCapacity = 64u << 10;
+    static constexpr uint64_t kPendingBack = 16u << 10; // room below the first write, for blocks placed before
+    std::unique_ptr<uint8_t[]> m_pending; // kPendingCapacity bytes once a small write came
+    uint64_t m_pendingAt = 0;             // file position of its first byte
+    uint64_t m_pendingLo = 0;             // the buffered bytes: [lo, hi), none when equal
+    uint64_t m_pendingHi = 0;
+    uint64_t m_physicalEnd = 0; // of the file, buffered bytes left out
 
     int m_fd = -1;
     uint64_t m_position = UINT64_MAX;

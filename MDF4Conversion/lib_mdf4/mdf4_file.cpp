@@ -86,7 +86,8 @@ bool MDF4File::open(const QString& path, bool writable)
 
 bool MDF4File::writeIdentification()
 {
-    return write(0, sizeof m_id, &m_id);
+    // What the identification says holds at once, also for a reader of the file while it is written.
+    return write(0, sizeof m_id, &m_id) && flush();
 }
 
 bool MDF4File::markUnfinished(uint16_t flags)

@@ -503,18 +503,25 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
 }
 
 // Staged groups give the file and the lines of a conversion without staging: with the store's start offset
-// (the blocks compressed during the parse are taken as they are) and with a later group undercutting it (the
-// records are read back out of the blocks); both with timestamps that are not above the one before.
+// (the blocks compressed during the parse are taken as they are, the last partial ones compressed together when
+// the file is written) and with a later group undercutting it (the records are read back out of the blocks);
+// both with timestamps that are not above the one before. More groups than the store stages at once: the
+// smaller ones stay with their temporary files.
 TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
 {
+    constexpr uint32_t kSmallGroups = MDF4_BlockStore::kMaxStaged + 4;
     for (bool undercut : {false, true}) {
         SCOPED_TRACE(undercut ? "start offset undercut" : "the store's start offset");
         TerminalStruct cfg(QStringLiteral("late"));
         cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Busy"), 0x100, 0, 64, 1, 3);
         cfg.cfg_can[1].dbc_signals << dbcSignal(QStringLiteral("Late"), 0x200, 0, 16);
+        for (uint32_t m = 0; m < kSmallGroups; ++m)
+            cfg.cfg_can[1].dbc_signals << dbcSignal(QStringLiteral("Small%1").arg(m), 0x300 + m, 0, 16);
         LogBuilder log(cfg);
         for (uint32_t n = 0; n < 300000; ++n) {
             log.add(canEntry(0, 100000 + 10 * n, 0x100, le(int64_t(n) * 7919, 8)));
+            if (n % 97 == 0)
+                log.add(canEntry(1, 100000 + 10 * n, 0x300 + (n / 97) % kSmallGroups, le(n, 8)));
             if (n == 1000)
                 log.add(canEntry(1, undercut ? 50 : 200000, 0x200, le(5, 8)));
             if (n % 70000 == 2000)

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <random>
 
 using namespace mdf4test;
 
@@ -115,6 +116,80 @@ TEST(MDirectFile, RenameNeverReplacesAFile)
     EXPECT_EQ(readAll(free), QByteArray("mine"));
     EXPECT_FALSE(QFileInfo::exists(from));
     EXPECT_EQ(mDirectFile::renameNoReplace(from, free), ENOENT);
+}
+
+// Small writes are buffered and small reads served from a window of the file: whatever mix of appends,
+// overwrites, links set in earlier bytes, gaps, large writes, truncations and reads, the file reads back as if every
+// write had reached it at once, while open and after the close.
+TEST(MDirectFile, BufferedWritesReadBackAsWritten)
+{
+    TestFile f;
+    const QString path = vkdtest::outputPath(QStringLiteral("buffered.bin"));
+    ASSERT_TRUE(f.create(path));
+    QByteArray model;
+    std::mt19937 rng(7);
+    const auto put = [&](uint64_t at, const QByteArray& bytes) {
+        ASSERT_TRUE(f.write(at, uint64_t(bytes.size()), bytes.constData()));
+        if (model.size() < int(at) + bytes.size())
+            model.append(QByteArray(int(at) + bytes.size() - model.size(), '\0'));
+        model.replace(int(at), bytes.size(), bytes);
+        EXPECT_EQ(f.size(), uint64_t(model.size()));
+    };
+    int step = 0;
+    const auto expectRead = [&](uint32_t at, uint32_t n) {
+        QByteArray got(int(n), '\0');
+        ASSERT_TRUE(f.read(at, n, got.data())) << "step " << step;
+        ASSERT_EQ(got, model.mid(int(at), int(n))) << "step " << step;
+    };
+    for (; step < 3000; ++step) {
+        const uint32_t end = uint32_t(model.size());
+        const char fill = char('a' + step % 26);
+        switch (rng() % 9) {
+        case 0: // a large write at the end
+            put(end, QByteArray(int(20000 + rng() % 50000), fill));
+            break;
+        case 1: // an overwrite somewhere before, read back with what is around it
+            if (end > 8) {
+                const uint32_t at = rng() % (end - 8);
+                put(at, QByteArray(8, fill));
+                const uint32_t from = at - std::min<uint32_t>(at, 100);
+                expectRead(from, std::min<uint32_t>(end - from, 300));
+            }
+            break;
+        case 2: { // a gap, then bytes, then a read of the gap
+            const uint32_t gap = 1 + rng() % 100;
+            put(end + gap, QByteArray(int(1 + rng() % 200), fill));
+            expectRead(end, gap);
+            break;
+        }
+        case 3: // a read of any stretch
+            if (end > 0) {
+                const uint32_t at = rng() % end;
+                expectRead(at, 1 + rng() % std::min<uint32_t>(end - at, 5000));
+            }
+            break;
+        case 5: { // blocks placed first and written later, the second first (around bytes already there)
+            const uint32_t at = end > 400 && rng() % 2 ? end - 400 : end;
+            put(at + 300 + rng() % 64, QByteArray(int(1 + rng() % 100), fill));
+            put(at, QByteArray(int(1 + rng() % 250), char(fill + 1)));
+            break;
+        }
+        case 4: // the file cut back a little
+            if (end > 100 && rng() % 20 == 0) {
+                expectRead(end - 100, 100);
+                ASSERT_TRUE(f.truncate(-50));
+                model.chop(50);
+                char byte = 0;
+                EXPECT_FALSE(f.read(end - 10, 1, &byte)) << "step " << step << ": a byte cut off is gone";
+            }
+            break;
+        default: // small appends, as block headers and links come
+            put(end, QByteArray(int(1 + rng() % 300), fill));
+            break;
+        }
+    }
+    ASSERT_EQ(f.close(), 0);
+    EXPECT_EQ(readAll(path), model);
 }
 
 TEST(MDirectFile, OpenOfMissingFileFailsWithErrno)
