@@ -211,13 +211,54 @@ void Interface_MDF4_CAN_DBC::planRecord()
             return;
         m_need = std::max(m_need, channel->payloadNeed);
         const StreamingClass_DBC_Signal& s = channel->signal;
-        m_fields.push_back({channel, s.startBit, s.bitLength, s.byteOrder, s.valueType, channel->byteSize});
+        Field f{};
+        f.valueType = s.valueType;
+        f.byteSize = channel->byteSize;
+        f.offset = offset;
+        f.startBit = s.startBit;
+        f.bitLength = s.bitLength;
+        f.byteOrder = s.byteOrder;
+        m_fields.push_back(f);
         offset += channel->byteSize;
     }
     if (m_selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize())
         return;
-    recordBuffer.assign(offset, 0);
+    // Frames reach the plans with at least m_need bytes, and shorter than eight bytes only as a padded copy.
+    const int32_t window = int32_t(std::max<uint32_t>(m_need, 8));
+    for (Field& f : m_fields)
+        f.planned = planRawField(f.plan, f.startBit, f.bitLength, f.byteOrder, window, f.valueType == 1);
+    m_muxPlanned = m_selection.multiplexed
+                   && planRawField(m_muxPlan, m_selection.muxStartBit, m_selection.muxLength,
+                                   m_selection.muxByteOrder, window, false);
+    m_recordSize = offset;
+    m_record.assign(offset + 8, 0);
     m_fast = true;
+}
+
+void Interface_MDF4_CAN_DBC::extractGeneral(const Field& f, const uint8_t* data, int32_t size, uint8_t* out)
+{
+    switch (f.valueType) {
+    case 1: {
+        const int64_t v = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, f.byteSize);
+        break;
+    }
+    case 2: {
+        const float v = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, 4);
+        break;
+    }
+    case 3: {
+        const double v = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, 8);
+        break;
+    }
+    default: {
+        const uint64_t v = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, f.byteSize);
+        break;
+    }
+    }
 }
 
 bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
@@ -237,46 +278,40 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
         return false;
     const uint8_t* data = entry->payloadData();
     const int32_t size = entry->payloadSize();
+    // The plans read eight bytes; a shorter frame (which holds every field) is read from a zero-padded copy.
+    uint8_t padded[8] = {};
+    const uint8_t* window = data;
+    if (size < 8) {
+        std::memcpy(padded, data, size_t(size));
+        window = padded;
+    }
     if (sel.multiplexed) {
-        const Extracted<uint64_t> mux = extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
-        if (!mux || uint32_t(mux.value) != sel.muxValue)
-            return false;
+        if (m_muxPlanned) {
+            if (uint32_t(readPlanned(window, m_muxPlan)) != sel.muxValue)
+                return false;
+        } else {
+            const Extracted<uint64_t> mux =
+                extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
+            if (!mux || uint32_t(mux.value) != sel.muxValue)
+                return false;
+        }
     }
     checkTimestampsTogether(entry->timestamp);
 
-    uint8_t* record = recordBuffer.data();
+    uint8_t* record = m_record.data();
     const uint64_t ts = dataChannels.front()->timestamp;
-    for (int i = 0; i < 8; ++i)
-        record[i] = static_cast<uint8_t>(ts >> (8 * i));
+    std::memcpy(record, &ts, 8);
     // The values go straight into the record: the channels' value slots are not read after extraction, and
-    // leaving them alone keeps this loop on the group's own memory.
-    uint8_t* out = record + 8;
+    // leaving them alone keeps this loop on the group's own memory. Stores are little-endian, as records are.
     for (const Field& f : m_fields) {
-        switch (f.valueType) {
-        case 1: {
-            const int64_t v = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, f.byteSize);
-            break;
+        if (f.planned) {
+            const uint64_t v = readPlanned(window, f.plan);
+            std::memcpy(record + f.offset, &v, 8);
+        } else {
+            extractGeneral(f, data, size, record + f.offset);
         }
-        case 2: {
-            const float v = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, 4);
-            break;
-        }
-        case 3: {
-            const double v = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, 8);
-            break;
-        }
-        default: {
-            const uint64_t v = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, f.byteSize);
-            break;
-        }
-        }
-        out += f.byteSize;
     }
     if (tmpFile)
-        tmpFile->writeRecord(record, recordBuffer.size());
+        tmpFile->writeRecord(record, m_recordSize);
     return true;
 }

@@ -9,6 +9,7 @@
 //
 // The signal's layout is checked by the factory before the channel is made (dbcSignalBytes): a channel reads
 // only whole layouts that lie within the message. Used in the conversion worker's thread only.
+#include "bitextract.h"
 #include "mdf4_channelgroup.h"
 #include "streamingclass_dbc_signal.h"
 
@@ -66,15 +67,20 @@ public:
     bool processLogEntry(const StdLogEntry* entry) override;
 
 private:
+    // One channel's value in the record: read through its plan where it has one, else with the raw readers.
     struct Field {
-        MDF4_DataChannel_Linear_CAN_DBC* channel;
+        RawFieldPlan plan;
+        bool planned;
+        uint8_t valueType;
+        uint32_t byteSize;
+        uint32_t offset; // in the record
         int32_t startBit;
         int32_t bitLength;
         int32_t byteOrder;
-        uint8_t valueType;
-        uint32_t byteSize;
     };
     void planRecord();
+    // The value bytes of a field without a plan at out.
+    static void extractGeneral(const Field& f, const uint8_t* data, int32_t size, uint8_t* out);
 
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;
@@ -83,7 +89,13 @@ private:
     bool m_fast = false;
     MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection;
     uint32_t m_need = 0;
+    RawFieldPlan m_muxPlan;
+    bool m_muxPlanned = false;
     std::vector<Field> m_fields;
+    // The record being put together, with eight bytes to spare: a planned field stores all eight bytes of its
+    // value and the next field overwrites what is not its own.
+    std::vector<uint8_t> m_record;
+    uint32_t m_recordSize = 0;
 };
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
