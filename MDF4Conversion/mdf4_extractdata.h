@@ -24,6 +24,9 @@ class MDF4_Conversion_Context;
 class Interface_ExtractData {
 public:
     static constexpr uint64_t kWrapPeriod = 1ull << 32;
+    // How far a channel's first timestamp may lie behind the conversion's latest before it is moved into a
+    // later wrap period.
+    static constexpr uint64_t kInitialAdjustmentLimit = 0x50000000;
 
     virtual ~Interface_ExtractData();
 

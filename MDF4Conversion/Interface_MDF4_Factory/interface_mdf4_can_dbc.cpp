@@ -2,9 +2,12 @@
 
 #include "bitextract.h"
 #include "mdf4_conversion_context.h"
+#include "mdf4_cpu_timestamps.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -189,53 +192,85 @@ void Interface_MDF4_CAN_DBC::addRoutes(std::vector<MDF4_Route>& routes) const
     routes.push_back(route);
 }
 
+Interface_MDF4_CAN_DBC::FramePlan* Interface_MDF4_CAN_DBC::framePlan()
+{
+    if (!m_asked || m_plannedChannels != dataChannels.size())
+        planRecord();
+    return m_plan;
+}
+
 void Interface_MDF4_CAN_DBC::planRecord()
 {
+    m_asked = true;
     m_plannedChannels = dataChannels.size();
-    m_fast = false;
-    m_fields.clear();
-    m_need = 0;
+    if (m_plan) {
+        m_plan->current = false;
+        releaseTimestamps();
+        m_plan = nullptr;
+    }
+    m_general.clear();
     if (recordTypeFilter != StdLogEntry::kTypeCan || !channelsInStep())
         return;
+    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& selection = m_selection;
+    uint32_t need = 0;
     uint32_t offset = 8;
+    std::vector<const MDF4_DataChannel_Linear_CAN_DBC*> channels;
     for (const auto& c : dataChannels) {
         auto* channel = dynamic_cast<MDF4_DataChannel_Linear_CAN_DBC*>(c.get());
         if (!channel)
             return;
-        const auto selection = channel->frameSelection();
-        if (m_fields.empty())
-            m_selection = selection;
-        else if (!(selection == m_selection))
+        if (channels.empty())
+            selection = channel->frameSelection();
+        else if (!(channel->frameSelection() == selection))
             return;
         if (channel->byteSize > 8)
             return;
-        m_need = std::max(m_need, channel->payloadNeed);
-        const StreamingClass_DBC_Signal& s = channel->signal;
-        Field f{};
-        f.valueType = s.valueType;
-        f.byteSize = channel->byteSize;
-        f.offset = offset;
-        f.startBit = s.startBit;
-        f.bitLength = s.bitLength;
-        f.byteOrder = s.byteOrder;
-        m_fields.push_back(f);
+        need = std::max(need, channel->payloadNeed);
+        channels.push_back(channel);
         offset += channel->byteSize;
     }
-    if (m_selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize())
+    if (selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize() || offset > UINT16_MAX
+        || channels.size() > UINT8_MAX)
         return;
-    // Frames reach the plans with at least m_need bytes, and shorter than eight bytes only as a padded copy.
-    const int32_t window = int32_t(std::max<uint32_t>(m_need, 8));
-    for (Field& f : m_fields)
-        f.planned = planRawField(f.plan, f.startBit, f.bitLength, f.byteOrder, window, f.valueType == 1);
-    m_muxPlanned = m_selection.multiplexed
-                   && planRawField(m_muxPlan, m_selection.muxStartBit, m_selection.muxLength,
-                                   m_selection.muxByteOrder, window, false);
-    m_recordSize = offset;
-    m_record.assign(offset + 8, 0);
-    m_fast = true;
+
+    const size_t bytes = sizeof(FramePlan) + channels.size() * sizeof(PlannedField) + offset + 8;
+    m_planStorage.push_back(std::make_unique<uint64_t[]>((bytes + 7) / 8));
+    static_assert(std::is_trivially_destructible<FramePlan>::value, "plans are dropped with their storage");
+    FramePlan* plan = new (m_planStorage.back().get()) FramePlan();
+    plan->messageId = selection.messageId;
+    plan->interfaceIndex = selection.interfaceIndex;
+    plan->dlc = selection.dlc;
+    plan->extended = selection.extended;
+    plan->multiplexed = selection.multiplexed;
+    plan->muxValue = selection.muxValue;
+    plan->fieldCount = uint16_t(channels.size());
+    plan->need = need;
+    plan->recordSize = offset;
+    plan->context = context;
+    plan->tmpFile = tmpFile.get();
+    plan->group = this;
+    // Frames reach the plans with at least `need` bytes, and shorter than eight bytes only as a padded copy.
+    const int32_t window = int32_t(std::max<uint32_t>(need, 8));
+    plan->muxPlanned = selection.multiplexed
+                       && planRawField(plan->muxPlan, selection.muxStartBit, selection.muxLength,
+                                       selection.muxByteOrder, window, false);
+    offset = 8;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const StreamingClass_DBC_Signal& s = channels[i]->signal;
+        PlannedField* f = new (plan->fields() + i) PlannedField();
+        f->offset = uint16_t(offset);
+        f->general = 0;
+        if (!planRawField(f->plan, s.startBit, s.bitLength, s.byteOrder, window, s.valueType == 1)) {
+            m_general.push_back({s.valueType, channels[i]->byteSize, s.startBit, s.bitLength, s.byteOrder});
+            f->general = uint8_t(m_general.size());
+        }
+        offset += channels[i]->byteSize;
+    }
+    holdTimestamps(&plan->state);
+    m_plan = plan;
 }
 
-void Interface_MDF4_CAN_DBC::extractGeneral(const Field& f, const uint8_t* data, int32_t size, uint8_t* out)
+void Interface_MDF4_CAN_DBC::extractGeneral(const GeneralField& f, const uint8_t* data, int32_t size, uint8_t* out)
 {
     switch (f.valueType) {
     case 1: {
@@ -263,21 +298,25 @@ void Interface_MDF4_CAN_DBC::extractGeneral(const Field& f, const uint8_t* data,
 
 bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
 {
-    if (m_plannedChannels != dataChannels.size())
-        planRecord();
-    if (!m_fast)
+    FramePlan* plan = framePlan();
+    if (!plan)
         return MDF4_ChannelGroup::processLogEntry(entry);
-    const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = m_selection;
-    if (entry->type != StdLogEntry::kTypeCan || entry->interfaceIndex != sel.interfaceIndex
-        || entry->headerByte2 != sel.dlc)
+    return takeFrame(*plan, *entry);
+}
+
+bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
+{
+    if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex || entry.headerByte2 != p.dlc)
         return false;
-    const bool extended = (entry->identifier & StdLogEntry::kExtendedIdFlag) != 0;
-    if (extended != sel.extended || canIdentifierValue(entry->identifier) != sel.messageId)
+    const bool extended = (entry.identifier & StdLogEntry::kExtendedIdFlag) != 0;
+    if (extended != p.extended || canIdentifierValue(entry.identifier) != p.messageId)
         return false;
-    if (skipShortPayload(entry, m_need, [] { return true; }))
+    const uint8_t* data = entry.payloadData();
+    const int32_t size = entry.payloadSize();
+    if (uint32_t(size) < p.need) {
+        p.group->skipShortPayload(&entry, p.need, [] { return true; });
         return false;
-    const uint8_t* data = entry->payloadData();
-    const int32_t size = entry->payloadSize();
+    }
     // The plans read eight bytes; a shorter frame (which holds every field) is read from a zero-padded copy.
     uint8_t padded[8] = {};
     const uint8_t* window = data;
@@ -285,33 +324,39 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
         std::memcpy(padded, data, size_t(size));
         window = padded;
     }
-    if (sel.multiplexed) {
-        if (m_muxPlanned) {
-            if (uint32_t(readPlanned(window, m_muxPlan)) != sel.muxValue)
+    if (p.multiplexed) {
+        if (p.muxPlanned) {
+            if (uint32_t(readPlanned(window, p.muxPlan)) != p.muxValue)
                 return false;
         } else {
+            const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = p.group->m_selection;
             const Extracted<uint64_t> mux =
                 extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
-            if (!mux || uint32_t(mux.value) != sel.muxValue)
+            if (!mux || uint32_t(mux.value) != p.muxValue)
                 return false;
         }
     }
-    checkTimestampsTogether(entry->timestamp);
+    uint64_t ts = 0;
+    if (quietTimestampOf(p.context->cpuTimestamps, p.state.timestamp, p.state.sampleCount, entry.timestamp, ts))
+        p.state.take(ts);
+    else
+        p.group->checkHeldTimestamps(entry.timestamp);
 
-    uint8_t* record = m_record.data();
-    const uint64_t ts = dataChannels.front()->timestamp;
-    std::memcpy(record, &ts, 8);
+    uint8_t* record = p.record();
+    std::memcpy(record, &p.state.timestamp, 8);
     // The values go straight into the record: the channels' value slots are not read after extraction, and
-    // leaving them alone keeps this loop on the group's own memory. Stores are little-endian, as records are.
-    for (const Field& f : m_fields) {
-        if (f.planned) {
+    // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
+    const PlannedField* fields = p.fields();
+    for (uint16_t i = 0; i < p.fieldCount; ++i) {
+        const PlannedField& f = fields[i];
+        if (f.general == 0) {
             const uint64_t v = readPlanned(window, f.plan);
             std::memcpy(record + f.offset, &v, 8);
         } else {
-            extractGeneral(f, data, size, record + f.offset);
+            extractGeneral(p.group->m_general[f.general - 1u], data, size, record + f.offset);
         }
     }
-    if (tmpFile)
-        tmpFile->writeRecord(record, m_recordSize);
+    if (p.tmpFile)
+        p.tmpFile->writeRecord(record, p.recordSize);
     return true;
 }

@@ -61,41 +61,72 @@ public:
     void addRoutes(std::vector<MDF4_Route>& routes) const override;
 
     // The standard processing's result, faster where the channels select the same frames and stand in step
-    // (always so for the factory's groups, whose channels take entries only through their group): the frame
-    // and the timestamp are checked once for all channels, and the record is put together without a call per
-    // channel. Otherwise the standard processing.
+    // (always so for the factory's groups, whose channels take entries only through their group): through the
+    // group's frame plan. Otherwise the standard processing.
     bool processLogEntry(const StdLogEntry* entry) override;
 
-private:
-    // One channel's value in the record: read through its plan where it has one, else with the raw readers.
-    struct Field {
+    // One channel's value in the record: through its field plan, or (general > 0) with the raw readers.
+    struct PlannedField {
         RawFieldPlan plan;
-        bool planned;
+        uint8_t general; // 0, or 1 + the index of the field among those without a plan
+        uint16_t offset; // in the record
+    };
+    // All that a frame of the group's message needs, in one block: which frames, the timestamp state the group
+    // holds for its channels, and the fields, followed by the record being put together (with eight bytes to
+    // spare: a planned field stores all eight bytes of its value, and the next field overwrites what is not
+    // its own). The frame and the timestamp are checked once for all channels.
+    struct FramePlan {
+        MDF4_ChannelGroup::TimestampState state;
+        uint32_t messageId = 0;
+        uint8_t interfaceIndex = 0;
+        uint8_t dlc = 0;
+        bool extended = false;
+        bool multiplexed = false;
+        uint32_t muxValue = 0;
+        RawFieldPlan muxPlan;
+        bool muxPlanned = false;
+        bool current = true; // false once the group planned anew: then the group's processLogEntry applies
+        uint16_t fieldCount = 0;
+        uint32_t need = 0; // payload bytes a frame must hold
+        uint32_t recordSize = 0;
+        MDF4_Conversion_Context* context = nullptr;
+        MDF4_TmpFile* tmpFile = nullptr;
+        Interface_MDF4_CAN_DBC* group = nullptr;
+
+        PlannedField* fields() { return reinterpret_cast<PlannedField*>(this + 1); }
+        uint8_t* record() { return reinterpret_cast<uint8_t*>(fields() + fieldCount); }
+    };
+
+    // The group's plan (made when first asked, and anew when the number of channels changed), or null when
+    // the standard processing applies. A plan that the group replaced stays valid, with current false, as
+    // long as the group lives.
+    FramePlan* framePlan();
+    // processLogEntry of a group whose plan is current, with the plan alone.
+    static bool takeFrame(FramePlan& plan, const StdLogEntry& entry);
+
+private:
+    // A field without a plan, read with the raw readers.
+    struct GeneralField {
         uint8_t valueType;
         uint32_t byteSize;
-        uint32_t offset; // in the record
         int32_t startBit;
         int32_t bitLength;
         int32_t byteOrder;
     };
     void planRecord();
     // The value bytes of a field without a plan at out.
-    static void extractGeneral(const Field& f, const uint8_t* data, int32_t size, uint8_t* out);
+    static void extractGeneral(const GeneralField& f, const uint8_t* data, int32_t size, uint8_t* out);
 
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;
     // The plan for the channels as they were when it was made (remade when their number changes).
     size_t m_plannedChannels = 0;
-    bool m_fast = false;
-    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection;
-    uint32_t m_need = 0;
-    RawFieldPlan m_muxPlan;
-    bool m_muxPlanned = false;
-    std::vector<Field> m_fields;
-    // The record being put together, with eight bytes to spare: a planned field stores all eight bytes of its
-    // value and the next field overwrites what is not its own.
-    std::vector<uint8_t> m_record;
-    uint32_t m_recordSize = 0;
+    bool m_asked = false;
+    FramePlan* m_plan = nullptr;
+    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection; // of the plan's channels
+    std::vector<GeneralField> m_general;
+    // The plans' storage, the current one last.
+    std::vector<std::unique_ptr<uint64_t[]>> m_planStorage;
 };
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
