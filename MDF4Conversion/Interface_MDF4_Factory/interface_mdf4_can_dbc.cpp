@@ -306,6 +306,9 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
 
 bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
 {
+    // With many groups the temporary file's state is far away in memory: its load starts now, while the frame
+    // is checked and read.
+    __builtin_prefetch(p.tmpFile);
     if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex || entry.headerByte2 != p.dlc)
         return false;
     const bool extended = (entry.identifier & StdLogEntry::kExtendedIdFlag) != 0;
