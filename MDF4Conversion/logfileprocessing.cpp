@@ -107,7 +107,7 @@ void LogFileProcessing::refill()
     }
 }
 
-void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
+void LogFileProcessing::readNextLogEntrySlow(StdLogEntry& entry, bool& endOfFile)
 {
     m_skippedBytes = 0;
     m_skipStart = 0;

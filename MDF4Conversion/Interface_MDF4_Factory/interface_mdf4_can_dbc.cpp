@@ -345,7 +345,9 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
     else
         p.group->checkHeldTimestamps(entry.timestamp);
 
-    uint8_t* record = p.record();
+    // The record is put together in the temporary file's buffer where there is room, else in the plan.
+    uint8_t* const slot = p.tmpFile ? p.tmpFile->recordSlot(p.recordSize) : nullptr;
+    uint8_t* const record = slot ? slot : p.record();
     std::memcpy(record, &p.state.timestamp, 8);
     // The values go straight into the record: the channels' value slots are not read after extraction, and
     // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
@@ -359,7 +361,9 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
             extractGeneral(p.group->m_general[f.general - 1u], data, size, record + f.offset);
         }
     }
-    if (p.tmpFile)
+    if (slot)
+        p.tmpFile->commitRecord(p.recordSize);
+    else if (p.tmpFile)
         p.tmpFile->writeRecord(record, p.recordSize);
     return true;
 }

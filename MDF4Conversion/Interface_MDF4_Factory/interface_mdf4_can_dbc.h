@@ -72,9 +72,10 @@ public:
         uint16_t offset; // in the record
     };
     // All that a frame of the group's message needs, in one block: which frames, the timestamp state the group
-    // holds for its channels, and the fields, followed by the record being put together (with eight bytes to
-    // spare: a planned field stores all eight bytes of its value, and the next field overwrites what is not
-    // its own). The frame and the timestamp are checked once for all channels.
+    // holds for its channels, and the fields, followed by room for a record (with eight bytes to spare: a
+    // planned field stores all eight bytes of its value, and the next field overwrites what is not its own),
+    // where the temporary file's buffer has none. The frame and the timestamp are checked once for all
+    // channels.
     struct FramePlan {
         MDF4_ChannelGroup::TimestampState state;
         uint32_t messageId = 0;
