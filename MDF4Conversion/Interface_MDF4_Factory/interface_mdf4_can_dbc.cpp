@@ -230,7 +230,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
         offset += channel->byteSize;
     }
     if (selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize() || offset > UINT16_MAX
-        || channels.size() > UINT8_MAX)
+        || channels.size() >= UINT16_MAX)
         return;
 
     const size_t bytes = sizeof(FramePlan) + channels.size() * sizeof(PlannedField) + offset + 8;
@@ -262,7 +262,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
         f->general = 0;
         if (!planRawField(f->plan, s.startBit, s.bitLength, s.byteOrder, window, s.valueType == 1)) {
             m_general.push_back({s.valueType, channels[i]->byteSize, s.startBit, s.bitLength, s.byteOrder});
-            f->general = uint8_t(m_general.size());
+            f->general = uint16_t(m_general.size());
         }
         offset += channels[i]->byteSize;
     }

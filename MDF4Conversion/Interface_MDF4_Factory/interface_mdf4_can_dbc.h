@@ -68,7 +68,7 @@ public:
     // One channel's value in the record: through its field plan, or (general > 0) with the raw readers.
     struct PlannedField {
         RawFieldPlan plan;
-        uint8_t general; // 0, or 1 + the index of the field among those without a plan
+        uint16_t general; // 0, or 1 + the index of the field among those without a plan
         uint16_t offset; // in the record
     };
     // All that a frame of the group's message needs, in one block: which frames, the timestamp state the group
