@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -234,9 +235,12 @@ void Interface_MDF4_CAN_DBC::planRecord()
         return;
 
     const size_t bytes = sizeof(FramePlan) + channels.size() * sizeof(PlannedField) + offset + 8;
-    m_planStorage.push_back(std::make_unique<uint64_t[]>((bytes + 7) / 8));
+    size_t room = bytes + alignof(FramePlan);
+    m_planStorage.push_back(std::make_unique<uint8_t[]>(room));
+    void* at = m_planStorage.back().get();
+    std::align(alignof(FramePlan), bytes, at, room);
     static_assert(std::is_trivially_destructible<FramePlan>::value, "plans are dropped with their storage");
-    FramePlan* plan = new (m_planStorage.back().get()) FramePlan();
+    FramePlan* plan = new (at) FramePlan();
     plan->messageId = selection.messageId;
     plan->interfaceIndex = selection.interfaceIndex;
     plan->dlc = selection.dlc;
@@ -307,7 +311,7 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
 bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
 {
     // With many groups the temporary file's state is far away in memory: its load starts now, while the frame
-    // is checked and read.
+    // is checked and read (unless prefetchFile started it earlier).
     __builtin_prefetch(p.tmpFile);
     if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex || entry.headerByte2 != p.dlc)
         return false;

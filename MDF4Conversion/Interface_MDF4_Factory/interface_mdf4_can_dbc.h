@@ -76,22 +76,24 @@ public:
     // planned field stores all eight bytes of its value, and the next field overwrites what is not its own),
     // where the temporary file's buffer has none. The frame and the timestamp are checked once for all
     // channels.
-    struct FramePlan {
-        MDF4_ChannelGroup::TimestampState state;
+    // Laid out so that a frame of another message is refused, and a frame of its own mostly taken, within the
+    // block's first cache line (the block starts on one).
+    struct alignas(64) FramePlan {
         uint32_t messageId = 0;
         uint8_t interfaceIndex = 0;
         uint8_t dlc = 0;
         bool extended = false;
         bool multiplexed = false;
-        uint32_t muxValue = 0;
-        RawFieldPlan muxPlan;
-        bool muxPlanned = false;
         bool current = true; // false once the group planned anew: then the group's processLogEntry applies
+        bool muxPlanned = false;
         uint16_t fieldCount = 0;
         uint32_t need = 0; // payload bytes a frame must hold
         uint32_t recordSize = 0;
-        MDF4_Conversion_Context* context = nullptr;
+        uint32_t muxValue = 0;
         MDF4_TmpFile* tmpFile = nullptr;
+        MDF4_Conversion_Context* context = nullptr;
+        MDF4_ChannelGroup::TimestampState state;
+        RawFieldPlan muxPlan;
         Interface_MDF4_CAN_DBC* group = nullptr;
 
         PlannedField* fields() { return reinterpret_cast<PlannedField*>(this + 1); }
@@ -126,8 +128,8 @@ private:
     FramePlan* m_plan = nullptr;
     MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection; // of the plan's channels
     std::vector<GeneralField> m_general;
-    // The plans' storage, the current one last.
-    std::vector<std::unique_ptr<uint64_t[]>> m_planStorage;
+    // The plans' storage, the current one last (a cache line more than each plan needs, which starts on one).
+    std::vector<std::unique_ptr<uint8_t[]>> m_planStorage;
 };
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
