@@ -54,45 +54,18 @@ bool MDF4_ChannelGroup::writeRecordBuffer()
     return tmpFile->writeRecord(recordBuffer.data(), recordBuffer.size());
 }
 
-void MDF4_ChannelGroup::checkTimestampsTogether(uint32_t raw)
-{
-    uint64_t ts = 0;
-    MDF4_DataChannel& first = *dataChannels.front();
-    if (first.quietTimestamp(raw, ts)) {
-        // The others would take the same: they catch up when somebody looks (one object touched per record).
-        first.takeTimestamp(ts);
-        m_followersBehind = dataChannels.size() > 1;
-        return;
-    }
-    syncChannels();
-    for (const auto& channel : dataChannels) {
-        if (channel->checkTimestamp(raw))
-            channel->reportTimestampOverflow(channel->name);
-    }
-}
-
 void MDF4_ChannelGroup::syncChannels()
 {
-    if (m_held) {
-        if (!m_held->channelsBehind)
-            return;
-        m_held->channelsBehind = false;
-        for (const auto& channel : dataChannels)
-            copyTimestampState(*channel, *m_held);
+    if (!m_held || !m_held->channelsBehind)
         return;
-    }
-    if (!m_followersBehind)
-        return;
-    m_followersBehind = false;
-    const MDF4_DataChannel& first = *dataChannels.front();
-    for (size_t i = 1; i < dataChannels.size(); ++i)
-        copyTimestampState(*dataChannels[i], first);
+    m_held->channelsBehind = false;
+    for (const auto& channel : dataChannels)
+        copyTimestampState(*channel, *m_held);
 }
 
 void MDF4_ChannelGroup::holdTimestamps(TimestampState* state)
 {
     releaseTimestamps();
-    syncChannels();
     m_held = state;
     takeFirstChannelsState();
 }

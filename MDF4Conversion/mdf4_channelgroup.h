@@ -105,18 +105,14 @@ public:
     // conversion. False when nothing was written.
     bool writeRecordBuffer();
 
-    // The timestamp check of every channel, for groups whose channels take each entry together (all of them or
-    // none, so that their timestamps and statistics stay equal and they share one context): when the first
-    // channel's check would adjust and report nothing, every channel takes the timestamp at the price of one
-    // check; otherwise each channel checks and reports on its own, in order, as its extractData would.
-    // While the first channel's checks adjust nothing, only the first channel takes the timestamps; the others
-    // follow it when syncChannels is called, which every reader of their timestamp states calls first.
-    void checkTimestampsTogether(uint32_t raw);
-    // Brings the timestamp states of the channels after the first up to the first's (see above), or of every
-    // channel up to the state the group holds for them.
+    // Groups whose channels take each entry together (all of them or none, so that their timestamps and
+    // statistics stay equal and they share one context) may hold one timestamp state for all of them
+    // (holdTimestamps): their processing checks the timestamp once per record, on the held state, and the
+    // channels follow it when syncChannels is called, which every reader of their timestamp states calls first.
+    // syncChannels brings every channel up to the held state (nothing when the group holds none).
     void syncChannels();
-    // Whether the channels' timestamp states are equal and they share one context (checkTimestampsTogether
-    // may take over their checks).
+    // Whether the channels' timestamp states are equal and they share one context (the group may then hold
+    // their state).
     bool channelsInStep();
 
     // The entries the group can take (see MDF4_Route). By default: the filtered type (or every type) from
@@ -150,7 +146,7 @@ protected:
     // The channels take their states back (brought up to the held one first).
     void releaseTimestamps();
     // The held state's timestamp check when its quiet part (quietTimestampOf) does not apply: every channel
-    // checks and reports on its own, in order, as checkTimestampsTogether would; the state follows the first.
+    // checks and reports on its own, in order, as its extractData would; the state follows the first.
     void checkHeldTimestamps(uint32_t raw);
 
 private:
@@ -158,7 +154,6 @@ private:
     // The held state becomes the first channel's.
     void takeFirstChannelsState();
     TimestampState* m_held = nullptr;
-    bool m_followersBehind = false; // checkTimestampsTogether: the channels after the first need syncChannels
     bool m_shortPayloadWarned = false;
     uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;

@@ -250,7 +250,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
     plan->fieldCount = uint16_t(channels.size());
     plan->need = need;
     plan->recordSize = offset;
-    plan->context = context;
+    plan->context = dataChannels.front()->context; // the channels' own, shared (channelsInStep)
     plan->tmpFile = tmpFile.get();
     plan->group = this;
     // Frames reach the plans with at least `need` bytes, and shorter than eight bytes only as a padded copy.
