@@ -55,16 +55,7 @@ public:
         // Interface_ExtractData::takeTimestamp on the held state.
         void take(uint64_t ts)
         {
-            if (sampleCount > 0) {
-                const uint64_t step = ts - timestamp;
-                if (step < minInterval)
-                    minInterval = step;
-                if (step > maxInterval)
-                    maxInterval = step;
-                sumInterval += step;
-            }
-            ++sampleCount;
-            timestamp = ts;
+            Interface_ExtractData::takeTimestampInto(*this, ts);
             channelsBehind = true;
         }
     };

@@ -217,15 +217,6 @@ TEST(DbcFactory, ExportOptionBit2NamesChannelsAfterTheDbcGroup)
 
 namespace {
 
-QByteArray recordsOf(MDF4_TmpFile& tmp)
-{
-    QByteArray bytes(int(tmp.size()), '\0');
-    EXPECT_TRUE(tmp.startReading());
-    EXPECT_EQ(tmp.readBlock(reinterpret_cast<uint8_t*>(bytes.data()), tmp.size()), int64_t(tmp.size()));
-    tmp.finishReading();
-    return bytes;
-}
-
 // A DBC message whose signals cover many layouts: the group's records against what each channel extracts on
 // its own, frame by frame (the channel-by-channel reading is the reference for the group's per-message plan).
 struct LayoutCase {
@@ -344,7 +335,7 @@ TEST_P(DbcLayouts, GroupRecordsAreTheChannelsOwnValues)
     }
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(group.getSampleCount(), uint64_t(expected.size()) / group.recordSize());
-    EXPECT_EQ(recordsOf(*group.tmpFile).toHex(), expected.toHex());
+    EXPECT_EQ(tmpFileBytes(*group.tmpFile).toHex(), expected.toHex());
     // The channels' own timestamp states come out as the group kept them.
     group.syncChannels();
     for (size_t i = 0; i < reference.size(); ++i) {
