@@ -74,8 +74,8 @@ public:
     // the group's own checks). Returns whether a channel took the entry.
     bool extractRecord(const StdLogEntry* entry);
 
-    // Timestamp and sample count of the first channel; 0 without channels. The sample count is the number of
-    // records the group wrote.
+    // Timestamp and sample count of the first channel (or of the state the group holds for its channels); 0
+    // without channels. The sample count is the number of records the group wrote.
     uint64_t getTimestamp() const
     {
         if (m_held)

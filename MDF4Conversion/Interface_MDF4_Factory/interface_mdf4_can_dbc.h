@@ -75,9 +75,8 @@ public:
     // holds for its channels, and the fields, followed by room for a record (with eight bytes to spare: a
     // planned field stores all eight bytes of its value, and the next field overwrites what is not its own),
     // where the temporary file's buffer has none. The frame and the timestamp are checked once for all
-    // channels.
-    // Laid out so that a frame of another message is refused, and a frame of its own mostly taken, within the
-    // block's first cache line (the block starts on one).
+    // channels. The block starts on a cache line, and a frame of another message is refused, a frame of its own
+    // mostly taken, within that first line.
     struct alignas(64) FramePlan {
         uint32_t messageId = 0;
         uint8_t interfaceIndex = 0;
@@ -128,7 +127,8 @@ private:
     FramePlan* m_plan = nullptr;
     MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection; // of the plan's channels
     std::vector<GeneralField> m_general;
-    // The plans' storage, the current one last (a cache line more than each plan needs, which starts on one).
+    // The plans' storage, the current one last, each with a cache line to spare so that its plan can start on
+    // one.
     std::vector<std::unique_ptr<uint8_t[]>> m_planStorage;
 };
 
