@@ -75,13 +75,6 @@ public:
     // Bytes skipped during the last readNextLogEntry call, and the file offset of the first of them.
     uint64_t skippedBytes() const { return m_skippedBytes; }
     int64_t skipStart() const { return m_skipStart; }
-    // The bytes after the entries read so far that are in memory already, for looking ahead (they may hold
-    // anything, and change with the next call of readNextLogEntry).
-    const uint8_t* upcoming(size_t& available) const
-    {
-        available = m_windowEnd - m_windowPos;
-        return m_window.data() + m_windowPos;
-    }
     // File offset of the next byte not yet consumed.
     int64_t filePosition() const { return m_fileOffset - static_cast<int64_t>(m_windowEnd - m_windowPos); }
     // 100 divided by the file's size: filePosition() times this is the share read, in percent.

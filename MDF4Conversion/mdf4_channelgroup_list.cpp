@@ -16,10 +16,6 @@ uint64_t canMapKey(uint8_t interfaceIndex, int64_t canKey)
 }
 
 // Fibonacci hashing: the top bits of the product spread neighbouring identifiers over the table.
-// From this many DBC plans on, what a frame touches no longer stays in the nearest caches between two frames of
-// one message, and looking ahead pays.
-constexpr size_t kLookAheadPlans = 64;
-
 size_t canSlotOf(uint64_t key, int shift)
 {
     return shift >= 64 ? 0 : size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
@@ -181,7 +177,6 @@ void MDF4_ChannelGroupList::buildIndex()
                 ranges[i] = addRange(list);
         }
     }
-    m_lookAhead = false;
     // A frame of an indexed identifier meets its message's groups and the interface's unindexed ones.
     if (canOnly.empty())
         return;
@@ -201,26 +196,6 @@ void MDF4_ChannelGroupList::buildIndex()
             at = (at + 1) & (slotCount - 1);
         m_canSlots[at] = slot;
     }
-    size_t plans = 0;
-    for (const Routed& r : m_routed)
-        plans += r.plan ? 1 : 0;
-    m_lookAhead = plans >= kLookAheadPlans;
-}
-
-const MDF4_ChannelGroupList::CanSlot* MDF4_ChannelGroupList::canSlotFor(uint8_t interfaceIndex,
-                                                                        uint32_t identifier) const
-{
-    if (m_canSlots.empty())
-        return nullptr;
-    const uint64_t key = canMapKey(interfaceIndex, canRouteKey(identifier));
-    const size_t mask = m_canSlots.size() - 1;
-    for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {
-        const CanSlot& slot = m_canSlots[at];
-        if (slot.key == key)
-            return &slot;
-        if (slot.key == UINT64_MAX)
-            return nullptr;
-    }
 }
 
 MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogEntry& entry) const
@@ -228,46 +203,18 @@ MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogE
     const TypeRoutes& t = m_byType[entry.type];
     if (!t.used)
         return m_everyType;
-    if (entry.type == StdLogEntry::kTypeCan) {
-        if (const CanSlot* slot = canSlotFor(entry.interfaceIndex, entry.identifier))
-            return slot->groups;
+    if (entry.type == StdLogEntry::kTypeCan && !m_canSlots.empty()) {
+        const uint64_t key = canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier));
+        const size_t mask = m_canSlots.size() - 1;
+        for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {
+            const CanSlot& slot = m_canSlots[at];
+            if (slot.key == key)
+                return slot.groups;
+            if (slot.key == UINT64_MAX)
+                break;
+        }
     }
     return t.byInterface[entry.interfaceIndex];
-}
-
-void MDF4_ChannelGroupList::prefetchUpcoming(const uint8_t* p, size_t available) const
-{
-    // The plans are asked for at distance kPlanDistance, their temporary files at distance 1, once the plans
-    // (asked for kPlanDistance - 1 entries before) are at hand.
-    constexpr int kPlanDistance = 4;
-    for (int distance = 1; distance <= kPlanDistance; ++distance) {
-        if (available < 16 || p[0] != 0xAA || p[1] != 0x55)
-            return;
-        const size_t entrySize = size_t(p[2] | (p[3] << 8)) + 4;
-        if (entrySize > available)
-            return;
-        if ((distance == 1 || distance == kPlanDistance) && p[4] == StdLogEntry::kTypeCan) {
-            const uint32_t identifier = uint32_t(p[12]) | (uint32_t(p[13]) << 8) | (uint32_t(p[14]) << 16)
-                                        | (uint32_t(p[15]) << 24);
-            if (const CanSlot* slot = canSlotFor(p[5], identifier)) {
-                for (uint32_t i = slot->groups.begin; i < slot->groups.end; ++i) {
-                    const Interface_MDF4_CAN_DBC::FramePlan* plan = m_routed[i].plan;
-                    if (!plan)
-                        continue;
-                    if (distance == 1) {
-                        __builtin_prefetch(plan->tmpFile);
-                    } else {
-                        const char* at = reinterpret_cast<const char*>(plan);
-                        __builtin_prefetch(at);
-                        __builtin_prefetch(at + 64);
-                        __builtin_prefetch(at + 128);
-                    }
-                }
-            }
-        }
-        p += entrySize;
-        available -= entrySize;
-    }
 }
 
 void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)

@@ -44,16 +44,6 @@ public:
         if (++m_sinceStagingLook >= m_stagingLookInterval)
             lookForStaging();
     }
-    // Looks a few entries ahead in the log's upcoming bytes (LogFileProcessing::upcoming) and starts loading what
-    // dispatching their CAN frames will touch: the DBC plans of the frame a few entries on, the temporary file
-    // of the next one's. With many groups most of what a frame touches is elsewhere in memory each time, and
-    // the loads then overlap with the work on the entries before it. Changes nothing; with few groups (whose
-    // memory stays at hand) it does nothing.
-    void prefetchAhead(const uint8_t* upcoming, size_t available) const
-    {
-        if (m_lookAhead)
-            prefetchUpcoming(upcoming, available);
-    }
     // Threads that compress full blocks during the parse: the parsing one and n - 1 beside it (default 1: blocks
     // are compressed in the parsing thread as they fill). Takes effect before the first group is staged.
     void setCompressionThreads(int n) { m_compressionThreads = n; }
@@ -73,9 +63,6 @@ private:
     };
 
     void dispatch(const StdLogEntry& entry);
-    void prefetchUpcoming(const uint8_t* upcoming, size_t available) const;
-    // The slot of the CAN frames of identifier on interfaceIndex; null when the identifier has none.
-    const CanSlot* canSlotFor(uint8_t interfaceIndex, uint32_t identifier) const;
     void lookForStaging();
     void buildIndex();
     GroupRange addRange(const std::vector<uint32_t>& groups);
@@ -109,5 +96,4 @@ private:
     GroupRange m_everyType;
     std::vector<CanSlot> m_canSlots;
     int m_canShift = 64;
-    bool m_lookAhead = false; // enough DBC plans for prefetchAhead to pay
 };

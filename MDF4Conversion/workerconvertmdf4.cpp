@@ -235,9 +235,6 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                 }
                 progressCheckAt = nextProgressCheck(lastProgress);
             }
-            size_t available = 0;
-            const uint8_t* upcoming = reader.upcoming(available);
-            list.prefetchAhead(upcoming, available);
             if (entry.valid)
                 list.dispatchLogEntry(entry);
         }
