@@ -304,25 +304,32 @@ uint8_t* m4BlockInflater::ensure(m4Bytes& buffer, uint64_t& capacity, uint64_t n
     return buffer.get();
 }
 
+bool m4BlockInflater::isTransposed(const m4DataEntry& e)
+{
+    return e.zipType == M4_ZIP_TRANSPOSE_DEFLATE && e.zipParameter > 1 && e.length / e.zipParameter > 1;
+}
+
 bool m4BlockInflater::inflate(MDF4File& file, const m4DataEntry& e, uint8_t* out)
+{
+    if (!isTransposed(e))
+        return inflateOnly(file, e, out);
+    uint8_t* columns = ensure(m_scratch, m_scratchCapacity, e.length);
+    if (!columns || !inflateOnly(file, e, columns))
+        return false;
+    m4Untranspose(out, columns, e.length, e.zipParameter);
+    return true;
+}
+
+bool m4BlockInflater::inflateOnly(MDF4File& file, const m4DataEntry& e, uint8_t* out)
 {
     if (!m_decompressor && !(m_decompressor = spareBuffers().takeDecompressor()))
         return false;
     uint8_t* packed = ensure(m_packed, m_packedCapacity, e.packed);
     if (!packed || !file.read(e.data, e.packed, packed))
         return false;
-    const bool transposed =
-        e.zipType == M4_ZIP_TRANSPOSE_DEFLATE && e.zipParameter > 1 && e.length / e.zipParameter > 1;
-    uint8_t* target = transposed ? ensure(m_scratch, m_scratchCapacity, e.length) : out;
-    if (!target)
-        return false;
     // Exactly e.length bytes: a block that inflates to another length than it states gives no data.
-    if (!M4_FILE_CHECK(libdeflate_zlib_decompress(m_decompressor, packed, e.packed, target, e.length, nullptr)
-                       == LIBDEFLATE_SUCCESS))
-        return false;
-    if (transposed)
-        m4Untranspose(out, target, e.length, e.zipParameter);
-    return true;
+    return M4_FILE_CHECK(libdeflate_zlib_decompress(m_decompressor, packed, e.packed, out, e.length, nullptr)
+                         == LIBDEFLATE_SUCCESS);
 }
 
 // ---- the reading stream
@@ -484,7 +491,12 @@ uint32_t m4DataStream::read(uint32_t size, void* buffer)
         } else if (e.tag == M4ID_DZ) {
             if (m_cached != m_current && !loadDZ(m_current))
                 break;
-            std::memcpy(out + copied, m_inflater->cache.get() + m_offset, n);
+            // The cache holds the block as it inflates: the piece wanted is untransposed straight into place.
+            const uint8_t* cache = m_inflater->cache.get();
+            if (m4BlockInflater::isTransposed(e))
+                m4UntransposeRange(out + copied, cache, e.length, e.zipParameter, m_offset, n);
+            else
+                std::memcpy(out + copied, cache + m_offset, n);
         } else if (!m_File->read(e.data + m_offset, n, out + copied)) {
             break;
         }
@@ -506,7 +518,7 @@ bool m4DataStream::loadDZ(size_t index)
         m_inflater = std::make_unique<m4BlockInflater>();
     const m4DataEntry& e = getEntries()[index];
     uint8_t* cache = m_inflater->cacheFor(e.length);
-    if (!cache || !m_File || !m_inflater->inflate(*m_File, e, cache))
+    if (!cache || !m_File || !m_inflater->inflateOnly(*m_File, e, cache))
         return false;
     m_cached = index;
     return true;

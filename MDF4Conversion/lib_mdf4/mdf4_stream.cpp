@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define M4_WIDE_KERNELS 1
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -106,7 +110,165 @@ inline void moveTile(uint8_t* rec, uint8_t* col, uint64_t rows, uint64_t z, uint
     }
 }
 
+// Untransposing with wider registers: 16 columns of 32 (AVX2) or 64 (AVX-512) rows become as many records of
+// 16 bytes, four rounds of interleaving (bytes, pairs, quads, halves) within each 128-bit lane. Half the
+// instructions of the 8 x 8 squares or fewer, and with 64 rows every cache line of a column is read once: the
+// columns lie a multiple of 4 KiB apart when the block is, so 16 of them share one set of the first-level cache.
+// They take whole tiles of kTileRows rows of records of at least 16 bytes; the rest goes through moveTile.
+#if defined(M4_WIDE_KERNELS)
+
+__attribute__((target("avx2"))) inline void untranspose16x32(uint8_t* rec, uint64_t z, const uint8_t* col,
+                                                               uint64_t k)
+{
+    __m256i a[16], b[16];
+#pragma GCC unroll 16
+    for (int c = 0; c < 16; ++c)
+        a[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + c * k));
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        b[i] = _mm256_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        b[i + 8] = _mm256_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const int h = (i / 4) * 8, p = h + 2 * (i % 4);
+        a[h + i % 4] = _mm256_unpacklo_epi16(b[p], b[p + 1]);
+        a[h + i % 4 + 4] = _mm256_unpackhi_epi16(b[p], b[p + 1]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const int q = (i / 2) * 4, p = q + 2 * (i % 2);
+        b[q + i % 2] = _mm256_unpacklo_epi32(a[p], a[p + 1]);
+        b[q + i % 2 + 2] = _mm256_unpackhi_epi32(a[p], a[p + 1]);
+    }
+#pragma GCC unroll 8
+    for (int p = 0; p < 8; ++p) {
+        a[2 * p] = _mm256_unpacklo_epi64(b[2 * p], b[2 * p + 1]);
+        a[2 * p + 1] = _mm256_unpackhi_epi64(b[2 * p], b[2 * p + 1]);
+    }
+    // a[r] holds record r in its low lane and record r + 16 in its high one.
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + r * z), _mm256_castsi256_si128(a[r]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + (r + 16) * z), _mm256_extracti128_si256(a[r], 1));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline void untranspose16x64(uint8_t* rec, uint64_t z,
+                                                                           const uint8_t* col, uint64_t k)
+{
+    // The masked forms with every lane set: the plain ones leave GCC warning of an uninitialised register.
+    constexpr __mmask16 kAll = 0xFFFF;
+    constexpr __mmask8 kAll64 = 0xFF;
+    __m512i a[16], b[16];
+#pragma GCC unroll 16
+    for (int c = 0; c < 16; ++c)
+        a[c] = _mm512_loadu_si512(col + c * k);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        b[i] = _mm512_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        b[i + 8] = _mm512_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const int h = (i / 4) * 8, p = h + 2 * (i % 4);
+        a[h + i % 4] = _mm512_unpacklo_epi16(b[p], b[p + 1]);
+        a[h + i % 4 + 4] = _mm512_unpackhi_epi16(b[p], b[p + 1]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const int q = (i / 2) * 4, p = q + 2 * (i % 2);
+        b[q + i % 2] = _mm512_maskz_unpacklo_epi32(kAll, a[p], a[p + 1]);
+        b[q + i % 2 + 2] = _mm512_maskz_unpackhi_epi32(kAll, a[p], a[p + 1]);
+    }
+#pragma GCC unroll 8
+    for (int p = 0; p < 8; ++p) {
+        a[2 * p] = _mm512_maskz_unpacklo_epi64(kAll64, b[2 * p], b[2 * p + 1]);
+        a[2 * p + 1] = _mm512_maskz_unpackhi_epi64(kAll64, b[2 * p], b[2 * p + 1]);
+    }
+    // Lane l of a[r] holds record r + 16 l.
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + r * z), _mm512_maskz_extracti32x4_epi32(0xF, a[r], 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + (r + 16) * z),
+                         _mm512_maskz_extracti32x4_epi32(0xF, a[r], 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + (r + 32) * z),
+                         _mm512_maskz_extracti32x4_epi32(0xF, a[r], 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + (r + 48) * z),
+                         _mm512_maskz_extracti32x4_epi32(0xF, a[r], 3));
+    }
+}
+
+// The whole tiles of rows [r0, r0 + rows) of a block of k records of z >= 16 bytes, into rec (the record of row
+// r0); returns the rows done. Record bytes go 16 at a time, the last 16 overlapping the ones before when z is not
+// a multiple of 16.
+__attribute__((target("avx2"))) uint64_t untransposeTilesAvx2(uint8_t* rec, const uint8_t* src, uint64_t z,
+                                                               uint64_t k, uint64_t r0, uint64_t rows)
+{
+    const uint64_t whole = rows / kTileRows * kTileRows;
+    for (uint64_t i = 0; i < whole; i += kTileRows) {
+        for (uint64_t j = 0;; j += 16) {
+            j = std::min(j, z - 16);
+            for (uint64_t t = 0; t < kTileRows; t += 32)
+                untranspose16x32(rec + (i + t) * z + j, z, src + j * k + r0 + i + t, k);
+            if (j + 16 == z)
+                break;
+        }
+    }
+    return whole;
+}
+
+__attribute__((target("avx512f,avx512bw"))) uint64_t untransposeTilesAvx512(uint8_t* rec, const uint8_t* src,
+                                                                             uint64_t z, uint64_t k, uint64_t r0,
+                                                                             uint64_t rows)
+{
+    static_assert(kTileRows == 64, "one AVX-512 square per tile and 16 record bytes");
+    const uint64_t whole = rows / kTileRows * kTileRows;
+    for (uint64_t i = 0; i < whole; i += kTileRows) {
+        for (uint64_t j = 0;; j += 16) {
+            j = std::min(j, z - 16);
+            untranspose16x64(rec + i * z + j, z, src + j * k + r0 + i, k);
+            if (j + 16 == z)
+                break;
+        }
+    }
+    return whole;
+}
+
+#endif
+
+bool kernelAvailable(m4TransposeKernel kernel)
+{
+    switch (kernel) {
+    case m4TransposeKernel::Portable:
+        return true;
+#if defined(M4_WIDE_KERNELS)
+    case m4TransposeKernel::Avx2:
+        __builtin_cpu_init(); // in case this runs before the constructors that would have done it
+        return __builtin_cpu_supports("avx2");
+    case m4TransposeKernel::Avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+    default:
+        return false;
+    }
+}
+
+m4TransposeKernel bestKernel()
+{
+    static const m4TransposeKernel best = kernelAvailable(m4TransposeKernel::Avx512) ? m4TransposeKernel::Avx512
+                                          : kernelAvailable(m4TransposeKernel::Avx2) ? m4TransposeKernel::Avx2
+                                                                                     : m4TransposeKernel::Portable;
+    return best;
+}
+
 } // namespace
+
+bool m4TransposeKernelAvailable(m4TransposeKernel kernel)
+{
+    return kernelAvailable(kernel);
+}
 
 void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
 {
@@ -123,15 +285,66 @@ void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSi
 
 void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
 {
+    m4UntransposeWith(bestKernel(), dst, src, n, recordSize);
+}
+
+namespace {
+
+// Rows [r0, r0 + rows) of a block of k records of z > 1 bytes (columns at src), into rec: the record of row r0.
+void untransposeRows(m4TransposeKernel kernel, uint8_t* rec, const uint8_t* src, uint64_t z, uint64_t k,
+                     uint64_t r0, uint64_t rows)
+{
+    uint64_t done = 0;
+#if defined(M4_WIDE_KERNELS)
+    if (z >= 16 && kernel == m4TransposeKernel::Avx512 && kernelAvailable(kernel))
+        done = untransposeTilesAvx512(rec, src, z, k, r0, rows);
+    else if (z >= 16 && kernel == m4TransposeKernel::Avx2 && kernelAvailable(kernel))
+        done = untransposeTilesAvx2(rec, src, z, k, r0, rows);
+#else
+    (void)kernel;
+#endif
+    for (uint64_t i = done; i < rows; i += kTileRows)
+        moveTile(rec + i * z, const_cast<uint8_t*>(src) + r0 + i, std::min(kTileRows, rows - i), z, k, false);
+}
+
+} // namespace
+
+void m4UntransposeWith(m4TransposeKernel kernel, uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize)
+{
     const uint64_t z = recordSize;
     const uint64_t k = z ? n / z : 0;
     if (z <= 1 || k <= 1) {
         std::memcpy(dst, src, n);
         return;
     }
-    for (uint64_t i0 = 0; i0 < k; i0 += kTileRows)
-        moveTile(dst + i0 * z, const_cast<uint8_t*>(src) + i0, std::min(kTileRows, k - i0), z, k, false);
+    untransposeRows(kernel, dst, src, z, k, 0, k);
     std::memcpy(dst + k * z, src + k * z, n - k * z);
+}
+
+void m4UntransposeRange(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize, uint64_t from,
+                        uint64_t count)
+{
+    const uint64_t z = recordSize;
+    const uint64_t k = z ? n / z : 0;
+    if (z <= 1 || k <= 1) {
+        std::memcpy(dst, src + from, count);
+        return;
+    }
+    const uint64_t end = from + count, records = std::min(end, k * z);
+    uint64_t p = from;
+    // A record cut by the start of the range, the whole records, a record cut by its end; the bytes behind the
+    // last whole record of the block lie where they are.
+    for (; p < records && p % z != 0; ++p)
+        dst[p - from] = src[(p % z) * k + p / z];
+    if (p < records && records - p >= z) {
+        const uint64_t rows = (records - p) / z;
+        untransposeRows(bestKernel(), dst + (p - from), src, z, k, p / z, rows);
+        p += rows * z;
+    }
+    for (; p < records; ++p)
+        dst[p - from] = src[(p % z) * k + p / z];
+    if (p < end)
+        std::memcpy(dst + (p - from), src + p, end - p);
 }
 
 int m4Inflate(uint8_t* dest, uint64_t destLen, const uint8_t* src, uint64_t srcLen)

@@ -388,6 +388,10 @@ public:
     // The data of the DZ block e into out (e.length bytes); false when it cannot be read or does not inflate to
     // exactly e.length bytes.
     bool inflate(MDF4File& file, const m4DataEntry& e, uint8_t* out);
+    // The same without undoing the transposition: the bytes as they inflate.
+    bool inflateOnly(MDF4File& file, const m4DataEntry& e, uint8_t* out);
+    // Whether the data of e is stored transposed (what inflateOnly gives is then columns, not records).
+    static bool isTransposed(const m4DataEntry& e);
 
 private:
     static uint8_t* ensure(m4Bytes& buffer, uint64_t& capacity, uint64_t n);
@@ -399,7 +403,7 @@ private:
     uint64_t m_scratchCapacity = 0;
 
 public:
-    // The inflated block of the reading stream that owns this object.
+    // The inflated block of the reading stream that owns this object, as inflateOnly gives it.
     m4Bytes cache;
     uint64_t cacheCapacity = 0;
     uint8_t* cacheFor(uint64_t n) { return ensure(cache, cacheCapacity, n); }
@@ -410,6 +414,18 @@ public:
 // follow untransposed. dst and src must not overlap. m4Untranspose is the inverse.
 void m4Transpose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
 void m4Untranspose(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
+
+// The ways of untransposing: 8 x 8 squares (SSE2 where the build has it, else byte by byte) on every processor,
+// and squares of 16 record bytes in AVX2 or AVX-512 registers on processors that have them. m4Untranspose takes
+// the widest the processor offers; all give the same bytes.
+enum class m4TransposeKernel { Portable, Avx2, Avx512 };
+bool m4TransposeKernelAvailable(m4TransposeKernel kernel);
+// m4Untranspose with kernel; one the processor lacks is taken as Portable.
+void m4UntransposeWith(m4TransposeKernel kernel, uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize);
+// Bytes [from, from + count) of what m4Untranspose would make of the block src of n bytes, into dst (count bytes):
+// a piece of a block is untransposed straight where it is wanted.
+void m4UntransposeRange(uint8_t* dst, const uint8_t* src, uint64_t n, uint32_t recordSize, uint64_t from,
+                        uint64_t count);
 
 // Deflate level of the compressed streams: zlib's default.
 constexpr int M4_DEFAULT_DEFLATE_LEVEL = 6;

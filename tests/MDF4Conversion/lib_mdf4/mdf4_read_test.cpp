@@ -257,6 +257,29 @@ TEST(M4ReadingStream, SeekAndSecondCursor)
     EXPECT_EQ(stream->read(10, buf), 0u);
 }
 
+// Pieces that begin and end anywhere in a block (inside a record, across the end of a block, in the last short
+// block) are untransposed straight into the caller's buffer and must be exactly the records written.
+TEST(M4ReadingStream, PiecesOfBlocksAreExactlyTheRecords)
+{
+    const uint32_t blockSize = 40000; // not a multiple of any record size below: records cross blocks
+    const uint32_t recordSizes[] = {3, 16, 17, 40, 100};
+    const uint32_t pieces[] = {1, 15, 4097, blockSize - 1, blockSize + 1, 3 * blockSize + 7};
+    std::mt19937 rng(4242);
+    for (const uint32_t r : recordSizes) {
+        const uint32_t n = (5 * blockSize + 12345) / r; // five blocks and a short one
+        GroupFile g;
+        g.create(QStringLiteral("pieces_%1.mf4").arg(r), r, n);
+        auto s = g.dg->createDZStreamEx(blockSize, r, 5);
+        QByteArray data(static_cast<int>(n * r), '\0');
+        for (char& c : data)
+            c = static_cast<char>(rng());
+        ASSERT_TRUE(GroupFile::writeAll(*s, data, r));
+        ASSERT_TRUE(g.finish(s, n));
+        for (const uint32_t piece : pieces)
+            EXPECT_TRUE(readBack(g.path, 0, piece) == data) << "records of " << r << " in pieces of " << piece;
+    }
+}
+
 // A file cut at any point either does not open its data, or reads the data as written as far as it reads.
 TEST(M4ReadingStream, FileCutAnywhereNeverReadsWrongData)
 {

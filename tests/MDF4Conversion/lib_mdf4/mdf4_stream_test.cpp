@@ -63,6 +63,74 @@ TEST(M4Transpose, MatchesTheDefinitionAndInverts)
     }
 }
 
+TEST(M4Transpose, EveryUntransposeKernelGivesTheRecordsBack)
+{
+    // Record sizes below, at and above the 16 bytes of the wide squares, not multiples of 16, and row counts
+    // around whole tiles of 64 rows; a cut record at the end; columns a multiple of 4 KiB apart.
+    const struct {
+        uint32_t z;
+        int rows;
+        int cut;
+    } cases[] = {{16, 64, 0},   {16, 65, 0},  {16, 127, 5}, {16, 4096, 0}, {17, 64, 3},  {17, 130, 16},
+                 {24, 192, 0},  {31, 63, 0},  {32, 128, 0}, {33, 200, 7},  {15, 128, 0}, {8, 64, 1},
+                 {48, 64, 47},  {100, 70, 0}, {255, 64, 9}, {2, 1000, 1},  {16, 1, 9},   {16, 8192, 15}};
+    const m4TransposeKernel kernels[] = {m4TransposeKernel::Portable, m4TransposeKernel::Avx2,
+                                         m4TransposeKernel::Avx512};
+    std::mt19937 rng(777);
+    for (const auto& c : cases) {
+        const int n = c.rows * static_cast<int>(c.z) + c.cut;
+        QByteArray in(n, '\0');
+        for (char& ch : in)
+            ch = static_cast<char>(rng());
+        const QByteArray columns = referenceTranspose(in, c.z);
+        for (const m4TransposeKernel kernel : kernels) {
+            // A kernel the processor lacks falls back to the portable one, which must hold all the same.
+            QByteArray back(n, '\0');
+            m4UntransposeWith(kernel, reinterpret_cast<uint8_t*>(back.data()),
+                              reinterpret_cast<const uint8_t*>(columns.constData()), static_cast<uint64_t>(n), c.z);
+            EXPECT_EQ(back, in) << "z " << c.z << " rows " << c.rows << " cut " << c.cut << " kernel "
+                                << static_cast<int>(kernel)
+                                << (m4TransposeKernelAvailable(kernel) ? "" : " (not on this processor)");
+        }
+    }
+}
+
+TEST(M4Transpose, AnyPieceOfABlockUntransposesInPlace)
+{
+    // Blocks with whole tiles and a rest, a record cut by the block's end; pieces that begin and end inside
+    // records, span tiles, hold only the cut record's bytes, or nothing.
+    const struct {
+        uint32_t z;
+        int rows;
+        int cut;
+    } blocks[] = {{16, 200, 0}, {17, 300, 9}, {3, 100, 2}, {40, 130, 39}, {8, 64, 0}};
+    std::mt19937 rng(99);
+    for (const auto& b : blocks) {
+        const int n = b.rows * static_cast<int>(b.z) + b.cut;
+        QByteArray in(n, '\0');
+        for (char& ch : in)
+            ch = static_cast<char>(rng());
+        const QByteArray columns = referenceTranspose(in, b.z);
+        const int z = static_cast<int>(b.z), whole = b.rows * z;
+        const struct {
+            int from;
+            int count;
+        } ranges[] = {{0, n}, {1, n - 1}, {z - 1, 2}, {5, 64 * z + 3}, {z * 7 + 1, z * 130}, {whole - 1, n - whole + 1},
+                      {whole, n - whole}, {n, 0}, {n / 2, n - n / 2}, {0, 1}};
+        for (const auto& range : ranges) {
+            if (range.from + range.count > n || range.count < 0)
+                continue;
+            QByteArray piece(range.count, '\0');
+            m4UntransposeRange(reinterpret_cast<uint8_t*>(piece.data()),
+                               reinterpret_cast<const uint8_t*>(columns.constData()), static_cast<uint64_t>(n), b.z,
+                               static_cast<uint64_t>(range.from), static_cast<uint64_t>(range.count));
+            EXPECT_EQ(piece, in.mid(range.from, range.count))
+                << "z " << b.z << " rows " << b.rows << " cut " << b.cut << " from " << range.from << " count "
+                << range.count;
+        }
+    }
+}
+
 TEST(M4Inflate, ExpectsTheExactLength)
 {
     const QByteArray z = QByteArray::fromHex("789c4b4c4a0600024d0127"); // zlib of "abc"
