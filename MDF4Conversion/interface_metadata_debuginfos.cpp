@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint8_t kTypeStartTime = 239;
-constexpr uint8_t kTypeDebugCounters = 248;
+constexpr uint8_t kTypeStartTime = Interface_MetaDataAndDebugInfos::kTypeStartTime;
+constexpr uint8_t kTypeDebugCounters = Interface_MetaDataAndDebugInfos::kTypeDebugCounters;
 
 template <typename T>
 bool readLe(const std::vector<uint8_t>& payload, size_t offset, T& value)
@@ -34,7 +34,7 @@ Interface_MetaDataAndDebugInfos::~Interface_MetaDataAndDebugInfos() = default;
 
 bool Interface_MetaDataAndDebugInfos::processLogEntry(const StdLogEntry* entry)
 {
-    if (entry->type != StdLogEntry::kTypeAgm && entry->type != kTypeStartTime && entry->type != kTypeDebugCounters)
+    if (!takesType(entry->type))
         return false;
     DebugInfo& info = m_debugInfos[entry->interfaceIndex];
     switch (entry->type) {

@@ -23,6 +23,13 @@ public:
     explicit Interface_MetaDataAndDebugInfos(MDF4_Conversion_Context* context);
     ~Interface_MetaDataAndDebugInfos() override;
 
+    static constexpr uint8_t kTypeStartTime = 239;
+    static constexpr uint8_t kTypeDebugCounters = 248;
+    // Whether processLogEntry looks at entries of the type: 2, 239 and 248.
+    static bool takesType(uint8_t type)
+    {
+        return type == StdLogEntry::kTypeAgm || type == kTypeStartTime || type == kTypeDebugCounters;
+    }
     // Takes entries of types 2, 239 and 248; always false, the group writes no record.
     bool processLogEntry(const StdLogEntry* entry) override;
 

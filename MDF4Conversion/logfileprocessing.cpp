@@ -107,16 +107,18 @@ void LogFileProcessing::refill()
     }
 }
 
-void LogFileProcessing::readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
+void LogFileProcessing::readNextLogEntrySlow(StdLogEntry& entry, bool& endOfFile)
 {
     m_skippedBytes = 0;
     m_skipStart = 0;
-    if (!m_file.isOpen())
-        m_fileAtEnd = true;
     for (;;) {
         size_t available = m_windowEnd - m_windowPos;
         if (available < static_cast<size_t>(kRefillThreshold) && !m_fileAtEnd) {
-            refill();
+            // A closed file reads as one at its end.
+            if (m_file.isOpen())
+                refill();
+            else
+                m_fileAtEnd = true;
             available = m_windowEnd - m_windowPos;
         }
         if (available <= 4) {

@@ -49,7 +49,24 @@ public:
 
     // Fills entry with the next whole entry (an entry whose N is below 4 is consumed and comes back with valid
     // false), or sets endOfFile and leaves entry untouched.
-    void readNextLogEntry(StdLogEntry& entry, bool& endOfFile);
+    void readNextLogEntry(StdLogEntry& entry, bool& endOfFile)
+    {
+        // Most calls: a whole entry at the window's position, and no refill due (a window of at least the
+        // refill threshold holds any entry whole).
+        static_assert(65535 + 4 <= kRefillThreshold, "the longest entry fits below the refill threshold");
+        if (m_windowEnd - m_windowPos >= static_cast<size_t>(kRefillThreshold)) {
+            const uint8_t* p = m_window.data() + m_windowPos;
+            if (p[0] == 0xAA && p[1] == 0x55) {
+                const size_t entrySize = static_cast<size_t>(p[2] | (p[3] << 8)) + 4;
+                m_skippedBytes = 0;
+                m_skipStart = 0;
+                entry.rebuild(p, entrySize);
+                m_windowPos += entrySize;
+                return;
+            }
+        }
+        readNextLogEntrySlow(entry, endOfFile);
+    }
 
     // Whether the head holds a checksum that does not match its configuration (or a length that leaves no room
     // for one where it should stand).
@@ -76,6 +93,8 @@ public:
     void close();
 
 private:
+    // readNextLogEntry where a refill is due or the window's position holds no whole entry.
+    void readNextLogEntrySlow(StdLogEntry& entry, bool& endOfFile);
     void refill();
     // The first byte of a skipped stretch, at the window's position (available bytes there).
     void noteSkipStart(size_t available);

@@ -5,6 +5,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// The timestamp and interval statistics of one channel (or held state) into another.
+template <class To, class From>
+void copyTimestampState(To& to, const From& from)
+{
+    to.timestamp = from.timestamp;
+    to.sampleCount = from.sampleCount;
+    to.minInterval = from.minInterval;
+    to.maxInterval = from.maxInterval;
+    to.sumInterval = from.sumInterval;
+}
+
+} // namespace
+
 MDF4_ChannelGroup::MDF4_ChannelGroup(MDF4_Conversion_Context* context) : context(context)
 {
     // Every group names itself after its base is built, so the file's copy of the name stays empty.
@@ -13,16 +28,6 @@ MDF4_ChannelGroup::MDF4_ChannelGroup(MDF4_Conversion_Context* context) : context
 }
 
 MDF4_ChannelGroup::~MDF4_ChannelGroup() = default;
-
-uint64_t MDF4_ChannelGroup::getTimestamp() const
-{
-    return dataChannels.empty() ? 0 : dataChannels.front()->timestamp;
-}
-
-uint64_t MDF4_ChannelGroup::getSampleCount() const
-{
-    return dataChannels.empty() ? 0 : dataChannels.front()->sampleCount;
-}
 
 uint64_t MDF4_ChannelGroup::recordSize() const
 {
@@ -49,37 +54,42 @@ bool MDF4_ChannelGroup::writeRecordBuffer()
     return tmpFile->writeRecord(recordBuffer.data(), recordBuffer.size());
 }
 
-void MDF4_ChannelGroup::checkTimestampsTogether(uint32_t raw)
+void MDF4_ChannelGroup::syncChannels()
 {
-    uint64_t ts = 0;
-    MDF4_DataChannel& first = *dataChannels.front();
-    if (first.quietTimestamp(raw, ts)) {
-        // The others would take the same: they catch up when somebody looks (one object touched per record).
-        first.takeTimestamp(ts);
-        m_followersBehind = dataChannels.size() > 1;
+    if (!m_held || !m_held->channelsBehind)
         return;
-    }
+    m_held->channelsBehind = false;
+    for (const auto& channel : dataChannels)
+        copyTimestampState(*channel, *m_held);
+}
+
+void MDF4_ChannelGroup::holdTimestamps(TimestampState* state)
+{
+    releaseTimestamps();
+    m_held = state;
+    takeFirstChannelsState();
+}
+
+void MDF4_ChannelGroup::releaseTimestamps()
+{
+    syncChannels();
+    m_held = nullptr;
+}
+
+void MDF4_ChannelGroup::checkHeldTimestamps(uint32_t raw)
+{
     syncChannels();
     for (const auto& channel : dataChannels) {
         if (channel->checkTimestamp(raw))
             channel->reportTimestampOverflow(channel->name);
     }
+    takeFirstChannelsState();
 }
 
-void MDF4_ChannelGroup::syncChannels()
+void MDF4_ChannelGroup::takeFirstChannelsState()
 {
-    if (!m_followersBehind)
-        return;
-    m_followersBehind = false;
-    const MDF4_DataChannel& first = *dataChannels.front();
-    for (size_t i = 1; i < dataChannels.size(); ++i) {
-        MDF4_DataChannel& c = *dataChannels[i];
-        c.timestamp = first.timestamp;
-        c.sampleCount = first.sampleCount;
-        c.minInterval = first.minInterval;
-        c.maxInterval = first.maxInterval;
-        c.sumInterval = first.sumInterval;
-    }
+    copyTimestampState(*m_held, *dataChannels.front());
+    m_held->channelsBehind = false;
 }
 
 bool MDF4_ChannelGroup::channelsInStep()

@@ -42,6 +42,24 @@ inline int64_t canRouteKey(uint32_t identifier)
 
 class MDF4_ChannelGroup {
 public:
+    // A channel's timestamp and interval statistics (see Interface_ExtractData), as a group holds them for all
+    // of its channels while they take every entry together (holdTimestamps).
+    struct TimestampState {
+        uint64_t timestamp = 0;
+        uint64_t sampleCount = 0;
+        uint64_t minInterval = UINT64_MAX;
+        uint64_t sumInterval = 0;
+        uint64_t maxInterval = 0;
+        bool channelsBehind = false; // the channels have not yet been brought up to it (syncChannels)
+
+        // Interface_ExtractData::takeTimestamp on the held state.
+        void take(uint64_t ts)
+        {
+            Interface_ExtractData::takeTimestampInto(*this, ts);
+            channelsBehind = true;
+        }
+    };
+
     explicit MDF4_ChannelGroup(MDF4_Conversion_Context* context);
     virtual ~MDF4_ChannelGroup();
     MDF4_ChannelGroup(const MDF4_ChannelGroup&) = delete;
@@ -56,10 +74,20 @@ public:
     // the group's own checks). Returns whether a channel took the entry.
     bool extractRecord(const StdLogEntry* entry);
 
-    // Timestamp and sample count of the first channel; 0 without channels. The sample count is the number of
-    // records the group wrote.
-    uint64_t getTimestamp() const;
-    uint64_t getSampleCount() const;
+    // Timestamp and sample count of the first channel (or of the state the group holds for its channels); 0
+    // without channels. The sample count is the number of records the group wrote.
+    uint64_t getTimestamp() const
+    {
+        if (m_held)
+            return m_held->timestamp;
+        return dataChannels.empty() ? 0 : dataChannels.front()->timestamp;
+    }
+    uint64_t getSampleCount() const
+    {
+        if (m_held)
+            return m_held->sampleCount;
+        return dataChannels.empty() ? 0 : dataChannels.front()->sampleCount;
+    }
     // Bytes of one record: 8 plus the channels' byte sizes.
     uint64_t recordSize() const;
     // Appends the value's 8 bytes, least significant first, to recordBuffer.
@@ -68,17 +96,14 @@ public:
     // conversion. False when nothing was written.
     bool writeRecordBuffer();
 
-    // The timestamp check of every channel, for groups whose channels take each entry together (all of them or
-    // none, so that their timestamps and statistics stay equal and they share one context): when the first
-    // channel's check would adjust and report nothing, every channel takes the timestamp at the price of one
-    // check; otherwise each channel checks and reports on its own, in order, as its extractData would.
-    // While the first channel's checks adjust nothing, only the first channel takes the timestamps; the others
-    // follow it when syncChannels is called, which every reader of their timestamp states calls first.
-    void checkTimestampsTogether(uint32_t raw);
-    // Brings the timestamp states of the channels after the first up to the first's (see above).
+    // Groups whose channels take each entry together (all of them or none, so that their timestamps and
+    // statistics stay equal and they share one context) may hold one timestamp state for all of them
+    // (holdTimestamps): their processing checks the timestamp once per record, on the held state, and the
+    // channels follow it when syncChannels is called, which every reader of their timestamp states calls first.
+    // syncChannels brings every channel up to the held state (nothing when the group holds none).
     void syncChannels();
-    // Whether the channels' timestamp states are equal and they share one context (checkTimestampsTogether
-    // may take over their checks).
+    // Whether the channels' timestamp states are equal and they share one context (the group may then hold
+    // their state).
     bool channelsInStep();
 
     // The entries the group can take (see MDF4_Route). By default: the filtered type (or every type) from
@@ -104,9 +129,22 @@ public:
     std::vector<uint8_t> recordBuffer;
     MDF4_Conversion_Context* const context;
 
+protected:
+    // From now on the channels' timestamp states are kept in state (the first channel's, taken over now), which
+    // the group's own processing updates once per record and which must live as long as the group or until
+    // releaseTimestamps. syncChannels copies it into every channel. Only for channels in step.
+    void holdTimestamps(TimestampState* state);
+    // The channels take their states back (brought up to the held one first).
+    void releaseTimestamps();
+    // The held state's timestamp check when its quiet part (quietTimestampOf) does not apply: every channel
+    // checks and reports on its own, in order, as its extractData would; the state follows the first.
+    void checkHeldTimestamps(uint32_t raw);
+
 private:
     void warnShortPayload(uint64_t need);
-    bool m_followersBehind = false; // checkTimestampsTogether: the channels after the first need syncChannels
+    // The held state becomes the first channel's.
+    void takeFirstChannelsState();
+    TimestampState* m_held = nullptr;
     bool m_shortPayloadWarned = false;
     uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;

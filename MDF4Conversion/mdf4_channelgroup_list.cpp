@@ -103,8 +103,11 @@ MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::addRange(const std::vec
 {
     GroupRange range;
     range.begin = uint32_t(m_routed.size());
-    for (const uint32_t g : groups)
-        m_routed.push_back(m_groups[g].get());
+    for (const uint32_t g : groups) {
+        MDF4_ChannelGroup* group = m_groups[g].get();
+        auto* dbc = dynamic_cast<Interface_MDF4_CAN_DBC*>(group);
+        m_routed.push_back({group, dbc ? dbc->framePlan() : nullptr});
+    }
     range.end = uint32_t(m_routed.size());
     return range;
 }
@@ -221,18 +224,26 @@ MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogE
 void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
 {
     Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
-    if (cpu)
+    if (cpu && entry.type == Interface_MDF4_CPU_Timestamps::kEntryType)
         cpu->processLogEntry(&entry);
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
-        MDF4_ChannelGroup& group = *m_routed[i];
-        if (!group.processLogEntry(&entry) || !cpu)
-            continue;
-        const uint64_t t = group.getTimestamp();
+        const Routed& routed = m_routed[i];
+        uint64_t t = 0;
+        if (routed.plan && routed.plan->current) {
+            if (!Interface_MDF4_CAN_DBC::takeFrame(*routed.plan, entry) || !cpu)
+                continue;
+            t = routed.plan->state.timestamp;
+        } else {
+            if (!routed.group->processLogEntry(&entry) || !cpu)
+                continue;
+            t = routed.group->getTimestamp();
+        }
         if (t > cpu->latestTimestamp)
             cpu->latestTimestamp = t;
         if (!cpu->firstTimestamps.empty())
             continue;
+        const MDF4_ChannelGroup& group = *routed.group;
         const QString channel =
             group.dataChannels.empty() ? QStringLiteral("Unknown") : group.dataChannels.front()->name;
         m_context->reportStatus(toUtf8(QStringLiteral("First Extracted Timestamp from Signal: %1 - %2 usec")
@@ -240,5 +251,6 @@ void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
                                            .arg(t)));
         cpu->firstTimestamps.push_back(t);
     }
-    m_metadata->processLogEntry(&entry);
+    if (Interface_MetaDataAndDebugInfos::takesType(entry.type))
+        m_metadata->processLogEntry(&entry);
 }

@@ -15,6 +15,7 @@
 //
 // Owns the groups, the metadata group and the block store; destroying the list removes their temporary files.
 // Used in the conversion worker's thread only.
+#include "interface_mdf4_can_dbc.h"
 #include "interface_metadata_debuginfos.h"
 #include "mdf4_blockstore.h"
 #include "mdf4_channelgroup.h"
@@ -76,8 +77,14 @@ private:
     std::unique_ptr<Interface_MetaDataAndDebugInfos> m_metadata;
     std::vector<std::unique_ptr<MDF4_ChannelGroup>> m_groups;
 
+    // A group of the index, with its frame plan where it is a DBC group that has one: then the entry goes to
+    // the plan, and the group object is not touched (with many groups, what a frame touches is what costs).
+    struct Routed {
+        MDF4_ChannelGroup* group;
+        Interface_MDF4_CAN_DBC::FramePlan* plan;
+    };
     // Every list of groups of the index, one after the other, each in list order.
-    std::vector<MDF4_ChannelGroup*> m_routed;
+    std::vector<Routed> m_routed;
     // Per entry type: the groups for each interface index (none when the type has no route of its own: then
     // the groups that take every type), and for CAN the groups of each (interface, identifier), in a table
     // of open addressing (a power of two slots, at most half of them taken).

@@ -115,12 +115,3 @@ bool Interface_MDF4_CPU_Timestamps::getTimestampRange(uint64_t& minimum, uint64_
     maximum = m_maximum;
     return true;
 }
-
-bool Interface_MDF4_CPU_Timestamps::isTimestampPlausible(uint64_t ts) const
-{
-    if (sources.empty())
-        return false;
-    if (m_minimum >= lowerMargin && ts < m_minimum - lowerMargin)
-        return false;
-    return ts <= m_maximum + upperMargin;
-}

@@ -53,7 +53,14 @@ public:
     // Smallest and largest current timestamp over the streams; false when there is none.
     bool getTimestampRange(uint64_t& minimum, uint64_t& maximum) const;
     // Whether ts lies within the streams' range, widened by lowerMargin below and upperMargin above.
-    bool isTimestampPlausible(uint64_t ts) const;
+    bool isTimestampPlausible(uint64_t ts) const
+    {
+        if (sources.empty())
+            return false;
+        if (m_minimum >= lowerMargin && ts < m_minimum - lowerMargin)
+            return false;
+        return ts <= m_maximum + upperMargin;
+    }
 
     void setConversionContext(MDF4_Conversion_Context* context) { conversionContext = context; }
     MDF4_Conversion_Context* getConversionContext() const { return conversionContext; }
@@ -73,3 +80,18 @@ private:
     uint64_t m_minimum = UINT64_MAX;
     uint64_t m_maximum = 0;
 };
+
+// Interface_ExtractData::quietTimestamp for a timestamp state (the last timestamp and the number taken) under
+// the conversion's cyclic CPU timestamps (null: there are none), for the paths that run once per record.
+inline bool quietTimestampOf(const Interface_MDF4_CPU_Timestamps* sync, uint64_t last, uint64_t count, uint32_t raw,
+                             uint64_t& ts)
+{
+    ts = (last & ~0xFFFFFFFFull) | raw;
+    if ((last & 0xFFFFFFFFull) > raw)
+        return false;
+    if (!sync)
+        return true;
+    if (!sync->sources.empty())
+        return sync->isTimestampPlausible(ts);
+    return count > 0 || ts + Interface_ExtractData::kInitialAdjustmentLimit >= sync->latestTimestamp;
+}

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr uint64_t kLow32 = 0xFFFFFFFFull;
-constexpr uint64_t kInitialAdjustmentLimit = 0x50000000;
+constexpr uint64_t kInitialAdjustmentLimit = Interface_ExtractData::kInitialAdjustmentLimit;
 
 std::string number(uint64_t value)
 {
@@ -85,15 +85,5 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
 
 bool Interface_ExtractData::quietTimestamp(uint32_t raw, uint64_t& ts) const
 {
-    if (!context)
-        return false;
-    ts = (timestamp & ~kLow32) | raw;
-    if ((timestamp & kLow32) > raw)
-        return false;
-    const Interface_MDF4_CPU_Timestamps* sync = context->cpuTimestamps;
-    if (!sync)
-        return true;
-    if (!sync->sources.empty())
-        return sync->isTimestampPlausible(ts);
-    return sampleCount > 0 || ts + kInitialAdjustmentLimit >= sync->latestTimestamp;
+    return context && quietTimestampOf(context->cpuTimestamps, timestamp, sampleCount, raw, ts);
 }

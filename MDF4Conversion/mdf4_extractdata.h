@@ -24,6 +24,9 @@ class MDF4_Conversion_Context;
 class Interface_ExtractData {
 public:
     static constexpr uint64_t kWrapPeriod = 1ull << 32;
+    // How far a channel's first timestamp may lie behind the conversion's latest before it is moved into a
+    // later wrap period.
+    static constexpr uint64_t kInitialAdjustmentLimit = 0x50000000;
 
     virtual ~Interface_ExtractData();
 
@@ -43,18 +46,21 @@ public:
     // adjustments (or the missing context) applies: checkTimestamp has to run. Changes nothing.
     bool quietTimestamp(uint32_t raw, uint64_t& ts) const;
     // Counts ts as the next timestamp and updates the interval statistics.
-    void takeTimestamp(uint64_t ts)
+    void takeTimestamp(uint64_t ts) { takeTimestampInto(*this, ts); }
+    // takeTimestamp on anything with the same five fields (a state a group holds for its channels).
+    template <class State>
+    static void takeTimestampInto(State& state, uint64_t ts)
     {
-        if (sampleCount > 0) {
-            const uint64_t step = ts - timestamp;
-            if (step < minInterval)
-                minInterval = step;
-            if (step > maxInterval)
-                maxInterval = step;
-            sumInterval += step;
+        if (state.sampleCount > 0) {
+            const uint64_t step = ts - state.timestamp;
+            if (step < state.minInterval)
+                state.minInterval = step;
+            if (step > state.maxInterval)
+                state.maxInterval = step;
+            state.sumInterval += step;
         }
-        ++sampleCount;
-        timestamp = ts;
+        ++state.sampleCount;
+        state.timestamp = ts;
     }
     // Step 2 of the contract: "TS-Overflow for %1 handled." with name, through the context.
     void reportTimestampOverflow(const QString& name) const;

@@ -75,6 +75,14 @@ public:
         }
         return writeRecordSlow(bytes, count);
     }
+    // Where writeRecord would copy a record of count bytes, with eight more bytes after it that the caller may
+    // overwrite: for putting the record together in place. Null where writeRecord takes its long way (then the
+    // record goes through writeRecord). commitRecord(count) counts the record as written.
+    uint8_t* recordSlot(size_t count)
+    {
+        return m_bufferUsed + count + 8 <= m_bufferCapacity ? m_buffer.data() + m_bufferUsed : nullptr;
+    }
+    void commitRecord(size_t count) { m_bufferUsed += count; }
     // Drops every byte written so far (a group that starts its records anew).
     void clear();
 

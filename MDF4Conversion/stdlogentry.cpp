@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstring>
+
 namespace {
 
 uint16_t le16(const uint8_t* p)
@@ -13,6 +15,24 @@ uint32_t le32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
            | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// n bytes from src to dst with fixed-size moves for the short payloads of most entries (CAN frames, AGM samples),
+// which a call of memcpy with a variable size costs more than it copies.
+inline void copyPayload(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 16 && n <= 32) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n > 0) {
+        std::memcpy(dst, src, n);
+    }
 }
 
 enum class Body { CanFrame, Timestamped, StartTime, Plain, Unknown };
@@ -113,9 +133,9 @@ void StdLogEntry::rebuild(const uint8_t* data, size_t maxLen)
         qCritical("StdLogEntry::rebuild( uint8_t * data, size_t maxLen ) Landed in Default... (type %u)", type);
         break;
     }
-    if (entrySize > payloadStart)
-        payload.assign(data + payloadStart, data + entrySize);
-    else
-        payload.clear();
+    const size_t n = entrySize > payloadStart ? entrySize - payloadStart : 0;
+    // Most entries of a log have the size of the one before: then the payload's storage is only overwritten.
+    payload.resize(n);
+    copyPayload(payload.data(), data + payloadStart, n);
     valid = true;
 }

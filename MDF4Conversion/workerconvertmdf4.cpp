@@ -206,6 +206,13 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     reportStatus("parsing logfile data...");
     capRepeatedLines = true;
     int lastProgress = 0;
+    // The percentage is worked out only from a position a little before the next one can begin, not for every
+    // entry; the margin keeps the rounding of the division from ever skipping the exact test.
+    const double progressFactor = reader.progressFactor();
+    const auto nextProgressCheck = [progressFactor](int last) {
+        return progressFactor > 0.0 ? int64_t(double(last + 1) / progressFactor) - 64 : INT64_MAX;
+    };
+    int64_t progressCheckAt = 0;
     StdLogEntry entry;
     while (true) {
         bool endOfFile = false;
@@ -219,10 +226,14 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
         if (endOfFile && !*abortFlag)
             break;
         if (!endOfFile) {
-            const int progress = int(double(reader.filePosition()) * reader.progressFactor());
-            if (progress > lastProgress) {
-                lastProgress = progress;
-                reportProgress(progress, 0);
+            const int64_t position = reader.filePosition();
+            if (position >= progressCheckAt) {
+                const int progress = int(double(position) * progressFactor);
+                if (progress > lastProgress) {
+                    lastProgress = progress;
+                    reportProgress(progress, 0);
+                }
+                progressCheckAt = nextProgressCheck(lastProgress);
             }
             if (entry.valid)
                 list.dispatchLogEntry(entry);

@@ -1,5 +1,6 @@
 #include "bitextract.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -188,6 +189,40 @@ Extracted<double> extractRawDouble(const uint8_t* data, int32_t payloadLength, i
                                    int32_t byteOrder)
 {
     return convert<double>(extractRawU64(data, payloadLength, startBit, bitLength, byteOrder), bitsToDouble);
+}
+
+bool planRawField(RawFieldPlan& plan, int32_t startBit, int32_t bitLength, int32_t byteOrder, int32_t window,
+                  bool signExtend)
+{
+    const std::optional<int32_t> mode = dbcByteOrderModes.find(byteOrder);
+    if (!mode || *mode == EXTRACT_MODE_BYTES_MSB || startBit < 0 || bitLength < 1 || bitLength > 64 || window < 8)
+        return false;
+    const int32_t first = startBit / 8;
+    const int32_t b = startBit % 8;
+    // Bytes [first, first + n) hold the field; lowest: its lowest bit counted from bit 0 of byte `first` in
+    // the loaded order (Intel: upward through little-endian bytes; Motorola: byte `first` most significant).
+    int32_t n = 0;
+    if (*mode == EXTRACT_MODE_INTEL)
+        n = (bitLength + b + 7) / 8;
+    else
+        n = bitLength <= b + 1 ? 1 : 1 + (bitLength - (b + 1) + 7) / 8;
+    if (n > 8 || int64_t(first) + n > window)
+        return false;
+    // The eight bytes start at the field where they can, else end at the window's end.
+    const int32_t loadAt = std::min(first, window - 8);
+    int32_t shift = 0; // of the loaded value to the field's lowest bit
+    if (*mode == EXTRACT_MODE_INTEL)
+        shift = (first - loadAt) * 8 + b;
+    else
+        shift = (7 - (first - loadAt)) * 8 + b - (bitLength - 1);
+    if (shift < 0 || shift + bitLength > 64 || loadAt > 255)
+        return false;
+    plan.loadAt = uint8_t(loadAt);
+    plan.up = uint8_t(64 - shift - bitLength);
+    plan.down = uint8_t(64 - bitLength);
+    plan.motorola = *mode == EXTRACT_MODE_MOTOROLA;
+    plan.sign = signExtend;
+    return true;
 }
 
 Extracted<uint64_t> extractMeasurementU64(const uint8_t* data, int32_t payloadLength, uint8_t byteOffset,

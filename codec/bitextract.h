@@ -69,6 +69,34 @@ Extracted<float> extractRawFloat(const uint8_t* data, int32_t payloadLength, int
 Extracted<double> extractRawDouble(const uint8_t* data, int32_t payloadLength, int32_t startBit, int32_t bitLength,
                                    int32_t byteOrder);
 
+// A DBC signal prepared once for a message, so that every frame reads it with one 8-byte load, two shifts
+// and, for Motorola, a byte swap, where extractRawU64 walks its bytes. planRawField makes the plan for frames
+// of at least `window` bytes (8 or more); a field that one 8-byte load cannot hold (nine bytes, length 0, a
+// layout outside the window or an unknown byte order) has none, and is read with extractRawU64.
+// readPlanned gives what extractRawU64 gives (extractRawI64's value where the plan sign-extends); it reads
+// bytes [loadAt, loadAt + 8) of data, which must be there.
+struct RawFieldPlan {
+    uint8_t loadAt = 0;   // first byte of the eight loaded
+    uint8_t up = 0;       // left shift that drops the bits above the field
+    uint8_t down = 0;     // right shift that brings the field down to bit 0
+    bool motorola = false;
+    bool sign = false;    // sign-extended from the field's top bit
+};
+
+bool planRawField(RawFieldPlan& plan, int32_t startBit, int32_t bitLength, int32_t byteOrder, int32_t window,
+                  bool signExtend);
+
+inline uint64_t readPlanned(const uint8_t* data, const RawFieldPlan& plan)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the 8-byte load is taken as little-endian");
+    uint64_t w;
+    __builtin_memcpy(&w, data + plan.loadAt, 8);
+    if (plan.motorola)
+        w = __builtin_bswap64(w);
+    w <<= plan.up;
+    return plan.sign ? uint64_t(int64_t(w) >> plan.down) : w >> plan.down;
+}
+
 // A2L measurements: the data type's whole bytes from byteOffset, then the bit mask, then the bit operation.
 // An unknown data type reads no byte and starts from 0.
 Extracted<uint64_t> extractMeasurementU64(const uint8_t* data, int32_t payloadLength, uint8_t byteOffset,

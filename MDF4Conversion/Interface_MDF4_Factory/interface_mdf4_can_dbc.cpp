@@ -2,9 +2,13 @@
 
 #include "bitextract.h"
 #include "mdf4_conversion_context.h"
+#include "mdf4_cpu_timestamps.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -189,94 +193,181 @@ void Interface_MDF4_CAN_DBC::addRoutes(std::vector<MDF4_Route>& routes) const
     routes.push_back(route);
 }
 
+Interface_MDF4_CAN_DBC::FramePlan* Interface_MDF4_CAN_DBC::framePlan()
+{
+    if (!m_asked || m_plannedChannels != dataChannels.size())
+        planRecord();
+    return m_plan;
+}
+
 void Interface_MDF4_CAN_DBC::planRecord()
 {
+    m_asked = true;
     m_plannedChannels = dataChannels.size();
-    m_fast = false;
-    m_fields.clear();
-    m_need = 0;
+    if (m_plan) {
+        m_plan->current = false;
+        releaseTimestamps();
+        m_plan = nullptr;
+    }
+    m_general.clear();
     if (recordTypeFilter != StdLogEntry::kTypeCan || !channelsInStep())
         return;
+    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& selection = m_selection;
+    uint32_t need = 0;
     uint32_t offset = 8;
+    std::vector<const MDF4_DataChannel_Linear_CAN_DBC*> channels;
     for (const auto& c : dataChannels) {
         auto* channel = dynamic_cast<MDF4_DataChannel_Linear_CAN_DBC*>(c.get());
         if (!channel)
             return;
-        const auto selection = channel->frameSelection();
-        if (m_fields.empty())
-            m_selection = selection;
-        else if (!(selection == m_selection))
+        if (channels.empty())
+            selection = channel->frameSelection();
+        else if (!(channel->frameSelection() == selection))
             return;
         if (channel->byteSize > 8)
             return;
-        m_need = std::max(m_need, channel->payloadNeed);
-        const StreamingClass_DBC_Signal& s = channel->signal;
-        m_fields.push_back({channel, s.startBit, s.bitLength, s.byteOrder, s.valueType, channel->byteSize});
+        need = std::max(need, channel->payloadNeed);
+        channels.push_back(channel);
         offset += channel->byteSize;
     }
-    if (m_selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize())
+    if (selection.type != StdLogEntry::kTypeCan || uint64_t(offset) != recordSize() || offset > UINT16_MAX
+        || channels.size() >= UINT16_MAX)
         return;
-    recordBuffer.assign(offset, 0);
-    m_fast = true;
+
+    const size_t bytes = sizeof(FramePlan) + channels.size() * sizeof(PlannedField) + offset + 8;
+    size_t room = bytes + alignof(FramePlan);
+    m_planStorage.push_back(std::make_unique<uint8_t[]>(room));
+    void* at = m_planStorage.back().get();
+    std::align(alignof(FramePlan), bytes, at, room);
+    static_assert(std::is_trivially_destructible<FramePlan>::value, "plans are dropped with their storage");
+    FramePlan* plan = new (at) FramePlan();
+    plan->messageId = selection.messageId;
+    plan->interfaceIndex = selection.interfaceIndex;
+    plan->dlc = selection.dlc;
+    plan->extended = selection.extended;
+    plan->multiplexed = selection.multiplexed;
+    plan->muxValue = selection.muxValue;
+    plan->fieldCount = uint16_t(channels.size());
+    plan->need = need;
+    plan->recordSize = offset;
+    plan->context = dataChannels.front()->context; // the channels' own, shared (channelsInStep)
+    plan->tmpFile = tmpFile.get();
+    plan->group = this;
+    // Frames reach the plans with at least `need` bytes, and shorter than eight bytes only as a padded copy.
+    const int32_t window = int32_t(std::max<uint32_t>(need, 8));
+    plan->muxPlanned = selection.multiplexed
+                       && planRawField(plan->muxPlan, selection.muxStartBit, selection.muxLength,
+                                       selection.muxByteOrder, window, false);
+    offset = 8;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const StreamingClass_DBC_Signal& s = channels[i]->signal;
+        PlannedField* f = new (plan->fields() + i) PlannedField();
+        f->offset = uint16_t(offset);
+        f->general = 0;
+        if (!planRawField(f->plan, s.startBit, s.bitLength, s.byteOrder, window, s.valueType == 1)) {
+            m_general.push_back({s.valueType, channels[i]->byteSize, s.startBit, s.bitLength, s.byteOrder});
+            f->general = uint16_t(m_general.size());
+        }
+        offset += channels[i]->byteSize;
+    }
+    holdTimestamps(&plan->state);
+    m_plan = plan;
+}
+
+void Interface_MDF4_CAN_DBC::extractGeneral(const GeneralField& f, const uint8_t* data, int32_t size, uint8_t* out)
+{
+    switch (f.valueType) {
+    case 1: {
+        const int64_t v = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, f.byteSize);
+        break;
+    }
+    case 2: {
+        const float v = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, 4);
+        break;
+    }
+    case 3: {
+        const double v = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, 8);
+        break;
+    }
+    default: {
+        const uint64_t v = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
+        std::memcpy(out, &v, f.byteSize);
+        break;
+    }
+    }
 }
 
 bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
 {
-    if (m_plannedChannels != dataChannels.size())
-        planRecord();
-    if (!m_fast)
+    FramePlan* plan = framePlan();
+    if (!plan)
         return MDF4_ChannelGroup::processLogEntry(entry);
-    const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = m_selection;
-    if (entry->type != StdLogEntry::kTypeCan || entry->interfaceIndex != sel.interfaceIndex
-        || entry->headerByte2 != sel.dlc)
-        return false;
-    const bool extended = (entry->identifier & StdLogEntry::kExtendedIdFlag) != 0;
-    if (extended != sel.extended || canIdentifierValue(entry->identifier) != sel.messageId)
-        return false;
-    if (skipShortPayload(entry, m_need, [] { return true; }))
-        return false;
-    const uint8_t* data = entry->payloadData();
-    const int32_t size = entry->payloadSize();
-    if (sel.multiplexed) {
-        const Extracted<uint64_t> mux = extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
-        if (!mux || uint32_t(mux.value) != sel.muxValue)
-            return false;
-    }
-    checkTimestampsTogether(entry->timestamp);
+    return takeFrame(*plan, *entry);
+}
 
-    uint8_t* record = recordBuffer.data();
-    const uint64_t ts = dataChannels.front()->timestamp;
-    for (int i = 0; i < 8; ++i)
-        record[i] = static_cast<uint8_t>(ts >> (8 * i));
-    // The values go straight into the record: the channels' value slots are not read after extraction, and
-    // leaving them alone keeps this loop on the group's own memory.
-    uint8_t* out = record + 8;
-    for (const Field& f : m_fields) {
-        switch (f.valueType) {
-        case 1: {
-            const int64_t v = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, f.byteSize);
-            break;
-        }
-        case 2: {
-            const float v = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, 4);
-            break;
-        }
-        case 3: {
-            const double v = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, 8);
-            break;
-        }
-        default: {
-            const uint64_t v = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-            std::memcpy(out, &v, f.byteSize);
-            break;
-        }
-        }
-        out += f.byteSize;
+bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
+{
+    // With many groups the temporary file's state is far away in memory: its load starts now, while the frame
+    // is checked and read (unless prefetchFile started it earlier).
+    __builtin_prefetch(p.tmpFile);
+    if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex || entry.headerByte2 != p.dlc)
+        return false;
+    const bool extended = (entry.identifier & StdLogEntry::kExtendedIdFlag) != 0;
+    if (extended != p.extended || canIdentifierValue(entry.identifier) != p.messageId)
+        return false;
+    const uint8_t* data = entry.payloadData();
+    const int32_t size = entry.payloadSize();
+    if (uint32_t(size) < p.need) {
+        p.group->skipShortPayload(&entry, p.need, [] { return true; });
+        return false;
     }
-    if (tmpFile)
-        tmpFile->writeRecord(record, recordBuffer.size());
+    // The plans read eight bytes; a shorter frame (which holds every field) is read from a zero-padded copy.
+    uint8_t padded[8] = {};
+    const uint8_t* window = data;
+    if (size < 8) {
+        std::memcpy(padded, data, size_t(size));
+        window = padded;
+    }
+    if (p.multiplexed) {
+        if (p.muxPlanned) {
+            if (uint32_t(readPlanned(window, p.muxPlan)) != p.muxValue)
+                return false;
+        } else {
+            const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = p.group->m_selection;
+            const Extracted<uint64_t> mux =
+                extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
+            if (!mux || uint32_t(mux.value) != p.muxValue)
+                return false;
+        }
+    }
+    uint64_t ts = 0;
+    if (quietTimestampOf(p.context->cpuTimestamps, p.state.timestamp, p.state.sampleCount, entry.timestamp, ts))
+        p.state.take(ts);
+    else
+        p.group->checkHeldTimestamps(entry.timestamp);
+
+    // The record is put together in the temporary file's buffer where there is room, else in the plan.
+    uint8_t* const slot = p.tmpFile ? p.tmpFile->recordSlot(p.recordSize) : nullptr;
+    uint8_t* const record = slot ? slot : p.record();
+    std::memcpy(record, &p.state.timestamp, 8);
+    // The values go straight into the record: the channels' value slots are not read after extraction, and
+    // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
+    const PlannedField* fields = p.fields();
+    for (uint16_t i = 0; i < p.fieldCount; ++i) {
+        const PlannedField& f = fields[i];
+        if (f.general == 0) {
+            const uint64_t v = readPlanned(window, f.plan);
+            std::memcpy(record + f.offset, &v, 8);
+        } else {
+            extractGeneral(p.group->m_general[f.general - 1u], data, size, record + f.offset);
+        }
+    }
+    if (slot)
+        p.tmpFile->commitRecord(p.recordSize);
+    else if (p.tmpFile)
+        p.tmpFile->writeRecord(record, p.recordSize);
     return true;
 }

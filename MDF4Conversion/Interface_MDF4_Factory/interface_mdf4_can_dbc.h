@@ -9,6 +9,7 @@
 //
 // The signal's layout is checked by the factory before the channel is made (dbcSignalBytes): a channel reads
 // only whole layouts that lie within the message. Used in the conversion worker's thread only.
+#include "bitextract.h"
 #include "mdf4_channelgroup.h"
 #include "streamingclass_dbc_signal.h"
 
@@ -60,30 +61,75 @@ public:
     void addRoutes(std::vector<MDF4_Route>& routes) const override;
 
     // The standard processing's result, faster where the channels select the same frames and stand in step
-    // (always so for the factory's groups, whose channels take entries only through their group): the frame
-    // and the timestamp are checked once for all channels, and the record is put together without a call per
-    // channel. Otherwise the standard processing.
+    // (always so for the factory's groups, whose channels take entries only through their group): through the
+    // group's frame plan. Otherwise the standard processing.
     bool processLogEntry(const StdLogEntry* entry) override;
 
+    // One channel's value in the record: through its field plan, or (general > 0) with the raw readers.
+    struct PlannedField {
+        RawFieldPlan plan;
+        uint16_t general; // 0, or 1 + the index of the field among those without a plan
+        uint16_t offset; // in the record
+    };
+    // All that a frame of the group's message needs, in one block: which frames, the timestamp state the group
+    // holds for its channels, and the fields, followed by room for a record (with eight bytes to spare: a
+    // planned field stores all eight bytes of its value, and the next field overwrites what is not its own),
+    // where the temporary file's buffer has none. The frame and the timestamp are checked once for all
+    // channels. The block starts on a cache line, and a frame of another message is refused, a frame of its own
+    // mostly taken, within that first line.
+    struct alignas(64) FramePlan {
+        uint32_t messageId = 0;
+        uint8_t interfaceIndex = 0;
+        uint8_t dlc = 0;
+        bool extended = false;
+        bool multiplexed = false;
+        bool current = true; // false once the group planned anew: then the group's processLogEntry applies
+        bool muxPlanned = false;
+        uint16_t fieldCount = 0;
+        uint32_t need = 0; // payload bytes a frame must hold
+        uint32_t recordSize = 0;
+        uint32_t muxValue = 0;
+        MDF4_TmpFile* tmpFile = nullptr;
+        MDF4_Conversion_Context* context = nullptr;
+        MDF4_ChannelGroup::TimestampState state;
+        RawFieldPlan muxPlan;
+        Interface_MDF4_CAN_DBC* group = nullptr;
+
+        PlannedField* fields() { return reinterpret_cast<PlannedField*>(this + 1); }
+        uint8_t* record() { return reinterpret_cast<uint8_t*>(fields() + fieldCount); }
+    };
+
+    // The group's plan (made when first asked, and anew when the number of channels changed), or null when
+    // the standard processing applies. A plan that the group replaced stays valid, with current false, as
+    // long as the group lives.
+    FramePlan* framePlan();
+    // processLogEntry of a group whose plan is current, with the plan alone.
+    static bool takeFrame(FramePlan& plan, const StdLogEntry& entry);
+
 private:
-    struct Field {
-        MDF4_DataChannel_Linear_CAN_DBC* channel;
+    // A field without a plan, read with the raw readers.
+    struct GeneralField {
+        uint8_t valueType;
+        uint32_t byteSize;
         int32_t startBit;
         int32_t bitLength;
         int32_t byteOrder;
-        uint8_t valueType;
-        uint32_t byteSize;
     };
     void planRecord();
+    // The value bytes of a field without a plan at out.
+    static void extractGeneral(const GeneralField& f, const uint8_t* data, int32_t size, uint8_t* out);
 
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;
     // The plan for the channels as they were when it was made (remade when their number changes).
     size_t m_plannedChannels = 0;
-    bool m_fast = false;
-    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection;
-    uint32_t m_need = 0;
-    std::vector<Field> m_fields;
+    bool m_asked = false;
+    FramePlan* m_plan = nullptr;
+    MDF4_DataChannel_Linear_CAN_DBC::FrameSelection m_selection; // of the plan's channels
+    std::vector<GeneralField> m_general;
+    // The plans' storage, the current one last, each with a cache line to spare so that its plan can start on
+    // one.
+    std::vector<std::unique_ptr<uint8_t[]>> m_planStorage;
 };
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it

@@ -26,15 +26,6 @@ struct CountingChannel : TestChannel {
     int calls = 0;
 };
 
-QByteArray readBack(MDF4_TmpFile& tmp)
-{
-    QByteArray bytes(int(tmp.size()), '\0');
-    EXPECT_TRUE(tmp.startReading());
-    EXPECT_EQ(tmp.readBlock(reinterpret_cast<uint8_t*>(bytes.data()), tmp.size()), int64_t(tmp.size()));
-    tmp.finishReading();
-    return bytes;
-}
-
 TEST(ChannelGroup, FilterDecidesWhichEntriesReachTheChannels)
 {
     Conversion c;
@@ -78,7 +69,7 @@ TEST(ChannelGroup, RecordIsTheFirstChannelsTimestampAndTheChannelsBytes)
     ASSERT_TRUE(g.processLogEntry(&e1));
     ASSERT_TRUE(g.processLogEntry(&e2));
     EXPECT_EQ(g.recordSize(), 11u);
-    EXPECT_EQ(readBack(*g.tmpFile).toHex(), QByteArray("0201000000000000"
+    EXPECT_EQ(tmpFileBytes(*g.tmpFile).toHex(), QByteArray("0201000000000000"
                                                        "112211"
                                                        "0302000000000000"
                                                        "440044"));
@@ -94,7 +85,7 @@ TEST(ChannelGroup, RecordTimestampIsTheFirstChannelsAlsoWhenOnlyALaterOneTookThe
     g.addChannel(QStringLiteral("value"), 2, 1);
     const StdLogEntry e = entryOf(timedEntry(2, 0, 500, "\x7F"));
     ASSERT_TRUE(g.processLogEntry(&e));
-    EXPECT_EQ(readBack(*g.tmpFile).toHex(), QByteArray("00000000000000007f"));
+    EXPECT_EQ(tmpFileBytes(*g.tmpFile).toHex(), QByteArray("00000000000000007f"));
 }
 
 TEST(ChannelGroup, RecordOfTheWrongSizeEndsTheConversion)
@@ -140,7 +131,7 @@ TEST(TmpFile, TakenNameGetsTheNumberedForm)
     const StdLogEntry e = entryOf(timedEntry(2, 0, 1, "z"));
     ASSERT_TRUE(g.processLogEntry(&e));
     EXPECT_EQ(g.tmpFile->fileName(), vkdtest::outputDir() + QLatin1Char('/') + base + QStringLiteral("_nr_2.bin"));
-    EXPECT_EQ(readBack(*g.tmpFile).size(), 9);
+    EXPECT_EQ(tmpFileBytes(*g.tmpFile).size(), 9);
     QFile leftover(taken);
     ASSERT_TRUE(leftover.open(QIODevice::ReadOnly));
     EXPECT_EQ(leftover.readAll(), QByteArray("leftover"));
@@ -160,7 +151,7 @@ TEST(TmpFile, ClearDropsTheRecordsWrittenSoFar)
     const uint8_t later[9] = {9, 0, 0, 0, 0, 0, 0, 0, 0xCD};
     ASSERT_TRUE(tmp.writeRecord(later, sizeof later));
     EXPECT_EQ(tmp.readFirstTimestamp(), 9u);
-    EXPECT_EQ(readBack(tmp).toHex(), QByteArray("0900000000000000cd"));
+    EXPECT_EQ(tmpFileBytes(tmp).toHex(), QByteArray("0900000000000000cd"));
 }
 
 TEST(TmpFile, FirstTimestampOfAMissingOrEmptyFileIsABrokenInvariant)

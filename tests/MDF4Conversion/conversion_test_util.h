@@ -101,6 +101,16 @@ inline QString writeFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+// Every byte written to a group's temporary file so far.
+inline QByteArray tmpFileBytes(MDF4_TmpFile& tmp)
+{
+    QByteArray bytes(int(tmp.size()), '\0');
+    EXPECT_TRUE(tmp.startReading());
+    EXPECT_EQ(tmp.readBlock(reinterpret_cast<uint8_t*>(bytes.data()), tmp.size()), int64_t(tmp.size()));
+    tmp.finishReading();
+    return bytes;
+}
+
 inline StdLogEntry entryOf(const QByteArray& bytes)
 {
     StdLogEntry e;

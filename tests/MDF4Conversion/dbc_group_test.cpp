@@ -3,6 +3,8 @@
 #include "interface_mdf4_factory.h"
 #include "worker_test_util.h"
 
+#include <random>
+
 using namespace convtest;
 
 namespace {
@@ -210,5 +212,150 @@ TEST(DbcFactory, ExportOptionBit2NamesChannelsAfterTheDbcGroup)
         groupLayout(createChannelGroups(&c.context, cfg)),
         QStringList({QStringLiteral("CAN_0_DBC:CAN_0_DBC_Speed"), QStringLiteral("CAN_0_DBCMUX:CAN_0_DBC_Gear")}));
 }
+
+} // namespace
+
+namespace {
+
+// A DBC message whose signals cover many layouts: the group's records against what each channel extracts on
+// its own, frame by frame (the channel-by-channel reading is the reference for the group's per-message plan).
+struct LayoutCase {
+    const char* what;
+    uint8_t dlc;
+    uint8_t byteOrder;
+    bool multiplexed;
+    int16_t muxStart; // the multiplexor's layout, when multiplexed
+    int16_t muxLength;
+    uint8_t muxByteOrder;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class DbcLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(DbcLayouts, GroupRecordsAreTheChannelsOwnValues)
+{
+    const LayoutCase& k = GetParam();
+    Conversion c;
+    std::vector<std::unique_ptr<StreamingClass_DBC_Signal>> signalList;
+    std::unique_ptr<StreamingClass_DBC_Signal> mux;
+    if (k.multiplexed) {
+        mux.reset(dbcSignal(QStringLiteral("MUX"), 0x123, k.muxStart, k.muxLength, k.muxByteOrder, 0, k.dlc));
+        mux->muxType = DBC_MUX_SWITCH;
+    }
+    const int starts[] = {0, 1, 3, 7, 8, 13, 31, 32, 39, 56, 60, 63, 100, 255, 440, 447, 500, 511};
+    const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 56, 57, 63, 64};
+    int n = 0;
+    for (int start : starts) {
+        for (int length : lengths) {
+            if (dbcSignalBytes(start, length, k.byteOrder, k.dlc) == 0)
+                continue;
+            // Unsigned, signed, float and double in turn.
+            const uint8_t valueType = uint8_t(n++ % 4);
+            signalList.emplace_back(dbcSignal(QStringLiteral("S%1").arg(n), 0x123, int16_t(start), int16_t(length),
+                                              k.byteOrder, valueType, k.dlc));
+            if (k.multiplexed) {
+                signalList.back()->muxType = DBC_MUX_MULTIPLEXED;
+                signalList.back()->muxValue = 5;
+            }
+        }
+    }
+    ASSERT_GT(signalList.size(), 3u);
+    std::vector<std::unique_ptr<MDF4_DataChannel>> groupChannels;
+    std::vector<std::unique_ptr<MDF4_DataChannel_Linear_CAN_DBC>> reference;
+    uint32_t need = 0;
+    for (const auto& s : signalList) {
+        groupChannels.push_back(
+            std::make_unique<MDF4_DataChannel_Linear_CAN_DBC>(0, *s, s->name, k.multiplexed ? mux.get() : nullptr));
+        groupChannels.back()->context = &c.context;
+        reference.push_back(
+            std::make_unique<MDF4_DataChannel_Linear_CAN_DBC>(0, *s, s->name, k.multiplexed ? mux.get() : nullptr));
+        reference.back()->context = &c.context;
+        need = std::max(need, reference.back()->payloadNeed);
+    }
+    Interface_MDF4_CAN_DBC group(QStringLiteral("G"), std::move(groupChannels), &c.context);
+    ASSERT_NE(group.framePlan(), nullptr);
+
+    std::mt19937_64 rng(uint64_t(k.dlc) * 131 + k.byteOrder);
+    QByteArray expected;
+    uint32_t ts = 1000;
+    for (int frame = 0; frame < 40; ++frame) {
+        // Whole frames, and frames that hold only what the signals need (or less: those are skipped).
+        const int size = frame % 4 == 3 ? int(need) : frame % 8 == 5 ? int(need) - 1 : int(k.dlc);
+        QByteArray data(std::max(size, 0), '\0');
+        for (char& b : data)
+            b = char(rng());
+        if (k.multiplexed && frame % 5 != 4) {
+            // Mostly the signals' multiplexor value, sometimes another.
+            const QByteArray whole = data.leftJustified(k.dlc, '\0');
+            std::vector<uint8_t> bytes(whole.begin(), whole.end());
+            for (int bit = 0; bit < k.muxLength; ++bit) {
+                const uint64_t value = 5;
+                int pos = k.muxStart;
+                if (k.muxByteOrder == 1) {
+                    pos = k.muxStart + bit;
+                } else {
+                    // Motorola: from the top bit down, as the DBC numbers them.
+                    pos = k.muxStart;
+                    for (int i = 0; i < k.muxLength - 1 - bit; ++i)
+                        pos = (pos % 8 == 0) ? pos + 15 : pos - 1;
+                }
+                uint8_t& byte = bytes[size_t(pos / 8)];
+                const uint8_t m = uint8_t(1u << (pos % 8));
+                byte = ((value >> bit) & 1u) ? uint8_t(byte | m) : uint8_t(byte & ~m);
+            }
+            data = QByteArray(reinterpret_cast<const char*>(bytes.data()), data.size());
+        }
+        QByteArray raw = canEntry(0, ts, 0x123, data.leftJustified(k.dlc, '\0'));
+        raw[7] = char(k.dlc);
+        raw.chop(k.dlc - data.size());
+        raw[2] = char((raw.size() - 4) & 0xFF);
+        raw[3] = char((raw.size() - 4) >> 8);
+        const StdLogEntry e = entryOf(raw);
+        ASSERT_TRUE(e.valid);
+        ASSERT_EQ(e.payloadSize(), data.size());
+        ts += 100;
+
+        // The group takes a frame for all of its channels or for none.
+        std::vector<uint8_t> out;
+        bool taken = false;
+        if (uint32_t(data.size()) >= need) {
+            taken = true;
+            for (const auto& ch : reference)
+                taken = ch->extractData(&e, out) && taken;
+        }
+        EXPECT_EQ(group.processLogEntry(&e), taken) << "frame " << frame;
+        if (taken) {
+            expected += le(e.timestamp, 8);
+            expected += QByteArray(reinterpret_cast<const char*>(out.data()), int(out.size()));
+        }
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(group.getSampleCount(), uint64_t(expected.size()) / group.recordSize());
+    EXPECT_EQ(tmpFileBytes(*group.tmpFile).toHex(), expected.toHex());
+    // The channels' own timestamp states come out as the group kept them.
+    group.syncChannels();
+    for (size_t i = 0; i < reference.size(); ++i) {
+        EXPECT_EQ(group.dataChannels[i]->timestamp, reference[i]->timestamp);
+        EXPECT_EQ(group.dataChannels[i]->sampleCount, reference[i]->sampleCount);
+        EXPECT_EQ(group.dataChannels[i]->sumInterval, reference[i]->sumInterval);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DbcLayouts,
+    ::testing::Values(LayoutCase{"intel 8 bytes", 8, 1, false, 0, 0, 1},
+                      LayoutCase{"motorola 8 bytes", 8, 0, false, 0, 0, 1},
+                      LayoutCase{"intel 5 bytes", 5, 1, false, 0, 0, 1},
+                      LayoutCase{"motorola 3 bytes", 3, 0, false, 0, 0, 1},
+                      LayoutCase{"intel 64 bytes", 64, 1, false, 0, 0, 1},
+                      LayoutCase{"motorola 64 bytes", 64, 0, false, 0, 0, 1},
+                      LayoutCase{"intel 12 bytes multiplexed", 12, 1, true, 4, 6, 1},
+                      LayoutCase{"motorola 8 bytes motorola multiplexor", 8, 0, true, 23, 10, 0},
+                      LayoutCase{"intel 64 bytes nine-byte multiplexor", 64, 1, true, 4, 64, 1}),
+    caseName<LayoutCase>);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -247,6 +248,55 @@ TEST_F(BitExtractReference, MeasurementReadersAgreeWithTheReference)
         ASSERT_EQ(s.value, expectSigned) << "type " << f.dataType << " order " << f.byteOrder << " op "
                                          << int(f.bitOperation);
     }
+}
+
+// Every layout of a window's frame in both byte orders, signed and not: a field of at most eight bytes inside
+// the window has a plan, and the plan reads what the raw readers read; anything else has none.
+TEST_F(BitExtractReference, PlannedFieldsReadWhatTheRawReadersRead)
+{
+    SCOPED_TRACE("VKD_TEST_SEED=" + std::to_string(testSeed()));
+    for (int window : {8, 9, 16, 64}) {
+        std::vector<uint8_t> buf(static_cast<size_t>(window));
+        for (int byteOrder : {0, 1}) {
+            const int mode = byteOrder == 0 ? EXTRACT_MODE_MOTOROLA : EXTRACT_MODE_INTEL;
+            for (int bitLength = 1; bitLength <= 64; ++bitLength) {
+                for (int startBit = 0; startBit < window * 8 + 8; ++startBit) {
+                    const std::vector<int> pos = fieldPositions(startBit, bitLength, mode);
+                    int lowByte = pos.front() / 8;
+                    int highByte = lowByte;
+                    for (int p : pos) {
+                        lowByte = std::min(lowByte, p / 8);
+                        highByte = std::max(highByte, p / 8);
+                    }
+                    const bool plannable = highByte < window && highByte - lowByte < 8;
+                    for (bool sign : {false, true}) {
+                        RawFieldPlan plan;
+                        const bool planned = planRawField(plan, startBit, bitLength, byteOrder, window, sign);
+                        ASSERT_EQ(planned, plannable)
+                            << "window " << window << " order " << byteOrder << " start " << startBit << " length "
+                            << bitLength;
+                        if (!planned)
+                            continue;
+                        ASSERT_LE(plan.loadAt + 8, window);
+                        for (uint8_t& b : buf)
+                            b = uint8_t(rng());
+                        const int32_t n = int32_t(window);
+                        const uint64_t expected =
+                            sign ? uint64_t(extractRawI64(buf.data(), n, startBit, bitLength, byteOrder).value)
+                                 : extractRawU64(buf.data(), n, startBit, bitLength, byteOrder).value;
+                        ASSERT_EQ(readPlanned(buf.data(), plan), expected)
+                            << "window " << window << " order " << byteOrder << " start " << startBit << " length "
+                            << bitLength << " signed " << sign;
+                    }
+                }
+            }
+        }
+    }
+    RawFieldPlan plan;
+    EXPECT_FALSE(planRawField(plan, 0, 8, 2, 8, false)) << "unknown byte order";
+    EXPECT_FALSE(planRawField(plan, 0, 0, 1, 8, false)) << "length 0";
+    EXPECT_FALSE(planRawField(plan, -1, 8, 1, 8, false)) << "negative start bit";
+    EXPECT_FALSE(planRawField(plan, 0, 8, 1, 7, false)) << "window under eight bytes";
 }
 
 } // namespace
