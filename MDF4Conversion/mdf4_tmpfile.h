@@ -80,7 +80,7 @@ public:
     // record goes through writeRecord). commitRecord(count) counts the record as written.
     uint8_t* recordSlot(size_t count)
     {
-        return m_bufferUsed + count + 8 <= m_bufferCapacity ? m_buffer.data() + m_bufferUsed : nullptr;
+        return m_bufferUsed + count + 8 <= m_bufferCapacity ? m_write + m_bufferUsed : nullptr;
     }
     void commitRecord(size_t count) { m_bufferUsed += count; }
     // Drops every byte written so far (a group that starts its records anew).
