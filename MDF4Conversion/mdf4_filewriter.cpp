@@ -333,7 +333,9 @@ public:
         : m_writer(writer), m_context(writer.context), m_groups(groups), m_startOffset(startOffset),
           m_progressStep(progressStep), m_abort(abortFlag), m_work(writer.file->getStreamWorkspace())
     {
-        m_inFlight = size_t(std::max(1, m_work.threads() - 1));
+        // Two blocks read ahead per compressing thread: with many small groups a thread finishes its block in
+        // less time than the writing thread takes to read the next one, and one block each left them waiting.
+        m_inFlight = m_work.threads() > 1 ? size_t(2 * (m_work.threads() - 1)) : 1;
         for (int i = 1; i < m_work.threads(); ++i) {
             try {
                 m_threads.emplace_back([this] { compressBlocks(); });
@@ -769,7 +771,7 @@ private:
     const uint64_t m_progressStep;
     const std::atomic<bool>& m_abort;
     m4StreamWorkspace& m_work;
-    size_t m_inFlight = 1; // blocks read ahead: one per compressing thread
+    size_t m_inFlight = 1; // blocks read ahead: two per compressing thread, one without them
 
     // The compressing threads (none: the writing thread compresses each block as it is read) and their queue.
     std::vector<std::thread> m_threads;
