@@ -201,6 +201,7 @@ BENCHMARK(BM_ConvertDbc)
     ->Args({1, 2048, 4})
     ->Args({1000, 2048, 1})
     ->Args({1000, 2048, 4})
+    ->Args({10, 2048, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
