@@ -45,6 +45,36 @@ uint8_t dataTypeOf(const StreamingClass_DBC_Signal& s)
     }
 }
 
+// A DBC value's byteSize bytes at out, read with the raw readers: the value in the machine's order, which is the
+// records' little-endian one.
+void extractDbcValue(uint8_t valueType, uint32_t byteSize, int32_t startBit, int32_t bitLength, int32_t byteOrder,
+                     const uint8_t* data, int32_t size, uint8_t* out)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "records are written from values in the machine's order");
+    switch (valueType) {
+    case 1: {
+        const int64_t v = extractRawI64(data, size, startBit, bitLength, byteOrder).value;
+        std::memcpy(out, &v, byteSize);
+        break;
+    }
+    case 2: {
+        const float v = extractRawFloat(data, size, startBit, bitLength, byteOrder).value;
+        std::memcpy(out, &v, 4);
+        break;
+    }
+    case 3: {
+        const double v = extractRawDouble(data, size, startBit, bitLength, byteOrder).value;
+        std::memcpy(out, &v, 8);
+        break;
+    }
+    default: {
+        const uint64_t v = extractRawU64(data, size, startBit, bitLength, byteOrder).value;
+        std::memcpy(out, &v, byteSize);
+        break;
+    }
+    }
+}
+
 } // namespace
 
 uint32_t dbcSignalBytes(int32_t startBit, int32_t bitLength, int32_t byteOrder, uint32_t messageLength)
@@ -141,26 +171,7 @@ bool MDF4_DataChannel_Linear_CAN_DBC::extractData(const StdLogEntry* entry, std:
         reportTimestampOverflow(name);
 
     uint8_t bytes[8] = {};
-    switch (signal.valueType) {
-    case 1:
-        valueI64 = extractRawI64(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
-        std::memcpy(bytes, &valueI64, 8);
-        break;
-    case 2:
-        valueF32 = extractRawFloat(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
-        std::memcpy(bytes, &valueF32, 4);
-        break;
-    case 3:
-        valueF64 = extractRawDouble(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
-        std::memcpy(bytes, &valueF64, 8);
-        break;
-    default:
-        valueU64 = extractRawU64(data, size, signal.startBit, signal.bitLength, signal.byteOrder).value;
-        std::memcpy(bytes, &valueU64, 8);
-        break;
-    }
-    // The slots hold the value in the machine's order; the record wants little-endian bytes.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "records are written from little-endian value slots");
+    extractDbcValue(signal.valueType, byteSize, signal.startBit, signal.bitLength, signal.byteOrder, data, size, bytes);
     out.insert(out.end(), bytes, bytes + byteSize);
     return true;
 }
@@ -274,32 +285,6 @@ void Interface_MDF4_CAN_DBC::planRecord()
     m_plan = plan;
 }
 
-void Interface_MDF4_CAN_DBC::extractGeneral(const GeneralField& f, const uint8_t* data, int32_t size, uint8_t* out)
-{
-    switch (f.valueType) {
-    case 1: {
-        const int64_t v = extractRawI64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-        std::memcpy(out, &v, f.byteSize);
-        break;
-    }
-    case 2: {
-        const float v = extractRawFloat(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-        std::memcpy(out, &v, 4);
-        break;
-    }
-    case 3: {
-        const double v = extractRawDouble(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-        std::memcpy(out, &v, 8);
-        break;
-    }
-    default: {
-        const uint64_t v = extractRawU64(data, size, f.startBit, f.bitLength, f.byteOrder).value;
-        std::memcpy(out, &v, f.byteSize);
-        break;
-    }
-    }
-}
-
 bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
 {
     FramePlan* plan = framePlan();
@@ -337,8 +322,7 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
                 return false;
         } else {
             const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = p.group->m_selection;
-            const Extracted<uint64_t> mux =
-                extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
+            const Extracted<uint64_t> mux = extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
             if (!mux || uint32_t(mux.value) != p.muxValue)
                 return false;
         }
@@ -362,7 +346,9 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
             const uint64_t v = readPlanned(window, f.plan);
             std::memcpy(record + f.offset, &v, 8);
         } else {
-            extractGeneral(p.group->m_general[f.general - 1u], data, size, record + f.offset);
+            const GeneralField& g = p.group->m_general[f.general - 1u];
+            extractDbcValue(g.valueType, g.byteSize, g.startBit, g.bitLength, g.byteOrder, data, size,
+                            record + f.offset);
         }
     }
     if (slot)

@@ -116,8 +116,6 @@ private:
         int32_t byteOrder;
     };
     void planRecord();
-    // The value bytes of a field without a plan at out.
-    static void extractGeneral(const GeneralField& f, const uint8_t* data, int32_t size, uint8_t* out);
 
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;
