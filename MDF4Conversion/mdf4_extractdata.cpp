@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint64_t kLow32 = 0xFFFFFFFFull;
-constexpr uint64_t kInitialAdjustmentLimit = Interface_ExtractData::kInitialAdjustmentLimit;
 
 std::string number(uint64_t value)
 {
