@@ -39,9 +39,10 @@ public:
     bool create(const QString& path, const char* progId, int version, bool exclusive = false);
     // Opens an existing MDF 4 file of version 400 or later, reading or writing, and loads its header block.
     bool open(const QString& path, bool writable);
-    // Closes the file. A file open for writing that has not failed is finished first (files this object
-    // created): channels without a name are named "channel_<n>", channel groups without channels and then data
-    // groups without a channel group leave their chains, the data is put on the disk, and the
+    // Closes the file. A file open for writing that has not failed is finished first: the links of the chain
+    // tails still in memory reach the file; in files this object created, channels without a name (or with an
+    // empty one) are named "channel_<n>", channel groups without channels and then data groups without a channel
+    // group leave their chains, the data is put on the disk, and the
     // identification block says "MDF     " with no unfinished flags. Returns 0, or -1 when nothing was open,
     // finishing or the close failed, or the file had failed before (it then stays marked unfinished).
     int close() override;
@@ -134,6 +135,8 @@ private:
     };
 
     bool writeIdentification();
+    void writeTailLinks();
+    bool isEmptyText(uint64_t at);
     void repairChannelGroups();
     void unlinkDataGroupsWithoutChannels();
     // Link index of the block of kind tag at position at, as the file holds it; false when it cannot be read.
