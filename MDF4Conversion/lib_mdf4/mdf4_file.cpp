@@ -170,15 +170,27 @@ void MDF4File::writeTailLinks()
     }
 }
 
+bool MDF4File::readBlockHeaderAndFixed(uint64_t at, m4BlockHeader& h, uint64_t& fixed)
+{
+    if (!readBlockHeader(at, h))
+        return false;
+    const uint64_t end = getEnd();
+    if (h.hdr_len < M4_BLOCK_HEADER_SIZE || at > end || h.hdr_len > end - at
+        || h.hdr_links > (h.hdr_len - M4_BLOCK_HEADER_SIZE) / 8)
+        return false;
+    fixed = at + M4_BLOCK_HEADER_SIZE + 8 * h.hdr_links;
+    return true;
+}
+
 // Whether the block at position at is a text block whose text is empty.
 bool MDF4File::isEmptyText(uint64_t at)
 {
     m4BlockHeader h{};
-    if (!readBlockHeader(at, h) || h.hdr_id != M4ID_TX || h.hdr_links > (UINT64_MAX - M4_BLOCK_HEADER_SIZE) / 8)
+    uint64_t text = 0;
+    if (!readBlockHeaderAndFixed(at, h, text) || h.hdr_id != M4ID_TX)
         return false;
-    const uint64_t text = M4_BLOCK_HEADER_SIZE + 8 * h.hdr_links;
     char first = 0;
-    return h.hdr_len <= text || (read(at + text, 1, &first) && first == 0);
+    return text == at + h.hdr_len || (read(text, 1, &first) && first == 0);
 }
 
 bool MDF4File::readLinkAt(uint64_t at, uint16_t tag, uint32_t index, uint64_t& value)
@@ -260,9 +272,9 @@ void MDF4File::repairChannelGroups()
 uint64_t MDF4File::cycleCountAt(uint64_t cg)
 {
     m4BlockHeader h{};
+    uint64_t fixed = 0;
     m4CGRecord record{};
-    if (!readBlockHeader(cg, h) || h.hdr_id != M4ID_CG
-        || !read(cg + M4_BLOCK_HEADER_SIZE + 8 * h.hdr_links, sizeof record, &record))
+    if (!readBlockHeaderAndFixed(cg, h, fixed) || h.hdr_id != M4ID_CG || !read(fixed, sizeof record, &record))
         return UINT64_MAX; // unreadable: kept as it is
     return record.cg_cycle_count;
 }

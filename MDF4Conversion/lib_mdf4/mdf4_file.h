@@ -136,6 +136,9 @@ private:
 
     bool writeIdentification();
     void writeTailLinks();
+    // The header of the block at position at and the position of its fixed record (behind its links); false when
+    // it cannot be read or its length does not hold its links or does not fit the file.
+    bool readBlockHeaderAndFixed(uint64_t at, m4BlockHeader& h, uint64_t& fixed);
     bool isEmptyText(uint64_t at);
     void repairChannelGroups();
     void unlinkDataGroupsWithoutChannels();

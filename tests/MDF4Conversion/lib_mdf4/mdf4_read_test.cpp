@@ -347,6 +347,92 @@ TEST(MDF4FileReading, LoadBlockAndLoadLinked)
     EXPECT_EQ(f.loadLinked(*dg, DG_MD_COMMENT), nullptr) << "unknown kind";
 }
 
+// A link of a damaged file may point anywhere, up to the end of the 64-bit range, where a position plus a length
+// wraps to a small number: such a block is beyond the file like any other. It does not load, a chain through it
+// ends with a failure, a data section through it is not valid, and nothing is read from a wild address.
+TEST(MDF4FileReading, LinksNearTheEndOfTheRangeLoadNothing)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("far_links.mf4"));
+    uint64_t dgAt = 0, cgAt = 0, cnAt = 0, hlAt = 0;
+    {
+        GroupFile g;
+        g.create(QStringLiteral("far_links.mf4"), 8, 0);
+        dgAt = g.dg->getPosition();
+        cgAt = g.cg->getPosition();
+        cnAt = g.cg->getLastCN()->getPosition();
+        std::unique_ptr<m4DZStreamEx> stream = g.dg->createDZStreamEx(64, 8, 5);
+        ASSERT_TRUE(GroupFile::writeAll(*stream, makeRecords(20, 8), 8));
+        hlAt = g.dg->getLink(DG_DATA);
+        ASSERT_TRUE(g.finish(stream, 20));
+    }
+    const QByteArray original = readAll(path);
+    const uint64_t dlAt = link(original, static_cast<qint64>(hlAt), HL_DL_FIRST);
+    const struct {
+        const char* what;
+        uint64_t block;
+        uint32_t index;
+    } links[] = {
+        {"first data group", M4_HD_POSITION, HD_DG_FIRST}, {"first channel group", dgAt, DG_CG_FIRST},
+        {"data section", dgAt, DG_DATA},                    {"first channel", cgAt, CG_CN_FIRST},
+        {"channel name", cnAt, CN_TX_NAME},                 {"first data list", hlAt, HL_DL_FIRST},
+        {"first data block", dlAt, 1},                      {"next data group", dgAt, DG_DG_NEXT},
+    };
+    for (const uint64_t far : std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63}) {
+        for (const auto& l : links) {
+            SCOPED_TRACE(std::string(l.what) + " at " + std::to_string(far));
+            QByteArray damaged = original;
+            const qint64 at = static_cast<qint64>(l.block) + 24 + 8 * static_cast<qint64>(l.index);
+            damaged.replace(static_cast<int>(at), 8, le64(far));
+            const QString damagedPath = vkdtest::outputPath(QStringLiteral("far_links_damaged.mf4"));
+            QFile out(damagedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(damaged), damaged.size());
+            out.close();
+
+            MDF4File f;
+            ASSERT_TRUE(f.open(damagedPath, false));
+            m4BlockHeader h{};
+            EXPECT_FALSE(f.readBlockHeader(far, h));
+            EXPECT_EQ(f.loadBlock(far), nullptr);
+            EXPECT_FALSE(m4DataStream(&f, far).isValid());
+            // Everything the header leads to, read as far as it goes.
+            int dataGroups = 0;
+            const bool chain = f.walkChain(f.getHD().getLink(HD_DG_FIRST), M4ID_DG, [&](std::unique_ptr<m4Block>& b) {
+                auto& dg = static_cast<M4DGBlock&>(*b);
+                ++dataGroups;
+                std::unique_ptr<m4DataStream> data = dg.openDataStream();
+                if (data) {
+                    std::vector<uint8_t> records(static_cast<size_t>(data->getSize()));
+                    EXPECT_EQ(data->read(static_cast<uint32_t>(records.size()), records.data()), records.size());
+                }
+                std::unique_ptr<M4CGBlock> cg = f.loadLinkedAs<M4CGBlock>(dg, DG_CG_FIRST);
+                if (cg)
+                    channelNames(f, *cg);
+                return true;
+            });
+            const std::string what = l.what;
+            if (what == "first data group" || what == "next data group") {
+                EXPECT_FALSE(chain);
+            }
+            if (what == "first data group") {
+                EXPECT_EQ(dataGroups, 0);
+            }
+            if (what == "data section" || what == "first data list" || what == "first data block") {
+                std::unique_ptr<M4DGBlock> dg = loadDataGroup(f, 0);
+                ASSERT_NE(dg, nullptr);
+                EXPECT_EQ(dg->openDataStream(), nullptr);
+            }
+            if (what == "channel name") {
+                std::unique_ptr<M4DGBlock> dg = loadDataGroup(f, 0);
+                ASSERT_NE(dg, nullptr);
+                std::unique_ptr<M4CGBlock> cg = f.loadLinkedAs<M4CGBlock>(*dg, DG_CG_FIRST);
+                ASSERT_NE(cg, nullptr);
+                EXPECT_EQ(channelNames(f, *cg), QStringList{QStringLiteral("<no name>")});
+            }
+        }
+    }
+}
+
 // Writes a group with the given channels (type, data type, bit offset in the record, bits) after a master.
 struct TestChannel {
     uint8_t type;
