@@ -93,7 +93,8 @@ public:
 
     // ---- statistics and sample reduction of a data group whose records are in the file (mdf4_reduction.cpp)
 
-    // Reads every record of cg once and stores each channel's value range in its CN block; the master channel
+    // Reads every record of cg once and stores each channel's value range in its CN block (a CANopen time keeps
+    // none); the master channel
     // (found in the group; a virtual master's time is record index x raster + offset) is described by an XML
     // comment with its sampling raster and, in files of version 4.10 or later, the monotony flag. False, with
     // nothing written, when the group cannot be read as fixed-length records or its master channel has a

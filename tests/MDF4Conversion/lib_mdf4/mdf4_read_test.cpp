@@ -587,6 +587,68 @@ TEST(M4ChannelValues, EncodeAndDecodeMatchABitByBitReference)
     }
 }
 
+// A CANopen time (6 bytes: milliseconds since midnight in 28 bits, days since 1984-01-01 in the last two bytes),
+// as the conversion writes GPS_DATE_TIME, is a value of the record: milliseconds since 1984-01-01 00:00, decoded
+// and encoded without touching its 4 reserved bits. One that does not start on a byte, or is not 48 bits long,
+// is not described.
+TEST(M4ChannelValues, CanopenTimeIsMillisecondsSince1984)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("canopen_time.mf4"));
+    {
+        MDF4File file;
+        createWithHistory(file, path);
+        M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+        file.getHD().write(true, true);
+        auto cg = std::make_unique<M4CGBlock>();
+        cg->setDataBytes(28);
+        M4CGBlock* group = dg->addCG(std::move(cg));
+        dg->write(true, true);
+        writeChannels(group, {
+                                 {CN_TYPE_MASTER, CN_DT_UINT_LE, 0, 64, 0, 0},
+                                 {CN_TYPE_FIXED, CN_DT_CANOPEN_TIME, 64, 48, 0, 0},
+                                 {CN_TYPE_FIXED, CN_DT_CANOPEN_TIME, 115, 48, 0, 0}, // not on a byte
+                                 {CN_TYPE_FIXED, CN_DT_CANOPEN_TIME, 168, 40, 0, 0}, // too short
+                             });
+        ASSERT_EQ(file.close(), 0);
+    }
+    MDF4File f;
+    ASSERT_TRUE(f.open(path, false));
+    std::unique_ptr<M4DGBlock> dg = loadDataGroup(f, 0);
+    ASSERT_TRUE(dg);
+    std::unique_ptr<M4CGBlock> cg = f.loadLinkedAs<M4CGBlock>(*dg, DG_CG_FIRST);
+    ASSERT_TRUE(cg);
+    std::vector<m4ChannelLayout> layout;
+    ASSERT_TRUE(f.readChannelLayout(*dg, *cg, layout));
+    ASSERT_EQ(layout.size(), 4u);
+    const m4ChannelLayout& e = layout[1];
+    ASSERT_TRUE(e.described);
+    EXPECT_EQ(e.bitPosition, 64u);
+    EXPECT_EQ(e.byteCount, 6u);
+    EXPECT_FALSE(layout[2].described);
+    EXPECT_FALSE(layout[3].described);
+
+    // 2024-05-06 12:34:56.789: day 14736, 45,296,789 ms; the reserved bits (28 to 31) set.
+    uint8_t record[28] = {};
+    const uint32_t msOfDay = 45296789u | 0xF0000000u;
+    std::memcpy(record + 8, &msOfDay, 4);
+    const uint16_t days = 14736;
+    std::memcpy(record + 12, &days, 2);
+    EXPECT_EQ(m4DecodeValue(record, e), 14736.0 * 86400000.0 + 45296789.0);
+    m4EncodeValue(record, e, 14737.0 * 86400000.0 + 1000.0); // the next day, 00:00:01
+    uint32_t storedMs = 0;
+    uint16_t storedDays = 0;
+    std::memcpy(&storedMs, record + 8, 4);
+    std::memcpy(&storedDays, record + 12, 2);
+    EXPECT_EQ(storedMs, 1000u | 0xF0000000u);
+    EXPECT_EQ(storedDays, 14737u);
+    EXPECT_EQ(m4DecodeValue(record, e), 14737.0 * 86400000.0 + 1000.0);
+    for (const double outside : {-5.0, 65536.0 * 86400000.0}) {
+        m4EncodeValue(record, e, outside);
+        const double back = m4DecodeValue(record, e);
+        EXPECT_TRUE(back == 0.0 || back == 65536.0 * 86400000.0 - 1.0) << outside << " stored as " << back;
+    }
+}
+
 TEST(M4ChannelValues, EncodingKeepsIntegersWithinTheirBits)
 {
     const struct {
