@@ -231,6 +231,33 @@ TEST(EndToEnd, TwoHoursWithoutCyclicTimestampsKeepEveryTime)
     EXPECT_EQ(file.timesUs(file.group(QStringLiteral("Late"))), late);
 }
 
+// A DBC signal named "" becomes a channel that readers refuse unless it has a name: it is named after its place in
+// its group (the master channel is 0) and its values are read back under that name.
+TEST(EndToEnd, AnEmptySignalNameIsReadBackByItsPlaceInTheGroup)
+{
+    TerminalStruct cfg(QStringLiteral("nameless"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QString(), 0x100, 0, 16);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x100, 16, 16);
+    LogBuilder log(cfg);
+    std::vector<int64_t> times;
+    std::vector<double> first, speed;
+    for (int k = 0; k < 5; ++k) {
+        log.add(canEntry(0, uint32_t(1000 + 100 * k), 0x100, le(7 * k, 2) + le(100 + k, 2) + QByteArray(4, '\0')));
+        times.push_back(100 * k);
+        first.push_back(7 * k);
+        speed.push_back(100 + k);
+    }
+    const WorkerRun run = runWorker(log.write(QStringLiteral("nameless.rld")), QStringLiteral("nameless"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    const Converted file = readConverted(run.output);
+    const int dg = file.group(QStringLiteral("channel_1"));
+    ASSERT_GE(dg, 0);
+    EXPECT_EQ(file.channelNames(dg), QStringList({QStringLiteral("Timestamp"), QStringLiteral("channel_1"),
+                                                  QStringLiteral("Speed")}));
+    expectSeries(file, QStringLiteral("channel_1"), 0, times, first);
+    expectSeries(file, QStringLiteral("Speed"), 0, times, speed);
+}
+
 // Every channel group is named in the file as the record's export options name it; bit 2 names the channels.
 TEST(EndToEnd, ChannelGroupsCarryTheNamesOfTheExportOptions)
 {
