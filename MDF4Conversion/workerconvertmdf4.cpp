@@ -7,9 +7,12 @@
 #include "mdf4_cpu_timestamps.h"
 #include "mdf4_filewriter.h"
 #include "mdf4_stream.h"
+#include "mdf4_tmpfile.h"
 #include "terminalstruct.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 
@@ -195,6 +198,19 @@ void WorkerConvertMDF4::process()
 void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context,
                                        const TerminalStruct& cfg)
 {
+    // The converter page makes the folder; without it, the conversion does, and says why when it cannot.
+    bool madeTmpDir = false;
+    const QString folderError = makeTmpFolder(tmpDir, &madeTmpDir);
+    if (!folderError.isEmpty()) {
+        *abortFlag = true;
+        reportError(toUtf8(folderError));
+        return;
+    }
+    // A folder made here goes again when the conversion leaves it empty (the temporary files go with the list).
+    const auto removeMadeFolder = qScopeGuard([&] {
+        if (madeTmpDir)
+            QDir().rmdir(tmpDir);
+    });
     MDF4_ChannelGroupList list(&context);
     list.setCompressionThreads(compressionThreads);
     reportStatus("grouping signal-channels...");

@@ -1,6 +1,9 @@
 #include "worker_test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 using namespace convtest;
 
@@ -133,6 +136,49 @@ TEST(Worker, CancelLeavesNoFileAndNoTemporaryFiles)
     EXPECT_FALSE(QFile::exists(run.output));
     EXPECT_TRUE(tmpFilesIn(run.tmpDir).isEmpty());
     EXPECT_TRUE(run.finished);
+}
+
+// Used without the converter page, the worker makes its temporary folder itself (and removes it again when it is
+// left empty); a folder it cannot make stops the conversion with the folder and the system's reason.
+TEST(Worker, TemporaryFolderIsMadeOrTheReasonGiven)
+{
+    const DbcLog log;
+    const QString input = writeFile(QStringLiteral("folder.rld"), log.bytes);
+    const QString blocked = vkdtest::outputPath(QStringLiteral("not_a_folder"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    const QString locked = vkdtest::outputPath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const struct {
+        const char* what;
+        QString tmp;
+        QString reason; // empty: the folder is made
+    } cases[] = {
+        {"a folder not made yet", vkdtest::outputPath(QStringLiteral("new/tmp_1")), QString()},
+        {"a file in the way", blocked + QStringLiteral("/tmp_1"), QStringLiteral("Not a directory")},
+        {"a folder the user cannot write", locked + QStringLiteral("/tmp_1"), QStringLiteral("Permission denied")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.reason == QLatin1String("Permission denied") && ::geteuid() == 0)
+            continue; // the superuser writes any folder
+        const QString output = vkdtest::outputPath(QStringLiteral("folder.mf4"));
+        QFile::remove(output);
+        WorkerConvertMDF4 worker(nullptr, input, output, k.tmp);
+        QStringList errors;
+        QObject::connect(&worker, &WorkerConvertMDF4::sig_error, [&](const QString& e) { errors << e; });
+        worker.process();
+        if (k.reason.isEmpty()) {
+            EXPECT_TRUE(errors.filter(QStringLiteral("Unable")).isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(QFile::exists(output));
+            EXPECT_FALSE(QFileInfo::exists(k.tmp)) << "the folder it made goes when it is empty";
+        } else {
+            EXPECT_EQ(errors, QStringList({QStringLiteral("Unable to create the folder %1: %2.").arg(k.tmp, k.reason),
+                                           QStringLiteral("Logfile-conversion aborted.")}));
+            EXPECT_FALSE(QFile::exists(output));
+        }
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(Worker, LogThatNoGroupTakesStillWritesAFile)
