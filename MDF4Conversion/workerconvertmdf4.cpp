@@ -178,6 +178,15 @@ void WorkerConvertMDF4::process()
             }
             if (reader->headChecksumMismatch())
                 reportWarning("The configuration at the head of the log is damaged (checksum).");
+            if (reader->headExtraBytes() > 0 && reader->headExtraIsLog()) {
+                reportWarning(toUtf8(QStringLiteral("The head of the log is %1 bytes longer than its configuration: "
+                                                    "the entries are read from where the configuration ends.")
+                                         .arg(reader->headExtraBytes())));
+            } else if (reader->headExtraBytes() > 0) {
+                reportError(toUtf8(QStringLiteral("%1 bytes after the configuration at the head of the log have not "
+                                                  "been read.")
+                                       .arg(reader->headExtraBytes())));
+            }
             convertEntries(*reader, *context, cfg);
             reportHeldBackLines();
         }
