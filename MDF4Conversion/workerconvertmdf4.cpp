@@ -272,6 +272,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
             return;
         }
     }
+    list.finishLog();
     reportHeldBackLines();
     if (reader.hasReadError()) {
         // A log read only in part must not give a file that looks complete.
