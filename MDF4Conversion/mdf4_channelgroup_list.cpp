@@ -43,6 +43,8 @@ MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
 
 bool MDF4_ChannelGroupList::admit(const StdLogEntry& entry)
 {
+    if (!m_logTime)
+        return true;
     if (m_holding) {
         m_holding = false;
         if (m_logTime->near(entry.timestamp) && !MDF4_LogTime::near(m_held.timestamp, entry.timestamp)) {
@@ -51,9 +53,10 @@ bool MDF4_ChannelGroupList::admit(const StdLogEntry& entry)
             m_logTime->jump(m_held.timestamp);
             dispatchCounted(m_held);
         }
-        if (m_logTime->step(entry.timestamp))
-            return true;
     }
+    m_steady = m_logTime->step(entry.timestamp);
+    if (m_steady)
+        return true;
     m_held.assign(entry);
     m_holding = true;
     return false;
@@ -82,6 +85,7 @@ void MDF4_ChannelGroupList::finishLog()
 {
     if (m_holding) {
         m_holding = false;
+        m_steady = true;
         m_logTime->jump(m_held.timestamp);
         dispatchCounted(m_held);
     }

@@ -45,7 +45,7 @@ public:
     void dispatchLogEntry(const StdLogEntry& entry)
     {
         // The log's time takes a timed entry first; one far from it waits for the next (admit).
-        if (entry.timed && m_logTime && (m_holding || !m_logTime->step(entry.timestamp)) && !admit(entry))
+        if (entry.timed && !(m_steady && m_logTime->stepNear(entry.timestamp)) && !admit(entry))
             return;
         dispatchCounted(entry);
     }
@@ -93,6 +93,7 @@ private:
     MDF4_LogTime* m_logTime = nullptr; // the CPU-timestamp group's, where there is one
     StdLogEntry m_held;                 // an entry whose timestamp lies far from the log's time, while m_holding
     bool m_holding = false;
+    bool m_steady = false; // the log's time is known and no entry is held back
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;
     int m_compressionThreads = 1;

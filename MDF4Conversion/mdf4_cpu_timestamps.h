@@ -38,42 +38,52 @@ public:
     // Takes raw as the log's next timestamp when it lies within kMaxStep of the log's time either way (or is its
     // first): true, and the time has moved forward to raw's when raw lies ahead. False, with nothing changed, when
     // raw lies further away.
-    bool step(uint32_t raw)
+    bool step(uint32_t raw) { return m_known ? stepNear(raw) : start(raw); }
+    // step for a log's time that is known.
+    bool stepNear(uint32_t raw)
     {
-        if (!m_known) {
-            m_known = true;
-            m_now = raw;
-            return true;
-        }
-        const int64_t d = int32_t(raw - uint32_t(m_now));
-        if (d > int64_t(kMaxStep) || d < -int64_t(kMaxStep))
+        const uint32_t d = raw - uint32_t(m_now);
+        if (d + kMaxStep > 2 * kMaxStep) // not within [-kMaxStep, kMaxStep] modulo 2^32
             return false;
-        if (d > 0)
-            m_now += uint64_t(d);
+        if (int32_t(d) > 0)
+            moveTo(m_now + d);
         return true;
     }
     // Moves the log's time forward to raw (a jump that the next entry confirmed): by the distance from the log's
     // time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
-    void jump(uint32_t raw) { m_now += uint32_t(raw - uint32_t(m_now)); }
+    void jump(uint32_t raw) { moveTo(m_now + uint32_t(raw - uint32_t(m_now))); }
     // Whether raw lies within kMaxStep of the timestamp from, either way.
-    static bool near(uint32_t from, uint32_t raw)
-    {
-        const int64_t d = int32_t(raw - from);
-        return d <= int64_t(kMaxStep) && d >= -int64_t(kMaxStep);
-    }
+    static bool near(uint32_t from, uint32_t raw) { return uint32_t(raw - from) + kMaxStep <= 2 * kMaxStep; }
     bool near(uint32_t raw) const { return near(uint32_t(m_now), raw); }
     // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
-    // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that.
+    // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
     uint64_t place(uint32_t raw) const
     {
-        const uint64_t limit = Interface_ExtractData::kInitialAdjustmentLimit;
-        const uint64_t from = m_now > limit ? m_now - limit : 0;
+        const uint64_t from = m_now > kLimit ? m_from : 0;
         return from + uint32_t(raw - uint32_t(from));
     }
+    // Whether ts is what place gives for its low 32 bits, for a log's time that is known. (Early in the log a
+    // value that place gives may be refused: then place has to be asked.)
+    bool placesAt(uint64_t ts) const { return ((ts - m_from) >> 32) == 0; }
 
 private:
+    static constexpr uint64_t kLimit = Interface_ExtractData::kInitialAdjustmentLimit;
+
+    bool start(uint32_t raw)
+    {
+        m_known = true;
+        moveTo(raw);
+        return true;
+    }
+    void moveTo(uint64_t now)
+    {
+        m_now = now;
+        m_from = now - kLimit; // wraps while now is below the limit
+    }
+
     bool m_known = false;
     uint64_t m_now = 0;
+    uint64_t m_from = 0 - kLimit;
 };
 
 class Interface_Data_CPU_Timestamps : public virtual Interface_ExtractData {
@@ -157,7 +167,7 @@ inline bool quietTimestampOf(const Interface_MDF4_CPU_Timestamps* sync, uint64_t
         return false;
     if (!sync)
         return true;
-    if (sync->logTime.known() && ts != sync->logTime.place(raw))
+    if (!sync->logTime.placesAt(ts))
         return false;
     if (!sync->sources.empty())
         return sync->isTimestampPlausible(ts);
