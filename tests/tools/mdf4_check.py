@@ -4,7 +4,8 @@
 It walks the identification and header blocks, the file history, the data group, channel group, channel,
 conversion, text and metadata chains, checks every block's header, length, links and alignment and that no two
 blocks overlap, follows the data section through HL, DL, DZ and DT blocks, inflates and un-transposes every DZ
-block, and checks the cycle counts of the channel groups against the data. It reads the sample reductions (SR
+block, and checks the cycle counts of the channel groups against the data. Like widely used readers it refuses a
+data group without a channel group and a channel without a name or with an empty one. It reads the sample reductions (SR
 blocks with their RD or DZ data) and the attachments (AT blocks), and checks the MD5 checksum of embedded files and
 of referenced files it finds (beside the checked file, or at the path stored) against its own.
 
