@@ -1,3 +1,4 @@
+#include "download_test_util.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
 #include "tcpfileclient.h"
@@ -20,19 +21,6 @@ namespace {
 QHostAddress address(int n)
 {
     return vkdtest::loopback(vkdtest::LoopbackBlock::Download, n);
-}
-
-// A served folder holding one file of `size` bytes whose content is its positions.
-QByteArray servedFile(const QString& dir, const QString& name, int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i * 7 + i / 256);
-    QDir().mkpath(dir);
-    QFile f(dir + QLatin1Char('/') + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return bytes;
 }
 
 struct Outcome {
@@ -67,12 +55,6 @@ Outcome fetch(TcpFileClient& client, const QHostAddress& host, const QString& na
     return o;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
@@ -82,7 +64,7 @@ QStringList filesIn(const QString& dir)
 // knobs given, and an empty local folder to fetch it into.
 struct OneFileLogger {
     OneFileLogger(int n, const QString& name, int size, const std::function<void(SimKnobs::Files&)>& knobs)
-        : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(servedFile(served, name, size)),
+        : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(dltest::servedFile(served, name, size)),
           sim(address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
           localDir(vkdtest::outputPath(QStringLiteral("local_%1").arg(n))), local(localDir + QLatin1Char('/') + name)
     {
@@ -151,7 +133,7 @@ TEST(TcpFileClient, FileServiceKnobs)
         EXPECT_EQ(o.started, 1);
         if (c.success) {
             EXPECT_TRUE(o.text.isEmpty());
-            EXPECT_TRUE(contents(local) == logger.bytes);
+            EXPECT_TRUE(dltest::contents(local) == logger.bytes);
             EXPECT_EQ(filesIn(localDir), QStringList{QStringLiteral("LOG0001.rld")});
         } else {
             EXPECT_TRUE(o.text.endsWith(c.text)) << o.text.toStdString();
@@ -218,7 +200,7 @@ TEST(TcpFileClient, FullSpeed64MiB)
 {
     const int size = 64 * 1024 * 1024;
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
-    const QByteArray bytes = servedFile(served, QStringLiteral("big.rld"), size);
+    const QByteArray bytes = dltest::servedFile(served, QStringLiteral("big.rld"), size);
     vkdtest::SimulatedLogger sim(address(20), {}, served);
     ASSERT_TRUE(sim.started());
     const QString local = vkdtest::outputPath(QStringLiteral("big.rld"));
@@ -226,7 +208,7 @@ TEST(TcpFileClient, FullSpeed64MiB)
     const Outcome o = fetch(client, sim.address(), QStringLiteral("big.rld"), size, local);
     EXPECT_TRUE(o.success) << o.text.toStdString();
     EXPECT_EQ(client.get_bytesReceived(), size);
-    EXPECT_TRUE(contents(local) == bytes);
+    EXPECT_TRUE(dltest::contents(local) == bytes);
     QFile::remove(local);
     QFile::remove(served + QStringLiteral("/big.rld"));
 }
@@ -234,8 +216,8 @@ TEST(TcpFileClient, FullSpeed64MiB)
 TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
 {
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
-    servedFile(served, QStringLiteral("empty.rld"), 0);
-    const QByteArray small = servedFile(served, QStringLiteral("small.rld"), 1000);
+    dltest::servedFile(served, QStringLiteral("empty.rld"), 0);
+    const QByteArray small = dltest::servedFile(served, QStringLiteral("small.rld"), 1000);
     vkdtest::SimulatedLogger sim(address(21), {}, served);
     ASSERT_TRUE(sim.started());
     TcpFileClient client;
@@ -250,7 +232,7 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
         o = fetch(client, sim.address(), QStringLiteral("small.rld"), 1000, local);
         EXPECT_TRUE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
-        EXPECT_TRUE(contents(local) == small);
+        EXPECT_TRUE(dltest::contents(local) == small);
     }
     // A name outside Latin-1 goes out with a question mark (and the logger has no such file).
     o = fetch(client, sim.address(), QStringLiteral("m\u20ACx.rld"), 10, vkdtest::outputPath(QStringLiteral("x.rld")));
@@ -261,7 +243,7 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
 TEST(TcpFileClient, RefusedNamesSendAndWriteNothing)
 {
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
-    servedFile(served, QStringLiteral("x"), 10);
+    dltest::servedFile(served, QStringLiteral("x"), 10);
     vkdtest::SimulatedLogger sim(address(22), {}, served);
     ASSERT_TRUE(sim.started());
     const QString localDir = vkdtest::outputPath(QStringLiteral("local"));
@@ -290,7 +272,7 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
 {
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
     const int size = 2 * 1024 * 1024;
-    servedFile(served, QStringLiteral("LOG.rld"), size);
+    dltest::servedFile(served, QStringLiteral("LOG.rld"), size);
     vkdtest::SimulatedLogger sim(address(23), {}, served);
     ASSERT_TRUE(sim.started());
     TcpFileClient client;
