@@ -147,12 +147,17 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         QString failure;
         int requests;
     };
-    // The failure names the file and the files not fetched after it.
+    // The failure names the file (the client's reason may do so itself) and the files not fetched after it.
     const Case cases[] = {
-        {"missing on the logger", {"one.rld", "missing.rld", "three.rld"},
-         QStringLiteral(" (0 of 100 bytes received)\nNot fetched: three.rld"), 2},
-        {"refused name", {"one.rld", "../three.rld", "three.rld"},
-         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"), 1},
+        {"missing on the logger",
+         {"one.rld", "missing.rld", "three.rld"},
+         QStringLiteral("The logger closed the connection before the first byte of missing.rld (it may have been "
+                        "deleted).\nNot fetched: three.rld"),
+         2},
+        {"refused name",
+         {"one.rld", "../three.rld", "three.rld"},
+         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"),
+         1},
     };
     int n = 3;
     for (const Case& c : cases) {
@@ -166,8 +171,7 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
         EXPECT_TRUE(error->isVisibleTo(d));
-        EXPECT_TRUE(error->text().startsWith(c.names[1] + QStringLiteral(": "))) << error->text().toStdString();
-        EXPECT_TRUE(error->text().endsWith(c.failure)) << error->text().toStdString();
+        EXPECT_EQ(error->text(), c.failure) << error->text().toStdString();
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("one.rld")});
         EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
@@ -203,7 +207,8 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
     auto* d = f.open({"big.rld"}, {400000}, ConversionGlobal::MDF4);
     d->fileClient()->set_inactivity_timeout_ms(4000);
     // An estimate while bytes come, then none once they stop.
-    ASSERT_TRUE(vkdtest::wait_until([&] { return text(*d, "label_time_remaining").startsWith(QLatin1String("about")); }));
+    ASSERT_TRUE(
+        vkdtest::wait_until([&] { return text(*d, "label_time_remaining").startsWith(QLatin1String("about")); }));
     EXPECT_EQ(d->fileClient()->get_bytesReceived(), 100000);
     ASSERT_TRUE(vkdtest::wait_until([&] { return text(*d, "label_time_remaining") == QStringLiteral("--"); }));
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));

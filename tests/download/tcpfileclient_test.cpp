@@ -65,7 +65,8 @@ QStringList filesIn(const QString& dir)
 struct OneFileLogger {
     OneFileLogger(int n, const QString& name, int size, const std::function<void(SimKnobs::Files&)>& knobs)
         : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(dltest::servedFile(served, name, size)),
-          sim(address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
+          sim(
+              address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
           localDir(vkdtest::outputPath(QStringLiteral("local_%1").arg(n))), local(localDir + QLatin1Char('/') + name)
     {
         QDir(localDir).removeRecursively();
@@ -145,7 +146,8 @@ TEST(TcpFileClient, FileServiceKnobs)
 }
 
 // The logger sends more than it listed: the transfer fails on the first byte beyond the listed size, whether
-// the file is larger or the logger adds bytes after it.
+// the file is larger or the logger adds bytes after it. Only that byte is read, so the message gives the listed
+// size, not a count of what arrived.
 TEST(TcpFileClient, MoreBytesThanListed)
 {
     struct Case {
@@ -157,14 +159,49 @@ TEST(TcpFileClient, MoreBytesThanListed)
     int n = 25;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), 1000, [&](SimKnobs::Files& f) { f.extra_bytes = c.extra; });
+        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), 1000,
+                             [&](SimKnobs::Files& f) { f.extra_bytes = c.extra; });
         ASSERT_TRUE(logger.sim.started());
         TcpFileClient client;
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text, QStringLiteral("Received more data than expected. (%1Bytes)").arg(c.listed + 1));
+        EXPECT_EQ(o.text, QStringLiteral("The logger sent more than the listed %1 bytes of LOG.rld.").arg(c.listed));
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
+}
+
+// A log file the logger no longer has: it closes the connection at once. The message says so, with the file.
+TEST(TcpFileClient, ClosedBeforeTheFirstByte)
+{
+    OneFileLogger logger(29, QStringLiteral("LOG.rld"), 100, [](SimKnobs::Files&) {});
+    ASSERT_TRUE(logger.sim.started());
+    TcpFileClient client;
+    const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("GONE.rld"), 3145745,
+                            logger.localDir + QStringLiteral("/GONE.rld"));
+    EXPECT_FALSE(o.success);
+    EXPECT_EQ(o.text, QStringLiteral("The logger closed the connection before the first byte of GONE.rld (it may have "
+                                     "been deleted)."));
+    EXPECT_EQ(o.started, 0);
+    EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
+}
+
+// A file already under the local name (another download's, or the user's) is never replaced: the fetched file
+// takes the next free name, and the client says which.
+TEST(TcpFileClient, ATakenLocalNameIsNeverReplaced)
+{
+    OneFileLogger logger(30, QStringLiteral("LOG.rld"), 300000, [](SimKnobs::Files&) {});
+    ASSERT_TRUE(logger.sim.started());
+    dltest::servedFile(logger.localDir, QStringLiteral("LOG.rld"), 3);
+    dltest::servedFile(logger.localDir, QStringLiteral("LOG_nr_2.rld"), 4);
+    TcpFileClient client;
+    const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), 300000, logger.local);
+    EXPECT_TRUE(o.success) << o.text.toStdString();
+    const QString taken = logger.localDir + QStringLiteral("/LOG_nr_3.rld");
+    EXPECT_EQ(client.get_localPath(), taken);
+    EXPECT_TRUE(dltest::contents(taken) == logger.bytes);
+    EXPECT_EQ(QFileInfo(logger.local).size(), 3);
+    EXPECT_EQ(filesIn(logger.localDir),
+              (QStringList{QStringLiteral("LOG.rld"), QStringLiteral("LOG_nr_2.rld"), QStringLiteral("LOG_nr_3.rld")}));
 }
 
 // A logger that stops sending, before the first byte or after some, and keeps the connection open: the
@@ -277,10 +314,12 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     ASSERT_TRUE(sim.started());
     TcpFileClient client;
 
-    Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size,
-                      vkdtest::outputPath(QStringLiteral("missing/folder/LOG.rld")));
+    // The message names the file, its folder and the system's reason.
+    const QString missing = vkdtest::outputPath(QStringLiteral("missing/folder"));
+    Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, missing + QStringLiteral("/LOG.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_TRUE(o.text.startsWith(QStringLiteral("File-Error.("))) << o.text.toStdString();
+    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
+                          .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
 
     // A disk that fills up halfway: writes beyond 256 KiB fail.
     const QString localDir = vkdtest::outputPath(QStringLiteral("full"));
@@ -295,7 +334,8 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_FALSE(o.success);
     // The system's reason, not "Unknown error".
-    EXPECT_EQ(o.text, QStringLiteral("File-Error.(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
+                          .arg(localDir, QString::fromLocal8Bit(std::strerror(EFBIG))));
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 
