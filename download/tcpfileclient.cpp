@@ -271,10 +271,10 @@ QString TcpFileClient::withByteCounts(const QString& text) const
 
 QString TcpFileClient::fileErrorText(int err) const
 {
-    // A short write leaves the file without an error of its own ("Unknown error"); errno has the reason.
-    QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-    if (reason.isEmpty() || file.error() == QFileDevice::UnspecifiedError)
-        reason = err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    // A short write, and the rename, leave the file without an error of its own; errno has the reason.
+    QString reason = file.errorString();
+    if (file.error() == QFileDevice::NoError && err != 0)
+        reason = QString::fromLocal8Bit(std::strerror(err));
     const QFileInfo target(localPath);
     return QStringLiteral("Could not write %1 into the folder %2: %3.")
         .arg(target.fileName(), target.absolutePath(), reason);

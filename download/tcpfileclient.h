@@ -5,7 +5,7 @@
 //
 // A transfer ends as soon as the listed size has arrived (the logger's close is not waited for), and fails when
 // nothing arrives for inactivityTimeoutMs (20 s): a silent logger or a connection left open never holds it.
-// A failure after the request went out says how many of the expected bytes arrived.
+// A failure after the request went out says how many of the expected bytes arrived, or that none did.
 //
 // The local file is written under a partial name of its own beside the local path ("<path>.part", created
 // exclusively) and takes its name only once every byte has arrived and was written, so a failed transfer never
