@@ -55,10 +55,10 @@ void skipSpace(QStringView s, qsizetype& pos)
 bool readPair(QStringView text, qsizetype& pos, char open, char close, char separator, double& a, double& b)
 {
     skipSpace(text, pos);
+    if (pos == text.size() || text[pos] != QLatin1Char(open))
+        return false;
     const QChar* const begin = text.data() + pos + 1;
     const QChar* const last = text.data() + text.size();
-    if (begin > last || begin[-1] != QLatin1Char(open))
-        return false;
     const QChar* cut = nullptr;
     int separators = 0;
     const QChar* end = begin;
