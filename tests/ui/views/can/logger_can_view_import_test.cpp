@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QHelpEvent>
 #include <QTableView>
@@ -540,4 +541,24 @@ TEST(CanA2lImport, RealFileThroughTheLoader)
     // Nothing is assigned in the channel's record yet: the strategy question comes next.
     EXPECT_NE(f.page(2).findChild<DialogDaqAssStratSel*>(), nullptr);
     EXPECT_EQ(finished.count(), 1);
+}
+
+// The A2L file the README's first steps name for the CCP / XCP tab imports there: the DAQ strategy comes next.
+TEST(CanA2lImport, TheReadmesExampleImports)
+{
+    QFile readme(vkdtest::repositoryPath(QStringLiteral("README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QRegularExpression a2l(QStringLiteral("`(tests/fixtures/a2l/[^`]+\\.a2l)`"));
+    const QRegularExpressionMatch example = a2l.match(QString::fromUtf8(readme.readAll()));
+    ASSERT_TRUE(example.hasMatch());
+
+    CanPages f(170);
+    f.files.answers << vkdtest::repositoryPath(example.captured(1));
+    QSignalSpy finished(loader(f, 0), &LoadA2lAsync::loadFinished);
+    f.child<QPushButton>(0, "pushButton_load_a2l_file")->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
+    EXPECT_TRUE(finished.front().front().toBool()) << qPrintable(loader(f, 0)->error_text());
+    flush();
+    EXPECT_TRUE(f.takePromptTexts().isEmpty());
+    EXPECT_NE(f.page(0).findChild<DialogDaqAssStratSel*>(), nullptr);
 }
