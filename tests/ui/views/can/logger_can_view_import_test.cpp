@@ -191,6 +191,20 @@ TEST(CanDbcImport, AFileWithoutMessagesSaysSoAndOpensNoSelection)
         EXPECT_EQ(f.page(3).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
         EXPECT_TRUE(f.record(3).dbc_signals.isEmpty());
     }
+    // A database whose messages have no signals (or only ones it leaves out) is one, with nothing to choose.
+    const QString bare = vkdtest::outputPath(QStringLiteral("messages_only.dbc"));
+    QFile dbc(bare);
+    ASSERT_TRUE(dbc.open(QIODevice::WriteOnly));
+    dbc.write("VERSION \"\"\n\nBO_ 100 Engine: 8 ECU\n\nBO_ 101 Gearbox: 8 ECU\n SG_ Bad : 0|0@1+ (1,0) [0|1] \"\" X\n");
+    dbc.close();
+    f.files.answers << bare;
+    f.child<QPushButton>(3, "pushButton_load_dbc_file")->click();
+    const QStringList shown = f.takePromptTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error loading dbc-file | No signals found in ") + bare
+                                    + QStringLiteral(".\r\nDBC-File: Bit length 0 is out of range")))
+        << shown[0].toStdString();
+    EXPECT_EQ(f.page(3).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
 }
 
 TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
