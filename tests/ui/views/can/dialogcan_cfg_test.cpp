@@ -334,8 +334,12 @@ TEST(CanConfigurationDialog, TallerThanTheScreenItOpensAtItsHeightAndScrolls)
     auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("screenFitScrollArea"));
     ASSERT_NE(scroll, nullptr) << "the form is " << d->sizeHint().height() << " px tall, the screen "
                                << screen.height();
-    EXPECT_EQ(d->height(), screen.height());
-    EXPECT_LE(d->width(), screen.width());
+    // With its title bar and border the dialog fits the screen, Ok and Cancel included.
+    const QMargins frame = screenfit::frameMargins(d);
+    EXPECT_GT(frame.top(), 0);
+    EXPECT_EQ(d->height() + frame.top() + frame.bottom(), screen.height());
+    EXPECT_LE(d->width() + frame.left() + frame.right(), screen.width());
+    EXPECT_GE(d->pos().y(), screen.top());
     // Ok and Cancel are in the scrolled content and can be scrolled to.
     auto* okButton = childOf<QPushButton>(d, "pushButton_set_ok");
     EXPECT_TRUE(scroll->widget()->isAncestorOf(okButton));
