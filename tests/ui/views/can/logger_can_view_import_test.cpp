@@ -16,6 +16,7 @@
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "test_output.h"
+#include "tooltips.h"
 #include "wait_until.h"
 
 #include <QCheckBox>
@@ -575,4 +576,26 @@ TEST(CanA2lImport, TheReadmesExampleImports)
     flush();
     EXPECT_TRUE(f.takePromptTexts().isEmpty());
     EXPECT_NE(f.page(0).findChild<DialogDaqAssStratSel*>(), nullptr);
+}
+
+// A description longer than its column is cut; hovering it shows it whole.
+TEST(CanDbcImport, ACutDescriptionShowsItselfAsToolTip)
+{
+    CanPages f(171);
+    const QString longText = QStringLiteral("Coolant temperature at the engine outlet, filtered over 200 ms");
+    auto* s = new StreamingClass_DBC_Signal;
+    s->name = QStringLiteral("EngineTemp");
+    s->description = longText;
+    f.record(2).dbc_signals.append(s);
+    f.page(2).findChild<Model_DBC_Signals*>()->reset_model();
+    f.page(2).resize(1200, 800);
+    f.page(2).show();
+    auto* view = f.child<QTableView>(2, "tableView_can_dbc");
+    QAbstractItemModel* model = view->model();
+    const int column =
+        columnOf(model, [&](int c) { return model->headerData(c, Qt::Horizontal) == QStringLiteral("Description"); });
+    ASSERT_GE(column, 0);
+    view->setColumnWidth(column, 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfCell(view, model->index(0, column)), longText);
 }
