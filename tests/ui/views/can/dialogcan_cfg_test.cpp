@@ -373,3 +373,26 @@ TEST(CanConfigurationDialog, AimButtonOpensTheChannelsModuleList)
     childOf<QPushButton>(d, "pushButton_cancel")->click();
     flushDeletes();
 }
+
+// The ID filters cannot be edited while DBC signals or CCP/XCP DAQ lists set them: the greyed group says so.
+TEST(CanConfigurationDialog, GreyedFiltersSayWhy)
+{
+    CanPages f(108);
+    DialogCAN_Cfg* d = f.openConfiguration(1);
+    auto* filters = childOf<QGroupBox>(d, "groupBox_filters");
+    EXPECT_TRUE(filters->isEnabled());
+    EXPECT_TRUE(filters->toolTip().isEmpty());
+    childOf<QPushButton>(d, "pushButton_cancel")->click();
+    flushDeletes();
+
+    auto* s = new StreamingClass_DBC_Signal;
+    s->name = QStringLiteral("EngineSpeed");
+    f.record(1).dbc_signals.append(s);
+    d = f.openConfiguration(1);
+    filters = childOf<QGroupBox>(d, "groupBox_filters");
+    EXPECT_FALSE(filters->isEnabled());
+    EXPECT_EQ(filters->toolTip(), QStringLiteral("The ID filters follow the DBC signals chosen for this channel; "
+                                                 "remove them to set filters by hand."));
+    childOf<QPushButton>(d, "pushButton_cancel")->click();
+    flushDeletes();
+}
