@@ -1,17 +1,13 @@
 #include "elidinglabel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
-}
-
-void ElidingLabel::setText(const QString& text)
-{
-    QLabel::setText(text);
-    updateToolTip();
 }
 
 QSize ElidingLabel::minimumSizeHint() const
@@ -28,9 +24,17 @@ bool ElidingLabel::isCut() const
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
-void ElidingLabel::updateToolTip()
+bool ElidingLabel::event(QEvent* event)
 {
-    setToolTip(isCut() ? text() : QString());
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QLabel::event(event);
+    if (isCut()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void ElidingLabel::paintEvent(QPaintEvent*)
@@ -40,10 +44,4 @@ void ElidingLabel::paintEvent(QPaintEvent*)
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
     style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shown, foregroundRole());
-}
-
-void ElidingLabel::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    updateToolTip();
 }

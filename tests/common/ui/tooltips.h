@@ -32,4 +32,16 @@ inline QString toolTipOfHeader(QHeaderView* header, int column)
     return shown;
 }
 
+// The tool tip shown after hovering the middle of `widget`; empty when none shows.
+inline QString toolTipOfWidget(QWidget* widget)
+{
+    QToolTip::hideText();
+    const QPoint at = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
 } // namespace vkdtest

@@ -4,6 +4,7 @@
 
 #include "pageframe.h"
 #include "terminalstruct.h"
+#include "tooltips.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -190,7 +191,7 @@ TEST(MainWindowLayout, ImportedA2lNamesDoNotWidenThePages)
             EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
             EXPECT_EQ(label->text(), name);
             const bool cut = label->fontMetrics().horizontalAdvance(name) > label->contentsRect().width();
-            EXPECT_EQ(label->toolTip(), cut ? name : QString());
+            EXPECT_EQ(vkdtest::toolTipOfWidget(label), cut ? name : QString());
             if (name.size() > 100) {
                 EXPECT_TRUE(cut);
             }
