@@ -220,6 +220,7 @@ TEST(ConfigurationFiles, TheChoosersRememberTheFolder)
     w.files.answers << QString(); // cancelled
     w.click("pushButton_open_configuration");
     EXPECT_EQ(w.files.calls.last().dir, first);
+    QFile::remove(second + QStringLiteral("/b.vkc"));
     ASSERT_TRUE(QFile::copy(first + QStringLiteral("/a.vkc"), second + QStringLiteral("/b.vkc")));
     w.files.answers << second + QStringLiteral("/b.vkc");
     w.click("pushButton_open_configuration");
