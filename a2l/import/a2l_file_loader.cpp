@@ -133,8 +133,11 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
             error = QStringLiteral("This file does not contain a valid CAN configuration but it supports "
                                    "TCP.\nPlease try to load it under the Ethernet Interfaces!");
         }
+    } else if (kind == A2L_TARGET_CAN) {
+        error = QStringLiteral("No supported configuration found: the file has no CCP or XCP on CAN interface data.");
     } else {
-        error = QStringLiteral("No supported configuration found.");
+        error = QStringLiteral("No supported configuration found: the file has no XCP on Ethernet (UDP or TCP) "
+                               "interface data.");
     }
 }
 

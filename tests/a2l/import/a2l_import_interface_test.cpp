@@ -74,16 +74,20 @@ TEST(A2lImportInterface, TransportDecision)
         bool xcpBit;
     };
     const QByteArray dynamicDaq = protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("DYNAMIC", event("e", "0"));
+    // The refusal says what the page looked for.
+    const QString noCan =
+        QStringLiteral("No supported configuration found: the file has no CCP or XCP on CAN interface data.");
+    const QString noEthernet = QStringLiteral(
+        "No supported configuration found: the file has no XCP on Ethernet (UDP or TCP) interface data.");
     const Case cases[] = {
-        {"no interface data", QByteArray(), A2L_TARGET_CAN, "No supported configuration found.", 0, false},
-        {"no interface data", QByteArray(), A2L_TARGET_ETHERNET, "No supported configuration found.", 0, false},
-        {"XCP without transport", xcp(dynamicDaq), A2L_TARGET_CAN, "No supported configuration found.", 0, false},
-        {"other interface data only", "/begin IF_DATA CANAPE_EXT 100 /end IF_DATA\n", A2L_TARGET_CAN,
-         "No supported configuration found.", 0, false},
-        {"CCP in lower case", "/begin IF_DATA asap1b_ccp\n" + kTpBlob + "/end IF_DATA\n", A2L_TARGET_CAN,
-         "No supported configuration found.", 0, false},
+        {"no interface data", QByteArray(), A2L_TARGET_CAN, noCan, 0, false},
+        {"no interface data", QByteArray(), A2L_TARGET_ETHERNET, noEthernet, 0, false},
+        {"XCP without transport", xcp(dynamicDaq), A2L_TARGET_CAN, noCan, 0, false},
+        {"other interface data only", "/begin IF_DATA CANAPE_EXT 100 /end IF_DATA\n", A2L_TARGET_CAN, noCan, 0, false},
+        {"CCP in lower case", "/begin IF_DATA asap1b_ccp\n" + kTpBlob + "/end IF_DATA\n", A2L_TARGET_CAN, noCan, 0,
+         false},
         {"XCP in lower case", "/begin IF_DATA xcp\n" + dynamicDaq + kCanTransport + "/end IF_DATA\n", A2L_TARGET_CAN,
-         "No supported configuration found.", 0, false},
+         noCan, 0, false},
         {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_CAN,
          "Multiple Supported Interfaces Found", 0, false},
         {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_ETHERNET,
