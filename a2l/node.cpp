@@ -85,7 +85,7 @@ void Node::showError(const QString& message)
 
 QString withBadInputReason(const A2lLexer* lexer, const QString& message)
 {
-    const QString reason = lexer ? lexer->badInputReason() : QString();
+    const QString reason = lexer ? lexer->tokenReason() : QString();
     return reason.isEmpty() ? message : message + QLatin1String("\n(") + reason + QLatin1Char(')');
 }
 
