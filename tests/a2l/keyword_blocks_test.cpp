@@ -343,6 +343,22 @@ INSTANTIATE_TEST_SUITE_P(
                            + "... (1048577 characters))",
                        header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
 
+// Readers that give a token back to the next reader (the optional dimensions of MATRIX_DIM, the marker before
+// a module's name) give back nothing at the end of the input: the token before is not read again.
+INSTANTIATE_TEST_SUITE_P(
+    EndOfInput, MalformedFiles,
+    ::testing::Values(
+        MalformedFile{"after_matrix_dim",
+                      "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
+                      "/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 MATRIX_DIM 2",
+                      {header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Eof ", header("6MODULE", 4),
+                       "expected end MODULE\nfind : Eof ", header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
+        MalformedFile{"after_begin_module",
+                      "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE",
+                      {header("6MODULE", 3), "expected token : Identifier\nfind token : Eof", header("6MODULE", 3),
+                       "expected token : String\nfind token : Eof", header("6MODULE", 3),
+                       "expected end MODULE\nfind : Eof ", header("7PROJECT", 3), "expected end PROJECT\nfind : Eof "}}));
+
 // Numbers as tools write them: a leading point, limits in hex.
 TEST(A2lBlocks, LimitsWithALeadingPointOrInHex)
 {
