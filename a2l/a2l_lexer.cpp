@@ -602,11 +602,14 @@ void A2lLexer::include()
     const QString base = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(name));
     const QFileInfo info(path);
+    // What the messages show of them: a giant name is quoted in part, and so is the path made of it.
+    const QString shownName = quotedText(name);
+    const QString shownPath = name.size() > kQuotedLength ? quotedText(path) : path;
     if (inA2ml_) {
         // The format description is not read: its file need only be there.
         if (!info.exists())
-            record(QLatin1String("the file ") + name + QLatin1String(" that /include names inside A2ML is missing (")
-                   + path + QLatin1String("); A2ML is not read, so nothing is lost"));
+            record(QLatin1String("the file ") + shownName + QLatin1String(" that /include names inside A2ML is missing (")
+                   + shownPath + QLatin1String("); A2ML is not read, so nothing is lost"));
         return;
     }
     const QString canonical = info.canonicalFilePath();
@@ -617,12 +620,12 @@ void A2lLexer::include()
     for (const Source& outer : includes_)
         inCycle = inCycle || cycle(outer.path);
     if (inCycle) {
-        includeError(line, QLatin1String("the file ") + name
+        includeError(line, QLatin1String("the file ") + shownName
                                + QLatin1String(" includes itself through /include (a cycle): refused"));
         return;
     }
     if (int(includes_.size()) >= kMaxIncludeDepth) {
-        includeError(line, QLatin1String("/include of ") + name + QLatin1String(" goes deeper than ")
+        includeError(line, QLatin1String("/include of ") + shownName + QLatin1String(" goes deeper than ")
                                + QString::number(kMaxIncludeDepth) + QLatin1String(" levels: refused"));
         return;
     }
@@ -631,13 +634,13 @@ void A2lLexer::include()
         const QString reason = !info.exists()   ? QStringLiteral("there is no such file")
                                : !info.isFile() ? QStringLiteral("it is not a file")
                                                 : file.errorString();
-        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
-                               + path + QLatin1String("): ") + reason);
+        includeError(line, QLatin1String("cannot read the file ") + shownName + QLatin1String(" that /include names (")
+                               + shownPath + QLatin1String("): ") + reason);
         return;
     }
     const qint64 size = file.size();
     if (totalBytes_ + size > kMaxTotalBytes) {
-        includeError(line, QLatin1String("the file ") + name
+        includeError(line, QLatin1String("the file ") + shownName
                                + QLatin1String(" that /include names makes the text longer than ")
                                + QString::number(kMaxTotalBytes) + QLatin1String(" bytes: refused"));
         return;
@@ -645,8 +648,8 @@ void A2lLexer::include()
     Source source;
     source.bytes = file.read(size);
     if (source.bytes.size() != size) {
-        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
-                               + path + QLatin1String("): ") + file.errorString());
+        includeError(line, QLatin1String("cannot read the file ") + shownName + QLatin1String(" that /include names (")
+                               + shownPath + QLatin1String("): ") + file.errorString());
         return;
     }
     totalBytes_ += size;

@@ -140,6 +140,22 @@ TEST(A2lInclude, IncludeAtTheEndOfTheFile)
     }
 }
 
+// A giant file name is quoted in part, the path made of it too.
+TEST(A2lInclude, AGiantFileNameIsQuotedInPart)
+{
+    const QByteArray name(100000, 'n');
+    const Parsed p = parse(writeText("giant/main.a2l", project("/include \"" + name + "\"\n" + kUnit)));
+    EXPECT_FALSE(p.ok);
+    ASSERT_FALSE(p.messages.isEmpty());
+    const QString& message = p.messages.first();
+    EXPECT_TRUE(message.startsWith("/include at line 4\ncannot read the file " + QString(60, 'n')
+                                   + "... (100000 characters) that /include names ("))
+        << message.left(200).toStdString();
+    EXPECT_TRUE(message.endsWith(QLatin1String(" characters)): there is no such file"))) << message.right(200).toStdString();
+    EXPECT_LT(message.size(), 400);
+    EXPECT_EQ(p.units, QStringList{"u"});
+}
+
 // Eight levels are read; the reports of an included file name it and its own line.
 TEST(A2lInclude, EightLevelsAndReportsInsideAnIncludedFile)
 {
