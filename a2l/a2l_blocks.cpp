@@ -168,7 +168,7 @@ void MODULE::passingOver(std::string_view word)
     if (word != "INSTANCE")
         return;
     if (instanceCount_++ == 0)
-        firstInstanceLine_ = lexer->getLine();
+        firstInstanceLine_ = lexer->location();
 }
 
 // --- MEASUREMENT --------------------------------------------------------------------------------------------
@@ -539,8 +539,9 @@ void A2LFILE::parseTopLevel()
         return;
     }
     showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ") + lexer->location()
-              + QLatin1String("\nexpected token : Identifier (PROJECT)\nfind token : ") + QLatin1String(A2lToken::name(t))
-              + QLatin1String(" (") + quotedText(lexer->lexeme()) + QLatin1Char(')'));
+              + QLatin1String("\nexpected token : Identifier (PROJECT)\nfind token : ")
+              + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + quotedText(lexer->lexeme())
+              + QLatin1Char(')'));
 }
 
 void A2LFILE::readProject()

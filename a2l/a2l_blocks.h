@@ -42,10 +42,10 @@ class MODULE final : public Block {
 public:
     explicit MODULE(Node* parent);
     static const BlockClass info;
-    // The INSTANCE blocks (ASAP2 1.7) passed over, and the line of the first (0 when none): the measurements
-    // an instance makes of its type are not read.
+    // The INSTANCE blocks (ASAP2 1.7) passed over, and the line of the first ("" when none; " of <file>" after
+    // the number inside an included file): the measurements an instance makes of its type are not read.
     int instanceCount() const { return instanceCount_; }
-    int firstInstanceLine() const { return firstInstanceLine_; }
+    const QString& firstInstanceLine() const { return firstInstanceLine_; }
 
 protected:
     void addOptionalBlock(const A2lOptional<Node>& row) override;
@@ -53,7 +53,7 @@ protected:
 
 private:
     int instanceCount_ = 0;
-    int firstInstanceLine_ = 0;
+    QString firstInstanceLine_;
 };
 
 // One measurement: Integer and Hex limits count as Float, seven vendor keywords and the flag DISCRETE are read over,

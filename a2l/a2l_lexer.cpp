@@ -608,8 +608,9 @@ void A2lLexer::include()
     if (inA2ml_) {
         // The format description is not read: its file need only be there.
         if (!info.exists())
-            record(QLatin1String("the file ") + shownName + QLatin1String(" that /include names inside A2ML is missing (")
-                   + shownPath + QLatin1String("); A2ML is not read, so nothing is lost"));
+            record(QLatin1String("the file ") + shownName
+                   + QLatin1String(" that /include names inside A2ML is missing (") + shownPath
+                   + QLatin1String("); A2ML is not read, so nothing is lost"));
         return;
     }
     const QString canonical = info.canonicalFilePath();

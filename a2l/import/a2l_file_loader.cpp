@@ -87,8 +87,10 @@ void readModuleByteOrder(Extraction& x, const Node* modCommon)
 // The transports found, by name, in the order of their bits.
 QString transportNames(quint32 found)
 {
-    static const std::pair<quint32, const char*> kNames[] = {
-        {kFoundCcp, "CCP"}, {kFoundXcpOnCan, "XCP on CAN"}, {kFoundXcpOnUdp, "XCP on UDP"}, {kFoundXcpOnTcp, "XCP on TCP"}};
+    static const std::pair<quint32, const char*> kNames[] = {{kFoundCcp, "CCP"},
+                                                             {kFoundXcpOnCan, "XCP on CAN"},
+                                                             {kFoundXcpOnUdp, "XCP on UDP"},
+                                                             {kFoundXcpOnTcp, "XCP on TCP"}};
     QStringList names;
     for (const auto& name : kNames)
         if (found & name.first)
@@ -103,9 +105,9 @@ void noteEthernetByteOrders(const Extraction& x, QString& warning)
 {
     if (x.moduleByteOrderWord.isEmpty() || x.protocolByteOrderWord.isEmpty())
         return;
-    const bool agree = (x.moduleByteOrder == A2L_MSB_LAST && x.protocolByteOrder == A2L_LITTLE_ENDIAN)
-                       || (x.moduleByteOrder == A2L_MSB_FIRST
-                           && x.protocolByteOrder == A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
+    const bool agree =
+        (x.moduleByteOrder == A2L_MSB_LAST && x.protocolByteOrder == A2L_LITTLE_ENDIAN)
+        || (x.moduleByteOrder == A2L_MSB_FIRST && x.protocolByteOrder == A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
     if (agree)
         return;
     const QString& applied =
@@ -181,7 +183,7 @@ void warnOfInstances(Extraction& x, const Node* module)
     if (n == 0)
         return;
     const QString name = quotedText(module->name);
-    const QString line = QString::number(m->firstInstanceLine());
+    const QString& line = m->firstInstanceLine();
     x.warn(n == 1 ? QStringLiteral("MODULE %1 holds 1 INSTANCE block (ASAP2 1.7, at line %2), which this program "
                                    "does not read: the measurements it makes are not offered")
                         .arg(name, line)

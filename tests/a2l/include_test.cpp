@@ -151,7 +151,8 @@ TEST(A2lInclude, AGiantFileNameIsQuotedInPart)
     EXPECT_TRUE(message.startsWith("/include at line 4\ncannot read the file " + QString(60, 'n')
                                    + "... (100000 characters) that /include names ("))
         << message.left(200).toStdString();
-    EXPECT_TRUE(message.endsWith(QLatin1String(" characters)): there is no such file"))) << message.right(200).toStdString();
+    EXPECT_TRUE(message.endsWith(QLatin1String(" characters)): there is no such file")))
+        << message.right(200).toStdString();
     EXPECT_LT(message.size(), 400);
     EXPECT_EQ(p.units, QStringList{"u"});
 }

@@ -153,7 +153,8 @@ TEST_P(MalformedFiles, ReportExactly)
 // Lines 1 to 3 open a project and a module; the snippet starts on line 4.
 QByteArray inModule(const QByteArray& snippet)
 {
-    return "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n" + snippet + "\n/end MODULE\n/end PROJECT\n";
+    return "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n" + snippet
+           + "\n/end MODULE\n/end PROJECT\n";
 }
 
 QString header(const char* cls, int line)
@@ -310,10 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedFile{"nul_byte_in_a_string",
                       inModule(QByteArray("/begin UNIT u \"\" \"a") + QByteArray(1, '\0') + "b\" DERIVED /end UNIT"),
-                      {header("4UNIT", 4), "expected token : String\nfind token : Unknown\n(a NUL byte inside a string "
-                                           "at line 4: \"a)",
-                       header("4UNIT", 4), "expected token : UnitType\nfind token : Unknown\n(a name followed by a "
-                                           "character that cannot follow a name: b\")",
+                      {header("4UNIT", 4),
+                       "expected token : String\nfind token : Unknown\n(a NUL byte inside a string "
+                       "at line 4: \"a)",
+                       header("4UNIT", 4),
+                       "expected token : UnitType\nfind token : Unknown\n(a name followed by a "
+                       "character that cannot follow a name: b\")",
                        header("4UNIT", 4), "expected end UNIT\nfind : UnitType DERIVED", header("6MODULE", 4),
                        "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
@@ -347,17 +350,18 @@ INSTANTIATE_TEST_SUITE_P(
 // a module's name) give back nothing at the end of the input: the token before is not read again.
 INSTANTIATE_TEST_SUITE_P(
     EndOfInput, MalformedFiles,
-    ::testing::Values(
-        MalformedFile{"after_matrix_dim",
-                      "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
-                      "/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 MATRIX_DIM 2",
-                      {header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Eof ", header("6MODULE", 4),
-                       "expected end MODULE\nfind : Eof ", header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
-        MalformedFile{"after_begin_module",
-                      "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE",
-                      {header("6MODULE", 3), "expected token : Identifier\nfind token : Eof", header("6MODULE", 3),
-                       "expected token : String\nfind token : Eof", header("6MODULE", 3),
-                       "expected end MODULE\nfind : Eof ", header("7PROJECT", 3), "expected end PROJECT\nfind : Eof "}}));
+    ::testing::Values(MalformedFile{"after_matrix_dim",
+                                    "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
+                                    "/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 MATRIX_DIM 2",
+                                    {header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Eof ",
+                                     header("6MODULE", 4), "expected end MODULE\nfind : Eof ", header("7PROJECT", 4),
+                                     "expected end PROJECT\nfind : Eof "}},
+                      MalformedFile{"after_begin_module",
+                                    "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE",
+                                    {header("6MODULE", 3), "expected token : Identifier\nfind token : Eof",
+                                     header("6MODULE", 3), "expected token : String\nfind token : Eof",
+                                     header("6MODULE", 3), "expected end MODULE\nfind : Eof ", header("7PROJECT", 3),
+                                     "expected end PROJECT\nfind : Eof "}}));
 
 // Numbers as tools write them: a leading point, limits in hex.
 TEST(A2lBlocks, LimitsWithALeadingPointOrInHex)
@@ -380,14 +384,15 @@ TEST(A2lBlocks, LimitsWithALeadingPointOrInHex)
 // skip counts them and ends at the "/end" of the block it began with.
 TEST(A2lBlocks, PassedOverBlocksNestingTheirOwnName)
 {
-    FileParse f(inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
-                         "ECU_ADDRESS 0x10 /end MEASUREMENT\n"
-                         "/begin TYPEDEF_STRUCTURE s \"\" 4 /begin TYPEDEF_STRUCTURE t \"\" 2 /end TYPEDEF_STRUCTURE\n"
-                         "/end TYPEDEF_STRUCTURE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
-                         "/begin IF_DATA XCP\n"
-                         "  /begin VENDOR 1 /begin VENDOR 2 /end VENDOR 3 /end VENDOR\n"
-                         "  /begin XCP_ON_CAN 0x0100 /begin T /begin T /end T /end T CAN_ID_MASTER 0x601 /end XCP_ON_CAN\n"
-                         "/end IF_DATA"));
+    FileParse f(
+        inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
+                 "ECU_ADDRESS 0x10 /end MEASUREMENT\n"
+                 "/begin TYPEDEF_STRUCTURE s \"\" 4 /begin TYPEDEF_STRUCTURE t \"\" 2 /end TYPEDEF_STRUCTURE\n"
+                 "/end TYPEDEF_STRUCTURE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
+                 "/begin IF_DATA XCP\n"
+                 "  /begin VENDOR 1 /begin VENDOR 2 /end VENDOR 3 /end VENDOR\n"
+                 "  /begin XCP_ON_CAN 0x0100 /begin T /begin T /end T /end T CAN_ID_MASTER 0x601 /end XCP_ON_CAN\n"
+                 "/end IF_DATA"));
     EXPECT_TRUE(f.errors->isEmpty()) << f.errors->join('|').toStdString();
     const Node* module = f.root->getProject()->getModules()[0];
     const Node* n = module->getNode(QStringLiteral("MEASUREMENT/n"));
@@ -420,7 +425,7 @@ TEST(A2lBlocks, ModuleCountsItsInstances)
     const auto* module = dynamic_cast<const MODULE*>(f.root->getProject()->getModules()[0]);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->instanceCount(), 2);
-    EXPECT_EQ(module->firstInstanceLine(), 8);
+    EXPECT_EQ(module->firstInstanceLine(), "8");
     EXPECT_NE(module->getNode(QStringLiteral("UNIT/u")), nullptr);
 }
 

@@ -186,9 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{BadInput, "\"a", 1}, {Identifier, "b", 2}, {BadInput, "c\"", 3}}},
         // A lone carriage return ends a line, as a line feed does: the string goes on over it as over one.
         LexCase{"carriage_return_inside", "\"a\rb\"", {{String, "\"a\rb\"", 2}}},
-        LexCase{"carriage_return_before_the_closing_quote",
-                "\"abc\rx",
-                {{BadInput, "\"abc", 1}, {Identifier, "x", 2}}},
+        LexCase{"carriage_return_before_the_closing_quote", "\"abc\rx", {{BadInput, "\"abc", 1}, {Identifier, "x", 2}}},
         // Every byte of a string passes the filter alike, the first one and runs of them included.
         LexCase{"filtered_bytes_in_strings",
                 "\"\x96\x96\x96\x96\x96\x96\" \"\xE9"
@@ -274,7 +272,7 @@ TEST(Lexer, StepBackAtTheEndStaysAtTheEnd)
 TEST(Lexer, IncludeWithoutAFileNameEnds)
 {
     const QByteArray texts[] = {"/include", "x /include", QByteArray("/include") + nul,
-                               QByteArray("/include") + nul + "/include y"};
+                                QByteArray("/include") + nul + "/include y"};
     for (const QByteArray& text : texts) {
         a2ltest::endsSoon("the lexer", [&] {
             A2lLexer lexer(text);
@@ -319,7 +317,7 @@ TEST(Lexer, ReasonsQuoteAGiantWordInPart)
     A2lLexer lexer("\"" + QByteArray(100000, 'w'));
     ASSERT_EQ(lexer.getNextToken(), BadInput);
     EXPECT_EQ(lexer.tokenReason(), "a string that is not closed before the end of its line: \"" + QString(59, 'w')
-                                        + "... (100001 characters)");
+                                       + "... (100001 characters)");
 }
 
 TEST(Lexer, KindNames)

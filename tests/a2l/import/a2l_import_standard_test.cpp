@@ -349,7 +349,7 @@ TEST(A2lImportStandard, TextsPassTheFilterAlike)
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(temp->long_identifier, QString::fromLatin1("?t? ?????? \xC4"));
     ASSERT_EQ(module.compu_methods.size(), 1);
-    EXPECT_EQ(module.compu_methods[0]->unit, QString::fromLatin1("\xB0" "C"));
+    EXPECT_EQ(module.compu_methods[0]->unit, QString::fromLatin1("\260C"));
 }
 
 // XCP over Ethernet: a byte order of MOD_COMMON that the protocol layer's contradicts refuses nothing there,
