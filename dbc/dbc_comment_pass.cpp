@@ -1,5 +1,5 @@
-// The second pass of the DBC reader: comments on signals, the float value types of signals, and the extent
-// of multi-line statements.
+// The second pass of the DBC reader: comments on signals, the float value types of signals, the switches
+// of multiplexed signals, and the extent of multi-line statements.
 #include "dbc_file_parser.h"
 #include "dbc_statement.h"
 #include "dbc_text.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-// Whether the line may begin a statement that this pass reads (CM_, VAL_, SIG_VALTYPE_): most lines are
-// told by their first two characters.
+// Whether the line may begin a statement that this pass reads (CM_, VAL_, SIG_VALTYPE_, SG_MUL_VAL_): most
+// lines are told by their first two characters.
 bool mayBeRead(QStringView line)
 {
     const QChar* p = line.data();
@@ -22,7 +22,9 @@ bool mayBeRead(QStringView line)
         return false;
     const ushort a = p[0].unicode();
     const ushort b = p[1].unicode();
-    return (a == 'C' && b == 'M') || (a == 'V' && b == 'A') || (a == 'S' && b == 'I');
+    // "SG_" alone begins the signal lines, which are many: SG_MUL_VAL_ is told by its fourth character.
+    return (a == 'C' && b == 'M') || (a == 'V' && b == 'A') || (a == 'S' && b == 'I')
+           || (a == 'S' && b == 'G' && end - p > 3 && p[3] == QLatin1Char('M'));
 }
 
 // A comment's text as it is meant: an escaped quote is a quote.
@@ -36,7 +38,8 @@ QStringView unescaped(const dbctext::CommentStatement& statement, QString& buffe
     return buffer;
 }
 
-// The records of each message identifier, in list order, without a scan of the whole list per comment.
+// The records of each message, in list order, without a scan of the whole list per comment. A message is
+// found by the identifier its statements write (dbctext::messageKey).
 class SignalsById {
 public:
     explicit SignalsById(const QList<StreamingClass_DBC_Signal*>& list) : m_list(list), m_next(size_t(list.size()), -1)
@@ -44,7 +47,7 @@ public:
         QHash<quint32, int> last;
         last.reserve(list.size() / 4 + 1);
         for (int i = 0; i < list.size(); ++i) {
-            const quint32 id = list[i]->msgId;
+            const quint32 id = dbctext::messageKey(list[i]->msgId, list[i]->isExtended != 0);
             const auto found = last.find(id);
             if (found == last.end()) {
                 m_first.insert(id, i);
@@ -56,7 +59,7 @@ public:
         }
     }
 
-    // Gives every record of identifier id named name the description.
+    // Gives every record of the message written id named name the description.
     void describe(quint32 id, QStringView name, QStringView text) const
     {
         QString description; // made once, shared by every record it reaches
@@ -67,11 +70,11 @@ public:
         });
     }
 
-    // Calls f with every record of identifier id named name, in list order.
+    // Calls f with every record of the message written id named name, in list order.
     template <class F>
     void forEach(quint32 id, QStringView name, F f) const
     {
-        for (int i = m_first.value(id, -1); i >= 0; i = m_next[size_t(i)]) {
+        for (int i = m_first.value(dbctext::messageKey(id), -1); i >= 0; i = m_next[size_t(i)]) {
             StreamingClass_DBC_Signal* s = m_list[i];
             if (dbctext::equals(s->name, name))
                 f(*s);
@@ -115,7 +118,6 @@ const char* setValueType(const SignalsById& byId, QStringView line)
         return nullptr;
     const bool isFloat = type[0] == QLatin1Char('1');
     const qint16 length = isFloat ? 32 : 64;
-    id &= dbctext::kId29Mask;
     bool fits = true;
     byId.forEach(id, items[2], [&](const StreamingClass_DBC_Signal& s) { fits = fits && s.bitLength == length; });
     if (!fits)
@@ -141,6 +143,17 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
         if (!mayBeRead(line))
             continue;
         const QStringView first = dbctext::firstItem(line);
+        if (dbctext::equals(first, "SG_MUL_VAL_") && dbctext::hasMoreAfter(line, first)) {
+            dbctext::MuxValues values;
+            if (!dbctext::readMuxValues(line, values)) {
+                warn("Unable to parse SG_MUL_VAL_, the line is passed over", lineNumber, line);
+                continue;
+            }
+            values.number = lineNumber;
+            values.text = line;
+            m_muxValues.push_back(values);
+            continue;
+        }
         if (dbctext::equals(first, "SIG_VALTYPE_") && dbctext::hasMoreAfter(line, first)) {
             if (const char* warning = setValueType(byId, line))
                 warn(warning, lineNumber, line);
@@ -180,7 +193,7 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
                 return false;
             }
             if (comment.quoted())
-                byId.describe(id & dbctext::kId29Mask, pieces[3], unescaped(comment, unescapedText));
+                byId.describe(id, pieces[3], unescaped(comment, unescapedText));
             continue;
         }
 

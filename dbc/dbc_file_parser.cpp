@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,14 +21,17 @@ using dbctext::Tokens;
 
 namespace {
 
-constexpr quint32 kExtendedBit = 0x80000000u;
 // A vehicle database is a few megabytes; a larger file is no DBC file, and its text would not fit a string.
 constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+// What a CAN FD frame carries: 64 bytes, so 512 bits; a signal's raw value is at most 64 bits.
+constexpr qint32 kMaxDlc = 64;
+constexpr qint32 kMaxStartBit = kMaxDlc * 8 - 1;
+constexpr qint32 kMaxBitLength = 64;
 
-QString lineError(const char* what, int lineNumber, QStringView line)
+QString lineError(QStringView what, int lineNumber, QStringView line)
 {
     return QStringLiteral("DBC-File: %1, line number %2 \r\n( %3 )")
-        .arg(QLatin1String(what), QString::number(lineNumber), line.toString());
+        .arg(what.toString(), QString::number(lineNumber), line.toString());
 }
 
 bool endsWith(QStringView s, char c)
@@ -40,16 +44,41 @@ bool startsWith(QStringView s, char c)
     return !s.isEmpty() && s.front() == QLatin1Char(c);
 }
 
-// The two numbers of "(a,b)" or "[a|b]": exactly one separator inside the brackets.
-bool parsePair(QStringView token, char open, char close, char separator, double& a, double& b)
+void skipSpace(QStringView s, qsizetype& pos)
 {
-    if (token.size() < 2 || !startsWith(token, open) || !endsWith(token, close))
+    while (pos < s.size() && dbctext::isSpace(s[pos]))
+        ++pos;
+}
+
+// The two numbers of "(a,b)" or "[a|b]" at pos in text, blanks allowed around each: exactly one separator
+// inside the brackets. pos moves past the closing bracket.
+bool readPair(QStringView text, qsizetype& pos, char open, char close, char separator, double& a, double& b)
+{
+    skipSpace(text, pos);
+    if (pos == text.size() || text[pos] != QLatin1Char(open))
         return false;
-    const QStringView inner = token.mid(1, token.size() - 2);
-    const qsizetype cut = dbctext::find(inner, separator);
-    if (cut < 0 || dbctext::find(inner, separator, cut + 1) >= 0)
+    const QChar* const begin = text.data() + pos + 1;
+    const QChar* const last = text.data() + text.size();
+    const QChar* cut = nullptr;
+    int separators = 0;
+    const QChar* end = begin;
+    for (; end < last && *end != QLatin1Char(close); ++end) {
+        if (*end == QLatin1Char(separator)) {
+            cut = end;
+            ++separators;
+        }
+    }
+    if (end == last)
         return false;
-    return dbctext::parseDouble(inner.left(cut), a) && dbctext::parseDouble(inner.mid(cut + 1), b);
+    pos = end - text.data() + 1;
+    const auto number = [](const QChar* from, const QChar* to, double& value) {
+        while (from < to && dbctext::isSpace(*from))
+            ++from;
+        while (to > from && dbctext::isSpace(to[-1]))
+            --to;
+        return dbctext::parseDouble(QStringView(from, to), value);
+    };
+    return separators == 1 && number(begin, cut, a) && number(cut + 1, end, b);
 }
 
 // The few distinct units of a file, each made once and shared by the records that carry it.
@@ -78,32 +107,67 @@ private:
 struct OpenMessage {
     bool open = false;
     quint32 id = 0;
+    quint32 written = 0; // the identifier as the line writes it
     quint8 extended = 0;
     quint8 dlc = 0;
 };
 
-// A message line; nullptr when it was read (or passed over), else the error's name.
-const char* readMessage(const Tokens& t, OpenMessage& message)
+// What reading a line gave besides the record: an error ends the load; a refusal leaves the message or
+// signal out and a note reads it differently, each with a warning.
+struct LineResult {
+    const char* error = nullptr;
+    QString refusal;
+    QString note;
+};
+
+// The message identifiers beyond 11 bits written without the extended flag.
+struct WideIds {
+    int count = 0;
+    int firstNumber = 0;
+    QStringView firstLine;
+};
+
+// A message line; opens the message it describes, or closes the open one.
+LineResult readMessage(const dbctext::Tokens& t, OpenMessage& message)
 {
-    if (t.size() < 5)
-        return "Invalid Message-Structure";
+    LineResult r;
+    if (t.size() < 5) {
+        r.error = "Invalid Message-Structure";
+        return r;
+    }
+    message.open = false;
     if (dbctext::equals(t.at(2), "VECTOR__INDEPENDENT_SIG_MSG")) // items hold no white space to trim
-        return nullptr; // the pseudo-message of signals without a message: neither opens nor closes
+        return r; // the pseudo-message of signals without a message: they belong to none
     quint32 number = 0;
-    if (!dbctext::parseUInt32(t.at(1), number))
-        return "Unable to parse Message-ID";
+    if (!dbctext::parseUInt32(t.at(1), number)) {
+        r.error = "Unable to parse Message-ID";
+        return r;
+    }
     qint32 dlc = 0;
-    if (!dbctext::parseInt32(t.at(3), dlc))
-        return "Unable to parse DLC";
+    if (!dbctext::parseInt32(t.at(3), dlc)) {
+        r.error = "Unable to parse DLC";
+        return r;
+    }
+    const bool marked = (number & dbctext::kExtendedBit) != 0;
+    if (!marked && number > dbctext::kId29Mask) {
+        r.refusal = QStringLiteral("Message identifier %1 is beyond 29 bits, the message is left out").arg(number);
+        return r;
+    }
+    if (dlc < 0 || dlc > kMaxDlc) {
+        r.refusal = QStringLiteral("DLC %1 is out of range (0 to %2), the message is left out").arg(dlc).arg(kMaxDlc);
+        return r;
+    }
     message.open = true;
-    message.extended = (number & kExtendedBit) != 0 ? 1 : 0;
+    message.written = number;
+    // Some files write 29-bit identifiers without bit 31: as standard frames they could never match.
+    message.extended = marked || number > dbctext::kMaxStandardId ? 1 : 0;
     message.id = message.extended != 0 ? number & dbctext::kId29Mask : number;
     message.dlc = quint8(dlc);
-    return nullptr;
+    return r;
 }
 
 // The position "start|length@order sign" into s.
-const char* readPosition(QStringView token, StreamingClass_DBC_Signal& s)
+const char* readPosition(QStringView token, StreamingClass_DBC_Signal& s, QString& refusal)
 {
     const qsizetype bar = dbctext::find(token, '|');
     const qsizetype at = dbctext::find(token, '@');
@@ -127,73 +191,80 @@ const char* readPosition(QStringView token, StreamingClass_DBC_Signal& s)
     const QChar sign = token[at + 2];
     if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
         return "Unable to parse value-type";
-    s.startBit = qint16(quint16(start));
-    s.bitLength = qint16(quint16(length));
+    // A line refused already (for its multiplexor value) keeps that reason.
+    if (refusal.isEmpty() && (start < 0 || start > kMaxStartBit))
+        refusal = QStringLiteral("Start bit %1 is out of range (0 to %2), the signal is left out").arg(start).arg(kMaxStartBit);
+    else if (refusal.isEmpty() && (length < 1 || length > kMaxBitLength))
+        refusal = QStringLiteral("Bit length %1 is out of range (1 to %2), the signal is left out").arg(length).arg(kMaxBitLength);
+    s.startBit = qint16(start);
+    s.bitLength = qint16(length);
     s.byteOrder = order == QLatin1Char('1') ? 1 : 0;
     s.valueType = sign == QLatin1Char('-') ? 1 : 0;
     return nullptr;
 }
 
-// The unit: the unit item, joined with the items after it up to the one that ends with a double quote
-// (a unit written with blanks), must stand in double quotes.
-const char* readUnit(const Tokens& t, int u, UnitCache& units, QString& unit)
+// The multiplexer indicator "M", "m<value>" or "m<value>M" into s; false when item is none. extended: the
+// signal is multiplexed and a multiplexor at once (extended multiplexing), read as multiplexed by its value.
+bool readIndicator(QStringView item, StreamingClass_DBC_Signal& s, bool& extended, LineResult& r)
 {
-    int last = u;
-    if (!endsWith(t.at(u), '"')) {
-        for (int k = u + 1; k < t.size(); ++k) {
-            if (endsWith(t.at(k), '"')) {
-                last = k;
-                break;
-            }
+    if (dbctext::equals(item, "M")) {
+        s.muxType = DBC_MUX_SWITCH;
+        return true;
+    }
+    if (!startsWith(item, 'm'))
+        return false;
+    if (item.size() == 1) {
+        r.note = QStringLiteral("Multiplexed signal without a multiplexor value, read as a plain signal");
+        return true;
+    }
+    extended = item.size() > 2 && endsWith(item, 'M');
+    const QStringView value = item.mid(1, item.size() - (extended ? 2 : 1));
+    if (!dbctext::parseInt32(value, s.muxValue)) {
+        const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+        if (value.isEmpty() || !std::all_of(value.begin(), value.end(), digit)) {
+            r.error = "Unable to parse multiplexor-value";
+            return true;
         }
+        r.refusal = QStringLiteral("Multiplexor value %1 is out of range, the signal is left out").arg(value);
     }
-    if (!startsWith(t.at(u), '"') || !endsWith(t.at(last), '"'))
-        return "Unable to parse value-unit";
-    if (last == u) {
-        const QStringView token = t.at(u);
-        unit = units.unit(token.size() > 2 ? token.mid(1, token.size() - 2) : QStringView());
-        return nullptr;
-    }
-    int length = 0;
-    for (int k = u; k <= last; ++k)
-        length += int(t.at(k).size());
-    unit.reserve(length - 2);
-    const auto append = [&unit](QStringView piece) { unit.append(piece.data(), int(piece.size())); };
-    append(t.at(u).mid(1));
-    for (int k = u + 1; k < last; ++k)
-        append(t.at(k));
-    append(t.at(last).chopped(1));
-    return nullptr;
+    s.muxType = DBC_MUX_MULTIPLEXED;
+    return true;
 }
 
-// A signal line of the open message into s. extended: the signal is multiplexed and a multiplexor at once
-// (extended multiplexing), read as multiplexed by its value.
-const char* readSignal(const Tokens& t, UnitCache& units, StreamingClass_DBC_Signal& s, bool& extended)
+// A signal line of the open message into s. The items up to the position come from t; factor, range and
+// unit are read from the line itself, so that blanks inside their brackets and the unit's own blanks and
+// colons stay as written.
+LineResult readSignal(const dbctext::Tokens& t, QStringView line, UnitCache& units, StreamingClass_DBC_Signal& s,
+                      bool& extended)
 {
-    if (t.size() < 7)
-        return "Invalid line-structure";
-    int p = 2; // the position item
-    const QStringView indicator = t.at(2);
-    if (dbctext::equals(indicator, "M")) {
-        s.muxType = DBC_MUX_SWITCH;
-        p = 3;
-    } else if (startsWith(indicator, 'm')) {
-        extended = indicator.size() > 2 && endsWith(indicator, 'M');
-        if (!dbctext::parseInt32(indicator.mid(1, indicator.size() - (extended ? 2 : 1)), s.muxValue))
-            return "Unable to parse multiplexor-value";
-        s.muxType = DBC_MUX_MULTIPLEXED;
-        p = 3;
+    LineResult r;
+    if (t.size() < 7) {
+        r.error = "Invalid line-structure";
+        return r;
     }
-    if (const char* error = readPosition(t.at(p), s))
-        return error;
-    if (!parsePair(t.at(p + 1), '(', ')', ',', s.factor, s.offset))
-        return "Unable to parse factor & offset";
-    if (!parsePair(t.at(p + 2), '[', ']', '|', s.minimum, s.maximum))
-        return "Unable to parse value -minimum & -maximum";
-    if (const char* error = readUnit(t, p + 3, units, s.unit))
-        return error;
+    const int p = readIndicator(t.at(2), s, extended, r) ? 3 : 2; // the position item
+    if (r.error)
+        return r;
+    if ((r.error = readPosition(t.at(p), s, r.refusal)))
+        return r;
+    qsizetype pos = t.end(p);
+    if (!readPair(line, pos, '(', ')', ',', s.factor, s.offset)) {
+        r.error = "Unable to parse factor & offset";
+        return r;
+    }
+    if (!readPair(line, pos, '[', ']', '|', s.minimum, s.maximum)) {
+        r.error = "Unable to parse value -minimum & -maximum";
+        return r;
+    }
+    skipSpace(line, pos);
+    const qsizetype close = pos < line.size() && line[pos] == QLatin1Char('"') ? dbctext::find(line, '"', pos + 1) : -1;
+    if (close < 0) {
+        r.error = "Unable to parse value-unit";
+        return r;
+    }
+    s.unit = units.unit(line.mid(pos + 1, close - pos - 1));
     s.name = t.at(1).toString();
-    return nullptr;
+    return r;
 }
 
 QString openError(const QString& path, const QString& reason)
@@ -208,8 +279,8 @@ QString systemError(int error)
 
 QString tooLarge(const QString& path, qint64 bytes)
 {
-    return QStringLiteral("DBC-File: %1 is too large (%2 MB).")
-        .arg(path, QString::number((bytes + (1 << 20) - 1) >> 20));
+    return QStringLiteral("DBC-File: %1 is too large (%2 MiB; at most %3 MiB).")
+        .arg(path, QString::number((bytes + (1 << 20) - 1) >> 20), QString::number(kMaxFileBytes >> 20));
 }
 
 // Why the file that info describes is not read; empty when it is.
@@ -328,12 +399,15 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
 {
     last_error.clear();
     warnings.clear();
+    message_count = 0;
     m_warnings.clear();
     release_signals();
     const QString text = dbctext::decode(bytes);
     dbctext::LineReader lines(text);
-    if (parse_signal_lines(lines))
-        parse_comment_lines(lines);
+    if (parse_signal_lines(lines) && parse_comment_lines(lines))
+        resolve_multiplexing();
+    m_signalLines.clear();
+    m_muxValues.clear();
     if (last_error.isEmpty()) {
         // Each pass warns in line order; together they are put in order once.
         std::stable_sort(m_warnings.begin(), m_warnings.end(),
@@ -346,20 +420,27 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
         return true;
     }
     m_warnings.clear();
+    message_count = 0;
     release_signals();
     return false;
 }
 
 void DBC_File_Parser::warn(const char* what, int lineNumber, QStringView line)
 {
+    warn(QString::fromLatin1(what), lineNumber, line);
+}
+
+void DBC_File_Parser::warn(const QString& what, int lineNumber, QStringView line)
+{
     m_warnings.emplace_back(lineNumber, lineError(what, lineNumber, line));
 }
 
 bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
 {
-    Tokens tokens;
+    dbctext::Tokens tokens;
     UnitCache units;
     OpenMessage message;
+    WideIds wide;
     QStringView line;
     int lineNumber = 0;
     while (lines.next(line)) {
@@ -367,10 +448,8 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
         // Most lines are told by their first item alone; only message and signal lines, and a first item
         // with a colon (which leaves the line), need all items.
         const QStringView raw = dbctext::firstItem(line);
-        if (raw.isEmpty()) {
-            message.open = false;
-            continue;
-        }
+        if (raw.isEmpty())
+            continue; // a blank line ends no message: the next statement does
         if (dbctext::beginsComment(line, raw)) {
             // A comment's lines are its text, whatever they begin with.
             message.open = false;
@@ -392,9 +471,19 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
         }
         const QStringView first = tokens.at(0);
         if (dbctext::equals(first, "BO_")) {
-            if (const char* error = readMessage(tokens, message)) {
-                last_error = lineError(error, lineNumber, line);
+            const LineResult r = readMessage(tokens, message);
+            if (r.error) {
+                last_error = lineError(QString::fromLatin1(r.error), lineNumber, line);
                 return false;
+            }
+            if (!r.refusal.isEmpty())
+                warn(r.refusal, lineNumber, line);
+            if (message.open)
+                ++message_count;
+            if (message.open && message.extended != 0 && (message.written & dbctext::kExtendedBit) == 0
+                && wide.count++ == 0) {
+                wide.firstNumber = lineNumber;
+                wide.firstLine = line;
             }
             continue;
         }
@@ -404,19 +493,35 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
             message.open = false;
             continue;
         }
-        auto* s = new StreamingClass_DBC_Signal();
+        auto s = std::make_unique<StreamingClass_DBC_Signal>();
         s->dlc = message.dlc;
         s->msgId = message.id;
         s->isExtended = message.extended;
         bool extended = false;
-        if (const char* error = readSignal(tokens, units, *s, extended)) {
-            delete s;
-            last_error = lineError(error, lineNumber, line);
+        const LineResult r = readSignal(tokens, line, units, *s, extended);
+        if (r.error) {
+            last_error = lineError(QString::fromLatin1(r.error), lineNumber, line);
             return false;
         }
+        if (!r.refusal.isEmpty()) {
+            warn(r.refusal, lineNumber, line);
+            continue;
+        }
+        if (!r.note.isEmpty())
+            warn(r.note, lineNumber, line);
         if (extended)
             warn("Extended multiplexing is read as simple multiplexing", lineNumber, line);
-        dbc_signals.append(s);
+        dbc_signals.append(s.release());
+        m_signalLines.push_back({lineNumber, line, message.written});
     }
+    if (wide.count == 1)
+        warn("1 message identifier above 0x7FF is written without the extended flag (bit 31) and is read as a "
+             "29-bit identifier",
+             wide.firstNumber, wide.firstLine);
+    else if (wide.count > 1)
+        warn(QStringLiteral("%1 message identifiers above 0x7FF are written without the extended flag (bit 31) and "
+                            "are read as 29-bit identifiers")
+                 .arg(wide.count),
+             wide.firstNumber, wide.firstLine);
     return true;
 }

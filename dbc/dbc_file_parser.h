@@ -1,16 +1,21 @@
 #pragma once
 // Reads a CAN database in the DBC text format into a flat list of signal records, one per signal line,
 // each carrying the identifier, identifier format and DLC of its message. Only message lines (BO_),
-// signal lines (SG_), comments on signals (CM_ SG_) and the float value types of signals (SIG_VALTYPE_)
-// are interpreted; comments on anything else and multi-line value descriptions (VAL_) are stepped over and
-// every other line is passed over.
+// signal lines (SG_), comments on signals (CM_ SG_), the float value types of signals (SIG_VALTYPE_) and
+// the switches of multiplexed signals (SG_MUL_VAL_) are interpreted; comments on anything else and
+// multi-line value descriptions (VAL_) are stepped over and every other line is passed over. A message's
+// signal lines run to the next statement: blank lines between them do not end it.
 //
 // Two passes over the file's text held in memory: the first makes the records, the second attaches the
-// comments and value types. The first error ends the load: the reader then holds no records and one error
-// text that names the line number and quotes the line. What real files write and the reader can pass over
-// or read in a simpler way (extended multiplexing, a missing ";" at a statement's end, a value type that
-// does not fit its signal) loads with a warning that names the line in the same way. The reader shows
-// nothing to the user.
+// comments, value types and multiplexing. The first error ends the load: the reader then holds no records
+// and one error text that names the line number and quotes the line. What real files write and the reader
+// can pass over or read in a simpler way (extended multiplexing, a missing ";" at a statement's end, a
+// value type that does not fit its signal, identifiers beyond 11 bits without the extended flag) loads
+// with a warning that names the line in the same way; a message or signal that no frame can carry is left
+// out with such a warning. The reader shows nothing to the user.
+//
+// Statements that name a message (CM_, SIG_VALTYPE_, SG_MUL_VAL_) name it as its message line writes it:
+// bit 31 tells the extended message from the standard one of the same number.
 //
 // Ownership: the reader owns the records of its latest load. They are freed by the next load, by a load
 // that fails and by the reader's end; whoever keeps signals beyond that copies them.
@@ -28,7 +33,9 @@
 
 namespace dbctext {
 class LineReader;
-}
+struct SignalLine;
+struct MuxValues;
+} // namespace dbctext
 
 class DBC_File_Parser {
 public:
@@ -50,13 +57,21 @@ public:
     QString last_error;
     // The warnings of the last successful load, in line order; empty when the file was read as written.
     QStringList warnings;
+    // The messages (BO_ lines that describe a frame) the last successful load read, with or without signals.
+    int message_count = 0;
 
 private:
     bool parse_signal_lines(dbctext::LineReader& lines);
     // The second pass: attaches the comments on signals; false after an error (last_error set).
     bool parse_comment_lines(dbctext::LineReader& lines);
+    // Gives each message at most one switch and each multiplexed signal the switch and value the file
+    // gives it, leaving out what the record cannot hold.
+    void resolve_multiplexing();
     void release_signals();
     void warn(const char* what, int lineNumber, QStringView line);
+    void warn(const QString& what, int lineNumber, QStringView line);
 
     std::vector<std::pair<int, QString>> m_warnings; // of the load in progress, with their line numbers
+    std::vector<dbctext::SignalLine> m_signalLines;  // of the load in progress, one per record
+    std::vector<dbctext::MuxValues> m_muxValues;     // of the load in progress
 };

@@ -240,4 +240,48 @@ CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumb
     return result;
 }
 
+bool readMuxValues(QStringView line, MuxValues& v)
+{
+    // The keyword, identifier, signal and switch, separated by white space.
+    QStringView items[4];
+    qsizetype i = 0;
+    for (QStringView& item : items) {
+        while (i < line.size() && isSpace(line[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && !isSpace(line[i]) && line[i] != QLatin1Char(';'))
+            ++i;
+        if (i == start)
+            return false;
+        item = line.mid(start, i - start);
+    }
+    const qsizetype end = find(line, ';', i);
+    v.values = trimmed(line.mid(i, end < 0 ? -1 : end - i));
+    if (!parseUInt32(items[1], v.writtenId) || v.values.isEmpty())
+        return false;
+    v.signal = items[2];
+    v.switchName = items[3];
+    // The ranges "<from>-<to>", separated by commas, blanks allowed around each.
+    int ranges = 0;
+    bool single = true;
+    for (qsizetype from = 0; from <= v.values.size();) {
+        qsizetype comma = find(v.values, ',', from);
+        if (comma < 0)
+            comma = v.values.size();
+        const QStringView range = trimmed(v.values.mid(from, comma - from));
+        const qsizetype dash = find(range, '-');
+        quint32 low = 0;
+        quint32 high = 0;
+        if (dash < 0 || !parseUInt32(trimmed(range.left(dash)), low) || !parseUInt32(trimmed(range.mid(dash + 1)), high)
+            || low > high || low > 0x7FFFFFFFu)
+            return false;
+        if (ranges++ == 0)
+            v.first = qint32(low);
+        single = single && low == high;
+        from = comma + 1;
+    }
+    v.single = single && ranges == 1;
+    return true;
+}
+
 } // namespace dbctext

@@ -63,4 +63,26 @@ struct CommentStatement {
 // open and close are given (text points into first or into buffer); without, only the extent is found.
 CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumber, QString* buffer);
 
+// Where a signal record came from, for the warnings about it; the text points into the load's text.
+struct SignalLine {
+    int number;
+    QStringView text;
+    quint32 writtenId; // the message's identifier as its line writes it
+};
+
+// "SG_MUL_VAL_ <id> <signal> <switch> <from>-<to>, ...;": the switch and the values of one multiplexed signal.
+struct MuxValues {
+    quint32 writtenId = 0;
+    QStringView signal;
+    QStringView switchName;
+    QStringView values; // the ranges as written
+    qint32 first = 0;   // the lowest value of the first range
+    bool single = false; // the ranges hold one value
+    int number = 0;      // the statement's line
+    QStringView text;
+};
+
+// The statement on line into v (number and text left to the caller); false when it cannot be read.
+bool readMuxValues(QStringView line, MuxValues& v);
+
 } // namespace dbctext

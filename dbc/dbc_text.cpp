@@ -70,6 +70,7 @@ bool isSimplified(QStringView line)
 void Tokens::split(QStringView line)
 {
     m_tokens.clear();
+    m_ends.clear();
     m_scratch.clear();
     // Reserved once per line to the line's length, so views into the scratch stay valid while it fills.
     if (m_scratch.capacity() < size_t(line.size()))
@@ -89,6 +90,7 @@ void Tokens::split(QStringView line)
             break;
         if (!colon) {
             m_tokens.emplace_back(start, p - start);
+            m_ends.push_back(p - line.data());
             continue;
         }
         const size_t first = m_scratch.size();
@@ -96,8 +98,10 @@ void Tokens::split(QStringView line)
             if (*c != QLatin1Char(':'))
                 m_scratch.push_back(*c);
         }
-        if (m_scratch.size() > first)
+        if (m_scratch.size() > first) {
             m_tokens.emplace_back(m_scratch.data() + first, qsizetype(m_scratch.size() - first));
+            m_ends.push_back(p - line.data());
+        }
     }
 }
 

@@ -12,8 +12,26 @@
 
 namespace dbctext {
 
-// The identifier bits of an extended (29-bit) CAN identifier.
+// The identifier bits of an extended (29-bit) CAN identifier, and the bit that marks one in a file.
 constexpr quint32 kId29Mask = 0x1FFFFFFFu;
+constexpr quint32 kExtendedBit = 0x80000000u;
+// The largest standard (11-bit) identifier.
+constexpr quint32 kMaxStandardId = 0x7FFu;
+
+// A message as the statements about it name it: the identifier, with bit 31 for an extended one.
+inline quint32 messageKey(quint32 id, bool extended)
+{
+    return extended ? (id & kId29Mask) | kExtendedBit : id;
+}
+
+// The message that a statement names by the identifier as written. An identifier beyond 11 bits without
+// bit 31 names the extended message its message line made of it.
+inline quint32 messageKey(quint32 written)
+{
+    if ((written & kExtendedBit) != 0 || (written > kMaxStandardId && written <= kId29Mask))
+        return messageKey(written, true);
+    return written;
+}
 
 // The file's text: a Unicode byte-order mark selects its encoding; otherwise the bytes are read as UTF-8
 // when they are valid UTF-8, else as Windows-1252 (which extends Latin-1).
@@ -28,6 +46,18 @@ inline bool isSpace(QChar c)
     if (u < 0x80)
         return u == ' ' || (u >= '\t' && u <= '\r');
     return c.isSpace();
+}
+
+// s without the white space at its ends; most items of a file have none.
+inline QStringView trimmed(QStringView s)
+{
+    const QChar* begin = s.data();
+    const QChar* end = begin + s.size();
+    while (begin < end && isSpace(*begin))
+        ++begin;
+    while (end > begin && isSpace(end[-1]))
+        --end;
+    return QStringView(begin, end);
 }
 
 inline bool equals(QStringView a, QStringView b)
@@ -120,9 +150,12 @@ public:
     int size() const { return int(m_tokens.size()); }
     // Item i, counted from 0.
     QStringView at(int i) const { return m_tokens[size_t(i)]; }
+    // Where item i ends in the line that was split (colons counted).
+    qsizetype end(int i) const { return m_ends[size_t(i)]; }
 
 private:
     std::vector<QStringView> m_tokens;
+    std::vector<qsizetype> m_ends;
     std::vector<QChar> m_scratch; // items that held a colon, without it
 };
 

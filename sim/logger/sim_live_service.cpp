@@ -130,7 +130,7 @@ void SimLiveService::on_connection()
 QList<QPair<uint8_t, uint8_t>> SimLiveService::recordTypes()
 {
     return {{0x02, 0}, {0x05, 0}, {0x09, 0}, {0x0A, 0}, {0x0C, 1}, {0x0C, 2}, {0x0D, 1}, {0x0D, 2}, {0x0D, 3},
-            {0x0E, 0}, {0xF9, 0}, {0xFA, 0}, {0xFB, 0}, {0xFC, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
+            {0xF9, 0}, {0xFA, 0}, {0xFB, 0}, {0xFC, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
 }
 
 QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, const SimLiveKnobs& k)
@@ -188,11 +188,9 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
             s.serialize(out);
             return LB::ethStatusFrame(3, bytesOf(out));
         }
-    case 0x0E:
-        // No module speaks unless asked (sim_rs485_bus): an empty record, as the logger also sends them.
-        return LB::frame(0x0E, uint8_t(n % 10), 4, 1, QByteArray(8, '\0'));
     case 0xF9:
-        return LB::etherCatStatusFrame(8, uint16_t(n), 0, 0);
+        // An enabled master that found its slaves: operational, without errors.
+        return LB::etherCatStatusFrame(2, uint16_t(n), 0, 0);
     case 0xFA: {
         uint16_t values[15];
         for (int i = 0; i < 15; ++i)

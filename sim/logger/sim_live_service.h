@@ -66,7 +66,8 @@ public:
     // logger's bursts take theirs from its state.
     static QByteArray generate(uint8_t type, uint8_t subtype, uint32_t counter,
                                const SimLiveKnobs& knobs = SimLiveKnobs());
-    // The record types (with subtypes) that every burst carries besides its CAN frames.
+    // The record types (with subtypes) that every burst carries besides its CAN frames. RS485 transparent
+    // data is not among them: it only comes as a module's answer to what the program sent (sim_rs485_bus).
     static QList<QPair<uint8_t, uint8_t>> recordTypes();
     // The records of OEM tunnelling and of port mirroring that one burst carries while they are on.
     static QByteArray tunnelingRecords(uint32_t counter, int messages);

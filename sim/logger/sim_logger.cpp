@@ -112,6 +112,9 @@ void SimLogger::on_cmd_connection()
                 QMutexLocker lock(&mutex);
                 --connection_total;
             }
+            // With no program left to configure it, the logger records again.
+            if (connections.isEmpty())
+                system_state.change([](SimSystemSettings& s) { s.status_bits |= SimSystemSettings::Recording; });
             socket->deleteLater();
         });
     }

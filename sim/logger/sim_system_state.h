@@ -49,6 +49,9 @@ struct SimSystemSettings {
     QMap<int, SimProcessRun> processes; // by process number; the two the logger knows by default
 
     static constexpr uint32_t SupplyOutputError = 0x100; // bit 8: the supply output tripped
+    // bit 11: the logger records. Stopped on the program's request; the logger records again once no
+    // program is connected to it.
+    static constexpr uint32_t Recording = 0x800;
 
     SimSystemSettings();
     // The clock's time now.

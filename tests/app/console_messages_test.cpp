@@ -58,3 +58,50 @@ TEST(ConsoleMessages, VerboseIsAskedForByItsOwnArgument)
     for (const Case& c : cases)
         EXPECT_EQ(consolemessages::verboseRequested(int(c.args.size()), c.args.data()), c.verbose) << c.args.back();
 }
+
+TEST(ConsoleMessages, ARepeatedWarningIsShownAFewTimesThenCountedEveryTenSeconds)
+{
+    qint64 now = 0;
+    consolemessages::RepeatFilter filter([&now] { return now; });
+    const QString overload = QStringLiteral("XCP -> Overload Condition detected, PID: 0");
+    const QString other = QStringLiteral("Data Arrived - but noone expected it..");
+    struct Step {
+        qint64 atMs;
+        QString text;
+        QString shown;
+    };
+    const QString none;
+    const Step steps[] = {
+        {0, overload, overload},
+        {10, overload, overload},
+        {20, overload, overload},
+        {30, overload, none},
+        {40, other, other}, // other texts go their own way
+        {5000, overload, none},
+        {10019, overload, none},
+        {10020, overload, overload + QStringLiteral(" (repeated 4 times in the last 10 s)")},
+        {15000, overload, none},
+        {20020, overload, overload + QStringLiteral(" (repeated 2 times in the last 10 s)")},
+        // Away for ten seconds: shown again, as a new message.
+        {30020, overload, overload},
+        {30021, other, other},
+    };
+    for (const Step& s : steps) {
+        now = s.atMs;
+        EXPECT_EQ(filter.pass(s.text), s.shown) << s.atMs;
+    }
+}
+
+TEST(ConsoleMessages, TheConsoleTakesRepeatsThroughTheFilter)
+{
+    g_consoleLines.clear();
+    const QtMessageHandler outer = qInstallMessageHandler(recordConsole);
+    consolemessages::install(false);
+    for (int i = 0; i < 50; ++i) {
+        qWarning() << "same warning";
+        qCritical() << "same error";
+    }
+    qInstallMessageHandler(outer);
+    EXPECT_EQ(g_consoleLines.count(QStringLiteral("warning same warning")), consolemessages::RepeatFilter::kShownRepeats);
+    EXPECT_EQ(g_consoleLines.count(QStringLiteral("critical same error")), consolemessages::RepeatFilter::kShownRepeats);
+}

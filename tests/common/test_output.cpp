@@ -27,4 +27,9 @@ QString fixturePath(const QString& fileName)
     return QStringLiteral(VKD_FIXTURES_DIR) + QLatin1Char('/') + fileName;
 }
 
+QString repositoryPath(const QString& path)
+{
+    return QStringLiteral(VKD_FIXTURES_DIR "/../../") + path;
+}
+
 } // namespace vkdtest

@@ -13,4 +13,7 @@ QString outputPath(const QString& fileName);
 // A file of the repository's tests/fixtures/ folder (small golden files that several tests share).
 QString fixturePath(const QString& fileName);
 
+// A file of the repository, by its path from the repository's top (README.md, tests/fixtures/...).
+QString repositoryPath(const QString& path);
+
 } // namespace vkdtest

@@ -46,10 +46,10 @@ TEST(DbcFileParser, ReadsTheSampleFile)
         {"EngineSpeed", "rpm", "Crankshaft speed", 0, 0, 0, 16, 1, 0, 0.125, 0, 0, 8031.875, 8, 419, 0},
         {"EngineTemp", "degC", "Coolant\r\ntemperature,\r\nmeasured at the outlet", 0, 0, 16, 8, 1, 1, 1, -40, -40, 215,
          8, 419, 0},
-        {"Speed", "km/h", "", 0, 0, 24, 16, 0, 0, 0.01, 0, 0, 655.35, 8, 419, 0},
+        {"Speed", "km / h", "", 0, 0, 24, 16, 0, 0, 0.01, 0, 0, 655.35, 8, 419, 0},
         {"Mode", "", "", 2, 0, 0, 4, 1, 0, 1, 0, 0, 15, 8, 0x0CF004FE, 1},
-        {"ModeA", "hmin", "Mode A value", 1, 0, 8, 16, 1, 0, 0.5, 0, 0, 1000, 8, 0x0CF004FE, 1},
-        {"ModeB", "", "", 1, 1, 8, 8, 1, 1, 0.001, 0, -1, 1, 8, 0x0CF004FE, 1},
+        {"ModeA", "h:min", "Mode A value", 1, 0, 8, 16, 1, 0, 0.5, 0, 0, 1000, 8, 0x0CF004FE, 1},
+        {"ModeB", " ", "", 1, 1, 8, 8, 1, 1, 0.001, 0, -1, 1, 8, 0x0CF004FE, 1},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -97,9 +97,6 @@ TEST(DbcFileParser, EveryErrorNamesTheLineAndQuotesIt)
         {"mM",
          {kMessage, QStringLiteral(" SG_ Sig mM : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse multiplexor-value"},
-        {"m alone",
-         {kMessage, QStringLiteral(" SG_ Sig m : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
-         "Unable to parse multiplexor-value"},
         {"no bar", {kMessage, sg + QStringLiteral("08@1+ (1,0) [0|255] \"\" Ecu")}, "Invalid Signal-Structure"},
         {"no at sign", {kMessage, sg + QStringLiteral("0|81+ (1,0) [0|255] \"\" Ecu")}, "Invalid Signal-Structure"},
         {"bar first",
@@ -124,9 +121,6 @@ TEST(DbcFileParser, EveryErrorNamesTheLineAndQuotesIt)
         {"sign not + or -",
          {kMessage, sg + QStringLiteral("0|8@1* (1,0) [0|255] \"\" Ecu")},
          "Unable to parse value-type"},
-        {"factor with a blank",
-         {kMessage, sg + QStringLiteral("0|8@1+ (1, 0) [0|255] \"\" Ecu")},
-         "Unable to parse factor & offset"},
         {"factor with a semicolon",
          {kMessage, sg + QStringLiteral("0|8@1+ (1;0) [0|255] \"\" Ecu")},
          "Unable to parse factor & offset"},
@@ -194,7 +188,7 @@ TEST(DbcFileParser, MessageStateDecidesWhichSignalLinesCount)
                            "BO_ 1 First: 8 E\n"
                            " SG_ A : 0|8@1+ (1,0) [0|1] \"\" E\n"
                            "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
-                           " SG_ JoinsFirst : 8|8@1+ (1,0) [0|1] \"\" E\n"
+                           " SG_ AfterPseudoMessage : 8|8@1+ (1,0) [0|1] \"\" E\n"
                            "BO_ 2 Second: 4 E\n"
                            " SG_ B : 0|8@1+ (1,0) [0|1] \"\" E\n"
                            "BA_ \"x\" BO_ 2 1;\n"
@@ -214,14 +208,13 @@ TEST(DbcFileParser, MessageStateDecidesWhichSignalLinesCount)
     QStringList names;
     for (const StreamingClass_DBC_Signal* s : parser.dbc_signals)
         names << s->name;
-    EXPECT_EQ(names.join(QLatin1Char(',')), QStringLiteral("A,JoinsFirst,B,C,D"));
-    EXPECT_EQ(parser.dbc_signals[1]->msgId, 1u);
-    EXPECT_EQ(parser.dbc_signals[2]->dlc, 4);
-    // Bit 31 marks an extended identifier; without it even a wide identifier stays standard and unmasked.
-    EXPECT_EQ(parser.dbc_signals[3]->msgId, 0x100u);
+    EXPECT_EQ(names.join(QLatin1Char(',')), QStringLiteral("A,B,C,D"));
+    EXPECT_EQ(parser.dbc_signals[1]->dlc, 4);
+    // Bit 31 marks an extended identifier; an identifier beyond 11 bits is one too.
+    EXPECT_EQ(parser.dbc_signals[2]->msgId, 0x100u);
+    EXPECT_EQ(parser.dbc_signals[2]->isExtended, 1);
+    EXPECT_EQ(parser.dbc_signals[3]->msgId, 4096u);
     EXPECT_EQ(parser.dbc_signals[3]->isExtended, 1);
-    EXPECT_EQ(parser.dbc_signals[4]->msgId, 4096u);
-    EXPECT_EQ(parser.dbc_signals[4]->isExtended, 0);
 }
 
 TEST(DbcFileParser, MultiplexedSignalWithoutReceiverHasSevenItems)
@@ -247,8 +240,8 @@ TEST(DbcFileParser, CommentsReachEveryRecordOfTheirMessageAndName)
     DBC_File_Parser parser;
     ASSERT_TRUE(parser.load_dbc_text(dbc)) << qPrintable(parser.last_error);
     ASSERT_EQ(parser.dbc_signals.size(), 3);
-    // The comment's identifier is masked to 29 bits and the frame format is not compared.
-    EXPECT_EQ(parser.dbc_signals[0]->description, QStringLiteral("shared"));
+    // The comment names the standard message: the extended one of the same number is another message.
+    EXPECT_EQ(parser.dbc_signals[0]->description, QString());
     EXPECT_EQ(parser.dbc_signals[1]->description, QStringLiteral("shared"));
     EXPECT_EQ(parser.dbc_signals[2]->description, QString());
 }

@@ -138,11 +138,17 @@ TEST(DbcRealFiles, ShapesOnceRefusedLoadWithAWarning)
     };
     const Case cases[] = {
         {"extended_mux.dbc",
-         {"Service 2 0 ", "Subfunction 1 16 ", "Session 1 17 ", "Level 1 16 ", "Seed 1 17 "},
+         {"Service 2 0 ", "Subfunction 1 16 ", "Session 1 17 "},
          {aboutLine("Extended multiplexing is read as simple multiplexing", 7,
                     QStringLiteral(" SG_ Subfunction m16M : 8|8@1+ (1,0) [0|255] \"\" Ecu")),
           aboutLine("Extended multiplexing is read as simple multiplexing", 8,
-                    QStringLiteral(" SG_ Session m17M : 8|8@1+ (1,0) [0|255] \"\" Ecu"))}},
+                    QStringLiteral(" SG_ Session m17M : 8|8@1+ (1,0) [0|255] \"\" Ecu")),
+          aboutLine("Level of message 1536 is multiplexed by Subfunction, not by the message's multiplexor Service; "
+                    "it is left out",
+                    14, QStringLiteral("SG_MUL_VAL_ 1536 Level Subfunction 1-1;")),
+          aboutLine("Seed of message 1536 is multiplexed by Session, not by the message's multiplexor Service; it "
+                    "is left out",
+                    15, QStringLiteral("SG_MUL_VAL_ 1536 Seed Session 1-3;"))}},
         {"open_comment_at_end.dbc",
          {"Mode 0 0 Climate control\r\nmode", "Temp 0 0 "},
          {aboutLine("Comment without its closing ';'", 8, QStringLiteral("CM_ SG_ 100 Mode \"Climate control"))}},
@@ -285,7 +291,7 @@ TEST(DbcFileReading, PathsThatAreNoReadableFile)
         qint64 sparseSize; // -1: the path is used as it is
         QString error;
     };
-    const QString tooLarge = QStringLiteral("DBC-File: %1 is too large (%2 MB).");
+    const QString tooLarge = QStringLiteral("DBC-File: %1 is too large (%2 MiB; at most 256 MiB).");
     const QString above = vkdtest::outputPath(QStringLiteral("above_limit.dbc"));
     const QString huge = vkdtest::outputPath(QStringLiteral("huge.dbc"));
     const Case cases[] = {

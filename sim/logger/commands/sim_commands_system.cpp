@@ -1,5 +1,6 @@
 // The logger's own status and version queries, and the logging switch the connection gate uses.
 #include "sim_command_table.h"
+#include "sim_system_state.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ QByteArray cpuHardwareVersion(SimCommandContext&)
     return QByteArrayLiteral("mst_cpu_hw_version=3");
 }
 
-QByteArray disableStopLogging(SimCommandContext&)
+QByteArray disableStopLogging(SimCommandContext& c)
 {
+    c.system.change([](SimSystemSettings& s) { s.status_bits &= ~SimSystemSettings::Recording; });
     return SimCommandTable::ok();
 }
 

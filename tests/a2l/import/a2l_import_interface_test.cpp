@@ -74,22 +74,28 @@ TEST(A2lImportInterface, TransportDecision)
         bool xcpBit;
     };
     const QByteArray dynamicDaq = protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("DYNAMIC", event("e", "0"));
+    // The refusal says what the page looked for.
+    const QString noCan =
+        QStringLiteral("No supported configuration found: the file has no CCP or XCP on CAN interface data.");
+    const QString noEthernet = QStringLiteral(
+        "No supported configuration found: the file has no XCP on Ethernet (UDP or TCP) interface data.");
     const Case cases[] = {
-        {"no interface data", QByteArray(), A2L_TARGET_CAN, "No supported configuration found.", 0, false},
-        {"no interface data", QByteArray(), A2L_TARGET_ETHERNET, "No supported configuration found.", 0, false},
-        {"XCP without transport", xcp(dynamicDaq), A2L_TARGET_CAN, "No supported configuration found.", 0, false},
-        {"other interface data only", "/begin IF_DATA CANAPE_EXT 100 /end IF_DATA\n", A2L_TARGET_CAN,
-         "No supported configuration found.", 0, false},
-        {"CCP in lower case", "/begin IF_DATA asap1b_ccp\n" + kTpBlob + "/end IF_DATA\n", A2L_TARGET_CAN,
-         "No supported configuration found.", 0, false},
+        {"no interface data", QByteArray(), A2L_TARGET_CAN, noCan, 0, false},
+        {"no interface data", QByteArray(), A2L_TARGET_ETHERNET, noEthernet, 0, false},
+        {"XCP without transport", xcp(dynamicDaq), A2L_TARGET_CAN, noCan, 0, false},
+        {"other interface data only", "/begin IF_DATA CANAPE_EXT 100 /end IF_DATA\n", A2L_TARGET_CAN, noCan, 0, false},
+        {"CCP in lower case", "/begin IF_DATA asap1b_ccp\n" + kTpBlob + "/end IF_DATA\n", A2L_TARGET_CAN, noCan, 0,
+         false},
         {"XCP in lower case", "/begin IF_DATA xcp\n" + dynamicDaq + kCanTransport + "/end IF_DATA\n", A2L_TARGET_CAN,
-         "No supported configuration found.", 0, false},
+         noCan, 0, false},
         {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_CAN,
-         "Multiple Supported Interfaces Found", 0, false},
+         "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP", 0, false},
         {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_ETHERNET,
-         "Multiple Supported Interfaces Found", 0, false},
+         "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP", 0, false},
         {"CCP and XCP", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN,
-         "Multiple Supported Interfaces Found", 0, false},
+         "Multiple Supported Interfaces Found: CCP, XCP on CAN", 0, false},
+        {"all four", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport + kUdpTransport + kTcpTransport),
+         A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: CCP, XCP on CAN, XCP on UDP, XCP on TCP", 0, false},
         {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN, QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
         {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_ETHERNET,
          "This file does not contain a valid Ethernet configuration but it supports CAN.\nPlease try to load it "

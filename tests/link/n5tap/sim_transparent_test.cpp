@@ -1,11 +1,13 @@
 // The controllers as the facade owns them, against the simulated logger in its own thread: what reaches the
 // logger, to the byte, and the modules' answers coming back as transparent live records.
 #include "data_handler_class.h"
+#include "logger_data_handler_class.h"
 #include "loopback.h"
 #include "n5tap_fakes.h"
 #include "n5taptransparent.h"
 #include "sim_logger_harness.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace n5taptest;
@@ -152,3 +154,31 @@ TEST(N5TapWithLogger, LoggerErrorRepliesReachTheReport)
 }
 
 } // namespace
+
+namespace {
+
+QStringList g_warnings;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+} // namespace
+
+// With every kind of record streaming and no module asked anything, no transparent-mode data may come: each
+// record of it would be a warning on the console, a hundred a second.
+TEST(SimTransparent, NoDataComesThatNobodyAskedFor)
+{
+    vkdtest::FacadeWithLogger env(vkdtest::loopback(LoopbackBlock::LinkN5tap, 6));
+    ASSERT_TRUE(env.connect());
+    env.facade->data_handler->live_data_enabled = 1;
+    QSignalSpy status(env.facade.get(), &Logger_Data_Handler_Class::signal_system_infos_received);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    const bool streamed = vkdtest::wait_until([&] { return status.size() >= 20; }, 20000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(streamed);
+    EXPECT_FALSE(g_warnings.contains(QStringLiteral("Data Arrived - but noone expected it.."))) << qPrintable(g_warnings.join(QLatin1Char('\n')));
+}

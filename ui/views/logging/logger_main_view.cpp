@@ -108,6 +108,10 @@ Logger_Main_View::~Logger_Main_View()
 
 void Logger_Main_View::slot_update_gui_system_infos()
 {
+    // A record that was on its way when the connection went says nothing about the logger now: the
+    // indicators stay "unknown" until the next connection.
+    if (!facade->is_connected())
+        return;
     const uint32_t status = facade->system_infos->status_bits;
     const bool recording = status & SystemInfo_DataContainer::Recording;
     if (recording && (last_logging_state == 0 || last_logging_state == 2)) {

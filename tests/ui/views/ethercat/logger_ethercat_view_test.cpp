@@ -1,5 +1,6 @@
 // The EtherCAT page on the real facade, offline and against the simulated logger: discovery, comparison and
 // reset as the logger sees them, the live master information, the live-data throttle, and edits.
+#include "data_handler_class.h"
 #include "ethercat_live_values.h"
 #include "fakes.h"
 #include "logger_ethercat_view.h"
@@ -7,6 +8,7 @@
 #include "model_ethercat.h"
 #include "sim_logger_harness.h"
 #include "terminalstruct.h"
+#include "wait_until.h"
 
 #include <QColor>
 #include <QKeySequence>
@@ -315,4 +317,23 @@ TEST(EthercatPage, EditsGoToTheLogger)
     EXPECT_EQ(f.traffic(), QList<QByteArray>{"record 70"});
     EXPECT_TRUE(vkdtest::wait_until([&] { return f.record().sample_rate == 500; }));
     EXPECT_EQ(spin->value(), 500);
+}
+
+// As a user does it: Enable, wait for the master, then the update button: the slaves and signals appear.
+TEST(EthercatPage, EnabledMasterComesUpAndItsSlavesAreDiscovered)
+{
+    EcatPage f(8);
+    f.fl.facade->data_handler->live_data_enabled = 1;
+    auto* update = f.child<QPushButton>("pushButton_show_ecat_details");
+    f.child<QPushButton>("pushButton_ecat_enable")->click();
+    QLabel* status = f.child<QLabel>("info_status_txt");
+    ASSERT_TRUE(vkdtest::wait_until([&] { return status->text().contains(QLatin1String("Operational")); }, 20000))
+        << qPrintable(status->text());
+    EXPECT_EQ(status->text(), QStringLiteral("<font color='green'>Operational</font>"));
+    EXPECT_EQ(f.child<QLabel>("error_txt")->text(), QStringLiteral("No errors."));
+    EXPECT_TRUE(update->isEnabled());
+    f.prompts.answers = {QMessageBox::Ok};
+    update->click();
+    EXPECT_EQ(f.child<QTableView>("tableView_ecat_slaves")->model()->rowCount(), 3);
+    EXPECT_EQ(f.child<QTableView>("tableView_ecat_signals")->model()->rowCount(), 6);
 }

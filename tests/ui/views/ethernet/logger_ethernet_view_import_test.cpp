@@ -8,7 +8,9 @@
 #include "fakes.h"
 #include "test_output.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using ethtest::EthPage;
@@ -201,4 +203,28 @@ TEST(EthernetImport, RealFileThroughTheLoader)
     f.ui().pushButton_load_a2l_file->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
+}
+
+// The A2L file the README's first steps name for the Ethernet page imports there: the DAQ strategy comes next.
+TEST(EthernetImport, TheReadmesExampleImports)
+{
+    QFile readme(vkdtest::repositoryPath(QStringLiteral("README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QRegularExpression a2l(QStringLiteral("`(tests/fixtures/a2l/[^`]+\\.a2l)`"));
+    QRegularExpressionMatchIterator examples = a2l.globalMatch(QString::fromUtf8(readme.readAll()));
+    QStringList paths;
+    while (examples.hasNext())
+        paths << examples.next().captured(1);
+    ASSERT_EQ(paths.size(), 2) << qPrintable(paths.join(QLatin1Char(' '))); // the CAN page's, then this page's
+
+    EthPage f(151);
+    FakePrompter prompter;
+    FakeFileDialogs files;
+    files.answers << vkdtest::repositoryPath(paths[1]);
+    QSignalSpy finished(&f.page->get_a2l_loader(), &LoadA2lAsync::loadFinished);
+    f.ui().pushButton_load_a2l_file->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
+    EXPECT_TRUE(finished.front().front().toBool()) << qPrintable(f.page->get_a2l_loader().error_text());
+    EXPECT_TRUE(prompter.seen.isEmpty());
+    EXPECT_NE(shown<DialogDaqAssStratSel>(f.page.get()), nullptr);
 }

@@ -1,5 +1,5 @@
 // The logging control page: status indicators, application states, log trigger, event name and supply mode.
-// Each test that talks to a logger uses its own address n of the block (1 to 19 here).
+// Each test that talks to a logger uses its own address n of the block (1 to 19 and 70 to 79 here).
 #include "logger_main_view.h"
 
 #include "config_record_types.h"
@@ -88,11 +88,13 @@ QList<StreamingClass_Cfg_LogTrigger> triggersSent(const Env& env)
 
 TEST(LoggerMainView, LoggingIndicatorIsWrittenOnlyWhenTheStateChanges)
 {
-    Env env(0);
+    Env env(70); // connected, without live data: the records below are the only ones
     MainPage p(env);
     QLabel* log = p.w<QLabel>("label_logging_status");
     EXPECT_FALSE(log->isEnabled());
     EXPECT_EQ(log->text(), QStringLiteral("unknown")); // no logger yet
+    ASSERT_TRUE(env.connect());
+    EXPECT_EQ(log->text(), QStringLiteral("unknown")); // nothing heard of it yet
 
     p.status(SystemInfo_DataContainer::Recording);
     EXPECT_TRUE(log->isEnabled());
@@ -118,8 +120,9 @@ TEST(LoggerMainView, LoggingIndicatorIsWrittenOnlyWhenTheStateChanges)
 
 TEST(LoggerMainView, SupplyIndicatorShowsTheFourCasesOnEveryRecord)
 {
-    Env env(0);
+    Env env(71);
     MainPage p(env);
+    ASSERT_TRUE(env.connect());
     QLabel* aux = p.w<QLabel>("label_aux_supply_status");
     struct Case {
         uint32_t bits;

@@ -1,0 +1,101 @@
+// Multiplexing as the record can hold it: one switch per message, and one value of that switch per
+// multiplexed signal. What SG_MUL_VAL_ says beyond that (several values, a switch of its own) is said in a
+// warning; a signal is never left to be decoded by a switch the file does not give it.
+#include "dbc_file_parser.h"
+#include "dbc_statement.h"
+#include "dbc_text.h"
+
+#include <QHash>
+
+#include <vector>
+
+void DBC_File_Parser::resolve_multiplexing()
+{
+    // The switches and multiplexed records of each message, in list order.
+    QHash<quint32, std::vector<int>> messages;
+    for (int i = 0; i < dbc_signals.size(); ++i) {
+        const StreamingClass_DBC_Signal& s = *dbc_signals[i];
+        if (s.muxType != DBC_MUX_NONE)
+            messages[dbctext::messageKey(s.msgId, s.isExtended != 0)].push_back(i);
+    }
+    if (messages.isEmpty())
+        return;
+    const auto valuesOf = [this](quint32 key, const QString& name) -> const dbctext::MuxValues* {
+        for (const dbctext::MuxValues& v : m_muxValues) {
+            if (dbctext::messageKey(v.writtenId) == key && dbctext::equals(v.signal, name))
+                return &v;
+        }
+        return nullptr;
+    };
+
+    std::vector<bool> leftOut(size_t(dbc_signals.size()), false);
+    for (auto message = messages.cbegin(); message != messages.cend(); ++message) {
+        const StreamingClass_DBC_Signal* multiplexor = nullptr;
+        int switches = 0;
+        for (const int i : message.value()) {
+            StreamingClass_DBC_Signal& s = *dbc_signals[i];
+            if (s.muxType != DBC_MUX_SWITCH)
+                continue;
+            if (switches++ == 0) {
+                multiplexor = &s;
+                continue;
+            }
+            s.muxType = DBC_MUX_NONE;
+            const dbctext::SignalLine& line = m_signalLines[size_t(i)];
+            warn(QStringLiteral("%1 is a second multiplexor of message %2, read as a plain signal")
+                     .arg(s.name)
+                     .arg(line.writtenId),
+                 line.number, line.text);
+        }
+        for (const int i : message.value()) {
+            StreamingClass_DBC_Signal& s = *dbc_signals[i];
+            if (s.muxType != DBC_MUX_MULTIPLEXED)
+                continue;
+            const dbctext::SignalLine& line = m_signalLines[size_t(i)];
+            const dbctext::MuxValues* values = valuesOf(message.key(), s.name);
+            if (!values) {
+                if (switches > 1) {
+                    leftOut[size_t(i)] = true;
+                    warn(QStringLiteral("%1 of message %2 is multiplexed, but no SG_MUL_VAL_ names which of its %3 "
+                                        "multiplexors switches it; it is left out")
+                             .arg(s.name)
+                             .arg(line.writtenId)
+                             .arg(switches),
+                         line.number, line.text);
+                }
+                continue;
+            }
+            const QString switchName = values->switchName.toString();
+            if (!multiplexor || multiplexor->name != switchName) {
+                leftOut[size_t(i)] = true;
+                const QString why = multiplexor ? QStringLiteral("not by the message's multiplexor %1").arg(multiplexor->name)
+                                                : QStringLiteral("but the message has no multiplexor");
+                warn(QStringLiteral("%1 of message %2 is multiplexed by %3, %4; it is left out")
+                         .arg(s.name)
+                         .arg(line.writtenId)
+                         .arg(switchName, why),
+                     values->number, values->text);
+                continue;
+            }
+            s.muxValue = values->first;
+            if (!values->single) {
+                warn(QStringLiteral("%1 of message %2 is multiplexed by %3 for the values %4; it is decoded only when "
+                                    "%3 is %5")
+                         .arg(s.name)
+                         .arg(line.writtenId)
+                         .arg(switchName, values->values.toString())
+                         .arg(values->first),
+                     values->number, values->text);
+            }
+        }
+    }
+
+    int kept = 0;
+    for (int i = 0; i < dbc_signals.size(); ++i) {
+        if (leftOut[size_t(i)])
+            delete dbc_signals[i];
+        else
+            dbc_signals[kept++] = dbc_signals[i];
+    }
+    dbc_signals.erase(dbc_signals.begin() + kept, dbc_signals.end());
+}
