@@ -5,7 +5,7 @@
 // list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); one
 // whose timestamp lies far from it is held back until the next timed entry shows whether the log's time jumped
 // (the entry is then dispatched) or its timestamp is damaged (it is left out and counted for the groups that
-// would have taken it, which finishLog reports). Which groups can take an entry comes from their routes
+// would have taken it, which finishLog reports); entries without a timestamp go on meanwhile. Which groups can take an entry comes from their routes
 // (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN identifier, so that a
 // CAN frame meets only the groups of its message instead of every group of the log; the result is the same as
 // offering every entry to every group.

@@ -3,7 +3,8 @@
 // took no entry for longer than a wrap of the 32-bit microsecond counter (about 71.6 minutes) can still be put
 // into the right wrap period. Interface_MDF4_CPU_Timestamps collects one stream (Interface_Data_CPU_Timestamps)
 // per interface index, in the order of their first entries; every channel's checkTimestamp compares its
-// timestamp with them.
+// timestamp with them. The group also holds the log's own time (MDF4_LogTime), which the group list keeps and which
+// places every channel's and every stream's timestamps.
 //
 // The group has no context of its own (no temporary file, no records, never written to the MDF4 file). The
 // worker gives it the conversion context after creating it; equal consecutive timestamps of a stream, which can

@@ -202,9 +202,9 @@ bool MDF4File::readLinkAt(uint64_t at, uint16_t tag, uint32_t index, uint64_t& v
 }
 
 // Readers refuse a channel without a name and a channel group without channels. A nameless channel (or one whose
-// name is an empty text) is named "channel_<n>" after its position in the group (from 0); a group without channels leaves its data group's
-// chain when it is the data group's only group (the data group then goes as well, below) or has no records, so
-// that the records of the other groups keep their meaning.
+// name is an empty text) is named "channel_<n>" after its position in the group (from 0); a group without
+// channels leaves its data group's chain when it is the data group's only group (the data group then goes as
+// well, below) or has no records, so that the records of the other groups keep their meaning.
 void MDF4File::repairChannelGroups()
 {
     ChainTails tails;
