@@ -31,8 +31,8 @@ std::unique_ptr<TerminalStruct> configurationFromBlock(const QByteArray& block)
 // where the configuration really ends.
 struct HeadLayout {
     bool checksumMismatch = false;
-    qint64 extra = 0;         // bytes of the head behind its configuration and checksum
-    bool extraIsLog = false;  // and the configuration shows that they are the log's first entries
+    qint64 extra = 0;        // bytes of the head behind its configuration and checksum
+    bool extraIsLog = false; // and the configuration shows that they are the log's first entries
 };
 
 HeadLayout headLayoutOf(const QByteArray& block)

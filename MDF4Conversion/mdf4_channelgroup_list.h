@@ -5,10 +5,10 @@
 // list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); one
 // whose timestamp lies far from it is held back until the next timed entry shows whether the log's time jumped
 // (the entry is then dispatched) or its timestamp is damaged (it is left out and counted for the groups that
-// would have taken it, which finishLog reports); entries without a timestamp go on meanwhile. Which groups can take an entry comes from their routes
-// (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN identifier, so that a
-// CAN frame meets only the groups of its message instead of every group of the log; the result is the same as
-// offering every entry to every group.
+// would have taken it, which finishLog reports); entries without a timestamp go on meanwhile. Which groups can take an
+// entry comes from their routes (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN
+// identifier, so that a CAN frame meets only the groups of its message instead of every group of the log; the result is
+// the same as offering every entry to every group.
 //
 // Staging: every few thousand entries the list looks at its groups' temporary files; once the log has run
 // for a while (MDF4_BlockStore::settleMicroseconds past the smallest first timestamp) it fixes the store's start
@@ -91,7 +91,7 @@ private:
 
     MDF4_Conversion_Context* m_context;
     MDF4_LogTime* m_logTime = nullptr; // the CPU-timestamp group's, where there is one
-    StdLogEntry m_held;                 // an entry whose timestamp lies far from the log's time, while m_holding
+    StdLogEntry m_held;                // an entry whose timestamp lies far from the log's time, while m_holding
     bool m_holding = false;
     bool m_steady = false; // the log's time is known and no entry is held back
     // Declared before the groups: their temporary files give their blocks back to it when they go.

@@ -75,7 +75,8 @@ Body bodyOf(uint8_t type)
 StdLogEntry::StdLogEntry(const StdLogEntry& other)
     : valid(other.valid), marker(other.marker), length(other.length), type(other.type),
       interfaceIndex(other.interfaceIndex), headerByte1(other.headerByte1), headerByte2(other.headerByte2),
-      timed(other.timed), timestamp(other.timestamp), identifier(canIdentifierValue(other.identifier)), payload(other.payload)
+      timed(other.timed), timestamp(other.timestamp), identifier(canIdentifierValue(other.identifier)),
+      payload(other.payload)
 {
 }
 

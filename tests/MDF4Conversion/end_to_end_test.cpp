@@ -252,8 +252,8 @@ TEST(EndToEnd, AnEmptySignalNameIsReadBackByItsPlaceInTheGroup)
     const Converted file = readConverted(run.output);
     const int dg = file.group(QStringLiteral("channel_1"));
     ASSERT_GE(dg, 0);
-    EXPECT_EQ(file.channelNames(dg), QStringList({QStringLiteral("Timestamp"), QStringLiteral("channel_1"),
-                                                  QStringLiteral("Speed")}));
+    EXPECT_EQ(file.channelNames(dg),
+              QStringList({QStringLiteral("Timestamp"), QStringLiteral("channel_1"), QStringLiteral("Speed")}));
     expectSeries(file, QStringLiteral("channel_1"), 0, times, first);
     expectSeries(file, QStringLiteral("Speed"), 0, times, speed);
 }
@@ -275,8 +275,8 @@ void expectSeries(const Converted& file, const QString& channel, const Series& s
 TEST(EndToEnd, LongSilencesWithoutCyclicTimestampsKeepEveryTime)
 {
     TerminalStruct cfg(QStringLiteral("silent"));
-    for (const auto& m : {std::make_pair("Always", 0x100u), std::make_pair("Silent", 0x200u),
-                          std::make_pair("Late", 0x300u)})
+    for (const auto& m :
+         {std::make_pair("Always", 0x100u), std::make_pair("Silent", 0x200u), std::make_pair("Late", 0x300u)})
         cfg.cfg_can[0].dbc_signals << dbcSignal(QString::fromLatin1(m.first), m.second, 0, 16);
     constexpr int kSeconds = 3 * 3600;
     constexpr uint64_t kStart = 1000;

@@ -390,7 +390,8 @@ TEST(Factory, UnsupportedEthercatTypesAreToldInTheDebugOutputOnly)
     EXPECT_TRUE(c.messages.warnings.empty()) << c.messages.warnings.front();
     EXPECT_TRUE(c.messages.errors.empty());
     EXPECT_TRUE(c.messages.status.empty());
-    const QString lead = QStringLiteral("ERROR - MDF4 CONVERSION: Trying to Convert an Unknown EtherCAT Type to MDF4! Type: ");
+    const QString lead =
+        QStringLiteral("ERROR - MDF4 CONVERSION: Trying to Convert an Unknown EtherCAT Type to MDF4! Type: ");
     EXPECT_EQ(g_debugLines.filter(QStringLiteral("ERROR - MDF4 CONVERSION")),
               QStringList({lead + QStringLiteral("8"), lead + QStringLiteral("99")}));
 }

@@ -213,12 +213,18 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<int> taken;      // their numbers
     } cases[] = {
         {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
-        {"the 32-bit counter wraps", {0xFFFFFF00u, 0x100, 0x200}, {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200}, {0, 1, 2}},
+        {"the 32-bit counter wraps",
+         {0xFFFFFF00u, 0x100, 0x200},
+         {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200},
+         {0, 1, 2}},
         {"the log silent as a whole for 20 minutes",
          {1000, 1000 + 20 * kMin, 2000 + 20 * kMin},
          {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
          {0, 1, 2}},
-        {"the last entry after a silence", {1000, 2000, 2000 + 30 * kMin}, {1000, 2000, 2000 + 30ull * kMin}, {0, 1, 2}},
+        {"the last entry after a silence",
+         {1000, 2000, 2000 + 30 * kMin},
+         {1000, 2000, 2000 + 30ull * kMin},
+         {0, 1, 2}},
         {"a silence across the wrap", {0xF0000000u, 0x10, 0x20}, {0xF0000000u, kWrap + 0x10, kWrap + 0x20}, {0, 1, 2}},
         {"bit 30 set in one entry",
          {1000, 2000, 3000 | (1u << 30), 4000, 5000},
@@ -257,7 +263,8 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         EXPECT_EQ(taken, k.taken);
         // The counter's one wrap is said; a step back within the log's time is no wrap.
         const bool wraps = std::any_of(k.times.begin(), k.times.end(), [](uint64_t t) { return t >= kWrap; });
-        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.status, "->(timestamp_now < timestamp_last)"), wraps ? 1 : 0);
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.status, "->(timestamp_now < timestamp_last)"),
+                  wraps ? 1 : 0);
         if (k.raw == std::vector<uint32_t>({1000, 2000, 1500, 3000})) {
             EXPECT_TRUE(c.messages.hasStatus("Timestamp adjustment applied, no 32-Bit overflow: the timestamp lies "
                                              "behind the signal's last one within the time of the log. Timestamp "
@@ -285,8 +292,9 @@ TEST(LogTime, DamagedCyclicTimestampIsLeftOut)
     list.finishLog();
     ASSERT_EQ(c.cpu.sources.size(), 1u);
     EXPECT_EQ(c.cpu.sources[0]->timestamps, std::vector<uint64_t>({1000, 2000, 4000}));
-    EXPECT_EQ(c.messages.warnings,
-              std::vector<std::string>({"1 entries of Cyclic-CPU-Timestamps had a damaged timestamp and were left out."}));
+    EXPECT_EQ(
+        c.messages.warnings,
+        std::vector<std::string>({"1 entries of Cyclic-CPU-Timestamps had a damaged timestamp and were left out."}));
 }
 
 TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)

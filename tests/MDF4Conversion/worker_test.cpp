@@ -169,7 +169,8 @@ TEST(Worker, TemporaryFolderIsMadeOrTheReasonGiven)
         QObject::connect(&worker, &WorkerConvertMDF4::sig_error, [&](const QString& e) { errors << e; });
         worker.process();
         if (k.reason.isEmpty()) {
-            EXPECT_TRUE(errors.filter(QStringLiteral("Unable")).isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(errors.filter(QStringLiteral("Unable")).isEmpty())
+                << errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(QFile::exists(output));
             EXPECT_FALSE(QFileInfo::exists(k.tmp)) << "the folder it made goes when it is empty";
         } else {
@@ -307,7 +308,8 @@ TEST(Worker, HeadLengthThatDisagreesWithItsConfigurationIsSaid)
     const QByteArray unchecked = grown(head.left(head.size() - 4), 0); // the byte array alone
     const QString read = QStringLiteral("The head of the log is 32768 bytes longer than its configuration: the entries "
                                         "are read from where the configuration ends.");
-    const QString lost = QStringLiteral("32768 bytes after the configuration at the head of the log have not been read.");
+    const QString lost =
+        QStringLiteral("32768 bytes after the configuration at the head of the log have not been read.");
     const struct {
         const char* what;
         QByteArray head;

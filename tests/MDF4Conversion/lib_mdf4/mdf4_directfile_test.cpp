@@ -208,8 +208,9 @@ TEST(MDirectFile, ReadsAtOffsetsNearTheEndOfTheRangeFail)
             ASSERT_TRUE(f.write(100, 4, "more"));
         else
             ASSERT_TRUE(f.read(0, 1, &first)) << "fills the window";
-        for (const uint64_t offset : std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63,
-                                      (1ull << 63) - 8, 1ull << 62}) {
+        for (const uint64_t offset :
+             std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63,
+                                             (1ull << 63) - 8, 1ull << 62}) {
             for (const uint64_t count : {1u, 8u, 24u, 4096u, 8000u}) {
                 std::vector<char> buffer(count, 'u');
                 EXPECT_FALSE(f.read(offset, count, buffer.data())) << offset << " " << count;

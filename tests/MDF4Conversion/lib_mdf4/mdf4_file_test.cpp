@@ -202,9 +202,9 @@ TEST(MDF4File, DataGroupsWithoutChannelGroupLeaveTheChain)
 }
 
 // Readers refuse nameless channels and channel groups without channels. On close, a nameless channel (or one
-// whose name is empty) is named after its position in its group, the last one too (still in memory); a channel group without channels leaves
-// its data group (which then leaves the file when it has no other group), unless it has records among other
-// groups' records.
+// whose name is empty) is named after its position in its group, the last one too (still in memory); a channel group
+// without channels leaves its data group (which then leaves the file when it has no other group), unless it has records
+// among other groups' records.
 TEST(MDF4File, NamelessChannelsAreNamedAndGroupsWithoutChannelsLeave)
 {
     const QString path = vkdtest::outputPath(QStringLiteral("repaired.mf4"));

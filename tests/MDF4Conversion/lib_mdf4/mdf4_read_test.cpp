@@ -372,12 +372,17 @@ TEST(MDF4FileReading, LinksNearTheEndOfTheRangeLoadNothing)
         uint64_t block;
         uint32_t index;
     } links[] = {
-        {"first data group", M4_HD_POSITION, HD_DG_FIRST}, {"first channel group", dgAt, DG_CG_FIRST},
-        {"data section", dgAt, DG_DATA},                    {"first channel", cgAt, CG_CN_FIRST},
-        {"channel name", cnAt, CN_TX_NAME},                 {"first data list", hlAt, HL_DL_FIRST},
-        {"first data block", dlAt, 1},                      {"next data group", dgAt, DG_DG_NEXT},
+        {"first data group", M4_HD_POSITION, HD_DG_FIRST},
+        {"first channel group", dgAt, DG_CG_FIRST},
+        {"data section", dgAt, DG_DATA},
+        {"first channel", cgAt, CG_CN_FIRST},
+        {"channel name", cnAt, CN_TX_NAME},
+        {"first data list", hlAt, HL_DL_FIRST},
+        {"first data block", dlAt, 1},
+        {"next data group", dgAt, DG_DG_NEXT},
     };
-    for (const uint64_t far : std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63}) {
+    for (const uint64_t far :
+         std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63}) {
         for (const auto& l : links) {
             SCOPED_TRACE(std::string(l.what) + " at " + std::to_string(far));
             QByteArray damaged = original;
