@@ -27,20 +27,42 @@ std::unique_ptr<TerminalStruct> configurationFromBlock(const QByteArray& block)
 
 // A head is the configuration file's content: a byte array (u32 N, big-endian, and N bytes), then, in what the
 // logger writes, the checksum of those N bytes (i32, big-endian). A head of exactly the byte array has none.
-bool headChecksumMatches(const QByteArray& block)
+// Where the head's length claims more than that, the checksum (or, in a head without one, the first entry) tells
+// where the configuration really ends.
+struct HeadLayout {
+    bool checksumMismatch = false;
+    qint64 extra = 0;        // bytes of the head behind its configuration and checksum
+    bool extraIsLog = false; // and the configuration shows that they are the log's first entries
+};
+
+HeadLayout headLayoutOf(const QByteArray& block)
 {
+    HeadLayout layout;
     if (block.size() < 4)
-        return true;
+        return layout;
     const auto* p = reinterpret_cast<const uchar*>(block.constData());
     const quint32 n = qFromBigEndian<quint32>(p);
     if (n == 0xFFFFFFFFu || qint64(n) + 4 > block.size())
-        return true; // no byte array: the configuration is refused for that already
-    if (qint64(n) + 4 == block.size())
-        return true;
-    if (qint64(n) + 8 > block.size())
-        return false;
-    const qint32 stored = qFromBigEndian<qint32>(p + block.size() - 4);
-    return stored == TerminalStruct::checksum(block.mid(4, int(n)));
+        return layout; // no byte array: the configuration is refused for that already
+    const qint64 arrayEnd = qint64(n) + 4;
+    const qint64 checksumEnd = arrayEnd + 4;
+    if (arrayEnd == block.size())
+        return layout;
+    const bool checksummed = checksumEnd <= block.size()
+                             && qFromBigEndian<qint32>(p + arrayEnd) == TerminalStruct::checksum(block.mid(4, int(n)));
+    if (block.size() <= checksumEnd) {
+        layout.checksumMismatch = !checksummed;
+        return layout;
+    }
+    const bool entryFollows = p[arrayEnd] == 0xAA && p[arrayEnd + 1] == 0x55;
+    if (checksummed || entryFollows) {
+        layout.extra = block.size() - (checksummed ? checksumEnd : arrayEnd);
+        layout.extraIsLog = true;
+        return layout;
+    }
+    layout.checksumMismatch = true;
+    layout.extra = block.size() - checksumEnd;
+    return layout;
 }
 
 } // namespace
@@ -59,7 +81,12 @@ LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_
     if (!m_configuration || m_dataOffset <= 4)
         return;
     m_valid = true;
-    m_headChecksumMismatch = !headChecksumMatches(block);
+    const HeadLayout layout = headLayoutOf(block);
+    m_headChecksumMismatch = layout.checksumMismatch;
+    m_headExtraBytes = uint64_t(layout.extra);
+    m_headExtraIsLog = layout.extraIsLog;
+    if (m_headExtraIsLog)
+        m_dataOffset -= uint32_t(layout.extra);
     // A file that does not open reads as an empty one.
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_fileAtEnd = true;

@@ -13,7 +13,9 @@
 // hasReadError() / errorString(), so that the caller can tell a cut-off conversion from a complete one.
 //
 // The head's checksum (the configuration file's, after its byte array) is checked when the head holds one; a
-// mismatch is kept as headChecksumMismatch() and the configuration is read all the same.
+// mismatch is kept as headChecksumMismatch() and the configuration is read all the same. A head whose length
+// claims more bytes than its configuration and checksum hold is read up to where they end, when they show it
+// (headExtraBytes(), headExtraIsLog()).
 #include "stdlogentry.h"
 
 #include <QFile>
@@ -44,7 +46,7 @@ public:
     // The file has a usable configuration in its head; entries may be read.
     bool isValid() const { return m_valid; }
     TerminalStruct* configuration() const { return m_configuration.get(); }
-    // Offset of the first entry: L + 4.
+    // Offset of the first entry: L + 4, or where the configuration ends when the head's length claims more.
     uint32_t dataOffset() const { return m_dataOffset; }
 
     // Fills entry with the next whole entry (an entry whose N is below 4 is consumed and comes back with valid
@@ -71,6 +73,12 @@ public:
     // Whether the head holds a checksum that does not match its configuration (or a length that leaves no room
     // for one where it should stand).
     bool headChecksumMismatch() const { return m_headChecksumMismatch; }
+    // Bytes the head's length claims behind its configuration and checksum (0 for a head of the right length),
+    // and whether the configuration's checksum, or an entry where a head without one ends, showed that they are
+    // the log's first entries: the entries are then read from there (dataOffset()), else those bytes are passed
+    // over.
+    uint64_t headExtraBytes() const { return m_headExtraBytes; }
+    bool headExtraIsLog() const { return m_headExtraIsLog; }
 
     // Bytes skipped during the last readNextLogEntry call, and the file offset of the first of them.
     uint64_t skippedBytes() const { return m_skippedBytes; }
@@ -119,6 +127,8 @@ private:
     int64_t m_trailingStart = 0;
     bool m_trailingCutEntry = false;
     bool m_headChecksumMismatch = false;
+    uint64_t m_headExtraBytes = 0;
+    bool m_headExtraIsLog = false;
     double m_progressFactor = 0.0;
     QString m_readError;
 };

@@ -115,6 +115,14 @@ void MDF4_ChannelGroup::addRoutes(std::vector<MDF4_Route>& routes) const
     routes.push_back(route);
 }
 
+bool MDF4_ChannelGroup::ownsEntry(const StdLogEntry* entry) const
+{
+    if (recordTypeFilter != 0 && recordTypeFilter != entry->type)
+        return false;
+    return std::any_of(dataChannels.begin(), dataChannels.end(),
+                       [entry](const auto& channel) { return channel->matchesEntry(entry); });
+}
+
 void MDF4_ChannelGroup::addCanValueRoutes(std::vector<MDF4_Route>& routes, uint8_t interfaceIndex, uint32_t value)
 {
     MDF4_Route route;

@@ -110,6 +110,14 @@ public:
     // every interface.
     virtual void addRoutes(std::vector<MDF4_Route>& routes) const;
 
+    // Whether the entry is one the group would take (its type, interface and the channels' own selection),
+    // whatever its payload and without touching any state: for counting the entries that were left out before
+    // they reached the group. By default: the filtered type and a channel that matches the entry.
+    virtual bool ownsEntry(const StdLogEntry* entry) const;
+    // The group's entries that were left out for a timestamp that does not fit the log's time (the list counts
+    // them).
+    uint64_t damagedTimestamps = 0;
+
     // Routes for CAN frames of one identifier value on one interface, standard and extended alike (where the value
     // fits the format): for groups that compare the identifier's value only.
     static void addCanValueRoutes(std::vector<MDF4_Route>& routes, uint8_t interfaceIndex, uint32_t value);

@@ -4,6 +4,8 @@
 #include "mdf4_conversion_context.h"
 #include "mdf4_cpu_timestamps.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
@@ -35,6 +37,71 @@ std::vector<uint32_t> merged(const std::vector<uint32_t>& a, const std::vector<u
 MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
     : m_context(context), m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
 {
+    if (context && context->cpuTimestamps)
+        m_logTime = &context->cpuTimestamps->logTime;
+}
+
+bool MDF4_ChannelGroupList::admit(const StdLogEntry& entry)
+{
+    if (!m_logTime)
+        return true;
+    if (m_holding) {
+        m_holding = false;
+        if (m_logTime->near(entry.timestamp) && !MDF4_LogTime::near(m_held.timestamp, entry.timestamp)) {
+            leaveOut(m_held);
+        } else {
+            m_logTime->jump(m_held.timestamp);
+            dispatchCounted(m_held);
+        }
+    }
+    m_steady = m_logTime->step(entry.timestamp);
+    if (m_steady)
+        return true;
+    m_held.assign(entry);
+    m_holding = true;
+    return false;
+}
+
+void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
+{
+    qDebug().noquote() << QStringLiteral("An entry of type %1 (interface %2) with the timestamp %3 is left out: the "
+                                         "log's time is %4.")
+                              .arg(entry.type)
+                              .arg(entry.interfaceIndex)
+                              .arg(entry.timestamp)
+                              .arg(m_logTime->now());
+    Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
+    if (cpu && cpu->ownsEntry(&entry))
+        ++cpu->damagedTimestamps;
+    const GroupRange range = groupsFor(entry);
+    for (uint32_t i = range.begin; i < range.end; ++i) {
+        MDF4_ChannelGroup& group = *m_routed[i].group;
+        if (group.ownsEntry(&entry))
+            ++group.damagedTimestamps;
+    }
+}
+
+void MDF4_ChannelGroupList::finishLog()
+{
+    if (m_holding) {
+        m_holding = false;
+        m_steady = true;
+        m_logTime->jump(m_held.timestamp);
+        dispatchCounted(m_held);
+    }
+    Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
+    if (!cpu)
+        return;
+    std::vector<const MDF4_ChannelGroup*> groups{cpu};
+    for (const auto& group : m_groups)
+        groups.push_back(group.get());
+    for (const MDF4_ChannelGroup* group : groups) {
+        if (group->damagedTimestamps == 0)
+            continue;
+        m_context->reportWarning(toUtf8(QStringLiteral("%1 entries of %2 had a damaged timestamp and were left out.")
+                                            .arg(group->damagedTimestamps)
+                                            .arg(group->name)));
+    }
 }
 
 MDF4_ChannelGroupList::~MDF4_ChannelGroupList()

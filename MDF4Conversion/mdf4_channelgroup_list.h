@@ -2,10 +2,13 @@
 // MDF4_ChannelGroupList: the channel groups of one conversion and the routing of every raw-log entry to them.
 //
 // dispatchLogEntry offers an entry to the cyclic CPU-timestamp group, then to the groups that can take it, in
-// list order, then to the metadata group. Which groups can take an entry comes from their routes
-// (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN identifier, so that a
-// CAN frame meets only the groups of its message instead of every group of the log; the result is the same as
-// offering every entry to every group.
+// list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); one
+// whose timestamp lies far from it is held back until the next timed entry shows whether the log's time jumped
+// (the entry is then dispatched) or its timestamp is damaged (it is left out and counted for the groups that
+// would have taken it, which finishLog reports); entries without a timestamp go on meanwhile. Which groups can take an
+// entry comes from their routes (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN
+// identifier, so that a CAN frame meets only the groups of its message instead of every group of the log; the result is
+// the same as offering every entry to every group.
 //
 // Staging: every few thousand entries the list looks at its groups' temporary files; once the log has run
 // for a while (MDF4_BlockStore::settleMicroseconds past the smallest first timestamp) it fixes the store's start
@@ -19,6 +22,7 @@
 #include "interface_metadata_debuginfos.h"
 #include "mdf4_blockstore.h"
 #include "mdf4_channelgroup.h"
+#include "mdf4_cpu_timestamps.h"
 
 #include <array>
 #include <memory>
@@ -40,10 +44,14 @@ public:
 
     void dispatchLogEntry(const StdLogEntry& entry)
     {
-        dispatch(entry);
-        if (++m_sinceStagingLook >= m_stagingLookInterval)
-            lookForStaging();
+        // The log's time takes a timed entry first; one far from it waits for the next (admit).
+        if (entry.timed && !(m_steady && m_logTime->stepNear(entry.timestamp)) && !admit(entry))
+            return;
+        dispatchCounted(entry);
     }
+    // At the end of the log: an entry still held back is taken (nothing tells against it), and every group whose
+    // entries were left out for a damaged timestamp is named in a warning with their number.
+    void finishLog();
     // Threads that compress full blocks during the parse: the parsing one and n - 1 beside it (default 1: blocks
     // are compressed in the parsing thread as they fill). Takes effect before the first group is staged.
     void setCompressionThreads(int n) { m_compressionThreads = n; }
@@ -63,12 +71,29 @@ private:
     };
 
     void dispatch(const StdLogEntry& entry);
+    void dispatchCounted(const StdLogEntry& entry)
+    {
+        dispatch(entry);
+        if (++m_sinceStagingLook >= m_stagingLookInterval)
+            lookForStaging();
+    }
+    // A timed entry that the log's time did not take, or one that comes while another is held back: the held one
+    // is taken (the log's time jumps to it) unless this entry lies near the log's time and not near it, which
+    // shows its timestamp damaged; then this one is taken, or held back in turn. True when it is to be
+    // dispatched now.
+    bool admit(const StdLogEntry& entry);
+    // The entry is left out: each group that would have taken it counts it.
+    void leaveOut(const StdLogEntry& entry);
     void lookForStaging();
     void buildIndex();
     GroupRange addRange(const std::vector<uint32_t>& groups);
     GroupRange groupsFor(const StdLogEntry& entry) const;
 
     MDF4_Conversion_Context* m_context;
+    MDF4_LogTime* m_logTime = nullptr; // the CPU-timestamp group's, where there is one
+    StdLogEntry m_held;                // an entry whose timestamp lies far from the log's time, while m_holding
+    bool m_holding = false;
+    bool m_steady = false; // the log's time is known and no entry is held back
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;
     int m_compressionThreads = 1;

@@ -38,14 +38,16 @@ bool Interface_Data_CPU_Timestamps::extractData(const StdLogEntry* entry, std::v
     qDebug().noquote() << "Cyclic Timestamp event count: " << timestamps.size() + 1;
 
     m_lastWasEqual = false;
-    if (timestamps.empty()) {
+    if (logTime && logTime->known()) {
+        timestamp = logTime->place(entry->timestamp);
+    } else if (timestamps.empty()) {
         if (offsetCompensation || timestamp == 0)
             timestamp += kWrapPeriod;
     } else if (timestamp < timestamps.back()) {
         timestamp += kWrapPeriod;
-    } else if (timestamp == timestamps.back()) {
-        m_lastWasEqual = true;
     }
+    if (!timestamps.empty() && timestamp == timestamps.back())
+        m_lastWasEqual = true;
     timestamps.push_back(timestamp);
     ++sampleCount;
     return true;
@@ -80,6 +82,7 @@ bool Interface_MDF4_CPU_Timestamps::processLogEntry(const StdLogEntry* entry)
     if (!taker) {
         auto source = std::make_unique<Interface_Data_CPU_Timestamps>(kEntryType, entry->interfaceIndex);
         source->context = context; // none: the sources report to the debug output only
+        source->logTime = &logTime;
         const bool compensated =
             std::any_of(sources.begin(), sources.end(), [](const auto& s) { return s->offsetCompensation; });
         if (compensated)

@@ -3,7 +3,8 @@
 // took no entry for longer than a wrap of the 32-bit microsecond counter (about 71.6 minutes) can still be put
 // into the right wrap period. Interface_MDF4_CPU_Timestamps collects one stream (Interface_Data_CPU_Timestamps)
 // per interface index, in the order of their first entries; every channel's checkTimestamp compares its
-// timestamp with them.
+// timestamp with them. The group also holds the log's own time (MDF4_LogTime), which the group list keeps and which
+// places every channel's and every stream's timestamps.
 //
 // The group has no context of its own (no temporary file, no records, never written to the MDF4 file). The
 // worker gives it the conversion context after creating it; equal consecutive timestamps of a stream, which can
@@ -15,6 +16,76 @@
 
 #include <memory>
 #include <vector>
+
+// The log's own time: the 32-bit microsecond timestamps of the entries, in the order of the log, extended to 64 bits.
+// The logger writes its entries in the order it takes them, so one entry's timestamp lies close to the ones
+// before it, whichever interface it comes from; a channel silent for longer than a wrap of the counter is placed
+// by the log's time, not by its own last timestamp, and one damaged timestamp stands out against it.
+//
+// An entry whose timestamp lies more than kMaxStep away from the log's time (either way) is not taken at once:
+// the list holds it back until the next timed entry tells whether the log's time really jumped there (a log that
+// was silent as a whole, the counter restarted) or the timestamp is damaged (the next entry lies near the log's
+// time and not near it). Used in the conversion worker's thread only.
+class MDF4_LogTime {
+public:
+    // About 4.5 minutes: far more than consecutive entries of a log lie apart or out of order (a log without
+    // cyclic CPU timestamps that is silent as a whole for longer only costs a wait for the next entry), and no
+    // more than a flip of bit 28 moves a timestamp: flips of the bits above it stand out.
+    static constexpr uint32_t kMaxStep = 0x10000000;
+
+    bool known() const { return m_known; }
+    // The latest time of the log in µs (0 before the first timed entry).
+    uint64_t now() const { return m_now; }
+    // Takes raw as the log's next timestamp when it lies within kMaxStep of the log's time either way (or is its
+    // first): true, and the time has moved forward to raw's when raw lies ahead. False, with nothing changed, when
+    // raw lies further away.
+    bool step(uint32_t raw) { return m_known ? stepNear(raw) : start(raw); }
+    // step for a log's time that is known.
+    bool stepNear(uint32_t raw)
+    {
+        const uint32_t d = raw - uint32_t(m_now);
+        if (d + kMaxStep > 2 * kMaxStep) // not within [-kMaxStep, kMaxStep] modulo 2^32
+            return false;
+        if (int32_t(d) > 0)
+            moveTo(m_now + d);
+        return true;
+    }
+    // Moves the log's time forward to raw (a jump that the next entry confirmed): by the distance from the log's
+    // time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
+    void jump(uint32_t raw) { moveTo(m_now + uint32_t(raw - uint32_t(m_now))); }
+    // Whether raw lies within kMaxStep of the timestamp from, either way.
+    static bool near(uint32_t from, uint32_t raw) { return uint32_t(raw - from) + kMaxStep <= 2 * kMaxStep; }
+    bool near(uint32_t raw) const { return near(uint32_t(m_now), raw); }
+    // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
+    // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
+    uint64_t place(uint32_t raw) const
+    {
+        const uint64_t from = m_now > kLimit ? m_from : 0;
+        return from + uint32_t(raw - uint32_t(from));
+    }
+    // Whether ts is what place gives for its low 32 bits, for a log's time that is known. (Early in the log a
+    // value that place gives may be refused: then place has to be asked.)
+    bool placesAt(uint64_t ts) const { return ((ts - m_from) >> 32) == 0; }
+
+private:
+    static constexpr uint64_t kLimit = Interface_ExtractData::kInitialAdjustmentLimit;
+
+    bool start(uint32_t raw)
+    {
+        m_known = true;
+        moveTo(raw);
+        return true;
+    }
+    void moveTo(uint64_t now)
+    {
+        m_now = now;
+        m_from = now - kLimit; // wraps while now is below the limit
+    }
+
+    bool m_known = false;
+    uint64_t m_now = 0;
+    uint64_t m_from = 0 - kLimit;
+};
 
 class Interface_Data_CPU_Timestamps : public virtual Interface_ExtractData {
 public:
@@ -36,6 +107,8 @@ public:
 
     bool offsetCompensation = false;
     std::vector<uint64_t> timestamps;
+    // The log's time, once known, places the stream's timestamps as it places every channel's (set by the group).
+    const MDF4_LogTime* logTime = nullptr;
 
 private:
     bool m_lastWasEqual = false;
@@ -49,6 +122,7 @@ public:
     ~Interface_MDF4_CPU_Timestamps() override;
 
     bool processLogEntry(const StdLogEntry* entry) override;
+    bool ownsEntry(const StdLogEntry* entry) const override { return entry->type == kEntryType; }
 
     // Smallest and largest current timestamp over the streams; false when there is none.
     bool getTimestampRange(uint64_t& minimum, uint64_t& maximum) const;
@@ -70,6 +144,9 @@ public:
     // The largest group timestamp after any entry so far (the worker's dispatch keeps it): a channel's first
     // timestamp far behind it was taken after a wrap of the 32-bit counter.
     uint64_t latestTimestamp = 0;
+    // The log's time, kept by the group list from every timed entry before it reaches a group; a channel's
+    // timestamp is its place in it (checkTimestamp). Unknown while no list dispatches entries.
+    MDF4_LogTime logTime;
     std::vector<std::unique_ptr<Interface_Data_CPU_Timestamps>> sources;
     const uint64_t lowerMargin = 0x30000000;
     const uint64_t upperMargin = 0x50000000;
@@ -91,6 +168,8 @@ inline bool quietTimestampOf(const Interface_MDF4_CPU_Timestamps* sync, uint64_t
         return false;
     if (!sync)
         return true;
+    if (!sync->logTime.placesAt(ts))
+        return false;
     if (!sync->sources.empty())
         return sync->isTimestampPlausible(ts);
     return count > 0 || ts + Interface_ExtractData::kInitialAdjustmentLimit >= sync->latestTimestamp;

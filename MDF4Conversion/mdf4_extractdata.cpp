@@ -34,12 +34,17 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
         conversionInvariantFailed(nullptr, "No handler for timestamp-checks set.", __FILE__, __LINE__);
     const Interface_MDF4_CPU_Timestamps* sync = context ? context->cpuTimestamps : nullptr;
     const bool haveSources = sync && !sync->sources.empty();
+    // In a conversion the log's time places every timestamp (a channel silent for longer than a wrap, one whose
+    // counter seems to go back); the channel's own reckoning below only gives the lines that say what happened.
+    const bool placed = sync && sync->logTime.known();
+    const uint64_t inLog = placed ? sync->logTime.place(raw) : 0;
 
     uint64_t ts = (timestamp & ~kLow32) | raw;
     bool adjusted = false;
     bool syncCheck = false;
     if ((timestamp & kLow32) > raw) {
-        if (context) {
+        // A timestamp behind the channel's last one within the log's time is no wrap of the counter.
+        if (context && (!placed || inLog >= ts + kWrapPeriod)) {
             context->reportStatus("->(timestamp_now < timestamp_last), apply 32-Bit overflow-adjustment (now:"
                                   + number(ts) + " last:" + number(timestamp)
                                   + "), adjusted:" + number(ts + kWrapPeriod) + ". ReqType: " + number(reqType)
@@ -51,8 +56,9 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
     } else if (haveSources) {
         syncCheck = true;
     } else if (sync && sampleCount == 0 && ts + kInitialAdjustmentLimit < sync->latestTimestamp) {
-        // Only a channel's first timestamp can lie whole wrap periods behind the rest of the log (its counter
-        // wrapped before it was first seen); every later one is extended from the channel's own. It is measured
+        // A channel's first timestamp can lie whole wrap periods behind the rest of the log (its counter wrapped
+        // before it was first seen); a later one is extended from the channel's own (and placed by the log's time
+        // below, when it has been silent for longer than a wrap). It is measured
         // against the latest timestamp of the conversion, not its first, so that a signal first seen late in a
         // long log keeps its time.
         const uint64_t d = sync->latestTimestamp - ts;
@@ -78,6 +84,19 @@ bool Interface_ExtractData::checkTimestamp(uint32_t raw)
         adjusted = true;
     }
 
+    if (placed && ts != inLog) {
+        if (inLog > ts) {
+            context->reportStatus("Timestamp adjustment applied, signal not captured for a long period, adjustment "
+                                  "made based on the time of the log. Timestamp adjusted from "
+                                  + number(ts) + " to " + number(inLog) + ".");
+        } else {
+            context->reportStatus("Timestamp adjustment applied, no 32-Bit overflow: the timestamp lies behind the "
+                                  "signal's last one within the time of the log. Timestamp adjusted from "
+                                  + number(ts) + " to " + number(inLog) + ".");
+        }
+        ts = inLog;
+        adjusted = true;
+    }
     takeTimestamp(ts);
     return adjusted;
 }

@@ -5,6 +5,7 @@
 #include "mdf4_stream.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -44,6 +47,19 @@ void noteStagedRecord(MDF4_StagedRecords& stage, uint64_t t)
 }
 
 } // namespace
+
+QString makeTmpFolder(const QString& folder, bool* made)
+{
+    std::error_code error;
+    const bool created =
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (made)
+        *made = created && !error;
+    if (!error)
+        return QString();
+    return QStringLiteral("Unable to create the folder %1: %2.")
+        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message().c_str()));
+}
 
 void MDF4_TmpFile::setDefaultWriteLimit(uint64_t limit)
 {

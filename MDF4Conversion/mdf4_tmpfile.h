@@ -32,6 +32,11 @@
 
 class MDF4_Conversion_Context;
 
+// Makes the temporary folder of a conversion, and the folders above it, unless it is there: an empty text, or
+// "Unable to create the folder %1: %2." with the folder and the system's reason. made tells whether it was made
+// now.
+QString makeTmpFolder(const QString& folder, bool* made = nullptr);
+
 // The records of a staged file as the writer takes them when its start offset is the store's: the full blocks,
 // compressed in the store, then the records of the last, partial block (already rebased), and the records whose
 // timestamp was not above the one before (by their number in the file). Once sealed, the last block is the

@@ -75,7 +75,8 @@ Body bodyOf(uint8_t type)
 StdLogEntry::StdLogEntry(const StdLogEntry& other)
     : valid(other.valid), marker(other.marker), length(other.length), type(other.type),
       interfaceIndex(other.interfaceIndex), headerByte1(other.headerByte1), headerByte2(other.headerByte2),
-      timestamp(other.timestamp), identifier(canIdentifierValue(other.identifier)), payload(other.payload)
+      timed(other.timed), timestamp(other.timestamp), identifier(canIdentifierValue(other.identifier)),
+      payload(other.payload)
 {
 }
 
@@ -89,6 +90,7 @@ StdLogEntry& StdLogEntry::operator=(const StdLogEntry& other)
         interfaceIndex = other.interfaceIndex;
         headerByte1 = other.headerByte1;
         headerByte2 = other.headerByte2;
+        timed = other.timed;
         timestamp = other.timestamp;
         identifier = canIdentifierValue(other.identifier);
         payload.assign(other.payload.begin(), other.payload.end());
@@ -96,9 +98,18 @@ StdLogEntry& StdLogEntry::operator=(const StdLogEntry& other)
     return *this;
 }
 
+void StdLogEntry::assign(const StdLogEntry& other)
+{
+    if (this == &other)
+        return;
+    *this = other;
+    identifier = other.identifier;
+}
+
 void StdLogEntry::rebuild(const uint8_t* data, size_t maxLen)
 {
     valid = false;
+    timed = false;
     if (maxLen < 8)
         return;
     marker = le16(data);
@@ -116,12 +127,14 @@ void StdLogEntry::rebuild(const uint8_t* data, size_t maxLen)
     size_t payloadStart = 8;
     switch (bodyOf(type)) {
     case Body::CanFrame:
-        timestamp = entrySize >= 12 ? le32(data + 8) : 0;
+        timed = entrySize >= 12;
+        timestamp = timed ? le32(data + 8) : 0;
         identifier = entrySize >= 16 ? le32(data + 12) : 0;
         payloadStart = 16;
         break;
     case Body::Timestamped:
-        timestamp = entrySize >= 12 ? le32(data + 8) : 0;
+        timed = entrySize >= 12;
+        timestamp = timed ? le32(data + 8) : 0;
         payloadStart = 12;
         break;
     case Body::StartTime:

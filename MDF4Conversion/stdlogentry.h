@@ -24,6 +24,9 @@ struct StdLogEntry {
     StdLogEntry(const StdLogEntry& other);
     // The same as the copy constructor, reusing this entry's payload storage.
     StdLogEntry& operator=(const StdLogEntry& other);
+    // Every field as it is, the identifier's format flag included (unlike the copy above), reusing this entry's
+    // payload storage: an entry held back to be handled later.
+    void assign(const StdLogEntry& other);
 
     // Parses the entry that starts at data, reading at most maxLen bytes; valid tells whether a whole entry was
     // there. Fields that the entry's type (or its short length) does not carry: the timestamp and identifier of
@@ -40,6 +43,7 @@ struct StdLogEntry {
     uint8_t interfaceIndex = 0;
     uint8_t headerByte1 = 0;
     uint8_t headerByte2 = 0;
+    bool timed = false;      // the last rebuild read a timestamp (a type that has one, long enough to hold it)
     uint32_t timestamp = 0;  // logger's 32-bit microsecond counter
     uint32_t identifier = 0; // type 1 only; bit 30 = extended identifier
     std::vector<uint8_t> payload;

@@ -7,9 +7,12 @@
 #include "mdf4_cpu_timestamps.h"
 #include "mdf4_filewriter.h"
 #include "mdf4_stream.h"
+#include "mdf4_tmpfile.h"
 #include "terminalstruct.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 
@@ -175,6 +178,15 @@ void WorkerConvertMDF4::process()
             }
             if (reader->headChecksumMismatch())
                 reportWarning("The configuration at the head of the log is damaged (checksum).");
+            if (reader->headExtraBytes() > 0 && reader->headExtraIsLog()) {
+                reportWarning(toUtf8(QStringLiteral("The head of the log is %1 bytes longer than its configuration: "
+                                                    "the entries are read from where the configuration ends.")
+                                         .arg(reader->headExtraBytes())));
+            } else if (reader->headExtraBytes() > 0) {
+                reportError(toUtf8(QStringLiteral("%1 bytes after the configuration at the head of the log have not "
+                                                  "been read.")
+                                       .arg(reader->headExtraBytes())));
+            }
             convertEntries(*reader, *context, cfg);
             reportHeldBackLines();
         }
@@ -195,6 +207,19 @@ void WorkerConvertMDF4::process()
 void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context,
                                        const TerminalStruct& cfg)
 {
+    // The converter page makes the folder; without it, the conversion does, and says why when it cannot.
+    bool madeTmpDir = false;
+    const QString folderError = makeTmpFolder(tmpDir, &madeTmpDir);
+    if (!folderError.isEmpty()) {
+        *abortFlag = true;
+        reportError(toUtf8(folderError));
+        return;
+    }
+    // A folder made here goes again when the conversion leaves it empty (the temporary files go with the list).
+    const auto removeMadeFolder = qScopeGuard([&] {
+        if (madeTmpDir)
+            QDir().rmdir(tmpDir);
+    });
     MDF4_ChannelGroupList list(&context);
     list.setCompressionThreads(compressionThreads);
     reportStatus("grouping signal-channels...");
@@ -247,6 +272,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
             return;
         }
     }
+    list.finishLog();
     reportHeldBackLines();
     if (reader.hasReadError()) {
         // A log read only in part must not give a file that looks complete.

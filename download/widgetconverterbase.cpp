@@ -1,5 +1,6 @@
 #include "widgetconverterbase.h"
 
+#include "mdf4_tmpfile.h"
 #include "ui_widgetconverter.h"
 
 #include <QDebug>
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <filesystem>
-#include <system_error>
 
 WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::OutputFormat outputFormat,
                                          const QString& inputFile, const QString& outputFile, const QString& tmpDir,
@@ -30,14 +28,8 @@ WidgetConverterBase::WidgetConverterBase(QWidget* parent, ConversionGlobal::Outp
     form->tabWidget->setTabText(0, statisticsTabTitle);
     if (form->tabWidget->count() > 1)
         form->tabWidget->setTabText(1, logTabTitle);
-    if (!tmpDir.isEmpty()) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(tmpDir).toStdString()), error);
-        if (error) {
-            tmpDirError = QStringLiteral("Unable to create the folder %1: %2.")
-                              .arg(QDir::toNativeSeparators(tmpDir), QString::fromLocal8Bit(error.message().c_str()));
-        }
-    }
+    if (!tmpDir.isEmpty())
+        tmpDirError = makeTmpFolder(tmpDir);
     qRegisterMetaType<ConverterTreeData>("std::map<QString, std::map<QString,QString> >");
 }
 

@@ -118,6 +118,14 @@ void Interface_MDF4_CAN_AIM::addRoutes(std::vector<MDF4_Route>& routes) const
     addCanValueRoutes(routes, m_canNr, uint32_t(m_layout.MsgId));
 }
 
+bool Interface_MDF4_CAN_AIM::ownsEntry(const StdLogEntry* entry) const
+{
+    return entry->type == StdLogEntry::kTypeCan && !dataChannels.empty()
+           && entry->interfaceIndex == dataChannels.front()->getReqNr()
+           && canIdentifierValue(entry->identifier) == uint32_t(m_layout.MsgId)
+           && entry->headerByte2 == m_layout.msgLength;
+}
+
 bool Interface_MDF4_CAN_AIM::processLogEntry(const StdLogEntry* entry)
 {
     if (entry->type != StdLogEntry::kTypeCan)

@@ -34,6 +34,7 @@ public:
 
     bool processLogEntry(const StdLogEntry* entry) override;
     void addRoutes(std::vector<MDF4_Route>& routes) const override;
+    bool ownsEntry(const StdLogEntry* entry) const override;
 
     // Payload bytes a message of the layout is read from: 0 when its samples do not fit within msgLength.
     static uint32_t layoutBytes(const AimMsgMeta& layout);

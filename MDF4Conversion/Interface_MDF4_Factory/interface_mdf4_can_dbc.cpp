@@ -152,6 +152,17 @@ bool MDF4_DataChannel_Linear_CAN_DBC::matchesEntry(const StdLogEntry* entry) con
     return isOwnFrame(entry);
 }
 
+bool MDF4_DataChannel_Linear_CAN_DBC::matchesFrame(const StdLogEntry* entry) const
+{
+    if (!isOwnFrame(entry))
+        return false;
+    if (!m_multiplexed)
+        return true;
+    const Extracted<uint64_t> mux =
+        extractRawU64(entry->payloadData(), entry->payloadSize(), m_muxStartBit, m_muxLength, m_muxByteOrder);
+    return !mux || uint32_t(mux.value) == uint32_t(signal.muxValue);
+}
+
 bool MDF4_DataChannel_Linear_CAN_DBC::extractData(const StdLogEntry* entry, std::vector<uint8_t>& out)
 {
     if (!isOwnFrame(entry))
@@ -202,6 +213,14 @@ void Interface_MDF4_CAN_DBC::addRoutes(std::vector<MDF4_Route>& routes) const
     route.interfaceIndex = m_canNr;
     route.canKey = m_canKey;
     routes.push_back(route);
+}
+
+bool Interface_MDF4_CAN_DBC::ownsEntry(const StdLogEntry* entry) const
+{
+    return std::any_of(dataChannels.begin(), dataChannels.end(), [entry](const auto& c) {
+        const auto* channel = dynamic_cast<const MDF4_DataChannel_Linear_CAN_DBC*>(c.get());
+        return channel ? channel->matchesFrame(entry) : c->matchesEntry(entry);
+    });
 }
 
 Interface_MDF4_CAN_DBC::FramePlan* Interface_MDF4_CAN_DBC::framePlan()

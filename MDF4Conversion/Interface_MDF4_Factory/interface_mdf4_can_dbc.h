@@ -21,6 +21,8 @@ public:
 
     bool extractData(const StdLogEntry* entry, std::vector<uint8_t>& out) override;
     bool matchesEntry(const StdLogEntry* entry) const override;
+    // matchesEntry, and for a multiplexed signal the multiplexor value where the frame holds it.
+    bool matchesFrame(const StdLogEntry* entry) const;
 
     // Which frames the channel takes: two channels of equal selections take exactly the same entries.
     struct FrameSelection {
@@ -59,6 +61,7 @@ public:
 
     // CAN entries of the group's channel and message identifier only.
     void addRoutes(std::vector<MDF4_Route>& routes) const override;
+    bool ownsEntry(const StdLogEntry* entry) const override;
 
     // The standard processing's result, faster where the channels select the same frames and stand in step
     // (always so for the factory's groups, whose channels take entries only through their group): through the

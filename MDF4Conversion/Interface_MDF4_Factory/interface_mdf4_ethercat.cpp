@@ -3,6 +3,8 @@
 #include "mdf4_conversion_context.h"
 #include "terminalstruct.h"
 
+#include <QDebug>
+
 namespace {
 
 constexpr uint8_t kTypeEthercat = 10;
@@ -122,12 +124,10 @@ createEthercatRecordGroups(MDF4_Conversion_Context* context, uint8_t recordIndex
         for (const StreamingClass_EtherCAT_Signal* s : slave->signal_list) {
             if (!(s->mdf4_flag & 1u))
                 continue;
-            if (!MDF4_DataChannel_Linear_Ethercat::isSupportedType(s->data_type)) {
-                context->reportWarning(toUtf8(QStringLiteral("ERROR - MDF4 CONVERSION: Trying to Convert an Unknown "
-                                                             "EtherCAT Type to MDF4! Type: %1 (%2)")
-                                                  .arg(s->data_type)
-                                                  .arg(channelName(*s))));
-            }
+            // The channel holds one byte of such a signal; the user's log does not list it.
+            if (!MDF4_DataChannel_Linear_Ethercat::isSupportedType(s->data_type))
+                qWarning() << "ERROR - MDF4 CONVERSION: Trying to Convert an Unknown EtherCAT Type to MDF4! Type:"
+                           << int(s->data_type);
             group->dataChannels.push_back(std::make_unique<MDF4_DataChannel_Linear_Ethercat>(recordIndex, *s));
         }
     }

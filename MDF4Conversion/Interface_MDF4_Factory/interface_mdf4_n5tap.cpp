@@ -97,6 +97,11 @@ void Interface_MDF4_N5TAP::rebuildChannels(int32_t count)
     }
 }
 
+bool Interface_MDF4_N5TAP::ownsEntry(const StdLogEntry* entry) const
+{
+    return entry->type == kTypeValues && entry->interfaceIndex == port;
+}
+
 bool Interface_MDF4_N5TAP::processLogEntry(const StdLogEntry* entry)
 {
     if (entry->type != kTypeValues && entry->type != kTypeTed)

@@ -30,6 +30,7 @@ public:
 
     bool processLogEntry(const StdLogEntry* entry) override;
     void addRoutes(std::vector<MDF4_Route>& routes) const override;
+    bool ownsEntry(const StdLogEntry* entry) const override;
 
     const uint32_t port;
 

@@ -77,8 +77,15 @@ bool mDirectFile::read(uint64_t offset, uint64_t count, void* buffer)
 {
     if (m_fd < 0)
         return fail(EBADF, false);
+    // Offsets come from the links of files that may be damaged: a range that no file can hold fails here, so that
+    // offset + count below neither wraps nor becomes a negative file offset.
+    if (!isFileRange(offset, count))
+        return fail(EINVAL, false);
     if (count <= kSmallRead) {
-        const auto inWindow = [&] { return offset >= m_windowAt && offset + count <= m_windowAt + m_windowLength; };
+        const auto inWindow = [&] {
+            return offset >= m_windowAt && offset - m_windowAt <= m_windowLength
+                   && count <= m_windowLength - (offset - m_windowAt);
+        };
         if (inWindow() || (fillWindow(offset) && inWindow())) {
             std::memcpy(buffer, m_window.get() + (offset - m_windowAt), count);
             m_position = offset + count;
@@ -143,6 +150,8 @@ bool mDirectFile::write(uint64_t offset, uint64_t count, const void* buffer)
         return fail(EBADF, false);
     if (m_failed)
         return false;
+    if (!isFileRange(offset, count))
+        return fail(EINVAL, true);
     // A small write inside the limit joins the buffer, or opens a new one when it lies behind it; one before it
     // (a link set in an earlier block) goes straight through.
     if (count < kPendingCapacity / 4 && offset + count <= m_writeLimit) {

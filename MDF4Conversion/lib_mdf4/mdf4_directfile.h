@@ -31,7 +31,8 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
 
-    // Reads count bytes at offset; position := offset + count.
+    // Reads count bytes at offset; position := offset + count. A range beyond what a file can address fails
+    // (EINVAL), as one beyond the end of the file does.
     bool read(uint64_t offset, uint64_t count, void* buffer);
     // Writes count bytes at offset; position := offset + count, end := max(end, position).
     bool write(uint64_t offset, uint64_t count, const void* buffer);
@@ -83,6 +84,12 @@ protected:
     bool openFile(const QString& path, bool create, bool writable, bool exclusive = false);
 
 private:
+    // Whether [offset, offset + count) lies within what a file offset can address (off_t).
+    static bool isFileRange(uint64_t offset, uint64_t count)
+    {
+        constexpr uint64_t kMaxOffset = static_cast<uint64_t>(INT64_MAX);
+        return offset <= kMaxOffset && count <= kMaxOffset - offset;
+    }
     bool fail(int error, bool sticky);
     // Writes count bytes at offset to the file now.
     bool writeThrough(uint64_t offset, uint64_t count, const void* buffer);

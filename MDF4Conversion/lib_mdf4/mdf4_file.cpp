@@ -107,6 +107,7 @@ int MDF4File::close()
         return -1;
     bool finished = true;
     if (m_writable && !hasFailed()) {
+        writeTailLinks();
         if (m_created) {
             repairChannelGroups();
             unlinkDataGroupsWithoutChannels();
@@ -145,6 +146,53 @@ struct ChainTails {
 
 } // namespace
 
+// A chain tail that the writer did not write again after linking to it (a data group given its channel group)
+// holds links that its copy in the file lacks; readers of the file would not find the linked blocks, which are
+// written. Only links that the file still has as 0 are written: the tail's other fields (a channel group's cycle
+// count, which the streams write back into the file) may be older in memory than in the file.
+void MDF4File::writeTailLinks()
+{
+    M4DGBlock* dg = m_hd.getLastDG();
+    M4CGBlock* cg = dg ? dg->getLastCG() : nullptr;
+    M4CNBlock* cn = cg ? cg->getLastCN() : nullptr;
+    for (m4Block* tail : {static_cast<m4Block*>(dg), static_cast<m4Block*>(cg), static_cast<m4Block*>(cn)}) {
+        m4BlockHeader h{};
+        if (!tail || !readBlockHeader(tail->getPosition(), h) || h.hdr_id != tail->hdrID())
+            continue;
+        const uint32_t links = static_cast<uint32_t>(std::min<uint64_t>(h.hdr_links, tail->getLinkCount()));
+        for (uint32_t i = 0; i < links; ++i) {
+            const uint64_t value = tail->getLink(i);
+            const uint64_t at = tail->getPosition() + M4_BLOCK_HEADER_SIZE + 8ull * i;
+            uint64_t inFile = 0;
+            if (value != 0 && read(at, sizeof inFile, &inFile) && inFile == 0 && !write(at, sizeof value, &value))
+                return;
+        }
+    }
+}
+
+bool MDF4File::readBlockHeaderAndFixed(uint64_t at, m4BlockHeader& h, uint64_t& fixed)
+{
+    if (!readBlockHeader(at, h))
+        return false;
+    const uint64_t end = getEnd();
+    if (h.hdr_len < M4_BLOCK_HEADER_SIZE || at > end || h.hdr_len > end - at
+        || h.hdr_links > (h.hdr_len - M4_BLOCK_HEADER_SIZE) / 8)
+        return false;
+    fixed = at + M4_BLOCK_HEADER_SIZE + 8 * h.hdr_links;
+    return true;
+}
+
+// Whether the block at position at is a text block whose text is empty.
+bool MDF4File::isEmptyText(uint64_t at)
+{
+    m4BlockHeader h{};
+    uint64_t text = 0;
+    if (!readBlockHeaderAndFixed(at, h, text) || h.hdr_id != M4ID_TX)
+        return false;
+    char first = 0;
+    return text == at + h.hdr_len || (read(text, 1, &first) && first == 0);
+}
+
 bool MDF4File::readLinkAt(uint64_t at, uint16_t tag, uint32_t index, uint64_t& value)
 {
     m4BlockHeader h{};
@@ -153,10 +201,10 @@ bool MDF4File::readLinkAt(uint64_t at, uint16_t tag, uint32_t index, uint64_t& v
     return read(at + M4_BLOCK_HEADER_SIZE + 8ull * index, sizeof value, &value);
 }
 
-// Readers refuse a channel without a name and a channel group without channels. A nameless channel is named
-// "channel_<n>" after its position in the group (from 0); a group without channels leaves its data group's
-// chain when it is the data group's only group (the data group then goes as well, below) or has no records, so
-// that the records of the other groups keep their meaning.
+// Readers refuse a channel without a name and a channel group without channels. A nameless channel (or one whose
+// name is an empty text) is named "channel_<n>" after its position in the group (from 0); a group without
+// channels leaves its data group's chain when it is the data group's only group (the data group then goes as
+// well, below) or has no records, so that the records of the other groups keep their meaning.
 void MDF4File::repairChannelGroups()
 {
     ChainTails tails;
@@ -200,7 +248,7 @@ void MDF4File::repairChannelGroups()
                 uint64_t name = 0;
                 if (!linkOf(cn, M4ID_CN, CN_TX_NAME, name))
                     return;
-                if (name == 0) {
+                if (name == 0 || isEmptyText(name)) {
                     M4TXBlock tx(QStringLiteral("channel_%1").arg(channels));
                     const uint64_t txAt = tx.save(this, M4_SAVE_ALL);
                     if (txAt == 0 || hasFailed() || !setLinkOf(cn, CN_TX_NAME, txAt))
@@ -224,9 +272,9 @@ void MDF4File::repairChannelGroups()
 uint64_t MDF4File::cycleCountAt(uint64_t cg)
 {
     m4BlockHeader h{};
+    uint64_t fixed = 0;
     m4CGRecord record{};
-    if (!readBlockHeader(cg, h) || h.hdr_id != M4ID_CG
-        || !read(cg + M4_BLOCK_HEADER_SIZE + 8 * h.hdr_links, sizeof record, &record))
+    if (!readBlockHeaderAndFixed(cg, h, fixed) || h.hdr_id != M4ID_CG || !read(fixed, sizeof record, &record))
         return UINT64_MAX; // unreadable: kept as it is
     return record.cg_cycle_count;
 }

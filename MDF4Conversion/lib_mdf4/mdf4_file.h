@@ -39,9 +39,10 @@ public:
     bool create(const QString& path, const char* progId, int version, bool exclusive = false);
     // Opens an existing MDF 4 file of version 400 or later, reading or writing, and loads its header block.
     bool open(const QString& path, bool writable);
-    // Closes the file. A file open for writing that has not failed is finished first (files this object
-    // created): channels without a name are named "channel_<n>", channel groups without channels and then data
-    // groups without a channel group leave their chains, the data is put on the disk, and the
+    // Closes the file. A file open for writing that has not failed is finished first: the links of the chain
+    // tails still in memory reach the file; in files this object created, channels without a name (or with an
+    // empty one) are named "channel_<n>", channel groups without channels and then data groups without a channel
+    // group leave their chains, the data is put on the disk, and the
     // identification block says "MDF     " with no unfinished flags. Returns 0, or -1 when nothing was open,
     // finishing or the close failed, or the file had failed before (it then stays marked unfinished).
     int close() override;
@@ -92,7 +93,8 @@ public:
 
     // ---- statistics and sample reduction of a data group whose records are in the file (mdf4_reduction.cpp)
 
-    // Reads every record of cg once and stores each channel's value range in its CN block; the master channel
+    // Reads every record of cg once and stores each channel's value range in its CN block (a CANopen time keeps
+    // none); the master channel
     // (found in the group; a virtual master's time is record index x raster + offset) is described by an XML
     // comment with its sampling raster and, in files of version 4.10 or later, the monotony flag. False, with
     // nothing written, when the group cannot be read as fixed-length records or its master channel has a
@@ -134,6 +136,11 @@ private:
     };
 
     bool writeIdentification();
+    void writeTailLinks();
+    // The header of the block at position at and the position of its fixed record (behind its links); false when
+    // it cannot be read or its length does not hold its links or does not fit the file.
+    bool readBlockHeaderAndFixed(uint64_t at, m4BlockHeader& h, uint64_t& fixed);
+    bool isEmptyText(uint64_t at);
     void repairChannelGroups();
     void unlinkDataGroupsWithoutChannels();
     // Link index of the block of kind tag at position at, as the file holds it; false when it cannot be read.

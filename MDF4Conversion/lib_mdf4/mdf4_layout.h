@@ -112,6 +112,8 @@ constexpr uint8_t CN_TYPE_FIXED = 0, CN_TYPE_VLSD = 1, CN_TYPE_MASTER = 2, CN_TY
 constexpr uint8_t CN_SYNC_NONE = 0, CN_SYNC_TIME = 1;
 constexpr uint8_t CN_DT_UINT_LE = 0, CN_DT_UINT_BE = 1, CN_DT_SINT_LE = 2, CN_DT_SINT_BE = 3, CN_DT_FLOAT_LE = 4,
                   CN_DT_FLOAT_BE = 5;
+// CANopen time: 6 bytes, milliseconds since midnight (28 bits and 4 reserved ones), then days since 1984-01-01.
+constexpr uint8_t CN_DT_CANOPEN_TIME = 14;
 constexpr uint8_t SR_FL_INVALIDATION_BYTES = 0x01;
 constexpr uint16_t AT_FL_EMBEDDED = 0x0001, AT_FL_COMPRESSED = 0x0002, AT_FL_MD5_VALID = 0x0004;
 constexpr uint8_t CC_TYPE_IDENTITY = 0, CC_TYPE_LINEAR = 1, CC_TYPE_RATIONAL = 2, CC_TYPE_FORMULA = 3,

@@ -146,13 +146,16 @@ bool MDF4File::readChannelLayout(const M4DGBlock& dg, const M4CGBlock& cg, std::
         // no value to reduce.
         const bool valueInRecord =
             cn.cn_type == CN_TYPE_FIXED || master || cn.cn_type == CN_TYPE_SYNC || cn.cn_type == CN_TYPE_MAX_LENGTH;
-        if (cn.cn_data_type <= CN_DT_FLOAT_BE && (valueInRecord || virtualMaster)) {
+        const bool numeric = cn.cn_data_type <= CN_DT_FLOAT_BE && (valueInRecord || virtualMaster);
+        const bool canopenTime = cn.cn_data_type == CN_DT_CANOPEN_TIME && valueInRecord && !master;
+        if (numeric || canopenTime)
+            e.bitPosition = 8ull * cn.cn_byte_offset + cn.cn_bit_offset;
+        if (numeric) {
             e.integer = cn.cn_data_type <= CN_DT_SINT_BE;
             e.signedOrFloat = cn.cn_data_type >= CN_DT_SINT_LE;
             e.bigEndian = (cn.cn_data_type & 1) != 0;
             e.master = master;
             e.virtualMaster = virtualMaster;
-            e.bitPosition = 8ull * cn.cn_byte_offset + cn.cn_bit_offset;
             const bool sized = e.integer ? cn.cn_bit_count >= 1 && cn.cn_bit_count <= 64
                                          : (cn.cn_bit_count == 32 || cn.cn_bit_count == 64) && cn.cn_bit_offset == 0;
             if (virtualMaster) {
@@ -162,12 +165,19 @@ bool MDF4File::readChannelLayout(const M4DGBlock& dg, const M4CGBlock& cg, std::
                 e.byteCount = static_cast<uint8_t>((cn.cn_bit_count + 7) / 8);
                 e.described = true;
             }
-            if ((cn.cn_flags & CN_FL_INVALBIT_USED) != 0) {
-                if (cn.cn_inval_bit_pos < invalBits)
-                    e.invalBitPosition = cn.cn_inval_bit_pos;
-                else
-                    e.described = false;
+        } else if (canopenTime) {
+            e.canopenTime = true;
+            if (cn.cn_bit_offset == 0 && cn.cn_bit_count == 48 && e.bitPosition + 48 <= dataBits) {
+                e.bitCount = 48;
+                e.byteCount = 6;
+                e.described = true;
             }
+        }
+        if ((numeric || canopenTime) && (cn.cn_flags & CN_FL_INVALBIT_USED) != 0) {
+            if (cn.cn_inval_bit_pos < invalBits)
+                e.invalBitPosition = cn.cn_inval_bit_pos;
+            else
+                e.described = false;
         }
         entries.push_back(e);
         return true;

@@ -219,7 +219,8 @@ bool Group::writeStatistics(const std::vector<m4ChannelLayout>& stats, const Tim
                 cn->cn_val_range_min = toRaw(times.minT, false);
                 cn->cn_val_range_max = toRaw(times.maxT, false);
             }
-        } else if (e.master || e.virtualMaster || e.count == 0) {
+        } else if (e.master || e.virtualMaster || e.count == 0 || e.canopenTime) {
+            // A CANopen time has no raw value range a reader would take as such; its reductions hold its values.
             continue;
         } else if (e.count == e.invalid) {
             cn->cn_flags |= CN_FL_ALL_INVALID;

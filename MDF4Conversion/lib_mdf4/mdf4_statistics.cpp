@@ -1,5 +1,6 @@
 #include "mdf4_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -61,6 +62,31 @@ void encodeFloat(uint8_t* p, const m4ChannelLayout& e, double value)
         p[e.bigEndian ? e.byteCount - 1 - i : i] = bytes[i];
 }
 
+constexpr double kMillisecondsPerDay = 86400000.0;
+constexpr uint32_t kMillisecondsOfDayMask = 0x0FFFFFFF; // the 4 bits above are reserved
+
+double decodeCanopenTime(const uint8_t* p)
+{
+    const uint32_t ms = (p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24) & kMillisecondsOfDayMask;
+    const uint32_t days = p[4] | p[5] << 8;
+    return days * kMillisecondsPerDay + ms;
+}
+
+void encodeCanopenTime(uint8_t* p, double value)
+{
+    const double last = 65536.0 * kMillisecondsPerDay - 1.0;
+    const double v = std::isnan(value) || value < 0.0 ? 0.0 : std::min(std::trunc(value), last);
+    const double days = std::floor(v / kMillisecondsPerDay);
+    const uint32_t ms = static_cast<uint32_t>(v - days * kMillisecondsPerDay);
+    const uint32_t stored = (p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24) & ~kMillisecondsOfDayMask;
+    const uint32_t word = stored | ms;
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(word >> (8 * i));
+    const auto d = static_cast<uint32_t>(days);
+    p[4] = static_cast<uint8_t>(d);
+    p[5] = static_cast<uint8_t>(d >> 8);
+}
+
 // An integer of bits bits from value: truncated toward zero and kept within the range the bits can hold.
 uint64_t integerBits(double value, uint32_t bits, bool isSigned)
 {
@@ -120,6 +146,8 @@ double m4DecodeValue(const uint8_t* data, const m4ChannelLayout& e)
     if (!e.described || e.bitCount == 0)
         return 0.0;
     const uint8_t* p = data + e.bitPosition / 8;
+    if (e.canopenTime)
+        return decodeCanopenTime(p);
     if (!e.integer)
         return decodeFloat(p, e);
     const uint64_t raw =
@@ -136,6 +164,10 @@ void m4EncodeValue(uint8_t* data, const m4ChannelLayout& e, double value)
     if (!e.described || e.bitCount == 0)
         return;
     uint8_t* p = data + e.bitPosition / 8;
+    if (e.canopenTime) {
+        encodeCanopenTime(p, value);
+        return;
+    }
     if (!e.integer) {
         encodeFloat(p, e, value);
         return;

@@ -4,8 +4,11 @@
 // value, minimum, maximum, counts).
 //
 // Positions are counted in the record's data bytes, after any record id. A channel whose value the layout does
-// not describe (a data type above 5, a bit count the type cannot have, bits beyond the data bytes, a channel
-// without bits in the record) is left out: it is neither decoded, nor accumulated, nor stored.
+// not describe (a data type above 5 other than a CANopen time, a bit count the type cannot have, bits beyond the
+// data bytes, a channel without bits in the record) is left out: it is neither decoded, nor accumulated, nor
+// stored. A CANopen time (data type 14, 48 bits on a byte boundary) has the value of milliseconds since
+// 1984-01-01 00:00; its 4 reserved bits are kept when it is stored, and a value outside the days it can hold
+// is stored as the first or the last of them.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +28,7 @@ struct m4ChannelLayout {
     bool integer = false;       // cn_data_type 0 to 3
     bool signedOrFloat = false; // cn_data_type 2 to 5
     bool bigEndian = false;     // odd cn_data_type
+    bool canopenTime = false;   // cn_data_type 14
 };
 
 constexpr double M4_STAT_HUGE = 1e308;

@@ -134,6 +134,7 @@ VKD_FUZZ_TARGET(rld_groups)
                 list.dispatchLogEntry(entry);
             pos += std::max<size_t>(4, length + 4);
         }
+        list.finishLog();
         for (const auto& g : list.groups()) {
             if (!g->tmpFile || !g->tmpFile->hasName() || g->dataChannels.empty())
                 continue;

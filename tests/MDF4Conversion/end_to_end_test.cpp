@@ -231,6 +231,140 @@ TEST(EndToEnd, TwoHoursWithoutCyclicTimestampsKeepEveryTime)
     EXPECT_EQ(file.timesUs(file.group(QStringLiteral("Late"))), late);
 }
 
+// A DBC signal named "" becomes a channel that readers refuse unless it has a name: it is named after its place in
+// its group (the master channel is 0) and its values are read back under that name.
+TEST(EndToEnd, AnEmptySignalNameIsReadBackByItsPlaceInTheGroup)
+{
+    TerminalStruct cfg(QStringLiteral("nameless"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QString(), 0x100, 0, 16);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x100, 16, 16);
+    LogBuilder log(cfg);
+    std::vector<int64_t> times;
+    std::vector<double> first, speed;
+    for (int k = 0; k < 5; ++k) {
+        log.add(canEntry(0, uint32_t(1000 + 100 * k), 0x100, le(7 * k, 2) + le(100 + k, 2) + QByteArray(4, '\0')));
+        times.push_back(100 * k);
+        first.push_back(7 * k);
+        speed.push_back(100 + k);
+    }
+    const WorkerRun run = runWorker(log.write(QStringLiteral("nameless.rld")), QStringLiteral("nameless"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    const Converted file = readConverted(run.output);
+    const int dg = file.group(QStringLiteral("channel_1"));
+    ASSERT_GE(dg, 0);
+    EXPECT_EQ(file.channelNames(dg),
+              QStringList({QStringLiteral("Timestamp"), QStringLiteral("channel_1"), QStringLiteral("Speed")}));
+    expectSeries(file, QStringLiteral("channel_1"), 0, times, first);
+    expectSeries(file, QStringLiteral("Speed"), 0, times, speed);
+}
+
+// The times of the records of a group in µs, and the first channel's values.
+struct Series {
+    std::vector<int64_t> times;
+    std::vector<double> values;
+};
+
+void expectSeries(const Converted& file, const QString& channel, const Series& series)
+{
+    expectSeries(file, channel, 0, series.times, series.values);
+}
+
+// Three hours without cyclic CPU timestamps, one frame a second of each message that is sending: "Always" all the
+// time, "Silent" for the first 30 minutes and again from minute 110 (80 minutes without a frame, longer than a
+// wrap of the 32-bit clock), "Late" first from minute 150 (after two wraps). Every record keeps its time.
+TEST(EndToEnd, LongSilencesWithoutCyclicTimestampsKeepEveryTime)
+{
+    TerminalStruct cfg(QStringLiteral("silent"));
+    for (const auto& m :
+         {std::make_pair("Always", 0x100u), std::make_pair("Silent", 0x200u), std::make_pair("Late", 0x300u)})
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QString::fromLatin1(m.first), m.second, 0, 16);
+    constexpr int kSeconds = 3 * 3600;
+    constexpr uint64_t kStart = 1000;
+    LogBuilder log(cfg);
+    Series always, silent, late;
+    auto frame = [&](Series& series, uint32_t id, int s, int delta) {
+        const uint64_t t = kStart + uint64_t(s) * 1000000 + uint64_t(delta);
+        log.add(canEntry(0, uint32_t(t), id, le(s, 2) + QByteArray(6, '\0')));
+        series.times.push_back(int64_t(t - kStart));
+        series.values.push_back(s);
+    };
+    for (int s = 0; s < kSeconds; ++s) {
+        frame(always, 0x100, s, 0);
+        if (s < 30 * 60 || s >= 110 * 60)
+            frame(silent, 0x200, s, 300);
+        if (s >= 150 * 60)
+            frame(late, 0x300, s, 600);
+    }
+    const WorkerRun run = runWorker(log.write(QStringLiteral("silent.rld")), QStringLiteral("silent"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.all().toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+    // Silent comes back 4,294.97 s after its own counter would place it, Late first after two wraps.
+    EXPECT_TRUE(run.status.contains(
+        QStringLiteral("Timestamp adjustment applied, signal not captured for a long period, adjustment made based "
+                       "on the time of the log. Timestamp adjusted from %1 to %2.")
+            .arg(kStart + 110ull * 60000000 + 300 - (1ull << 32))
+            .arg(kStart + 110ull * 60000000 + 300)))
+        << run.all().toStdString();
+    EXPECT_EQ(run.status.filter(QStringLiteral("Initial timestamp adjustment applied")).size(), 1);
+    const Converted file = readConverted(run.output);
+    expectSeries(file, QStringLiteral("Always"), always);
+    expectSeries(file, QStringLiteral("Silent"), silent);
+    expectSeries(file, QStringLiteral("Late"), late);
+}
+
+// One entry whose timestamp has bit 30 flipped (set in one case, cleared in the other; 1,073.7 s off) costs that
+// entry alone: it is left out with a warning for its group, and every other record of every group keeps its time,
+// with cyclic CPU timestamps and without.
+TEST(EndToEnd, OneDamagedTimestampCostsOnlyItsEntry)
+{
+    const struct {
+        const char* what;
+        int damaged; // the second of the damaged frame
+        bool cpu;
+    } cases[] = {
+        {"bit 30 set", 600, false},
+        {"bit 30 cleared", 1200, false},
+        {"bit 30 set, with cyclic CPU timestamps", 600, true},
+        {"bit 30 cleared, with cyclic CPU timestamps", 1200, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TerminalStruct cfg(QStringLiteral("damaged"));
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x100, 0, 16);
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Other"), 0x200, 0, 16);
+        constexpr int kSeconds = 40 * 60;
+        constexpr uint64_t kStart = 1000;
+        LogBuilder log(cfg);
+        Series speed, other;
+        for (int s = 0; s < kSeconds; ++s) {
+            const uint32_t t = uint32_t(kStart + uint64_t(s) * 1000000);
+            if (k.cpu && s % 10 == 0)
+                log.add(buildLogEntry(t - 100, 11, 0, 0, 0, QByteArray()));
+            if (s == k.damaged) {
+                log.add(canEntry(0, t ^ (1u << 30), 0x100, le(s, 2) + QByteArray(6, '\0')));
+            } else {
+                log.add(canEntry(0, t, 0x100, le(s, 2) + QByteArray(6, '\0')));
+                speed.times.push_back(int64_t(t - kStart));
+                speed.values.push_back(s);
+            }
+            log.add(canEntry(0, t + 500000, 0x200, le(s, 2) + QByteArray(6, '\0')));
+            other.times.push_back(int64_t(t + 500000 - kStart));
+            other.values.push_back(s);
+        }
+        const QString name = QStringLiteral("damaged_%1_%2").arg(k.damaged).arg(k.cpu);
+        const WorkerRun run = runWorker(log.write(name + QStringLiteral(".rld")), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        EXPECT_EQ(run.warnings,
+                  QStringList(QStringLiteral("1 entries of CAN_0_DBC had a damaged timestamp and were left out.")))
+            << run.all().toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        expectSeries(file, QStringLiteral("Speed"), speed);
+        expectSeries(file, QStringLiteral("Other"), other);
+    }
+}
+
 // Every channel group is named in the file as the record's export options name it; bit 2 names the channels.
 TEST(EndToEnd, ChannelGroupsCarryTheNamesOfTheExportOptions)
 {
@@ -428,6 +562,7 @@ std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QSt
             if (entry.valid)
                 list.dispatchLogEntry(entry);
         }
+        list.finishLog();
         MDF4_FileWriter writer(&context);
         writer.file = std::make_unique<MDF4File>();
         writer.file->getStreamWorkspace().setThreads(threads);

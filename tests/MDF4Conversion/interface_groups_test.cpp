@@ -358,6 +358,44 @@ TEST(Factory, AimRowsWhoseChannelsHoldNoSamplesAreLeftOut)
     }
 }
 
+QStringList g_debugLines;
+
+void recordDebugLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_debugLines << text;
+}
+
+// An EtherCAT signal of a type the conversion does not read is still a channel (of one byte); that is said in the
+// debug output, not in the user's conversion log.
+TEST(Factory, UnsupportedEthercatTypesAreToldInTheDebugOutputOnly)
+{
+    Conversion c;
+    TerminalStruct cfg(QStringLiteral("t"));
+    cfg.cfg_ethercat[0].enabled = 1;
+    auto* slave = new StreamingClass_EtherCAT_Slave;
+    for (const uint8_t type : {uint8_t(8), uint8_t(3), uint8_t(99)}) {
+        auto* s = new StreamingClass_EtherCAT_Signal;
+        s->name = QStringLiteral("type%1").arg(type);
+        s->data_type = type;
+        s->mdf4_flag = 1;
+        slave->signal_list << s;
+    }
+    cfg.cfg_ethercat[0].slave_list << slave;
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordDebugLine);
+    const MDF4_ChannelGroupVector groups = createChannelGroups(&c.context, cfg);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->dataChannels.size(), 3u);
+    EXPECT_TRUE(c.messages.warnings.empty()) << c.messages.warnings.front();
+    EXPECT_TRUE(c.messages.errors.empty());
+    EXPECT_TRUE(c.messages.status.empty());
+    const QString lead =
+        QStringLiteral("ERROR - MDF4 CONVERSION: Trying to Convert an Unknown EtherCAT Type to MDF4! Type: ");
+    EXPECT_EQ(g_debugLines.filter(QStringLiteral("ERROR - MDF4 CONVERSION")),
+              QStringList({lead + QStringLiteral("8"), lead + QStringLiteral("99")}));
+}
+
 TEST(Factory, EverythingOffGivesNoGroup)
 {
     Conversion c;

@@ -40,10 +40,12 @@ QString pathFor(const char* name)
     return vkdtest::outputPath(QString::fromUtf8(name));
 }
 
-// Writes groups with a fresh writer; returns the result.
+// Writes groups with a fresh writer to path (the file of an earlier run removed first: the writer never
+// replaces a file, it would take another name); returns the result.
 bool write(Conversion& c, const GroupList& groups, const QString& path, const std::atomic<bool>* abort = nullptr)
 {
     static const std::atomic<bool> clear{false};
+    QFile::remove(path);
     MDF4_FileWriter writer(&c.context);
     return writer.writeChannelGroupsToMDF4(path, groups, abort ? *abort : clear);
 }
@@ -147,7 +149,8 @@ TEST(ChannelBlocks, ConversionOfEveryKind)
     EXPECT_EQ(channelOf(s, 0, 6).value(QStringLiteral("flags")).toInt(), 0x10); // NaN counts as a limit
 
     EXPECT_EQ(conversion(7).value(QStringLiteral("type")).toInt(), 0);
-    EXPECT_EQ(channelOf(s, 0, 7).value(QStringLiteral("name")).toString(), QStringLiteral(""));
+    // A channel without a name is named after its place in the group: readers refuse an empty name.
+    EXPECT_EQ(channelOf(s, 0, 7).value(QStringLiteral("name")).toString(), QStringLiteral("channel_7"));
 }
 
 TEST(ChannelBlocks, EmptyTablesAndFormulasAreWrittenAsNoConversion)

@@ -1,4 +1,8 @@
 #include "conversion_test_util.h"
+#include "mdf4_channelgroup_list.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace convtest;
 
@@ -191,6 +195,129 @@ TEST(CheckTimestamp, ChannelWithoutContextIsABrokenInvariant)
     Channel ch;
     EXPECT_FALSE(ch.checkTimestamp(5));
     EXPECT_EQ(ch.timestamp, 5u);
+}
+
+// ---- the log's time ---------------------------------------------------------------------------------------------
+
+// Timed entries through a group list, one message of one group (its payload byte the entry's number): which entries
+// reach the group, at which times, and how many are left out. A timestamp far from the log's time waits for the
+// next entry: it is taken when the log goes on near it (or nothing follows), left out when the log goes on near
+// the time before it.
+TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
+{
+    constexpr uint32_t kMin = 60000000; // µs
+    const struct {
+        const char* what;
+        std::vector<uint32_t> raw;
+        std::vector<uint64_t> times; // of the entries taken, in order
+        std::vector<int> taken;      // their numbers
+    } cases[] = {
+        {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
+        {"the 32-bit counter wraps",
+         {0xFFFFFF00u, 0x100, 0x200},
+         {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200},
+         {0, 1, 2}},
+        {"the log silent as a whole for 20 minutes",
+         {1000, 1000 + 20 * kMin, 2000 + 20 * kMin},
+         {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
+         {0, 1, 2}},
+        {"the last entry after a silence",
+         {1000, 2000, 2000 + 30 * kMin},
+         {1000, 2000, 2000 + 30ull * kMin},
+         {0, 1, 2}},
+        {"a silence across the wrap", {0xF0000000u, 0x10, 0x20}, {0xF0000000u, kWrap + 0x10, kWrap + 0x20}, {0, 1, 2}},
+        {"bit 30 set in one entry",
+         {1000, 2000, 3000 | (1u << 30), 4000, 5000},
+         {1000, 2000, 4000, 5000},
+         {0, 1, 3, 4}},
+        {"bit 31 cleared in one entry",
+         {0x80001000u, 0x80002000u, 0x00003000u, 0x80004000u},
+         {0x80001000u, 0x80002000u, 0x80004000u},
+         {0, 1, 3}},
+        {"bit 29 set in the last but one entry", {1000, 2000 | (1u << 29), 3000}, {1000, 3000}, {0, 2}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Conversion c;
+        MDF4_ChannelGroupList list(&c.context);
+        auto group = std::make_unique<TestGroup>(&c.context, QStringLiteral("G"), 2);
+        group->addChannel(QStringLiteral("n"), 2, 1);
+        MDF4_ChannelGroup* g = group.get();
+        std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
+        groups.push_back(std::move(group));
+        list.addGroups(std::move(groups));
+        for (size_t i = 0; i < k.raw.size(); ++i)
+            list.dispatchLogEntry(entryOf(timedEntry(2, 0, k.raw[i], QByteArray(1, char(i)))));
+        list.finishLog();
+        const QByteArray records = tmpFileBytes(*g->tmpFile);
+        ASSERT_EQ(records.size(), int(9 * k.taken.size()));
+        std::vector<uint64_t> times;
+        std::vector<int> taken;
+        for (int r = 0; r < records.size(); r += 9) {
+            uint64_t t = 0;
+            std::memcpy(&t, records.constData() + r, 8);
+            times.push_back(t);
+            taken.push_back(records[r + 8]);
+        }
+        EXPECT_EQ(times, k.times);
+        EXPECT_EQ(taken, k.taken);
+        // The counter's one wrap is said; a step back within the log's time is no wrap.
+        const bool wraps = std::any_of(k.times.begin(), k.times.end(), [](uint64_t t) { return t >= kWrap; });
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.status, "->(timestamp_now < timestamp_last)"),
+                  wraps ? 1 : 0);
+        if (k.raw == std::vector<uint32_t>({1000, 2000, 1500, 3000})) {
+            EXPECT_TRUE(c.messages.hasStatus("Timestamp adjustment applied, no 32-Bit overflow: the timestamp lies "
+                                             "behind the signal's last one within the time of the log. Timestamp "
+                                             "adjusted from 4294968796 to 1500."));
+        }
+        const uint64_t left = k.raw.size() - k.taken.size();
+        EXPECT_EQ(g->damagedTimestamps, left);
+        if (left > 0) {
+            ASSERT_EQ(c.messages.warnings.size(), 1u);
+            EXPECT_EQ(c.messages.warnings[0],
+                      std::to_string(left) + " entries of G had a damaged timestamp and were left out.");
+        } else {
+            EXPECT_TRUE(c.messages.warnings.empty());
+        }
+    }
+}
+
+// A damaged cyclic CPU timestamp is left out like any other entry; the sync streams keep their times.
+TEST(LogTime, DamagedCyclicTimestampIsLeftOut)
+{
+    Conversion c;
+    MDF4_ChannelGroupList list(&c.context);
+    for (const uint32_t t : {1000u, 2000u, 3000u | (1u << 30), 4000u})
+        list.dispatchLogEntry(entryOf(cpuEntry(0, t)));
+    list.finishLog();
+    ASSERT_EQ(c.cpu.sources.size(), 1u);
+    EXPECT_EQ(c.cpu.sources[0]->timestamps, std::vector<uint64_t>({1000, 2000, 4000}));
+    EXPECT_EQ(
+        c.messages.warnings,
+        std::vector<std::string>({"1 entries of Cyclic-CPU-Timestamps had a damaged timestamp and were left out."}));
+}
+
+TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
+{
+    MDF4_LogTime time;
+    EXPECT_FALSE(time.known());
+    ASSERT_TRUE(time.step(0x10));
+    EXPECT_EQ(time.place(0x10), 0x10u);
+    EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
+    for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
+        ASSERT_TRUE(time.step(uint32_t(t)));
+    ASSERT_TRUE(time.step(0xFFFFFF00u));
+    ASSERT_TRUE(time.step(0x10)); // the wrap
+    EXPECT_EQ(time.now(), kWrap + 0x10);
+    // At most 0x50000000 behind the log's time, else one wrap later.
+    EXPECT_EQ(time.place(uint32_t(kWrap + 0x10 - 0x50000000u)), kWrap + 0x10 - 0x50000000u);
+    EXPECT_EQ(time.place(uint32_t(kWrap + 0x10 - 0x50000001u)), 2 * kWrap + 0x10 - 0x50000001u);
+    EXPECT_FALSE(time.step(0x10 + MDF4_LogTime::kMaxStep + 1));
+    EXPECT_FALSE(time.step(0x10 - MDF4_LogTime::kMaxStep - 1));
+    EXPECT_TRUE(time.step(0x10 - MDF4_LogTime::kMaxStep));
+    EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
+    time.jump(0x5);
+    EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "worker_test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 using namespace convtest;
 
@@ -135,6 +138,50 @@ TEST(Worker, CancelLeavesNoFileAndNoTemporaryFiles)
     EXPECT_TRUE(run.finished);
 }
 
+// Used without the converter page, the worker makes its temporary folder itself (and removes it again when it is
+// left empty); a folder it cannot make stops the conversion with the folder and the system's reason.
+TEST(Worker, TemporaryFolderIsMadeOrTheReasonGiven)
+{
+    const DbcLog log;
+    const QString input = writeFile(QStringLiteral("folder.rld"), log.bytes);
+    const QString blocked = vkdtest::outputPath(QStringLiteral("not_a_folder"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    const QString locked = vkdtest::outputPath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const struct {
+        const char* what;
+        QString tmp;
+        QString reason; // empty: the folder is made
+    } cases[] = {
+        {"a folder not made yet", vkdtest::outputPath(QStringLiteral("new/tmp_1")), QString()},
+        {"a file in the way", blocked + QStringLiteral("/tmp_1"), QStringLiteral("Not a directory")},
+        {"a folder the user cannot write", locked + QStringLiteral("/tmp_1"), QStringLiteral("Permission denied")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.reason == QLatin1String("Permission denied") && ::geteuid() == 0)
+            continue; // the superuser writes any folder
+        const QString output = vkdtest::outputPath(QStringLiteral("folder.mf4"));
+        QFile::remove(output);
+        WorkerConvertMDF4 worker(nullptr, input, output, k.tmp);
+        QStringList errors;
+        QObject::connect(&worker, &WorkerConvertMDF4::sig_error, [&](const QString& e) { errors << e; });
+        worker.process();
+        if (k.reason.isEmpty()) {
+            EXPECT_TRUE(errors.filter(QStringLiteral("Unable")).isEmpty())
+                << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(QFile::exists(output));
+            EXPECT_FALSE(QFileInfo::exists(k.tmp)) << "the folder it made goes when it is empty";
+        } else {
+            EXPECT_EQ(errors, QStringList({QStringLiteral("Unable to create the folder %1: %2.").arg(k.tmp, k.reason),
+                                           QStringLiteral("Logfile-conversion aborted.")}));
+            EXPECT_FALSE(QFile::exists(output));
+        }
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST(Worker, LogThatNoGroupTakesStillWritesAFile)
 {
     TerminalStruct cfg(QStringLiteral("t"));
@@ -230,6 +277,65 @@ TEST(Worker, HeadWithAWrongChecksumIsWarnedAbout)
             << run.all().toStdString();
         EXPECT_TRUE(run.completed()) << run.all().toStdString();
         EXPECT_EQ(readConverted(run.output).numbers(0, QStringLiteral("Speed")), std::vector<double>({257}));
+    }
+}
+
+// A head whose length field claims more than its configuration and checksum (grown by 32 KiB here) would hide the
+// first entries of the log: where the configuration's checksum (or, in a head without one, an entry) shows where
+// the head really ends, the entries are read from there with a warning; where nothing shows it, the bytes passed
+// over are counted in an error.
+TEST(Worker, HeadLengthThatDisagreesWithItsConfigurationIsSaid)
+{
+    TerminalStruct cfg(QStringLiteral("t"));
+    cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("Drive");
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Counter"), 0x123, 0, 16);
+    const QByteArray head = logHead(&cfg);
+    QByteArray frames;
+    std::vector<double> all;
+    constexpr int kFrames = 4000;
+    for (int i = 0; i < kFrames; ++i) {
+        frames += canEntry(0, uint32_t(1000 + 10 * i), 0x123, le(i, 2) + QByteArray(6, '\0'));
+        all.push_back(i);
+    }
+    const auto grown = [](QByteArray h, quint32 by) {
+        const quint32 length = quint32(h.size() - 4) + by;
+        for (int i = 0; i < 4; ++i)
+            h[i] = char(length >> (8 * i));
+        return h;
+    };
+    QByteArray damaged = head;
+    damaged[head.indexOf(QByteArray("D\0r\0i\0v\0e", 9))] = 'd';
+    const QByteArray unchecked = grown(head.left(head.size() - 4), 0); // the byte array alone
+    const QString read = QStringLiteral("The head of the log is 32768 bytes longer than its configuration: the entries "
+                                        "are read from where the configuration ends.");
+    const QString lost =
+        QStringLiteral("32768 bytes after the configuration at the head of the log have not been read.");
+    const struct {
+        const char* what;
+        QByteArray head;
+        QString warning;
+        QString error;
+    } cases[] = {
+        {"with its checksum", grown(head, 32768), read, QString()},
+        {"without a checksum", grown(unchecked, 32768), read, QString()},
+        {"with a damaged checksum", grown(damaged, 32768), QString(), lost},
+        {"of the right length", head, QString(), QString()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString name = QString::fromLatin1(k.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run = runWorker(writeFile(name + QStringLiteral("_grown.rld"), k.head + frames), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        EXPECT_EQ(run.warnings.filter(QStringLiteral("longer than its configuration")),
+                  k.warning.isEmpty() ? QStringList() : QStringList(k.warning))
+            << run.all().toStdString();
+        EXPECT_EQ(run.errors.filter(QStringLiteral("after the configuration")),
+                  k.error.isEmpty() ? QStringList() : QStringList(k.error))
+            << run.all().toStdString();
+        if (k.error.isEmpty()) {
+            EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+            EXPECT_EQ(readConverted(run.output).numbers(0, QStringLiteral("Counter")), all);
+        }
     }
 }
 

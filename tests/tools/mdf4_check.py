@@ -4,7 +4,8 @@
 It walks the identification and header blocks, the file history, the data group, channel group, channel,
 conversion, text and metadata chains, checks every block's header, length, links and alignment and that no two
 blocks overlap, follows the data section through HL, DL, DZ and DT blocks, inflates and un-transposes every DZ
-block, and checks the cycle counts of the channel groups against the data. It reads the sample reductions (SR
+block, and checks the cycle counts of the channel groups against the data. Like widely used readers it refuses a
+data group without a channel group and a channel without a name or with an empty one. It reads the sample reductions (SR
 blocks with their RD or DZ data) and the attachments (AT blocks), and checks the MD5 checksum of embedded files and
 of referenced files it finds (beside the checked file, or at the path stored) against its own.
 
@@ -237,6 +238,8 @@ class Mdf4File:
         if rec_id_size not in (0, 1, 2, 4, 8):
             raise CheckError("DG at %d: dg_rec_id_size %d" % (dg.pos, rec_id_size))
         cgs = [self.check_cg(cg) for cg in self.chain(dg.links[1], "CG", "CG")]
+        if not cgs:
+            self.error("DG at %d has no channel group" % dg.pos)
         for cg in cgs:
             cg["record_size"] += rec_id_size
         if len(cgs) > 1 and rec_id_size == 0:
@@ -325,6 +328,8 @@ class Mdf4File:
         if not cn.links[2]:
             self.error("CN at %d has no name" % cn.pos)
         name = self.text(cn.links[2], ("TX",), "CN name") if cn.links[2] else None
+        if name == "":
+            self.error("CN at %d has an empty name" % cn.pos)
         where = "CN %r at %d" % (name, cn.pos)
         if cn_type not in (0, 1, 2, 3, 4, 5, 6):
             self.error("%s: cn_type %d" % (where, cn_type))

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -190,6 +191,37 @@ TEST(MDirectFile, BufferedWritesReadBackAsWritten)
     }
     ASSERT_EQ(f.close(), 0);
     EXPECT_EQ(readAll(path), model);
+}
+
+// Offsets come from the links of files that may be damaged: one near the end of the 64-bit range, where offset
+// plus count wraps to a small number, is beyond the file like any other, with a window read and with bytes still
+// buffered, and nothing is copied.
+TEST(MDirectFile, ReadsAtOffsetsNearTheEndOfTheRangeFail)
+{
+    TestFile f;
+    ASSERT_TRUE(f.create(vkdtest::outputPath(QStringLiteral("far.bin"))));
+    ASSERT_TRUE(f.write(0, 100, QByteArray(100, 'x').constData()));
+    for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "bytes buffered" : "a window read");
+        char first = 0;
+        if (buffered)
+            ASSERT_TRUE(f.write(100, 4, "more"));
+        else
+            ASSERT_TRUE(f.read(0, 1, &first)) << "fills the window";
+        for (const uint64_t offset :
+             std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63,
+                                             (1ull << 63) - 8, 1ull << 62}) {
+            for (const uint64_t count : {1u, 8u, 24u, 4096u, 8000u}) {
+                std::vector<char> buffer(count, 'u');
+                EXPECT_FALSE(f.read(offset, count, buffer.data())) << offset << " " << count;
+                EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'u'), int64_t(count)) << offset << " " << count;
+            }
+        }
+        EXPECT_FALSE(f.hasFailed()) << "a failed read does not fail the file";
+    }
+    char back[4] = {};
+    ASSERT_TRUE(f.read(100, 4, back));
+    EXPECT_EQ(std::string(back, 4), "more");
 }
 
 TEST(MDirectFile, OpenOfMissingFileFailsWithErrno)

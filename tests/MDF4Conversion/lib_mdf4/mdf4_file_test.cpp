@@ -188,13 +188,23 @@ TEST(MDF4File, DataGroupsWithoutChannelGroupLeaveTheChain)
             expected.push_back(pos[static_cast<size_t>(i)]);
         EXPECT_EQ(chain, expected) << c.shape;
         expectValidFile(path);
+        // Every data group left has its channel group, and its channel is read back by name.
+        MDF4File reader;
+        ASSERT_TRUE(reader.open(path, false)) << c.shape;
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            std::unique_ptr<M4DGBlock> dg = loadDataGroup(reader, static_cast<int>(i));
+            ASSERT_NE(dg, nullptr) << c.shape;
+            std::unique_ptr<M4CGBlock> cg = reader.loadLinkedAs<M4CGBlock>(*dg, DG_CG_FIRST);
+            ASSERT_NE(cg, nullptr) << c.shape << " group " << i;
+            EXPECT_EQ(channelNames(reader, *cg), QStringList{QStringLiteral("Value")}) << c.shape << " group " << i;
+        }
     }
 }
 
-// Readers refuse nameless channels and channel groups without channels. On close, a nameless channel is named
-// after its position in its group, the last one too (still in memory); a channel group without channels leaves
-// its data group (which then leaves the file when it has no other group), unless it has records among other
-// groups' records.
+// Readers refuse nameless channels and channel groups without channels. On close, a nameless channel (or one
+// whose name is empty) is named after its position in its group, the last one too (still in memory); a channel group
+// without channels leaves its data group (which then leaves the file when it has no other group), unless it has records
+// among other groups' records.
 TEST(MDF4File, NamelessChannelsAreNamedAndGroupsWithoutChannelsLeave)
 {
     const QString path = vkdtest::outputPath(QStringLiteral("repaired.mf4"));
@@ -219,11 +229,12 @@ TEST(MDF4File, NamelessChannelsAreNamedAndGroupsWithoutChannelsLeave)
         cn->setLinkValue(CN_TX_NAME, 0);
         cn->write(true, true);
     };
-    // 0: a master and two nameless channels.
+    // 0: a master, two nameless channels and one whose name is empty.
     M4CGBlock* named = addGroup(addDataGroup(0), 0, 0);
     addChannel(named, "Timestamp", 64, CN_TYPE_MASTER);
     namelessChannel(named);
     namelessChannel(named);
+    addChannel(named, "", 8);
     // 1: its only channel group has no channel: the data group goes.
     addGroup(addDataGroup(0), 0, 0);
     // 2: an empty group without records goes, one with records stays, the group with a channel stays.
@@ -252,7 +263,8 @@ TEST(MDF4File, NamelessChannelsAreNamedAndGroupsWithoutChannelsLeave)
                               .value(QStringLiteral("channels"))
                               .toArray())
         names << cn.toObject().value(QStringLiteral("name")).toString();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Timestamp"), QStringLiteral("channel_1"), QStringLiteral("channel_2")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Timestamp"), QStringLiteral("channel_1"), QStringLiteral("channel_2"),
+                                  QStringLiteral("channel_3")}));
     QList<int> recordIds;
     for (const auto& cg : groupOf(summary, 1).value(QStringLiteral("channel_groups")).toArray())
         recordIds << cg.toObject().value(QStringLiteral("record_id")).toInt();

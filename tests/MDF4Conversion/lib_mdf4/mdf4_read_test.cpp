@@ -347,6 +347,97 @@ TEST(MDF4FileReading, LoadBlockAndLoadLinked)
     EXPECT_EQ(f.loadLinked(*dg, DG_MD_COMMENT), nullptr) << "unknown kind";
 }
 
+// A link of a damaged file may point anywhere, up to the end of the 64-bit range, where a position plus a length
+// wraps to a small number: such a block is beyond the file like any other. It does not load, a chain through it
+// ends with a failure, a data section through it is not valid, and nothing is read from a wild address.
+TEST(MDF4FileReading, LinksNearTheEndOfTheRangeLoadNothing)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("far_links.mf4"));
+    uint64_t dgAt = 0, cgAt = 0, cnAt = 0, hlAt = 0;
+    {
+        GroupFile g;
+        g.create(QStringLiteral("far_links.mf4"), 8, 0);
+        dgAt = g.dg->getPosition();
+        cgAt = g.cg->getPosition();
+        cnAt = g.cg->getLastCN()->getPosition();
+        std::unique_ptr<m4DZStreamEx> stream = g.dg->createDZStreamEx(64, 8, 5);
+        ASSERT_TRUE(GroupFile::writeAll(*stream, makeRecords(20, 8), 8));
+        hlAt = g.dg->getLink(DG_DATA);
+        ASSERT_TRUE(g.finish(stream, 20));
+    }
+    const QByteArray original = readAll(path);
+    const uint64_t dlAt = link(original, static_cast<qint64>(hlAt), HL_DL_FIRST);
+    const struct {
+        const char* what;
+        uint64_t block;
+        uint32_t index;
+    } links[] = {
+        {"first data group", M4_HD_POSITION, HD_DG_FIRST},
+        {"first channel group", dgAt, DG_CG_FIRST},
+        {"data section", dgAt, DG_DATA},
+        {"first channel", cgAt, CG_CN_FIRST},
+        {"channel name", cnAt, CN_TX_NAME},
+        {"first data list", hlAt, HL_DL_FIRST},
+        {"first data block", dlAt, 1},
+        {"next data group", dgAt, DG_DG_NEXT},
+    };
+    for (const uint64_t far :
+         std::initializer_list<uint64_t>{UINT64_MAX, UINT64_MAX - 7, UINT64_MAX - 23, UINT64_MAX - 4095, 1ull << 63}) {
+        for (const auto& l : links) {
+            SCOPED_TRACE(std::string(l.what) + " at " + std::to_string(far));
+            QByteArray damaged = original;
+            const qint64 at = static_cast<qint64>(l.block) + 24 + 8 * static_cast<qint64>(l.index);
+            damaged.replace(static_cast<int>(at), 8, le64(far));
+            const QString damagedPath = vkdtest::outputPath(QStringLiteral("far_links_damaged.mf4"));
+            QFile out(damagedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(damaged), damaged.size());
+            out.close();
+
+            MDF4File f;
+            ASSERT_TRUE(f.open(damagedPath, false));
+            m4BlockHeader h{};
+            EXPECT_FALSE(f.readBlockHeader(far, h));
+            EXPECT_EQ(f.loadBlock(far), nullptr);
+            EXPECT_FALSE(m4DataStream(&f, far).isValid());
+            // Everything the header leads to, read as far as it goes.
+            int dataGroups = 0;
+            const bool chain = f.walkChain(f.getHD().getLink(HD_DG_FIRST), M4ID_DG, [&](std::unique_ptr<m4Block>& b) {
+                auto& dg = static_cast<M4DGBlock&>(*b);
+                ++dataGroups;
+                std::unique_ptr<m4DataStream> data = dg.openDataStream();
+                if (data) {
+                    std::vector<uint8_t> records(static_cast<size_t>(data->getSize()));
+                    EXPECT_EQ(data->read(static_cast<uint32_t>(records.size()), records.data()), records.size());
+                }
+                std::unique_ptr<M4CGBlock> cg = f.loadLinkedAs<M4CGBlock>(dg, DG_CG_FIRST);
+                if (cg)
+                    channelNames(f, *cg);
+                return true;
+            });
+            const std::string what = l.what;
+            if (what == "first data group" || what == "next data group") {
+                EXPECT_FALSE(chain);
+            }
+            if (what == "first data group") {
+                EXPECT_EQ(dataGroups, 0);
+            }
+            if (what == "data section" || what == "first data list" || what == "first data block") {
+                std::unique_ptr<M4DGBlock> dg = loadDataGroup(f, 0);
+                ASSERT_NE(dg, nullptr);
+                EXPECT_EQ(dg->openDataStream(), nullptr);
+            }
+            if (what == "channel name") {
+                std::unique_ptr<M4DGBlock> dg = loadDataGroup(f, 0);
+                ASSERT_NE(dg, nullptr);
+                std::unique_ptr<M4CGBlock> cg = f.loadLinkedAs<M4CGBlock>(*dg, DG_CG_FIRST);
+                ASSERT_NE(cg, nullptr);
+                EXPECT_EQ(channelNames(f, *cg), QStringList{QStringLiteral("<no name>")});
+            }
+        }
+    }
+}
+
 // Writes a group with the given channels (type, data type, bit offset in the record, bits) after a master.
 struct TestChannel {
     uint8_t type;
@@ -498,6 +589,68 @@ TEST(M4ChannelValues, EncodeAndDecodeMatchABitByBitReference)
             m4EncodeValue(record, e, expected);
             ASSERT_EQ(std::memcmp(record, before, sizeof record), 0) << "round " << round;
         }
+    }
+}
+
+// A CANopen time (6 bytes: milliseconds since midnight in 28 bits, days since 1984-01-01 in the last two bytes),
+// as the conversion writes GPS_DATE_TIME, is a value of the record: milliseconds since 1984-01-01 00:00, decoded
+// and encoded without touching its 4 reserved bits. One that does not start on a byte, or is not 48 bits long,
+// is not described.
+TEST(M4ChannelValues, CanopenTimeIsMillisecondsSince1984)
+{
+    const QString path = vkdtest::outputPath(QStringLiteral("canopen_time.mf4"));
+    {
+        MDF4File file;
+        createWithHistory(file, path);
+        M4DGBlock* dg = file.getHD().addDG(std::make_unique<M4DGBlock>());
+        file.getHD().write(true, true);
+        auto cg = std::make_unique<M4CGBlock>();
+        cg->setDataBytes(28);
+        M4CGBlock* group = dg->addCG(std::move(cg));
+        dg->write(true, true);
+        writeChannels(group, {
+                                 {CN_TYPE_MASTER, CN_DT_UINT_LE, 0, 64, 0, 0},
+                                 {CN_TYPE_FIXED, CN_DT_CANOPEN_TIME, 64, 48, 0, 0},
+                                 {CN_TYPE_FIXED, CN_DT_CANOPEN_TIME, 115, 48, 0, 0}, // not on a byte
+                                 {CN_TYPE_FIXED, CN_DT_CANOPEN_TIME, 168, 40, 0, 0}, // too short
+                             });
+        ASSERT_EQ(file.close(), 0);
+    }
+    MDF4File f;
+    ASSERT_TRUE(f.open(path, false));
+    std::unique_ptr<M4DGBlock> dg = loadDataGroup(f, 0);
+    ASSERT_TRUE(dg);
+    std::unique_ptr<M4CGBlock> cg = f.loadLinkedAs<M4CGBlock>(*dg, DG_CG_FIRST);
+    ASSERT_TRUE(cg);
+    std::vector<m4ChannelLayout> layout;
+    ASSERT_TRUE(f.readChannelLayout(*dg, *cg, layout));
+    ASSERT_EQ(layout.size(), 4u);
+    const m4ChannelLayout& e = layout[1];
+    ASSERT_TRUE(e.described);
+    EXPECT_EQ(e.bitPosition, 64u);
+    EXPECT_EQ(e.byteCount, 6u);
+    EXPECT_FALSE(layout[2].described);
+    EXPECT_FALSE(layout[3].described);
+
+    // 2024-05-06 12:34:56.789: day 14736, 45,296,789 ms; the reserved bits (28 to 31) set.
+    uint8_t record[28] = {};
+    const uint32_t msOfDay = 45296789u | 0xF0000000u;
+    std::memcpy(record + 8, &msOfDay, 4);
+    const uint16_t days = 14736;
+    std::memcpy(record + 12, &days, 2);
+    EXPECT_EQ(m4DecodeValue(record, e), 14736.0 * 86400000.0 + 45296789.0);
+    m4EncodeValue(record, e, 14737.0 * 86400000.0 + 1000.0); // the next day, 00:00:01
+    uint32_t storedMs = 0;
+    uint16_t storedDays = 0;
+    std::memcpy(&storedMs, record + 8, 4);
+    std::memcpy(&storedDays, record + 12, 2);
+    EXPECT_EQ(storedMs, 1000u | 0xF0000000u);
+    EXPECT_EQ(storedDays, 14737u);
+    EXPECT_EQ(m4DecodeValue(record, e), 14737.0 * 86400000.0 + 1000.0);
+    for (const double outside : {-5.0, 65536.0 * 86400000.0}) {
+        m4EncodeValue(record, e, outside);
+        const double back = m4DecodeValue(record, e);
+        EXPECT_TRUE(back == 0.0 || back == 65536.0 * 86400000.0 - 1.0) << outside << " stored as " << back;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +142,18 @@ inline std::unique_ptr<M4DGBlock> loadDataGroup(MDF4File& file, int dg)
         return !found;
     });
     return found;
+}
+
+// The names of the channels of cg in an open file, in chain order ("<no name>" for a channel without a name text).
+inline QStringList channelNames(MDF4File& file, const M4CGBlock& cg)
+{
+    QStringList names;
+    file.walkChain(cg.getLink(CG_CN_FIRST), M4ID_CN, [&](std::unique_ptr<m4Block>& cn) {
+        std::unique_ptr<M4TXBlock> name = file.loadLinkedAs<M4TXBlock>(*cn, CN_TX_NAME);
+        names << (name ? name->getText() : QStringLiteral("<no name>"));
+        return true;
+    });
+    return names;
 }
 
 // The data section of data group dg of the file at path, read back through the library's reading stream in
