@@ -2,6 +2,7 @@
 // The numbers that name configuration records on the command channel. The payload of each typed record
 // is exactly that record's blob; 2 has an empty payload and 100 carries the firmware image, which is no
 // configuration record. No other number names a configuration record (78, 79 and 81 to 89 name none).
+#include <QString>
 #include <QtGlobal>
 
 namespace cfgrecord {
@@ -61,5 +62,9 @@ constexpr bool carriesConfigRecord(int type)
            || type == TYPE_LOG_TRIGGER || type == TYPE_EVENT_MEASUREMENT || isRs485Type(type) || isEtherCatType(type)
            || type == TYPE_ETHERNET;
 }
+
+// The record a type number names, in the words of the pages ("CAN channel 2 configuration" for 22, channels
+// counted from 0 as the pages count them); "record of type <n>" for a number that names none.
+QString recordName(int type);
 
 } // namespace cfgrecord

@@ -69,7 +69,7 @@ void DialogTcpFileTransferClientDialog::handle_download_start()
         reject();
         return;
     }
-    const QString rawFolder = eventFolder + QStringLiteral("/raw_log_data");
+    const QString rawFolder = rawLogFolder();
     if (!QFileInfo(rawFolder).isDir())
         QDir().mkpath(rawFolder);
     localFilePaths.clear();
@@ -79,6 +79,8 @@ void DialogTcpFileTransferClientDialog::handle_download_start()
             localFilePaths.append(QString());
             continue;
         }
+        // The name the file is expected to take; the client takes it only when the file is complete, and then
+        // the next free one if another download took it meanwhile.
         QString path = rawFolder + QLatin1Char('/') + name;
         if (QFileInfo::exists(path))
             path = OrvaSystemToolsClass::get_unique_file_path(path);
@@ -103,7 +105,14 @@ void DialogTcpFileTransferClientDialog::start_next_download()
     const QString remote = remoteFileNames.value(nextIndex);
     ++nextIndex;
     ui->label_current_file_nr_info->setText(QStringLiteral("%1 of %2").arg(nextIndex).arg(remoteFileNames.size()));
-    client->start(loggerAddress, loggerPort, remote, size, local);
+    // The client chooses the free name itself, from the plain one, as the names above were chosen.
+    const QString wanted = local.isEmpty() ? QString() : rawLogFolder() + QLatin1Char('/') + remote;
+    client->start(loggerAddress, loggerPort, remote, size, wanted);
+}
+
+QString DialogTcpFileTransferClientDialog::rawLogFolder() const
+{
+    return eventFolder + QStringLiteral("/raw_log_data");
 }
 
 void DialogTcpFileTransferClientDialog::slot_client_status_downloading_started()
@@ -136,6 +145,8 @@ void DialogTcpFileTransferClientDialog::slot_check_progress()
 
 void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success, QString text)
 {
+    if (success)
+        localFilePaths[nextIndex - 1] = client->get_localPath();
     if (success && nextIndex < remoteFileNames.size()) {
         start_next_download();
         return;
@@ -170,10 +181,12 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
 
 QString DialogTcpFileTransferClientDialog::failureText(const QString& reason) const
 {
-    // With one file the reason says it all; with several it names the file and those left behind.
+    // With one file the reason says it all; with several it names the file (unless the reason does) and those
+    // left behind.
     if (remoteFileNames.size() < 2)
         return reason;
-    QString text = QStringLiteral("%1: %2").arg(remoteFileNames.value(nextIndex - 1), reason);
+    const QString name = remoteFileNames.value(nextIndex - 1);
+    QString text = reason.contains(name) ? reason : QStringLiteral("%1: %2").arg(name, reason);
     const QStringList notFetched = remoteFileNames.mid(nextIndex);
     if (!notFetched.isEmpty())
         text += QStringLiteral("\nNot fetched: %1").arg(notFetched.join(QStringLiteral(", ")));

@@ -33,7 +33,8 @@ public:
                                       IniSettingsFile* userSettings);
     ~DialogTcpFileTransferClientDialog() override;
 
-    // The local target paths, in download order (filled when the downloads begin).
+    // The local target paths, in download order (filled when the downloads begin; a fetched file's is the name
+    // it took).
     QStringList localPaths() const { return localFilePaths; }
     TcpFileClient* fileClient() const { return client; }
 
@@ -51,6 +52,8 @@ private slots:
 
 private:
     void setFixedHeightKeepWidth(int height);
+    // raw_log_data of the event folder, where the log files go.
+    QString rawLogFolder() const;
     // The text shown when the current file failed for `reason`.
     QString failureText(const QString& reason) const;
 

@@ -1,23 +1,24 @@
 #include "tcpfileclient.h"
 
 #include "logfile_names.h"
+#include "mdf4_directfile.h"
+#include "orvasystemtoolsclass.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 
-TcpFileClient::TcpFileClient(QObject* parent)
-    : QObject(parent), socket(new QTcpSocket(this)), inactivityTimer(new QTimer(this))
+namespace {
+// Names tried for the partial file, and for the local file when its name was taken meanwhile.
+constexpr int kNameTries = 100;
+} // namespace
+
+TcpFileClient::TcpFileClient(QObject* parent) : QObject(parent), inactivityTimer(new QTimer(this))
 {
-    socket->setProxy(QNetworkProxy::NoProxy);
-    socket->abort();
-    socket->setReadBufferSize(kReadBufferBytes);
-    connect(socket, &QTcpSocket::readyRead, this, &TcpFileClient::ReadData);
-    connect(socket, &QTcpSocket::connected, this, &TcpFileClient::connected_request_file);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &TcpFileClient::socket_error);
     inactivityTimer->setSingleShot(true);
     connect(inactivityTimer, &QTimer::timeout, this, [this] {
         qWarning("TcpFileClient: no data for %d ms", inactivityMs);
@@ -28,20 +29,36 @@ TcpFileClient::TcpFileClient(QObject* parent)
 TcpFileClient::~TcpFileClient()
 {
     discardFile();
-    socket->disconnect(this);
-    socket->abort();
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
+void TcpFileClient::newSocket()
+{
+    if (socket) {
+        // The transfer before may have ended inside one of this socket's notifications, which goes on with the
+        // socket once it returns: a new connection on it would be torn down by that.
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    socket = new QTcpSocket(this);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(kReadBufferBytes);
+    connect(socket, &QTcpSocket::readyRead, this, &TcpFileClient::ReadData);
+    connect(socket, &QTcpSocket::connected, this, &TcpFileClient::connected_request_file);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &TcpFileClient::socket_error);
+    connect(socket, &QTcpSocket::disconnected, this, &TcpFileClient::client_disconnected);
 }
 
 void TcpFileClient::start(const QHostAddress& host, quint16 port, const QString& remoteName, qint64 expectedSize,
                           const QString& path)
 {
-    if (!disconnectHooked) {
-        connect(socket, &QTcpSocket::disconnected, this, &TcpFileClient::client_disconnected);
-        disconnectHooked = true;
-    }
     qDebug() << "TcpFileClient::start" << expectedSize;
     discardFile();
-    file.setFileName(path);
+    newSocket();
     bytesExpected = expectedSize;
     bytesReceived = 0;
     localPath = path;
@@ -62,7 +79,7 @@ void TcpFileClient::stop_transfer()
 {
     if (active)
         abort_and_set_error(QStringLiteral("disconnected"));
-    else
+    else if (socket)
         socket->abort();
 }
 
@@ -91,20 +108,19 @@ bool TcpFileClient::takeChunk()
     bytesReceived += chunk.size();
     if (!file.isOpen()) {
         qDebug() << "open file..";
-        if (!file.open(QIODevice::WriteOnly)) {
-            qDebug() << "open file err..";
-            abort_and_set_error(QStringLiteral("File-Error.(%1)").arg(fileErrorText(errno)));
+        if (!openPartial())
             return false;
-        }
     }
     errno = 0;
     if (file.write(chunk) != chunk.size()) {
-        const int err = errno;
-        abort_and_set_error(QStringLiteral("File-Error.(%1)").arg(fileErrorText(err)));
+        abort_and_set_error(fileErrorText(errno));
         return false;
     }
     if (bytesReceived > bytesExpected) {
-        abort_and_set_error(QStringLiteral("Received more data than expected. (%1Bytes)").arg(bytesReceived));
+        // Only one byte beyond the listed size is ever read: how many more the logger had is unknown.
+        abort_and_set_error(QStringLiteral("The logger sent more than the listed %1 bytes of %2.")
+                                .arg(bytesExpected)
+                                .arg(remoteFileName));
         return false;
     }
     if (bytesReceived == bytesExpected) {
@@ -150,7 +166,10 @@ void TcpFileClient::socket_error(QAbstractSocket::SocketError error)
     }
     qDebug() << "Bytes received " << bytesReceived << " of " << bytesExpected;
     qWarning("TcpFileClient-Socket Error:%s", qPrintable(socket->errorString()));
-    abort_and_set_error(withByteCounts(socket->errorString()));
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        abort_and_set_error(closedEarlyText(socket->errorString()));
+    else
+        abort_and_set_error(withByteCounts(socket->errorString()));
 }
 
 void TcpFileClient::client_disconnected()
@@ -163,20 +182,21 @@ void TcpFileClient::client_disconnected()
     if (bytesReceived == bytesExpected)
         finishSuccessfully();
     else
-        abort_and_set_error(withByteCounts(QStringLiteral("disconnected")));
+        abort_and_set_error(closedEarlyText(QStringLiteral("disconnected")));
 }
 
 void TcpFileClient::finishSuccessfully()
 {
-    // An empty log file is a file too: opening it here makes it, empty, when no data came to open it.
-    if (!file.isOpen() && !file.open(QIODevice::WriteOnly)) {
-        abort_and_set_error(QStringLiteral("File-Error.(%1)").arg(fileErrorText(errno)));
+    // An empty log file is a file too: it is made here, empty, when no data came to make it.
+    if (!file.isOpen() && !openPartial())
+        return;
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        abort_and_set_error(fileErrorText(errno));
         return;
     }
-    if (!file.commit()) {
-        abort_and_set_error(QStringLiteral("File-Error.(%1)").arg(fileErrorText(errno)));
+    if (!takeLocalName())
         return;
-    }
     active = false;
     inactivityTimer->stop();
     // Whatever the logger does with the connection now, this transfer is complete.
@@ -186,12 +206,60 @@ void TcpFileClient::finishSuccessfully()
     emit signal_finished(true, QString());
 }
 
+bool TcpFileClient::openPartial()
+{
+    // Unbuffered: a write that fails (a full disk) says so at once, with its reason.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    for (int k = 1; k <= kNameTries; ++k) {
+        file.setFileName(k == 1 ? localPath + QStringLiteral(".part")
+                                : QStringLiteral("%1-%2.part").arg(localPath).arg(k));
+        errno = 0;
+        if (file.open(mode))
+            return true;
+        if (!file.exists())
+            break; // not a name taken by another transfer: the folder or the disk refuses
+    }
+    const QString reason = fileErrorText(errno);
+    file.setFileName(QString()); // nothing of ours to remove
+    abort_and_set_error(reason);
+    return false;
+}
+
+bool TcpFileClient::takeLocalName()
+{
+    const QString partial = file.fileName();
+    QString name = localPath;
+    int error = mDirectFile::renameNoReplace(partial, name);
+    // Taken meanwhile, by another download or another program: the next free name, as at the start.
+    for (int tries = 1; error == EEXIST && tries < kNameTries; ++tries) {
+        name = OrvaSystemToolsClass::get_unique_file_path(localPath);
+        error = name.isEmpty() ? ENOENT : mDirectFile::renameNoReplace(partial, name);
+    }
+    if (error != 0) {
+        abort_and_set_error(fileErrorText(error));
+        return false;
+    }
+    file.setFileName(QString()); // no longer a partial file of ours
+    localPath = name;
+    return true;
+}
+
 void TcpFileClient::discardFile()
 {
-    if (!file.isOpen())
+    if (file.fileName().isEmpty())
         return;
-    file.cancelWriting();
-    file.commit(); // after the cancel, removes the temporary file and reports false
+    file.close();
+    file.remove();
+    file.setFileName(QString());
+}
+
+QString TcpFileClient::closedEarlyText(const QString& socketText) const
+{
+    if (requested && bytesReceived == 0)
+        return QStringLiteral("The logger closed the connection before the first byte of %1 (it may have been "
+                              "deleted).")
+            .arg(remoteFileName);
+    return withByteCounts(socketText);
 }
 
 QString TcpFileClient::withByteCounts(const QString& text) const
@@ -203,10 +271,13 @@ QString TcpFileClient::withByteCounts(const QString& text) const
 
 QString TcpFileClient::fileErrorText(int err) const
 {
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    // A short write leaves the file without an error of its own ("Unknown error"); errno has the reason.
-    return err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    // A short write, and the rename, leave the file without an error of its own; errno has the reason.
+    QString reason = file.errorString();
+    if (file.error() == QFileDevice::NoError && err != 0)
+        reason = QString::fromLocal8Bit(std::strerror(err));
+    const QFileInfo target(localPath);
+    return QStringLiteral("Could not write %1 into the folder %2: %3.")
+        .arg(target.fileName(), target.absolutePath(), reason);
 }
 
 void TcpFileClient::abort_and_set_error(QString text)
@@ -216,11 +287,10 @@ void TcpFileClient::abort_and_set_error(QString text)
     qDebug() << "abort_and_set_error:" << text;
     active = false;
     inactivityTimer->stop();
-    if (disconnectHooked)
-        disconnect(socket, &QTcpSocket::disconnected, this, &TcpFileClient::client_disconnected);
-    disconnectHooked = false;
+    // Unhooked first: the abort does not end the transfer a second time.
+    disconnect(socket, &QTcpSocket::disconnected, this, &TcpFileClient::client_disconnected);
     socket->abort();
-    // Nothing of a failed transfer reaches the local path: the written part was never committed.
+    // Nothing of a failed transfer reaches the local path: the written part never took its name.
     discardFile();
     emit signal_finished(false, text);
 }

@@ -5,15 +5,19 @@
 //
 // A transfer ends as soon as the listed size has arrived (the logger's close is not waited for), and fails when
 // nothing arrives for inactivityTimeoutMs (20 s): a silent logger or a connection left open never holds it.
-// A failure after the request went out says how many of the expected bytes arrived.
+// A failure after the request went out says how many of the expected bytes arrived, or that none did.
 //
-// The local file is written through QSaveFile: it appears under its name only once every byte has arrived and
-// was written, so a failed transfer never leaves a file that looks complete; an empty log file becomes an empty
-// local file. Every transfer that started ends with exactly one signal_finished. GUI thread (or any one thread
-// with an event loop).
+// The local file is written under a partial name of its own beside the local path ("<path>.part", created
+// exclusively) and takes its name only once every byte has arrived and was written, so a failed transfer never
+// leaves a file that looks complete; an empty log file becomes an empty local file. Taking the name never
+// replaces a file: when another download took it meanwhile, the file takes the next free "_nr_<n>" name
+// (get_localPath says which). Every transfer that started ends with exactly one signal_finished.
+//
+// Each transfer has a connection (socket) of its own, so the next transfer may be started from inside the
+// signal_finished of the one before, however that one ended. GUI thread (or any one thread with an event loop).
+#include <QFile>
 #include <QHostAddress>
 #include <QObject>
-#include <QSaveFile>
 #include <QString>
 #include <QTcpSocket>
 
@@ -38,6 +42,9 @@ public:
     void stop_transfer();
 
     qint64 get_bytesReceived() const { return bytesReceived; }
+    // The path the local file has: after a success the name it took, which differs from the path given to start
+    // when that name was taken meanwhile.
+    QString get_localPath() const { return localPath; }
     qint64 get_bytesExpected() const { return bytesExpected; }
 
     // Test seam: how long a transfer waits for its next byte; kInactivityMs in production.
@@ -56,28 +63,37 @@ private slots:
     void client_disconnected();
 
 private:
+    // A fresh socket for a transfer; the one before, if any, goes away once it is done with its notifications.
+    void newSocket();
     // Takes one chunk of what the socket holds into the file; false when the transfer ended on it.
     bool takeChunk();
     // Takes everything the socket still holds; false when the transfer ended on it.
     bool drain();
     void finishSuccessfully();
+    // Creates the partial file beside the local path; false (the transfer failed) when it cannot be created.
+    bool openPartial();
+    // Gives the complete partial file the local path's name, or the next free one; false (failed) when no name
+    // could be taken.
+    bool takeLocalName();
     // Drops what a transfer wrote so far; the local path stays as it was.
     void discardFile();
+    // The logger ended the connection (orderly, or with the socket error `socketText`) before the listed size
+    // arrived: the reason in words.
+    QString closedEarlyText(const QString& socketText) const;
     // A failure text with the bytes received against the bytes expected, once the request is out.
     QString withByteCounts(const QString& text) const;
-    // The reason of a failed file operation: the file's error, or the system's (`err`, an errno value) where
-    // the file has none to give.
+    // A failed file operation on the local file: the file, its folder and the reason (`err`, an errno value,
+    // where the file has none of its own to give).
     QString fileErrorText(int err) const;
 
-    QTcpSocket* socket;
+    QTcpSocket* socket = nullptr;
     QTimer* inactivityTimer;
     int inactivityMs = kInactivityMs;
     QString localPath;
     QString remoteFileName;
     qint64 bytesReceived = 0;
     qint64 bytesExpected = 0;
-    QSaveFile file;
-    bool disconnectHooked = false;
+    QFile file;              // the partial file
     bool active = false;     // a transfer has started and not yet ended
     bool requested = false;  // the request line of the transfer went out
     bool readQueued = false; // a ReadData is scheduled for the next event-loop turn

@@ -80,11 +80,17 @@ bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
     }
     tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
     serial.fetch_add(1);
+    connection_up = false;
+    answered.store(false);
+    connect_error.store(QAbstractSocket::UnknownSocketError);
     tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
-    if (!tcp_socket->waitForConnected(connect_timeout_ms.load()))
+    if (!tcp_socket->waitForConnected(connect_timeout_ms.load())) {
         last_error = tcp_socket->errorString();
+        connect_error.store(tcp_socket->error());
+    }
     const bool connected = tcp_socket->state() == QAbstractSocket::ConnectedState;
     socket_connected.store(connected);
+    connection_up = connected;
     if (connected)
         keep_alive_timer->start(keep_alive_ms.load());
     return connected;
@@ -121,6 +127,7 @@ void CMD_Handler_Class::write_data(QByteArray* data)
 
 void CMD_Handler_Class::socket_disconnected()
 {
+    connection_up = false;
     if (keep_alive_timer)
         keep_alive_timer->stop();
     emit signal_disconnected(serial.load());
@@ -130,9 +137,13 @@ void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
 {
     const QString text = tcp_socket->errorString();
     qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(text));
+    const bool was_up = connection_up;
+    connection_up = false;
     emit signal_socket_error(text);
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
+    if (was_up) // an error of a connect attempt is the attempt's result, not a lost connection
+        connection_lost(text);
 }
 
 void CMD_Handler_Class::cmd_response_timeout_occured()
@@ -234,6 +245,9 @@ void CMD_Handler_Class::read_cmd()
             ++completed;
             dispatch_cmd_frames(frame);
         });
+        // A start byte and what follows it: the host speaks the logger's protocol, however well.
+        if (!ok || completed > 0 || receiver.in_frame())
+            answered.store(true);
         if (!ok) {
             // Nothing of such a frame is trusted, nor anything after it.
             drop_out_of_step(QStringLiteral("The logger sent a reply frame of length %1 (allowed: 1 to %2); the "
@@ -275,6 +289,7 @@ void CMD_Handler_Class::drop_out_of_step(const QString& reason)
     qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(reason));
     frame_timer->stop();
     cmd_response_timer->stop();
+    connection_up = false;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         dropped_because = reason;
@@ -283,6 +298,18 @@ void CMD_Handler_Class::drop_out_of_step(const QString& reason)
     // Closed before the waiting command returns, so that the next command finds no connection.
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
+    finish_wait(STATUS_DROPPED);
+}
+
+void CMD_Handler_Class::connection_lost(const QString& reason)
+{
+    frame_timer->stop();
+    cmd_response_timer->stop();
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        if (dropped_because.isEmpty())
+            dropped_because = reason;
+    }
     finish_wait(STATUS_DROPPED);
 }
 

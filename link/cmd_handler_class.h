@@ -31,7 +31,9 @@ class QTimer;
 // the time-out of the latest command, means that the channel is out of step with the logger: every later
 // reply would be read in the wrong place. The channel then drops the connection itself: it keeps the reason
 // (drop_reason), reports it through signal_socket_error as for any lost connection, ends the command that
-// is waiting at once and closes the socket.
+// is waiting at once and closes the socket. A connection that the socket reports lost (the logger closed or
+// reset it) is handled the same way, with the socket's reason: no command waits out its time-out on a
+// connection that is gone.
 class CMD_Handler_Class : public QThread {
     Q_OBJECT
 public:
@@ -57,8 +59,15 @@ public:
     void set_keep_alive_interval(int ms) { keep_alive_ms.store(ms); }
     void set_connect_timeout(int ms) { connect_timeout_ms.store(ms); }
 
-    // Why the channel dropped the current connection itself; empty when it did not. Any thread.
+    // Why the current connection ended (the channel dropped it, or the socket reported it lost); empty while it
+    // stands or after a disconnect that the program asked for. Any thread.
     QString drop_reason() const;
+    // Whether the host has sent the start of a frame on the current connection: a host that never did is no
+    // VKD logger, whatever it accepted. Any thread.
+    bool host_answered() const { return answered.load(); }
+    // The socket's error of the latest connect attempt (QAbstractSocket::SocketError), UnknownSocketError when
+    // it connected. Any thread.
+    int last_connect_error() const { return connect_error.load(); }
 
 signals:
     void signal_disconnected(quint64 serial);
@@ -96,6 +105,9 @@ private:
     int wait_for_status();
     // In the command thread: the channel is out of step with the logger for `reason`; see the class comment.
     void drop_out_of_step(const QString& reason);
+    // In the command thread: the current connection ended for `reason`: kept (the first reason stays) and the
+    // command that is waiting ends at once.
+    void connection_lost(const QString& reason);
     void frame_timed_out();
 
     QTcpSocket* tcp_socket = nullptr;
@@ -114,6 +126,9 @@ private:
     QString dropped_because; // guarded by wait_mutex
 
     std::atomic<bool> socket_connected{false};
+    bool connection_up = false; // command thread: the latest connect succeeded and the socket has not ended
+    std::atomic<bool> answered{false};
+    std::atomic<int> connect_error{QAbstractSocket::UnknownSocketError};
     std::atomic<quint64> serial{0};
     std::atomic<int> keep_alive_ms{5000};
     std::atomic<int> connect_timeout_ms{10000};

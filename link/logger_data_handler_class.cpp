@@ -1,6 +1,7 @@
 #include "logger_data_handler_class.h"
 
 #include "cmd_handler_class.h"
+#include "config_record_types.h"
 #include "n5tap_transparent_view.h"
 
 #include <QDebug>
@@ -69,6 +70,7 @@ void Logger_Data_Handler_Class::set_timeouts(const LinkTimeouts& t)
 bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
 {
     logger_connected = 0;
+    logger_address = address;
     bool ok = false;
     QMetaObject::invokeMethod(cmd_handler, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
                               Q_ARG(QHostAddress, address), Q_ARG(ushort, CMD_PORT));
@@ -76,7 +78,11 @@ bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
         QString err;
         QMetaObject::invokeMethod(cmd_handler, "get_last_error", Qt::BlockingQueuedConnection,
                                   Q_RETURN_ARG(QString, err));
-        if (!err.isEmpty())
+        // The first port tried: nothing there refuses only where no logger is.
+        if (cmd_handler->last_connect_error() == QAbstractSocket::ConnectionRefusedError)
+            emit signal_show_tcp_error(
+                QStringLiteral("No VKD logger listens at %1 (%2).").arg(address.toString(), err));
+        else if (!err.isEmpty())
             emit signal_show_tcp_error(QStringLiteral("Socket: %1").arg(err));
     } else if (QObject* live = live_channel()) {
         bool live_ok = false;
@@ -118,18 +124,33 @@ bool Logger_Data_Handler_Class::is_connected() const
     return cmd_handler->is_socket_connected();
 }
 
+QString Logger_Data_Handler_Class::lost_connection_reason() const
+{
+    const QString reason = cmd_handler->drop_reason();
+    if (reason.isEmpty() || cmd_handler->host_answered())
+        return reason;
+    return not_a_logger_text(reason);
+}
+
+QString Logger_Data_Handler_Class::not_a_logger_text(const QString& reason) const
+{
+    return QStringLiteral("The host at %1 did not answer as a VKD logger (%2).").arg(logger_address.toString(), reason);
+}
+
 void Logger_Data_Handler_Class::check_emit_tcp_error_signal(QString text)
 {
     if (logger_connected == 1) {
-        emit signal_show_tcp_error(QStringLiteral("Socket: %1").arg(text));
+        emit signal_show_tcp_error(cmd_handler->host_answered() ? QStringLiteral("Socket: %1").arg(text)
+                                                                : not_a_logger_text(text));
         logger_connected = 0;
     }
 }
 
 void Logger_Data_Handler_Class::format_cmd_timeout_error(int type)
 {
-    emit signal_show_error_if_connected(QStringLiteral("Timeout"),
-                                        QStringLiteral("Error sending data(timeout). Type:%1").arg(type));
+    emit signal_show_error_if_connected(
+        QStringLiteral("Timeout"),
+        QStringLiteral("The logger did not acknowledge the %1 in time.").arg(cfgrecord::recordName(type)));
 }
 
 void Logger_Data_Handler_Class::req_keep_alive()

@@ -70,6 +70,11 @@ public:
     // Connection: both channels stand, or neither.
     bool connectLogger(const QHostAddress& address);
     bool is_connected() const;
+    // Why the connection ended without the program asking (empty while it stands, and after a disconnect the
+    // program asked for): the command channel's reason, or, for a host that never answered as a logger, that it
+    // is none. The facade reports it once, through signal_show_tcp_error; a command that failed for it need not
+    // be reported again.
+    QString lost_connection_reason() const;
 
     // Configuration.
     bool cmd_request_cfg();
@@ -210,8 +215,11 @@ private:
     QString no_reply_text(const QString& name) const;
     // The reason of an error reply; the channel's own "not connected" after it dropped the connection says why.
     QString error_reply_text(const QByteArray& reply) const;
+    // `reason` (the socket's) for a host at the connected address that never answered as a logger.
+    QString not_a_logger_text(const QString& reason) const;
 
     uint8_t logger_connected = 0;
+    QHostAddress logger_address; // of the latest connect
     LinkTimeouts timeouts;
 
 public:

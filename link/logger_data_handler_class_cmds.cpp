@@ -26,18 +26,18 @@ int to_int(const QString& value)
 
 QString Logger_Data_Handler_Class::no_reply_text(const QString& name) const
 {
-    // A reply that never came because the channel dropped the connection: the reason is what the user needs.
-    const QString dropped = cmd_handler->drop_reason();
+    // A reply that never came because the connection ended: the reason is what the user needs.
+    const QString dropped = lost_connection_reason();
     return dropped.isEmpty() ? no_response_text(name) : dropped;
 }
 
 QString Logger_Data_Handler_Class::error_reply_text(const QByteArray& reply) const
 {
     const QString text = get_cmd_response_error_text(reply);
-    const QString dropped = cmd_handler->drop_reason();
+    const QString dropped = lost_connection_reason();
     if (dropped.isEmpty() || reply != make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED))
         return text;
-    return QStringLiteral("%1\r\n%2").arg(text, dropped);
+    return QStringLiteral("%1.\r\n%2").arg(text, dropped);
 }
 
 bool Logger_Data_Handler_Class::send_ok_cmd(const QString& cmd, const QString& name, bool error_replies_have_text)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -146,12 +147,17 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         QString failure;
         int requests;
     };
-    // The failure names the file and the files not fetched after it.
+    // The failure names the file (the client's reason may do so itself) and the files not fetched after it.
     const Case cases[] = {
-        {"missing on the logger", {"one.rld", "missing.rld", "three.rld"},
-         QStringLiteral(" (0 of 100 bytes received)\nNot fetched: three.rld"), 2},
-        {"refused name", {"one.rld", "../three.rld", "three.rld"},
-         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"), 1},
+        {"missing on the logger",
+         {"one.rld", "missing.rld", "three.rld"},
+         QStringLiteral("The logger closed the connection before the first byte of missing.rld (it may have been "
+                        "deleted).\nNot fetched: three.rld"),
+         2},
+        {"refused name",
+         {"one.rld", "../three.rld", "three.rld"},
+         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"),
+         1},
     };
     int n = 3;
     for (const Case& c : cases) {
@@ -165,8 +171,7 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
         EXPECT_TRUE(error->isVisibleTo(d));
-        EXPECT_TRUE(error->text().startsWith(c.names[1] + QStringLiteral(": "))) << error->text().toStdString();
-        EXPECT_TRUE(error->text().endsWith(c.failure)) << error->text().toStdString();
+        EXPECT_EQ(error->text(), c.failure) << error->text().toStdString();
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("one.rld")});
         EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
@@ -202,7 +207,8 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
     auto* d = f.open({"big.rld"}, {400000}, ConversionGlobal::MDF4);
     d->fileClient()->set_inactivity_timeout_ms(4000);
     // An estimate while bytes come, then none once they stop.
-    ASSERT_TRUE(vkdtest::wait_until([&] { return text(*d, "label_time_remaining").startsWith(QLatin1String("about")); }));
+    ASSERT_TRUE(
+        vkdtest::wait_until([&] { return text(*d, "label_time_remaining").startsWith(QLatin1String("about")); }));
     EXPECT_EQ(d->fileClient()->get_bytesReceived(), 100000);
     ASSERT_TRUE(vkdtest::wait_until([&] { return text(*d, "label_time_remaining") == QStringLiteral("--"); }));
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));
@@ -234,6 +240,115 @@ TEST(DialogTcpFileTransferClientDialog, EmptyLogIsKeptAndTheConverterSaysSo)
     EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/empty.mf4")));
     delete converters[0];
     delete d;
+}
+
+// Several files in one window: each file's transfer starts from inside the end of the one before, whether that
+// one ended on the last byte or on the logger's close after it. Every round fetches every file.
+TEST(DialogTcpFileTransferClientDialog, ThreeFilesInOneWindowEveryTime)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SimKnobs&)> tune;
+    };
+    const Case cases[] = {
+        {"the logger closes each connection after its file", {}},
+        {"the logger keeps each connection open after its file", [](SimKnobs& k) { k.files.keep_open = true; }},
+    };
+    const QStringList names{QStringLiteral("LOG_A.rld"), QStringLiteral("LOG_B.rld"), QStringLiteral("LOG_C.rld")};
+    const QList<qint64> sizes{1 << 20, 3 << 20, 3 << 20};
+    int n = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePrompter boxes;
+        Fixture f(n++, c.tune);
+        QList<QByteArray> served;
+        for (int i = 0; i < names.size(); ++i)
+            served << dltest::servedFile(f.served, names[i], int(sizes[i]));
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            QDir(f.eventFolder).removeRecursively();
+            auto* d = f.open(names, sizes, ConversionGlobal::NONE);
+            ASSERT_TRUE(ended(*d));
+            ASSERT_EQ(text(*d, "label_title_status"), QStringLiteral("Download finished."))
+                << text(*d, "label_error_txt").toStdString();
+            for (int i = 0; i < names.size(); ++i)
+                EXPECT_TRUE(dltest::contents(f.raw(names[i])) == served[i]) << names[i].toStdString();
+            delete d;
+        }
+        EXPECT_EQ(f.sim.logger()->file_requests().size(), 20 * names.size());
+    }
+}
+
+// The second of three files really is cut off by the logger: its message gives that reason, not another's. The
+// first file's end comes through the logger's close in some rounds and on its last byte in others.
+TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
+{
+    FakePrompter boxes;
+    Fixture f(12, [](SimKnobs& k) { k.files.close_after = 2 << 20; });
+    const QStringList names{QStringLiteral("LOG_A.rld"), QStringLiteral("LOG_B.rld"), QStringLiteral("LOG_C.rld")};
+    const QList<qint64> sizes{1 << 20, 3 << 20, 3 << 20};
+    for (int i = 0; i < names.size(); ++i)
+        dltest::servedFile(f.served, names[i], int(sizes[i]));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QDir(f.eventFolder).removeRecursively();
+        auto* d = f.open(names, sizes, ConversionGlobal::NONE);
+        ASSERT_TRUE(ended(*d));
+        EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
+        const QString error = text(*d, "label_error_txt");
+        EXPECT_TRUE(error.startsWith(QStringLiteral("LOG_B.rld: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("closed the connection (2097152 of 3145728 bytes received)")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("\nNot fetched: LOG_C.rld"))) << error.toStdString();
+        EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("LOG_A.rld")});
+        delete d;
+    }
+    EXPECT_EQ(f.sim.logger()->file_requests().size(), 5 * 2) << "the third file is never asked for";
+}
+
+// Two windows fetch one log file into one folder at the same time: each claims a name of its own, and the one
+// that finds its name taken when its file is complete takes the next free one. Nothing is replaced.
+TEST(DialogTcpFileTransferClientDialog, TwoWindowsOneFileOneFolderReplaceNothing)
+{
+    struct Case {
+        const char* what;
+        bool existing;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"empty folder", false, {"LOG.rld", "LOG_nr_2.rld"}},
+        {"the name is taken already", true, {"LOG.rld", "LOG_nr_2.rld", "LOG_nr_3.rld"}},
+    };
+    int n = 13;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePrompter boxes;
+        Fixture f(n++);
+        const QByteArray bytes = dltest::servedFile(f.served, QStringLiteral("LOG.rld"), 2 << 20);
+        if (c.existing)
+            serve(f.eventFolder + QStringLiteral("/raw_log_data"), QStringLiteral("LOG.rld"), 3);
+        // Both windows choose their names before either file has arrived.
+        auto* first = f.open({"LOG.rld"}, {2 << 20}, ConversionGlobal::NONE);
+        auto* second = f.open({"LOG.rld"}, {2 << 20}, ConversionGlobal::NONE);
+        ASSERT_TRUE(ended(*first));
+        ASSERT_TRUE(ended(*second));
+        EXPECT_EQ(text(*first, "label_title_status"), QStringLiteral("Download finished."));
+        EXPECT_EQ(text(*second, "label_title_status"), QStringLiteral("Download finished."));
+        QDir raw(f.eventFolder + QStringLiteral("/raw_log_data"));
+        const QStringList found = raw.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        EXPECT_EQ(found, c.expected) << found.join(QLatin1Char(' ')).toStdString();
+        if (c.existing) {
+            EXPECT_EQ(QFileInfo(f.raw(QStringLiteral("LOG.rld"))).size(), 3) << "the earlier file stays";
+        }
+        const QString a = first->localPaths().value(0);
+        const QString b = second->localPaths().value(0);
+        EXPECT_NE(a, b) << a.toStdString();
+        EXPECT_TRUE(dltest::contents(a) == bytes) << a.toStdString();
+        EXPECT_TRUE(dltest::contents(b) == bytes) << b.toStdString();
+        delete first;
+        delete second;
+    }
 }
 
 TEST(DialogTcpFileTransferClientDialog, EventFolderThatCannotBeMade)

@@ -52,6 +52,27 @@ bool waitDeleted(const QPointer<T>& object)
     });
 }
 
+// A served folder holding one file of `size` bytes whose content is its positions, so that a byte out of place
+// shows; the bytes.
+inline QByteArray servedFile(const QString& dir, const QString& name, int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 256);
+    QDir().mkpath(dir);
+    QFile f(dir + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return bytes;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 inline QString statusText(WidgetConverterBase& w)
 {
     return w.getForm()->plainTextEditStatus->toPlainText();

@@ -1,3 +1,4 @@
+#include "download_test_util.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
 #include "tcpfileclient.h"
@@ -20,19 +21,6 @@ namespace {
 QHostAddress address(int n)
 {
     return vkdtest::loopback(vkdtest::LoopbackBlock::Download, n);
-}
-
-// A served folder holding one file of `size` bytes whose content is its positions.
-QByteArray servedFile(const QString& dir, const QString& name, int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i * 7 + i / 256);
-    QDir().mkpath(dir);
-    QFile f(dir + QLatin1Char('/') + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return bytes;
 }
 
 struct Outcome {
@@ -67,12 +55,6 @@ Outcome fetch(TcpFileClient& client, const QHostAddress& host, const QString& na
     return o;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
@@ -82,8 +64,9 @@ QStringList filesIn(const QString& dir)
 // knobs given, and an empty local folder to fetch it into.
 struct OneFileLogger {
     OneFileLogger(int n, const QString& name, int size, const std::function<void(SimKnobs::Files&)>& knobs)
-        : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(servedFile(served, name, size)),
-          sim(address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
+        : served(vkdtest::outputPath(QStringLiteral("served"))), bytes(dltest::servedFile(served, name, size)),
+          sim(
+              address(n), [&](SimKnobs& k) { knobs(k.files); }, served),
           localDir(vkdtest::outputPath(QStringLiteral("local_%1").arg(n))), local(localDir + QLatin1Char('/') + name)
     {
         QDir(localDir).removeRecursively();
@@ -151,7 +134,7 @@ TEST(TcpFileClient, FileServiceKnobs)
         EXPECT_EQ(o.started, 1);
         if (c.success) {
             EXPECT_TRUE(o.text.isEmpty());
-            EXPECT_TRUE(contents(local) == logger.bytes);
+            EXPECT_TRUE(dltest::contents(local) == logger.bytes);
             EXPECT_EQ(filesIn(localDir), QStringList{QStringLiteral("LOG0001.rld")});
         } else {
             EXPECT_TRUE(o.text.endsWith(c.text)) << o.text.toStdString();
@@ -163,7 +146,8 @@ TEST(TcpFileClient, FileServiceKnobs)
 }
 
 // The logger sends more than it listed: the transfer fails on the first byte beyond the listed size, whether
-// the file is larger or the logger adds bytes after it.
+// the file is larger or the logger adds bytes after it. Only that byte is read, so the message gives the listed
+// size, not a count of what arrived.
 TEST(TcpFileClient, MoreBytesThanListed)
 {
     struct Case {
@@ -175,14 +159,49 @@ TEST(TcpFileClient, MoreBytesThanListed)
     int n = 25;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), 1000, [&](SimKnobs::Files& f) { f.extra_bytes = c.extra; });
+        OneFileLogger logger(n++, QStringLiteral("LOG.rld"), 1000,
+                             [&](SimKnobs::Files& f) { f.extra_bytes = c.extra; });
         ASSERT_TRUE(logger.sim.started());
         TcpFileClient client;
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text, QStringLiteral("Received more data than expected. (%1Bytes)").arg(c.listed + 1));
+        EXPECT_EQ(o.text, QStringLiteral("The logger sent more than the listed %1 bytes of LOG.rld.").arg(c.listed));
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
+}
+
+// A log file the logger no longer has: it closes the connection at once. The message says so, with the file.
+TEST(TcpFileClient, ClosedBeforeTheFirstByte)
+{
+    OneFileLogger logger(29, QStringLiteral("LOG.rld"), 100, [](SimKnobs::Files&) {});
+    ASSERT_TRUE(logger.sim.started());
+    TcpFileClient client;
+    const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("GONE.rld"), 3145745,
+                            logger.localDir + QStringLiteral("/GONE.rld"));
+    EXPECT_FALSE(o.success);
+    EXPECT_EQ(o.text, QStringLiteral("The logger closed the connection before the first byte of GONE.rld (it may have "
+                                     "been deleted)."));
+    EXPECT_EQ(o.started, 0);
+    EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
+}
+
+// A file already under the local name (another download's, or the user's) is never replaced: the fetched file
+// takes the next free name, and the client says which.
+TEST(TcpFileClient, ATakenLocalNameIsNeverReplaced)
+{
+    OneFileLogger logger(30, QStringLiteral("LOG.rld"), 300000, [](SimKnobs::Files&) {});
+    ASSERT_TRUE(logger.sim.started());
+    dltest::servedFile(logger.localDir, QStringLiteral("LOG.rld"), 3);
+    dltest::servedFile(logger.localDir, QStringLiteral("LOG_nr_2.rld"), 4);
+    TcpFileClient client;
+    const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), 300000, logger.local);
+    EXPECT_TRUE(o.success) << o.text.toStdString();
+    const QString taken = logger.localDir + QStringLiteral("/LOG_nr_3.rld");
+    EXPECT_EQ(client.get_localPath(), taken);
+    EXPECT_TRUE(dltest::contents(taken) == logger.bytes);
+    EXPECT_EQ(QFileInfo(logger.local).size(), 3);
+    EXPECT_EQ(filesIn(logger.localDir),
+              (QStringList{QStringLiteral("LOG.rld"), QStringLiteral("LOG_nr_2.rld"), QStringLiteral("LOG_nr_3.rld")}));
 }
 
 // A logger that stops sending, before the first byte or after some, and keeps the connection open: the
@@ -218,7 +237,7 @@ TEST(TcpFileClient, FullSpeed64MiB)
 {
     const int size = 64 * 1024 * 1024;
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
-    const QByteArray bytes = servedFile(served, QStringLiteral("big.rld"), size);
+    const QByteArray bytes = dltest::servedFile(served, QStringLiteral("big.rld"), size);
     vkdtest::SimulatedLogger sim(address(20), {}, served);
     ASSERT_TRUE(sim.started());
     const QString local = vkdtest::outputPath(QStringLiteral("big.rld"));
@@ -226,7 +245,7 @@ TEST(TcpFileClient, FullSpeed64MiB)
     const Outcome o = fetch(client, sim.address(), QStringLiteral("big.rld"), size, local);
     EXPECT_TRUE(o.success) << o.text.toStdString();
     EXPECT_EQ(client.get_bytesReceived(), size);
-    EXPECT_TRUE(contents(local) == bytes);
+    EXPECT_TRUE(dltest::contents(local) == bytes);
     QFile::remove(local);
     QFile::remove(served + QStringLiteral("/big.rld"));
 }
@@ -234,8 +253,8 @@ TEST(TcpFileClient, FullSpeed64MiB)
 TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
 {
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
-    servedFile(served, QStringLiteral("empty.rld"), 0);
-    const QByteArray small = servedFile(served, QStringLiteral("small.rld"), 1000);
+    dltest::servedFile(served, QStringLiteral("empty.rld"), 0);
+    const QByteArray small = dltest::servedFile(served, QStringLiteral("small.rld"), 1000);
     vkdtest::SimulatedLogger sim(address(21), {}, served);
     ASSERT_TRUE(sim.started());
     TcpFileClient client;
@@ -250,7 +269,7 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
         o = fetch(client, sim.address(), QStringLiteral("small.rld"), 1000, local);
         EXPECT_TRUE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
-        EXPECT_TRUE(contents(local) == small);
+        EXPECT_TRUE(dltest::contents(local) == small);
     }
     // A name outside Latin-1 goes out with a question mark (and the logger has no such file).
     o = fetch(client, sim.address(), QStringLiteral("m\u20ACx.rld"), 10, vkdtest::outputPath(QStringLiteral("x.rld")));
@@ -261,7 +280,7 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
 TEST(TcpFileClient, RefusedNamesSendAndWriteNothing)
 {
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
-    servedFile(served, QStringLiteral("x"), 10);
+    dltest::servedFile(served, QStringLiteral("x"), 10);
     vkdtest::SimulatedLogger sim(address(22), {}, served);
     ASSERT_TRUE(sim.started());
     const QString localDir = vkdtest::outputPath(QStringLiteral("local"));
@@ -290,15 +309,17 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
 {
     const QString served = vkdtest::outputPath(QStringLiteral("served"));
     const int size = 2 * 1024 * 1024;
-    servedFile(served, QStringLiteral("LOG.rld"), size);
+    dltest::servedFile(served, QStringLiteral("LOG.rld"), size);
     vkdtest::SimulatedLogger sim(address(23), {}, served);
     ASSERT_TRUE(sim.started());
     TcpFileClient client;
 
-    Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size,
-                      vkdtest::outputPath(QStringLiteral("missing/folder/LOG.rld")));
+    // The message names the file, its folder and the system's reason.
+    const QString missing = vkdtest::outputPath(QStringLiteral("missing/folder"));
+    Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, missing + QStringLiteral("/LOG.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_TRUE(o.text.startsWith(QStringLiteral("File-Error.("))) << o.text.toStdString();
+    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
+                          .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
 
     // A disk that fills up halfway: writes beyond 256 KiB fail.
     const QString localDir = vkdtest::outputPath(QStringLiteral("full"));
@@ -313,7 +334,8 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_FALSE(o.success);
     // The system's reason, not "Unknown error".
-    EXPECT_EQ(o.text, QStringLiteral("File-Error.(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
+                          .arg(localDir, QString::fromLocal8Bit(std::strerror(EFBIG))));
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 

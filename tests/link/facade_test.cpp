@@ -82,7 +82,8 @@ TEST_F(FacadeTest, RefusedCommandPortReportsOnceAndStaysDisconnected)
     QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
     EXPECT_FALSE(facade->connectLogger(address));
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("Socket: ")));
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+              QStringLiteral("No VKD logger listens at %1 (Connection refused).").arg(address.toString()));
     EXPECT_EQ(link->controller.getState(), APP_STA_DISCONN);
     EXPECT_FALSE(facade->is_connected());
 }
@@ -271,8 +272,11 @@ TEST_F(FacadeTest, UnacknowledgedWriteTimesOutAndChangesNothing)
     facade->cmd_write_gps_enabled(1);
     ASSERT_TRUE(vkdtest::wait_until([&] { return shown.count() == 2; }));
     EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Timeout"));
-    EXPECT_EQ(shown.at(0).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:3"));
-    EXPECT_EQ(shown.at(1).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:4"));
+    // The record by name, not by its type number.
+    EXPECT_EQ(shown.at(0).at(1).toString(),
+              QStringLiteral("The logger did not acknowledge the whole configuration in time."));
+    EXPECT_EQ(shown.at(1).at(1).toString(),
+              QStringLiteral("The logger did not acknowledge the GPS configuration in time."));
     EXPECT_EQ(facade->terminal_struct->cfg_gps.enabled, 0);
 }
 
@@ -384,7 +388,8 @@ TEST_F(FacadeTest, FrameTheChannelCannotStayInStepWithDisconnectsAndSaysWhy)
          QStringLiteral("The logger sent a reply frame of length 100000001 (allowed: 1 to 100000000)") + outOfStep},
         // The reply is 23 bytes after the length field: "sys_subsystems_rdy=1" and its inner header.
         {50, 5000,
-         QStringLiteral("The logger's reply frame did not complete within 300 ms (27 of 5000 bytes arrived)") + outOfStep},
+         QStringLiteral("The logger's reply frame did not complete within 300 ms (27 of 5000 bytes arrived)")
+             + outOfStep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -398,7 +403,7 @@ TEST_F(FacadeTest, FrameTheChannelCannotStayInStepWithDisconnectsAndSaysWhy)
         EXPECT_EQ(facade->cmd_handler->drop_reason(), c.reason);
         int major = 0, minor = 0;
         EXPECT_FALSE(facade->cmd_get_software_version(&major, &minor));
-        EXPECT_EQ(facade->last_error, QString(QStringLiteral("Logger not connected\r\n") + c.reason));
+        EXPECT_EQ(facade->last_error, QString(QStringLiteral("Logger not connected.\r\n") + c.reason));
         EXPECT_TRUE(vkdtest::wait_until([&] { return link->controller.getState() == APP_STA_DISCONN; }));
         EXPECT_FALSE(facade->is_connected());
         EXPECT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 0; }));
@@ -426,6 +431,38 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
     // And it can connect again.
     connect_logger();
     EXPECT_TRUE(facade->cmd_disable_stop_logging());
+}
+
+// A host that takes the connection but closes it at the first command is no VKD logger: the command ends at
+// once with that reason, the next one finds the connection gone and says why, and the error names the host.
+TEST_F(FacadeTest, AHostThatClosesAtTheFirstCommandIsNoLogger)
+{
+    start(62);
+    connect_logger();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 1; }));
+    set_knobs([](SimKnobs& k) { k.close_on_command = true; });
+    QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
+    const QString reason = QStringLiteral("The host at %1 did not answer as a VKD logger (The remote host closed the "
+                                          "connection).")
+                               .arg(address.toString());
+    EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
+    EXPECT_EQ(facade->last_error, reason);
+    EXPECT_EQ(facade->lost_connection_reason(), reason);
+    EXPECT_FALSE(facade->cmd_disable_stop_logging());
+    EXPECT_EQ(facade->last_error, QStringLiteral("Logger not connected.\r\n") + reason);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return link->controller.getState() == APP_STA_DISCONN; }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), reason);
+    // A logger that has answered once is one: its close is reported as the socket says it.
+    set_knobs([](SimKnobs& k) { k.close_on_command = false; });
+    connect_logger();
+    EXPECT_TRUE(facade->lost_connection_reason().isEmpty());
+    EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
+    set_knobs([](SimKnobs& k) { k.close_on_command = true; });
+    EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
+    EXPECT_EQ(facade->last_error, QStringLiteral("The remote host closed the connection"));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return errors.count() == 2; }));
+    EXPECT_EQ(errors.at(1).at(0).toString(), QStringLiteral("Socket: The remote host closed the connection"));
 }
 
 // The previous connection's disconnect notices are still queued when a connect is made before the event loop

@@ -133,12 +133,18 @@ void MainWindow::appStateChanged(AppSta_t& state)
 int MainWindow::check_logger_sw_version()
 {
     Logger_Data_Handler_Class* f = logger_data_handler;
+    // A step that failed because the connection ended says nothing of its own: the facade's connection box
+    // gives the reason, once.
+    const auto connectionLost = [f] { return !f->lost_connection_reason().isEmpty(); };
+    const auto warn = [&](const QString& text) {
+        if (!connectionLost())
+            prompt::warning(this, QStringLiteral("Warning"), text);
+    };
     int major = 0;
     int minor = 0;
     if (!f->cmd_get_software_version(&major, &minor)) {
         // Stays connected in "Connected - Init" until the user disconnects.
-        prompt::warning(this, QStringLiteral("Warning"),
-                        QStringLiteral("Software-Version No. not received. \r\n%1").arg(f->last_error));
+        warn(QStringLiteral("Software-Version No. not received. \r\n%1").arg(f->last_error));
         return GATE_NO_VERSION;
     }
     logger_settings_view->set_logger_sw_version(major, minor);
@@ -147,14 +153,14 @@ int MainWindow::check_logger_sw_version()
         return run_update_flow(major, minor);
 
     if (!f->cmd_get_system_capabilities()) {
-        prompt::warning(this, QStringLiteral("Warning"),
-                        QStringLiteral("System capabilities not received. \r\n%1").arg(f->last_error));
+        warn(QStringLiteral("System capabilities not received. \r\n%1").arg(f->last_error));
         f->disconnectLogger();
         return GATE_NOT_READY;
     }
     if (!f->cmd_get_subsystems_rdy()) {
-        prompt::information(this, QStringLiteral("...not ready..."),
-                            QStringLiteral("Logger is not ready, please try again shortly."));
+        if (!connectionLost())
+            prompt::information(this, QStringLiteral("...not ready..."),
+                                QStringLiteral("Logger is not ready, please try again shortly."));
         f->disconnectLogger();
         return GATE_NOT_READY;
     }
@@ -164,8 +170,7 @@ int MainWindow::check_logger_sw_version()
             "Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
     if (stop) {
         if (!f->cmd_disable_stop_logging()) {
-            prompt::warning(this, QStringLiteral("Warning"),
-                            QStringLiteral("Unable to disable logging. \r\n%1").arg(f->last_error));
+            warn(QStringLiteral("Unable to disable logging. \r\n%1").arg(f->last_error));
             f->disconnectLogger();
             return GATE_NOT_READY;
         }
@@ -174,7 +179,7 @@ int MainWindow::check_logger_sw_version()
         triggerAppStateChange(APP_STA_CONN_LOG_ON);
     }
     if (!f->cmd_request_cfg()) {
-        prompt::warning(this, QStringLiteral("Warning"), QStringLiteral("Unable to receive configuration."));
+        warn(QStringLiteral("Unable to receive configuration."));
         f->disconnectLogger();
         return GATE_NO_CFG;
     }

@@ -41,7 +41,8 @@ TEST(SimCanRecords, ARecordTypeLeftUnacknowledged)
     record.can_enabled = 1;
     fl.facade->cmd_write_can_cfg(4, record); // waits out the time-out, reported on the way back
     ASSERT_TRUE(vkdtest::wait_until([&] { return errors.size() == 1; }));
-    EXPECT_EQ(errors.at(0).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:24"));
+    EXPECT_EQ(errors.at(0).at(1).toString(),
+              QStringLiteral("The logger did not acknowledge the CAN channel 4 configuration in time."));
     EXPECT_EQ(fl.facade->terminal_struct->cfg_can[4].can_enabled, 0);
 
     // Other channels are answered as before.

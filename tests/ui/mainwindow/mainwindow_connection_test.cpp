@@ -173,11 +173,10 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
 }
 
 // A version reply without its two values, and replies the command channel cannot stay in step with: the
-// gate's box gives the reason. A channel out of step drops the connection, which is reported as any lost
-// connection is; a command that finds it gone ("Logger not connected") gives the reason too.
+// user is told the reason once. A channel out of step drops the connection, which is reported as any lost
+// connection is, in one box; neither the gate nor a page whose command met the fault adds a box of its own.
 TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
 {
-    const QString version = QStringLiteral("Software-Version No. not received. \r\n");
     {
         Logger logger(41, [](SimKnobs& k) {
             k.reply_overrides.insert(QStringLiteral("sys_get_software_version"), "software_version=1");
@@ -186,7 +185,9 @@ TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
         w.connectTo(address(41));
         EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_VERSION);
         ASSERT_EQ(w.prompts.seen.size(), 1);
-        EXPECT_EQ(w.prompts.seen[0].text, version + QStringLiteral("Unknown CMD-Response.\r\n Response: software_version=1."));
+        EXPECT_EQ(w.prompts.seen[0].text,
+                  QStringLiteral("Software-Version No. not received. \r\nUnknown CMD-Response.\r\n Response: "
+                                 "software_version=1."));
         EXPECT_EQ(w.controller.getState(), APP_STA_CONN_INIT);
     }
     const QString outOfStep = QStringLiteral("; the command channel is out of step.");
@@ -213,18 +214,13 @@ TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
         w.connectTo(address(n++));
         EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_VERSION);
         ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
-        ASSERT_TRUE(vkdtest::wait_until([&] { return w.prompts.titles().contains(QStringLiteral("Connection-Error")); }));
-        QString reason, gate;
-        for (const PromptRequest& p : w.prompts.seen) {
-            if (p.title == QLatin1String("Connection-Error"))
-                reason = p.text.mid(int(qstrlen("Socket: ")));
-            if (p.text.startsWith(version))
-                gate = p.text.mid(version.size());
-        }
-        EXPECT_TRUE(reason.startsWith(c.reasonStart)) << reason.toStdString();
-        EXPECT_TRUE(reason.endsWith(c.reasonEnd)) << reason.toStdString();
-        // The first command that met the fault may be another page's; the version then finds the connection gone.
-        EXPECT_TRUE(gate == reason || gate == QStringLiteral("Logger not connected\r\n") + reason) << gate.toStdString();
+        ASSERT_TRUE(
+            vkdtest::wait_until([&] { return w.prompts.titles().contains(QStringLiteral("Connection-Error")); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.prompts.seen.size(), 1) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
+        const QString text = w.prompts.seen[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Socket: ") + c.reasonStart)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.reasonEnd)) << text.toStdString();
         EXPECT_TRUE(w.address()->isEnabled());
     }
 }
@@ -293,7 +289,7 @@ TEST(Connection, AddressIsTrimmedBeforeConnecting)
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
 }
 
-TEST(Connection, RefusedConnectionShowsTheSocketError)
+TEST(Connection, RefusedConnectionSaysThatNoLoggerListens)
 {
     Window w; // nobody listens on address 61
     w.connectTo(address(61));
@@ -301,7 +297,25 @@ TEST(Connection, RefusedConnectionShowsTheSocketError)
     // The error box is queued: it comes once the event loop runs.
     ASSERT_TRUE(vkdtest::wait_until([&] { return !w.prompts.seen.isEmpty(); }));
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("Connection-Error"));
-    EXPECT_TRUE(w.prompts.seen[0].text.startsWith(QStringLiteral("Socket: "))) << w.prompts.seen[0].text.toStdString();
+    EXPECT_EQ(w.prompts.seen[0].text,
+              QStringLiteral("No VKD logger listens at %1 (Connection refused).").arg(address(61).toString()));
+    EXPECT_TRUE(w.address()->isEnabled());
+}
+
+// A host that takes the connections but is no VKD logger: it closes the connection at the first command. One
+// box says so, with the address and the socket's reason; neither the gate nor a page adds a box of its own.
+TEST(Connection, AHostThatIsNoLoggerGetsOneBoxThatSaysSo)
+{
+    Logger logger(64, [](SimKnobs& k) { k.close_on_command = true; });
+    Window w;
+    w.connectTo(address(64));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return w.prompts.titles().contains(QStringLiteral("Connection-Error")); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.prompts.seen.size(), 1) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w.prompts.seen[0].text,
+              QStringLiteral("The host at %1 did not answer as a VKD logger (The remote host closed the connection).")
+                  .arg(address(64).toString()));
     EXPECT_TRUE(w.address()->isEnabled());
 }
 
@@ -314,8 +328,8 @@ TEST(Connection, WarningsOfTheFacadeShowOnlyWhileConnected)
     Logger logger(62);
     w.connectTo(address(62));
     w.prompts.seen.clear();
-    emit w.window->facade()->signal_show_error_if_connected(QStringLiteral("Timeout"),
-                                                            QStringLiteral("Error sending data(timeout). Type:4"));
+    emit w.window->facade()->signal_show_error_if_connected(
+        QStringLiteral("Timeout"), QStringLiteral("The logger did not acknowledge the GPS configuration in time."));
     ASSERT_EQ(w.prompts.seen.size(), 1);
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("Timeout"));
     EXPECT_EQ(w.prompts.seen[0].kind, PromptRequest::Warning);

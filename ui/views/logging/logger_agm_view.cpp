@@ -170,7 +170,8 @@ void Logger_AGM_View::read_orienattion_value()
             }
         }
     }
-    if (!message.isEmpty())
+    // A read that failed because the connection ended says nothing of its own: the connection box says why.
+    if (!message.isEmpty() && facade->lost_connection_reason().isEmpty())
         prompt::warning(this, QStringLiteral("Warning"), message);
 }
 

@@ -174,7 +174,8 @@ TEST(EthernetDialogs, WithoutTheLoggersAnswerTheDialogsCloseAndKeepTheNewValues)
     EXPECT_EQ(f.record().get_hsfz_cfg().get_tunneling_filters(), (QList<TunnelingFilterElement>{{1, 0x10, 0x20, 0}}));
 
     ASSERT_TRUE(vkdtest::wait_until([&] { return errors.count() == 2; }));
-    EXPECT_EQ(errors.at(0).at(1).toString(), QStringLiteral("Error sending data(timeout). Type:80"));
+    EXPECT_EQ(errors.at(0).at(1).toString(),
+              QStringLiteral("The logger did not acknowledge the Ethernet configuration in time."));
     EXPECT_EQ(f.sentRecords().size(), 2u);
 }
 
