@@ -214,7 +214,7 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
     }
 }
 
-QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&busy)[12])
+QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&dbc_ids)[12])
 {
     QByteArray out;
     if (!config)
@@ -227,16 +227,16 @@ QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&busy)[12])
         QList<int> lengths;
         for (const StreamingClass_DBC_Signal* s : can.dbc_signals) {
             const uint32_t id = s->isExtended ? (0x40000000u | (s->msgId & 0x1FFFFFFFu)) : (s->msgId & 0x7FFu);
-            if (!busy[c].contains(id)) {
-                busy[c] << id;
+            if (!dbc_ids[c].contains(id)) {
+                dbc_ids[c] << id;
                 lengths << (s->dlc >= 1 && s->dlc <= 64 ? int(s->dlc) : 8);
             }
         }
-        if (busy[c].isEmpty())
+        if (dbc_ids[c].isEmpty())
             continue;
-        const int i = int(dbc_sent[c]++ % uint32_t(busy[c].size()));
-        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | busy[c][i]];
-        out += LB::canFrame(uint8_t(c), counter * 100u, busy[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
+        const int i = int(dbc_sent[c]++ % uint32_t(dbc_ids[c].size()));
+        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | dbc_ids[c][i]];
+        out += LB::canFrame(uint8_t(c), counter * 100u, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
     }
     return out;
 }
@@ -265,13 +265,14 @@ void SimLiveService::send_burst()
     }
     // What goes on the CAN buses: a bus carries one frame per identifier, so a generated frame never takes the
     // identifier of a DBC message of its channel.
-    QList<uint32_t> busy[12];
-    const QByteArray dbc = k.streaming ? dbc_frames(busy) : QByteArray();
+    QList<uint32_t> dbc_ids[12];
+    const QByteArray dbc = k.streaming ? dbc_frames(dbc_ids) : QByteArray();
     QByteArray can;
     for (int i = 0; i < k.can_per_burst; ++i) {
         const QByteArray f = generate(0x01, 0, counter++);
-        const uint32_t id = uint32_t(uint8_t(f[12]) | uint8_t(f[13]) << 8 | uint8_t(f[14]) << 16 | uint8_t(f[15]) << 24);
-        if (!busy[uint8_t(f[5])].contains(id))
+        const uint32_t id =
+            uint32_t(uint8_t(f[12]) | uint8_t(f[13]) << 8 | uint8_t(f[14]) << 16 | uint8_t(f[15]) << 24);
+        if (!dbc_ids[uint8_t(f[5])].contains(id))
             can += f;
     }
     can += dbc;

@@ -90,8 +90,9 @@ private:
     void on_connection();
     void send_burst();
     bool ethercat_running() const;
-    // The frames of the DBC messages on the enabled channels; `busy` gets each channel's message identifiers.
-    QByteArray dbc_frames(QList<uint32_t> (&busy)[12]);
+    // The frames of the DBC messages on the enabled channels; `dbc_ids` gets the identifiers of each channel's
+    // messages.
+    QByteArray dbc_frames(QList<uint32_t> (&dbc_ids)[12]);
     // What XCP on Ethernet, tunnelling and mirroring stream now, as the Ethernet record says.
     QByteArray hsfz_records(const SimLiveKnobs& k);
 
@@ -104,7 +105,7 @@ private:
     SimRecorder* recorder = nullptr;
     uint32_t dbc_sent[12] = {};              // DBC frames sent per channel
     QHash<quint64, uint32_t> dbc_times_sent; // per channel (high half) and message identifier
-    mutable QMutex mutex; // guards current_knobs, queued and client total
+    mutable QMutex mutex;                    // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
     QByteArray queued;
     int clients_now = 0;

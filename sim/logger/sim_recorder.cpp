@@ -50,7 +50,8 @@ bool SimRecorder::isServedName(const QString& name)
 
 void SimRecorder::follow()
 {
-    const bool now = system.change([](SimSystemSettings& s) { return (s.status_bits & SimSystemSettings::Recording) != 0; });
+    const bool now =
+        system.change([](SimSystemSettings& s) { return (s.status_bits & SimSystemSettings::Recording) != 0; });
     if (now && !was_recording)
         begin();
     else if (!now && was_recording)
@@ -109,7 +110,8 @@ void SimRecorder::record(const QByteArray& frames)
         if (at + size > frames.size())
             break;
         const int channel = size >= 16 ? uint8_t(frames[at + 5]) : kCanChannels;
-        if (uint8_t(frames[at + 4]) == StdLogEntry::kTypeCan && channel < kCanChannels && can_enabled[size_t(channel)]) {
+        if (uint8_t(frames[at + 4]) == StdLogEntry::kTypeCan && channel < kCanChannels
+            && can_enabled[size_t(channel)]) {
             QByteArray entry = frames.mid(at, size);
             for (int i = 0; i < 4; ++i)
                 entry[8 + i] = char(now >> (8 * i));

@@ -54,8 +54,8 @@ private:
     SimSystemState& system;
     QElapsedTimer clock; // the logger's microsecond counter
     bool was_recording = false;
-    QFile file;            // the log in progress, hidden
-    QString name;          // the name it gets when closed
+    QFile file;                  // the log in progress, hidden
+    QString name;                // the name it gets when closed
     std::bitset<12> can_enabled; // by the log's head
     std::atomic<int> recorded{0};
 };

@@ -114,7 +114,8 @@ TEST(SimRecorder, RecordsWhileTheStatusWordSaysSoAndOffersOnlyClosedLogs)
     // The program configures CAN-2 with DBC signals of two messages, and CAN-5 with one but disabled.
     StreamingClass_Cfg_CAN can2;
     can2.can_enabled = 1;
-    can2.dbc_signals << dbcSignal(QStringLiteral("A"), 0x123, false, 8) << dbcSignal(QStringLiteral("B"), 0x123, false, 8)
+    can2.dbc_signals << dbcSignal(QStringLiteral("A"), 0x123, false, 8)
+                     << dbcSignal(QStringLiteral("B"), 0x123, false, 8)
                      << dbcSignal(QStringLiteral("C"), 0x18FF0001, true, 4);
     program->facade.cmd_write_can_cfg(2, can2);
     StreamingClass_Cfg_CAN can5;

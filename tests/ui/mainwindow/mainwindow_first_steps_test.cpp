@@ -85,8 +85,7 @@ QStringList listedLogs(const Window& w)
 QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& channel)
 {
     for (const auto& dg : summary.value(QStringLiteral("groups")).toArray()) {
-        const QJsonObject cg =
-            dg.toObject().value(QStringLiteral("channel_groups")).toArray().at(0).toObject();
+        const QJsonObject cg = dg.toObject().value(QStringLiteral("channel_groups")).toArray().at(0).toObject();
         QMap<QString, QJsonArray> values;
         for (const auto& s : cg.value(QStringLiteral("samples")).toArray())
             values.insert(s.toObject().value(QStringLiteral("name")).toString(),
@@ -119,7 +118,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     w.prompts.onPrompt = [&](const PromptRequest& r) {
         if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
             w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
-                                                                                     : QMessageBox::No);
+                                                                                        : QMessageBox::No);
     };
 
     // 1. Connect, and stop logging to edit the configuration.
