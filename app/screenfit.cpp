@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace screenfit {
 
@@ -37,6 +38,27 @@ void scrollContent(QDialog* dialog)
     outer->activate();
 }
 
+// Fits the window with its frame into `available`, and moves it so that its title bar stays on the screen.
+void fitFramed(QWidget* window, const QRect& available)
+{
+    const QMargins frame = frameMargins(window);
+    const QRect inner = available.marginsRemoved(frame);
+    const QSize before = window->size();
+    fitWindow(window, inner);
+    if (window->size() == before && !window->isMaximized()) {
+        const QSize framed = before.grownBy(frame);
+        if (framed.width() <= available.width() && framed.height() <= available.height())
+            return;
+    }
+    // A top-level window's position is that of its frame.
+    const QSize framed = window->size().grownBy(frame);
+    QPoint at = window->pos();
+    at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() + 1 - framed.width())));
+    at.setY(qBound(available.top(), at.y(), qMax(available.top(), available.bottom() + 1 - framed.height())));
+    if (at != window->pos())
+        window->move(at);
+}
+
 class Filter : public QObject {
 public:
     using QObject::QObject;
@@ -49,7 +71,7 @@ protected:
             if (w->isWindow() && !w->property(kFitted).toBool() && wanted(w)) {
                 w->setProperty(kFitted, true);
                 if (const QScreen* screen = w->screen())
-                    fitWindow(w, screen->availableGeometry());
+                    fitFramed(w, screen->availableGeometry());
             }
         }
         return QObject::eventFilter(watched, event);
@@ -66,6 +88,19 @@ private:
 };
 
 } // namespace
+
+QMargins frameMargins(const QWidget* window)
+{
+    if (const QWindow* handle = window ? window->windowHandle() : nullptr) {
+        const QMargins decorated = handle->frameMargins();
+        if (!decorated.isNull())
+            return decorated;
+    }
+    const QStyle* style = window ? window->style() : QApplication::style();
+    const int border = 4;
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QMargins(border, title + border, border, border);
+}
 
 bool fitWindow(QWidget* window, const QRect& available)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMargins>
 #include <QRect>
 
 class QApplication;
@@ -14,9 +15,13 @@ namespace screenfit {
 // window only shrinks. A window that fits is left alone. True when the content was put into a scroll area.
 bool fitWindow(QWidget* window, const QRect& available);
 
+// What the window manager adds around `window`: its title bar and border. Before the window is decorated (and
+// where nothing decorates it) a title bar of the style's height and a thin border.
+QMargins frameMargins(const QWidget* window);
+
 // Fits every dialog and main window of the program once, when it is first shown, to the available area of
-// its screen; message boxes and file dialogs size themselves. Returns the event filter, owned by `app`;
-// deleting it ends the fitting.
+// its screen, frame included; message boxes and file dialogs size themselves. Returns the event filter, owned
+// by `app`; deleting it ends the fitting.
 QObject* install(QApplication& app);
 
 } // namespace screenfit

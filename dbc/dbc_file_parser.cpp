@@ -399,6 +399,7 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
 {
     last_error.clear();
     warnings.clear();
+    message_count = 0;
     m_warnings.clear();
     release_signals();
     const QString text = dbctext::decode(bytes);
@@ -419,6 +420,7 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
         return true;
     }
     m_warnings.clear();
+    message_count = 0;
     release_signals();
     return false;
 }
@@ -476,6 +478,8 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
             }
             if (!r.refusal.isEmpty())
                 warn(r.refusal, lineNumber, line);
+            if (message.open)
+                ++message_count;
             if (message.open && message.extended != 0 && (message.written & dbctext::kExtendedBit) == 0
                 && wide.count++ == 0) {
                 wide.firstNumber = lineNumber;

@@ -57,6 +57,8 @@ public:
     QString last_error;
     // The warnings of the last successful load, in line order; empty when the file was read as written.
     QStringList warnings;
+    // The messages (BO_ lines that describe a frame) the last successful load read, with or without signals.
+    int message_count = 0;
 
 private:
     bool parse_signal_lines(dbctext::LineReader& lines);

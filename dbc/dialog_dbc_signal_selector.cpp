@@ -1,6 +1,7 @@
 #include "dialog_dbc_signal_selector.h"
 
 #include "can_acceptance_filters.h"
+#include "elidedtooltips.h"
 #include "filtermodell_dbc_signals.h"
 #include "model_dbc_signals.h"
 #include "prompter.h"
@@ -47,6 +48,7 @@ Dialog_DBC_Signal_Selector::Dialog_DBC_Signal_Selector(QWidget* parent, Streamin
     proxy->setSourceModel(model);
     QTableView* table = ui->tableView_dbc_signals;
     table->setModel(proxy);
+    showElidedTextAsToolTip(table);
 
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(true);

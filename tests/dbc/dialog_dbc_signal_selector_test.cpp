@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "streamingclass_cfg_can.h"
 #include "test_output.h"
+#include "tooltips.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -395,3 +396,25 @@ TEST(DialogDbcSignalSelector, FormTexts)
 }
 
 } // namespace
+
+// A description longer than its column is cut; hovering it shows it whole.
+TEST(DialogDbcSignalSelector, ACutDescriptionShowsItselfAsToolTip)
+{
+    // The last column stretches to the dialog's edge: longer than any screen.
+    const QString longText = QStringLiteral("Coolant temperature at the engine outlet, filtered over 200 ms. ").repeated(8);
+    SignalList signalsRead;
+    signalsRead.add(makeSignal(0x100, QStringLiteral("EngineTemp")))->description = longText;
+    StreamingClass_Cfg_CAN channel;
+    OpenDialog d(&channel, &signalsRead.list);
+    d->resize(1000, 600);
+    d->show();
+    QTableView* table = d.table();
+    QAbstractItemModel* m = table->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Description"))
+            column = c;
+    ASSERT_GE(column, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfCell(table, m->index(0, column)), longText);
+}

@@ -25,6 +25,9 @@ namespace {
 // The logger's file service.
 constexpr quint16 kLoggerFilePort = 9999;
 
+// Where configuration files were opened or saved last: both choosers start there.
+const QString kConfigurationFolderKey = QStringLiteral("CfgFilePath");
+
 // Why a configuration file could not be read, for the user.
 QString loadFailureText(const QString& path)
 {
@@ -202,7 +205,7 @@ void MainWindow::on_pushButton_open_configuration_clicked()
     if (!may_replace_configuration())
         return;
     const QString path =
-        fileDialogs().getOpenFileName(this, tr("Load configuration"), QStringLiteral("/"), tr("config (*.vkc)"));
+        getOpenFileNameWithKey(kConfigurationFolderKey, tr("Load configuration"), tr("config (*.vkc)"), this);
     if (path.isEmpty())
         return;
     if (!logger_data_handler->load_cfg_from_file(path)) {
@@ -218,7 +221,7 @@ void MainWindow::on_pushButton_open_configuration_clicked()
 bool MainWindow::on_pushButton_save_as_configuration_clicked()
 {
     const QString path =
-        getSaveFileNameWithSuffix(this, tr("Save configuration"), QStringLiteral("/"), tr("config (*.vkc)"));
+        getSaveFileNameWithKey(kConfigurationFolderKey, tr("Save configuration"), tr("config (*.vkc)"), this, QString());
     bool saved = false;
     if (!path.isEmpty()) {
         saved = logger_data_handler->save_cfg_to_file(path);

@@ -34,7 +34,7 @@ TEST(ConfigurationFiles, SaveAsThenOpenRoundTripsAndTheTitleFollows)
     EXPECT_EQ(w.files.calls[0].kind, QStringLiteral("save"));
     EXPECT_EQ(w.files.calls[0].caption, QStringLiteral("Save configuration"));
     EXPECT_EQ(w.files.calls[0].filter, QStringLiteral("config (*.vkc)"));
-    EXPECT_EQ(w.files.calls[0].dir, QStringLiteral("/"));
+    EXPECT_EQ(w.files.calls[0].dir, QString()); // nothing remembered yet
     EXPECT_EQ(w.window->windowTitle(), title(path, "Disconnected"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -205,4 +205,27 @@ TEST(ConfigurationFiles, SaveAsAddsTheSuffixThatOpenLooksFor)
     w.files.answers << dir + QStringLiteral("/test2.bak");
     EXPECT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
     EXPECT_EQ(w.window->configurationFileName(), dir + QStringLiteral("/test2.bak"));
+}
+
+// Both configuration choosers open where a configuration was opened or saved last.
+TEST(ConfigurationFiles, TheChoosersRememberTheFolder)
+{
+    Window w;
+    const QString first = vkdtest::outputPath(QStringLiteral("first"));
+    const QString second = vkdtest::outputPath(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    w.files.answers << first + QStringLiteral("/a.vkc");
+    ASSERT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
+    w.files.answers << QString(); // cancelled
+    w.click("pushButton_open_configuration");
+    EXPECT_EQ(w.files.calls.last().dir, first);
+    QFile::remove(second + QStringLiteral("/b.vkc"));
+    ASSERT_TRUE(QFile::copy(first + QStringLiteral("/a.vkc"), second + QStringLiteral("/b.vkc")));
+    w.files.answers << second + QStringLiteral("/b.vkc");
+    w.click("pushButton_open_configuration");
+    EXPECT_EQ(w.window->configurationFileName(), second + QStringLiteral("/b.vkc"));
+    w.files.answers << QString();
+    w.window->on_pushButton_save_as_configuration_clicked();
+    EXPECT_EQ(w.files.calls.last().dir, second);
 }

@@ -3,11 +3,15 @@
 #include "mainwindow_support.h"
 
 #include "pageframe.h"
+#include "terminalstruct.h"
+#include "tooltips.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 
 using namespace mwtest;
 
@@ -43,6 +47,16 @@ QList<QWidget*> topRow(const Window& w)
             widgets << widget;
     }
     return widgets;
+}
+
+// Makes the tabs that hold widget current, so that it is laid out and shown.
+void reveal(QWidget* widget)
+{
+    for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+            tabs->setCurrentWidget(w);
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -128,4 +142,59 @@ TEST(MainWindowLayout, TheBannerCoversNoControlOfThePageShown)
     const QRect box(roaming->mapTo(frame, QPoint(0, 0)), roaming->size());
     EXPECT_TRUE(box.intersects(empty));
     EXPECT_FALSE(box.intersects(frame->bannerRect()));
+}
+
+// An imported A2L file's name and module stand beside the load button: on a 1366 px screen a long one is cut,
+// with the whole text as tool tip, and no page grows wider than its area.
+TEST(MainWindowLayout, ImportedA2lNamesDoNotWidenThePages)
+{
+    Window w;
+    w.window->show();
+    w.window->resize(1366, 768);
+    QCoreApplication::processEvents();
+    auto* area = w.child<QScrollArea>(QStringLiteral("scrollArea_main_view"));
+    Logger_Data_Handler_Class* facade = w.window->facade();
+    const QString names[] = {
+        QStringLiteral("ccp.a2l - CCP_ECU"),
+        QStringLiteral("powertrain_control_unit_release_2026_12_calibration_dataset_final.a2l - "
+                       "POWERTRAIN_CONTROL_UNIT_MAIN_MODULE_WITH_A_VERY_LONG_NAME"),
+    };
+    struct Page {
+        const char* item;
+        std::function<void(const QString&)> import;
+    };
+    const Page pages[] = {
+        {"CAN-0",
+         [&](const QString& name) {
+             facade->terminal_struct->cfg_can[0].a2l_module.a2l_file_name = name;
+             emit facade->signal_update_cfg_can(0);
+         }},
+        {"Ethernet-0",
+         [&](const QString& name) {
+             facade->terminal_struct->cfg_ethernet.get_a2l_module().a2l_file_name = name;
+             emit facade->signal_update_cfg_ethernet(0);
+         }},
+    };
+    for (const Page& p : pages) {
+        select(w, w.treeItem(QString::fromLatin1(p.item)));
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::string(p.item) + " " + name.toStdString());
+            p.import(name);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+            QLabel* label = nullptr;
+            for (QWidget* page : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (page->isVisibleTo(w.window.get()) && dynamic_cast<AppComponentBaseClass*>(page))
+                    label = page->findChild<QLabel*>(QStringLiteral("labelLoadedA2lFileName"));
+            ASSERT_NE(label, nullptr);
+            reveal(label);
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(label->text(), name);
+            const bool cut = label->fontMetrics().horizontalAdvance(name) > label->contentsRect().width();
+            EXPECT_EQ(vkdtest::toolTipOfWidget(label), cut ? name : QString());
+            if (name.size() > 100) {
+                EXPECT_TRUE(cut);
+            }
+        }
+    }
 }

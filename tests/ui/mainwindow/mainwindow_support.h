@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
@@ -49,8 +50,10 @@ public:
             f.write(settingsContent);
         }
         MainWindow::setSettingsFilePath(settingsPath);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           vkdtest::outputPath(QStringLiteral("remembered")));
+        // Nothing remembered from an earlier run of the test.
+        const QString remembered = vkdtest::outputPath(QStringLiteral("remembered"));
+        QDir(remembered).removeRecursively();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, remembered);
         // The recorder goes first: the window must stay last, since its gate changes states from inside
         // its own notification.
         recorder.registerAtController();

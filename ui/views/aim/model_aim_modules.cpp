@@ -66,7 +66,9 @@ QVariant ModelAimModules::data(const QModelIndex& index, int role) const
 
 QVariant ModelAimModules::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !headers.contains(section))
+    // The whole header as tool tip too: the narrow columns cut theirs.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        || !headers.contains(section))
         return QVariant();
     return headers.value(section);
 }

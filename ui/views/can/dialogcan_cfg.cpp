@@ -94,6 +94,7 @@ DialogCAN_Cfg::DialogCAN_Cfg(QWidget* page, Logger_Data_Handler_Class* handler, 
     connect(this, &QDialog::rejected, this, &QObject::deleteLater);
 
     ui->groupBox_filters->setEnabled(filters_editable());
+    ui->groupBox_filters->setToolTip(filters_locked_reason());
 
     set_cfg_to_gui();
 }
@@ -119,11 +120,20 @@ QList<StreamingClass_Cfg_CAN_Filter> DialogCAN_Cfg::initial_filters() const
 
 bool DialogCAN_Cfg::filters_editable() const
 {
+    return filters_locked_reason().isEmpty();
+}
+
+QString DialogCAN_Cfg::filters_locked_reason() const
+{
     const StreamingClass_Cfg_CAN& r = record();
     if (!r.dbc_signals.isEmpty())
-        return false;
+        return QStringLiteral("The ID filters follow the DBC signals chosen for this channel; remove them to set "
+                              "filters by hand.");
     const StreamingClass_A2L_CFG& cfg = r.a2l_module.get_a2l_cfg();
-    return !(cfg.get_transport() == ACTIVE_A2L_IF_CCP_XCP_O_CAN && !cfg.daqs.isEmpty());
+    if (cfg.get_transport() == ACTIVE_A2L_IF_CCP_XCP_O_CAN && !cfg.daqs.isEmpty())
+        return QStringLiteral("The ID filters follow the CCP/XCP DAQ lists of this channel; remove its measurements "
+                              "to set filters by hand.");
+    return QString();
 }
 
 void DialogCAN_Cfg::set_cfg_to_gui()

@@ -53,6 +53,8 @@ private:
     QList<StreamingClass_Cfg_CAN_Filter> initial_filters() const;
     // The group is locked while DBC signals or CAN DAQ lists make the filters.
     bool filters_editable() const;
+    // Why the ID filters cannot be edited now; empty when they can.
+    QString filters_locked_reason() const;
 
     int channel;
     Ui_DialogCAN_Cfg* ui;

@@ -50,6 +50,7 @@ Logger_CAN_View::Logger_CAN_View(QWidget* parent, Logger_Data_Handler_Class* dat
 
     dbc_signal_model = new Model_DBC_Signals(this, &record().dbc_signals, Model_DBC_Signals::kModeLive);
     ui->tableView_can_dbc->setModel(dbc_signal_model);
+    showElidedTextAsToolTip(ui->tableView_can_dbc);
     setColumnWidths(ui->tableView_can_dbc, {100, 100, 220, 120, 100, 120, 120, 80});
     connect_dbc_model(true);
     for (int column = 0; column < dbc_signal_model->columnCount(); ++column) {

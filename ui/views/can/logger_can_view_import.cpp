@@ -53,10 +53,16 @@ void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()
         return;
     }
     // Any text file reads as a DBC file without messages (an MDF4 or an A2L file too): an empty selection
-    // would leave the user guessing, and what the reader passed over in such a file explains nothing.
+    // would leave the user guessing, and what the reader passed over in such a file explains nothing. A
+    // database of messages without signals is a DBC file all the same, with nothing to choose.
     if (dbc_parser->dbc_signals.isEmpty()) {
-        prompt::warning(this, QStringLiteral("Error loading dbc-file"),
-                        QStringLiteral("No CAN messages found in %1.").arg(QDir::toNativeSeparators(path)));
+        const QString shown = QDir::toNativeSeparators(path);
+        QString text = dbc_parser->message_count > 0 ? QStringLiteral("No signals found in %1.").arg(shown)
+                                                     : QStringLiteral("No CAN messages found in %1.").arg(shown);
+        // Signals the reader left out say why there are none.
+        if (dbc_parser->message_count > 0 && !dbc_parser->warnings.isEmpty())
+            text += QStringLiteral("\r\n") + dbc_parser->warnings.join(QStringLiteral("\r\n"));
+        prompt::warning(this, QStringLiteral("Error loading dbc-file"), text);
         return;
     }
     // What the reader passed over or read its own way: the user learns it before choosing signals.

@@ -7,6 +7,7 @@
 #include "logger_can_view.h"
 #include "model_aim_modules.h"
 #include "terminalstruct.h"
+#include "tooltips.h"
 #include "ui_dialogaimmoduleaddnew.h"
 
 #include <QCheckBox>
@@ -314,4 +315,18 @@ TEST(AimModuleList, CancelAndEscapeLeaveTheRecord)
         EXPECT_TRUE(guard.isNull()) << way;
         EXPECT_EQ(*f.record().get_aim_modules(), QList<AimMsgMeta>({row(1), row(2)})) << way;
     }
+}
+
+// Headers wider than their column are cut; hovering one shows it whole.
+TEST(AimModuleList, CutHeadersShowThemselvesAsToolTip)
+{
+    ListFixture f(6, 2, false);
+    DialogAimModules* list = f.openList();
+    auto* table = list->findChild<QTableView*>(QStringLiteral("tableView_modules"));
+    table->setColumnWidth(ModelAimModules::ColSampleSize, 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfHeader(table->horizontalHeader(), ModelAimModules::ColSampleSize),
+              QStringLiteral("Sample size (bytes)"));
+    list->findChild<QPushButton*>(QStringLiteral("pushButton_set_ok"))->click();
+    flushDeletes();
 }

@@ -334,8 +334,12 @@ TEST(CanConfigurationDialog, TallerThanTheScreenItOpensAtItsHeightAndScrolls)
     auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("screenFitScrollArea"));
     ASSERT_NE(scroll, nullptr) << "the form is " << d->sizeHint().height() << " px tall, the screen "
                                << screen.height();
-    EXPECT_EQ(d->height(), screen.height());
-    EXPECT_LE(d->width(), screen.width());
+    // With its title bar and border the dialog fits the screen, Ok and Cancel included.
+    const QMargins frame = screenfit::frameMargins(d);
+    EXPECT_GT(frame.top(), 0);
+    EXPECT_EQ(d->height() + frame.top() + frame.bottom(), screen.height());
+    EXPECT_LE(d->width() + frame.left() + frame.right(), screen.width());
+    EXPECT_GE(d->pos().y(), screen.top());
     // Ok and Cancel are in the scrolled content and can be scrolled to.
     auto* okButton = childOf<QPushButton>(d, "pushButton_set_ok");
     EXPECT_TRUE(scroll->widget()->isAncestorOf(okButton));
@@ -366,6 +370,29 @@ TEST(CanConfigurationDialog, AimButtonOpensTheChannelsModuleList)
     EXPECT_EQ(openedFor, &f.page(9));
     DialogCAN_Cfg::set_aim_modules_opener(nullptr);
     childOf<QPushButton>(d, "pushButton_aimModules")->click(); // nothing installed: nothing opens
+    childOf<QPushButton>(d, "pushButton_cancel")->click();
+    flushDeletes();
+}
+
+// The ID filters cannot be edited while DBC signals or CCP/XCP DAQ lists set them: the greyed group says so.
+TEST(CanConfigurationDialog, GreyedFiltersSayWhy)
+{
+    CanPages f(108);
+    DialogCAN_Cfg* d = f.openConfiguration(1);
+    auto* filters = childOf<QGroupBox>(d, "groupBox_filters");
+    EXPECT_TRUE(filters->isEnabled());
+    EXPECT_TRUE(filters->toolTip().isEmpty());
+    childOf<QPushButton>(d, "pushButton_cancel")->click();
+    flushDeletes();
+
+    auto* s = new StreamingClass_DBC_Signal;
+    s->name = QStringLiteral("EngineSpeed");
+    f.record(1).dbc_signals.append(s);
+    d = f.openConfiguration(1);
+    filters = childOf<QGroupBox>(d, "groupBox_filters");
+    EXPECT_FALSE(filters->isEnabled());
+    EXPECT_EQ(filters->toolTip(), QStringLiteral("The ID filters follow the DBC signals chosen for this channel; "
+                                                 "remove them to set filters by hand."));
     childOf<QPushButton>(d, "pushButton_cancel")->click();
     flushDeletes();
 }

@@ -16,6 +16,7 @@
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "test_output.h"
+#include "tooltips.h"
 #include "wait_until.h"
 
 #include <QCheckBox>
@@ -191,6 +192,20 @@ TEST(CanDbcImport, AFileWithoutMessagesSaysSoAndOpensNoSelection)
         EXPECT_EQ(f.page(3).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
         EXPECT_TRUE(f.record(3).dbc_signals.isEmpty());
     }
+    // A database whose messages have no signals (or only ones it leaves out) is one, with nothing to choose.
+    const QString bare = vkdtest::outputPath(QStringLiteral("messages_only.dbc"));
+    QFile dbc(bare);
+    ASSERT_TRUE(dbc.open(QIODevice::WriteOnly));
+    dbc.write("VERSION \"\"\n\nBO_ 100 Engine: 8 ECU\n\nBO_ 101 Gearbox: 8 ECU\n SG_ Bad : 0|0@1+ (1,0) [0|1] \"\" X\n");
+    dbc.close();
+    f.files.answers << bare;
+    f.child<QPushButton>(3, "pushButton_load_dbc_file")->click();
+    const QStringList shown = f.takePromptTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error loading dbc-file | No signals found in ") + bare
+                                    + QStringLiteral(".\r\nDBC-File: Bit length 0 is out of range")))
+        << shown[0].toStdString();
+    EXPECT_EQ(f.page(3).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
 }
 
 TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
@@ -561,4 +576,26 @@ TEST(CanA2lImport, TheReadmesExampleImports)
     flush();
     EXPECT_TRUE(f.takePromptTexts().isEmpty());
     EXPECT_NE(f.page(0).findChild<DialogDaqAssStratSel*>(), nullptr);
+}
+
+// A description longer than its column is cut; hovering it shows it whole.
+TEST(CanDbcImport, ACutDescriptionShowsItselfAsToolTip)
+{
+    CanPages f(171);
+    const QString longText = QStringLiteral("Coolant temperature at the engine outlet, filtered over 200 ms");
+    auto* s = new StreamingClass_DBC_Signal;
+    s->name = QStringLiteral("EngineTemp");
+    s->description = longText;
+    f.record(2).dbc_signals.append(s);
+    f.page(2).findChild<Model_DBC_Signals*>()->reset_model();
+    f.page(2).resize(1200, 800);
+    f.page(2).show();
+    auto* view = f.child<QTableView>(2, "tableView_can_dbc");
+    QAbstractItemModel* model = view->model();
+    const int column =
+        columnOf(model, [&](int c) { return model->headerData(c, Qt::Horizontal) == QStringLiteral("Description"); });
+    ASSERT_GE(column, 0);
+    view->setColumnWidth(column, 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfCell(view, model->index(0, column)), longText);
 }

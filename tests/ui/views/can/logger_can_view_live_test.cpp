@@ -12,12 +12,15 @@
 #include "sim_live_service.h"
 #include "terminalstruct.h"
 #include "test_output.h"
+#include "tooltips.h"
 #include "wait_until.h"
 
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -251,4 +254,22 @@ TEST(CanLive, StateTextsBeyondTheTable)
     EXPECT_FALSE(clears);
     EXPECT_EQ(ccpxcp::stateText(0xC2, true, &clears), QStringLiteral("Freeing DAQ.."));
     EXPECT_TRUE(ccpxcp::ccpErrorText(0).isEmpty());
+}
+
+// A state text longer than the room beside "Status:" is cut; hovering it shows it whole.
+TEST(CanLive, ACutStateTextShowsItselfAsToolTip)
+{
+    CanPages f(24);
+    f.page(6).resize(700, 500);
+    f.page(6).show();
+    f.feed({LB::ccpXcpStatusFrame(6, 0x82, 0)});
+    QCoreApplication::processEvents();
+    auto* status = f.child<QLabel>(6, "label_ccp_status_txt");
+    for (QWidget* w = status; w && w != &f.page(6); w = w->parentWidget()) // its tab shown
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(status->text(), QStringLiteral("CCP/XCP FAULT:CCP Connect..."));
+    ASSERT_LT(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
+    EXPECT_EQ(vkdtest::toolTipOfWidget(status), status->text());
 }

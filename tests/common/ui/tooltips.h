@@ -1,0 +1,47 @@
+#pragma once
+// What hovering a cell or a widget shows as tool tip, for tests of cut texts.
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QHeaderView>
+#include <QToolTip>
+
+namespace vkdtest {
+
+// The tool tip shown after hovering the cell of `index`; empty when none shows.
+inline QString toolTipOfCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    const QRect cell = view->visualRect(index);
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+// The tool tip shown after hovering the header section of `column`; empty when none shows.
+inline QString toolTipOfHeader(QHeaderView* header, int column)
+{
+    QToolTip::hideText();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(header->viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+// The tool tip shown after hovering the middle of `widget`; empty when none shows.
+inline QString toolTipOfWidget(QWidget* widget)
+{
+    QToolTip::hideText();
+    const QPoint at = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+} // namespace vkdtest
