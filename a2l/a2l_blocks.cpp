@@ -163,13 +163,21 @@ void MODULE::addOptionalBlock(const A2lOptional<Node>& row)
         Block::addOptionalBlock(row);
 }
 
+void MODULE::passingOver(std::string_view word)
+{
+    if (word != "INSTANCE")
+        return;
+    if (instanceCount_++ == 0)
+        firstInstanceLine_ = lexer->location();
+}
+
 // --- MEASUREMENT --------------------------------------------------------------------------------------------
 
 const BlockClass MEASUREMENT::info = [] {
     BlockClass c{"MEASUREMENT", "MEASUREMENT", B::kMEASUREMENT, Naming::FirstParameter, "measurement"};
     c.occurrences = &kMeasurementTable;
     c.form = Form::TableFirst;
-    c.rule = A2lRule::substitute(Integer, Float);
+    c.rule = A2lRule::NumberForFloat;
     c.icon = ":/icones/CHAR.bmp";
     c.skipsForeignBlocks = true;
     c.dropped = kMeasurementDropped;
@@ -472,6 +480,12 @@ A2LFILE::~A2LFILE()
 void A2LFILE::parseTopLevel()
 {
     // Up to 129 tokens may stand before the first keyword; the first seek and the second share one count.
+    if (nextToken() == Eof && lexer->atEnd()) {
+        showError(lexer->position() == 0 ? QStringLiteral("ASAP2 parser : the file is empty")
+                                         : QStringLiteral("ASAP2 parser : the file holds no A2L text"));
+        return;
+    }
+    lexer->stepBack();
     int count = 0;
     TokenKind t = Eof;
     TokenKind before = Eof;
@@ -497,7 +511,7 @@ void A2LFILE::parseTopLevel()
                 showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ")
                           + QString::number(lexer->getLine())
                           + QLatin1String("\nexpected token : Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : ")
-                          + QLatin1String(A2lToken::name(Keyword)) + QLatin1String(" (") + latin1Text(lexer->lexeme())
+                          + QLatin1String(A2lToken::name(Keyword)) + QLatin1String(" (") + quotedText(lexer->lexeme())
                           + QLatin1Char(')'));
                 return;
             }
@@ -509,8 +523,8 @@ void A2LFILE::parseTopLevel()
         qDebug().noquote() << "Had to seek forward to find Blockbegin - %d !!, t";
         if (count > 127) {
             if (t != BlockBegin) {
-                showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
-                                        "BlockBegin or Keyword\nfind token : ")
+                showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ") + lexer->location()
+                          + QLatin1String("\nexpected token : BlockBegin or Keyword\nfind token : ")
                           + QLatin1String(A2lToken::name(t)));
                 return;
             }
@@ -524,9 +538,9 @@ void A2LFILE::parseTopLevel()
         readProject();
         return;
     }
-    showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : Identifier "
-                            "(PROJECT)\nfind token : ")
-              + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + latin1Text(lexer->lexeme())
+    showError(QLatin1String("ASAP2 parser : wrong ASAP2 file format at line ") + lexer->location()
+              + QLatin1String("\nexpected token : Identifier (PROJECT)\nfind token : ")
+              + QLatin1String(A2lToken::name(t)) + QLatin1String(" (") + quotedText(lexer->lexeme())
               + QLatin1Char(')'));
 }
 

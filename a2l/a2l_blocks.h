@@ -42,12 +42,21 @@ class MODULE final : public Block {
 public:
     explicit MODULE(Node* parent);
     static const BlockClass info;
+    // The INSTANCE blocks (ASAP2 1.7) passed over, and the line of the first ("" when none; " of <file>" after
+    // the number inside an included file): the measurements an instance makes of its type are not read.
+    int instanceCount() const { return instanceCount_; }
+    const QString& firstInstanceLine() const { return firstInstanceLine_; }
 
 protected:
     void addOptionalBlock(const A2lOptional<Node>& row) override;
+    void passingOver(std::string_view word) override;
+
+private:
+    int instanceCount_ = 0;
+    QString firstInstanceLine_;
 };
 
-// One measurement: Integer limits count as Float, seven vendor keywords and the flag DISCRETE are read over,
+// One measurement: Integer and Hex limits count as Float, seven vendor keywords and the flag DISCRETE are read over,
 // foreign blocks are passed over; its children (IF_DATA, BIT_OPERATION) are sorted when it returns. MATRIX_DIM
 // takes one to three dimensions.
 class MEASUREMENT final : public Block {

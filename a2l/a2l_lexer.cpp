@@ -1,6 +1,7 @@
 #include "a2l_lexer.h"
 
 #include "a2l_syntax_table.h"
+#include "latin1_key.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,11 @@ namespace {
 
 // NamePart: the characters a name may hold after its first one besides letters, digits and '_'. StringPart:
 // the characters a string takes as they are (every one that passes the filter unchanged but the quote, the
-// backslash and the line feed).
+// backslash and the two line ends).
 enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16, NamePart = 32, StringPart = 64 };
 
-// The input filter and the character classes. The classes hold for raw and filtered bytes alike: the bytes
-// above 127 that the filter turns into '?' belong to no class, like '?' itself.
+// The input filter and the character classes. The bytes above 127 that the filter turns into '?' belong to no
+// class, so that a run of raw bytes of a class never holds one (the '?' they read as is a StringPart).
 struct CharTables {
     std::array<unsigned char, 256> filter{};
     std::array<uint8_t, 256> cls{};
@@ -29,7 +30,7 @@ struct CharTables {
         constexpr unsigned char passing[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xB0, 0xB5, 0xDF};
         for (int c = 1; c < 128; ++c) {
             filter[c] = static_cast<unsigned char>(c);
-            if (c != '"' && c != '\\' && c != '\n')
+            if (c != '"' && c != '\\' && c != '\n' && c != '\r')
                 cls[c] |= StringPart;
         }
         for (int c = 128; c < 256; ++c)
@@ -72,6 +73,13 @@ inline bool isBlank(unsigned char c)
 inline bool endsName(unsigned char c)
 {
     return isBlank(c) || c == '\n' || c == '\r';
+}
+
+// Whether a line ends at p: a line feed, or a carriage return that no line feed follows (files with CR-only line
+// ends); a CR LF pair counts once, at its line feed.
+inline bool endsLine(const unsigned char* p, const unsigned char* end)
+{
+    return *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
 }
 
 constexpr int kProgressStep = 40000;
@@ -202,11 +210,18 @@ void A2lLexer::record(const QString& text)
         warnings_.append(QLatin1String("line ") + location() + QLatin1String(": ") + text);
 }
 
-QString A2lLexer::badInputReason() const
+QString A2lLexer::tokenReason() const
 {
-    if (lastKind_ != A2lToken::BadInput || !badReason_)
-        return QString();
-    return QLatin1String(badReason_) + QLatin1String(": ") + QString::fromLatin1(lexeme_.data(), int(lexeme_.size()));
+    if (lastKind_ == A2lToken::BadInput && badReason_) {
+        QString reason = QLatin1String(badReason_);
+        if (badLine_ > 0)
+            reason += QLatin1String(" at line ") + locationOf(badLine_);
+        return reason + QLatin1String(": ") + quotedText(lexeme_);
+    }
+    if (lastKind_ == A2lToken::Eof && !unclosedComment_.isEmpty() && atEnd())
+        return QLatin1String("the comment /* at line ") + unclosedComment_
+               + QLatin1String(" is not closed before the end of the file");
+    return QString();
 }
 
 // Reads one byte through the filter into the pushback; the end of input and a NUL leave it empty.
@@ -243,13 +258,17 @@ inline void A2lLexer::advance()
 }
 
 // While the held character is of class mask: consumes it and reads on; the first other character stays held.
-// The characters of the classes scanned this way pass the filter unchanged, so they are taken from the input
-// in one run; the held character is always the byte before pos_.
+// The raw bytes of the classes pass the filter unchanged, so the bytes after the held one are taken from the
+// input in one run. The held character is the byte before pos_ after the filter, which may have changed it.
 inline void A2lLexer::consumeWhile(uint8_t mask)
 {
     if (!(kTables.cls[ch_] & mask))
         return;
     const unsigned char* start = data_ + pos_ - 1;
+    if (Q_UNLIKELY(*start != ch_)) {
+        lexeme_ += static_cast<char>(ch_);
+        ++start;
+    }
     const unsigned char* p = data_ + pos_;
     const unsigned char* end = data_ + size_;
     while (p < end && (kTables.cls[*p] & mask))
@@ -262,7 +281,13 @@ inline void A2lLexer::consumeWhile(uint8_t mask)
 TokenKind A2lLexer::bad(const char* reason)
 {
     badReason_ = reason;
+    badLine_ = 0;
     return A2lToken::BadInput;
+}
+
+bool A2lLexer::heldEndsLine() const
+{
+    return ch_ == '\n' || (ch_ == '\r' && (pos_ >= size_ || data_[pos_] != '\n'));
 }
 
 TokenKind A2lLexer::getNextToken()
@@ -305,6 +330,9 @@ Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
     if (present_) {
         c = take();
     } else if (pos_ >= size_) {
+        // A step back from here stays here.
+        tokenStart_ = pos_;
+        tokenLine_ = line_;
         return Eof;
     } else {
         fill();
@@ -312,12 +340,12 @@ Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
     }
     if (kTables.cls[c] & Space) {
         // Blanks and line ends are plain bytes: skip them in the input itself.
-        if (c == '\n')
-            ++line_;
         const unsigned char* p = data_ + pos_;
         const unsigned char* end = data_ + size_;
+        if (endsLine(p - 1, end))
+            ++line_;
         while (p < end && (kTables.cls[*p] & Space)) {
-            if (*p == '\n')
+            if (endsLine(p, end))
                 ++line_;
             ++p;
         }
@@ -337,6 +365,8 @@ Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
         return readString();
     if (c == '/')
         return readSlash();
+    if (c == '.' && pos_ < size_ && isDigit(data_[pos_]))
+        return readNumber(c);
     lexeme_ += static_cast<char>(c);
     return bad("a character that starts no A2L token");
 }
@@ -365,7 +395,7 @@ TokenKind A2lLexer::readName(unsigned char first)
     }
     wordId_ = keywords_.find(lexeme_);
     if (dash)
-        warn(QLatin1String("the name ") + QString::fromLatin1(lexeme_.data(), int(lexeme_.size()))
+        warn(QLatin1String("the name ") + quotedText(lexeme_)
              + QLatin1String(" holds a '-', which the A2L standard does not allow in names: read as one name"));
     return wordId_ < 0 ? Identifier : keywords_.kind(wordId_);
 }
@@ -375,6 +405,8 @@ TokenKind A2lLexer::readNumber(unsigned char first)
     lexeme_ += static_cast<char>(first);
     fill();
     consumeWhile(Digit);
+    if (first == '.')
+        return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
     if (ch_ == '.') {
         advance();
         consumeWhile(Digit);
@@ -403,12 +435,12 @@ TokenKind A2lLexer::readExponent()
     return Float;
 }
 
-// Whether the line after the held line feed closes a string that runs over it: it holds an odd number of
-// double quotes (a quote after a backslash not counted), so that the quotes after it still pair up.
+// Whether the line after the held line end closes a string that runs over it: it holds an odd number of double
+// quotes (a quote after a backslash not counted), so that the quotes after it still pair up.
 bool A2lLexer::nextLineClosesString() const
 {
     int quotes = 0;
-    for (int p = pos_; p < size_ && data_[p] != '\n'; ++p) {
+    for (int p = pos_; p < size_ && data_[p] != '\n' && data_[p] != '\r'; ++p) {
         if (data_[p] == '\\')
             ++p;
         else if (data_[p] == '"')
@@ -449,17 +481,25 @@ TokenKind A2lLexer::readString()
             // string as bad input below.
             if (!present_)
                 continue;
-            if (ch_ == '\n')
+            if (heldEndsLine())
                 ++line_;
             advance();
-        } else if (c == '\n' && !overLineEnd && nextLineClosesString()) {
+        } else if (c == '\n' || (c == '\r' && heldEndsLine())) {
+            if (overLineEnd || !nextLineClosesString())
+                return bad("a string that is not closed before the end of its line");
             // A text written over two lines, as tools write long descriptions.
             overLineEnd = true;
             ++line_;
             advance();
-        } else if (c == '\n' || c == 0) {
-            return bad("a string that is not closed before the end of its line");
+        } else if (c == 0) {
+            // The end of the input, or a NUL byte (the byte just read).
+            if (pos_ == 0 || data_[pos_ - 1] != 0)
+                return bad("a string that is not closed before the end of its line");
+            bad("a NUL byte inside a string");
+            badLine_ = line_;
+            return BadInput;
         } else {
+            // The CR of a CR LF pair (the line ends at its LF), or a byte the filter turned into '?'.
             advance();
         }
     }
@@ -483,15 +523,18 @@ TokenKind A2lLexer::readSlash()
         for (;;) {
             fill();
             if (!present_) {
-                if (pos_ >= size_)
-                    break; // an unclosed comment ends with the input
+                if (pos_ >= size_) {
+                    // The comment runs to the end of the input: the reports at the end name where it opens.
+                    unclosedComment_ = locationOf(tokenLine_);
+                    break;
+                }
                 star = false;
                 continue; // a NUL inside the comment
             }
+            if (heldEndsLine())
+                ++line_;
             const unsigned char k = take();
             lexeme_ += static_cast<char>(k);
-            if (k == '\n')
-                ++line_;
             if (star && k == '/')
                 break;
             star = k == '*';
@@ -510,7 +553,7 @@ TokenKind A2lLexer::readSlash()
             return IncludeMark;
         return bad("a mark other than /begin, /end and /include");
     }
-    if (c == '\n')
+    if (c != 0 && endsLine(data_ + pos_ - 1, data_ + size_))
         ++line_;
     if (c != 0)
         lexeme_ += static_cast<char>(c);
@@ -546,8 +589,10 @@ void A2lLexer::include()
     while (t == Comment);
     --quiet_;
     if (t != String && t != Identifier) {
-        includeError(line, QStringLiteral("expected the name of a file after /include"));
-        stepBack();
+        includeError(line, QStringLiteral("/include without a file name"));
+        // What stands there is read as the next token; at the end of the input there is nothing to give back.
+        if (t != Eof)
+            stepBack();
         return;
     }
     std::string_view text(lexeme_);
@@ -557,11 +602,15 @@ void A2lLexer::include()
     const QString base = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(name));
     const QFileInfo info(path);
+    // What the messages show of them: a giant name is quoted in part, and so is the path made of it.
+    const QString shownName = quotedText(name);
+    const QString shownPath = name.size() > kQuotedLength ? quotedText(path) : path;
     if (inA2ml_) {
         // The format description is not read: its file need only be there.
         if (!info.exists())
-            record(QLatin1String("the file ") + name + QLatin1String(" that /include names inside A2ML is missing (")
-                   + path + QLatin1String("); A2ML is not read, so nothing is lost"));
+            record(QLatin1String("the file ") + shownName
+                   + QLatin1String(" that /include names inside A2ML is missing (") + shownPath
+                   + QLatin1String("); A2ML is not read, so nothing is lost"));
         return;
     }
     const QString canonical = info.canonicalFilePath();
@@ -572,12 +621,12 @@ void A2lLexer::include()
     for (const Source& outer : includes_)
         inCycle = inCycle || cycle(outer.path);
     if (inCycle) {
-        includeError(line, QLatin1String("the file ") + name
+        includeError(line, QLatin1String("the file ") + shownName
                                + QLatin1String(" includes itself through /include (a cycle): refused"));
         return;
     }
     if (int(includes_.size()) >= kMaxIncludeDepth) {
-        includeError(line, QLatin1String("/include of ") + name + QLatin1String(" goes deeper than ")
+        includeError(line, QLatin1String("/include of ") + shownName + QLatin1String(" goes deeper than ")
                                + QString::number(kMaxIncludeDepth) + QLatin1String(" levels: refused"));
         return;
     }
@@ -586,13 +635,13 @@ void A2lLexer::include()
         const QString reason = !info.exists()   ? QStringLiteral("there is no such file")
                                : !info.isFile() ? QStringLiteral("it is not a file")
                                                 : file.errorString();
-        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
-                               + path + QLatin1String("): ") + reason);
+        includeError(line, QLatin1String("cannot read the file ") + shownName + QLatin1String(" that /include names (")
+                               + shownPath + QLatin1String("): ") + reason);
         return;
     }
     const qint64 size = file.size();
     if (totalBytes_ + size > kMaxTotalBytes) {
-        includeError(line, QLatin1String("the file ") + name
+        includeError(line, QLatin1String("the file ") + shownName
                                + QLatin1String(" that /include names makes the text longer than ")
                                + QString::number(kMaxTotalBytes) + QLatin1String(" bytes: refused"));
         return;
@@ -600,8 +649,8 @@ void A2lLexer::include()
     Source source;
     source.bytes = file.read(size);
     if (source.bytes.size() != size) {
-        includeError(line, QLatin1String("cannot read the file ") + name + QLatin1String(" that /include names (")
-                               + path + QLatin1String("): ") + file.errorString());
+        includeError(line, QLatin1String("cannot read the file ") + shownName + QLatin1String(" that /include names (")
+                               + shownPath + QLatin1String("): ") + file.errorString());
         return;
     }
     totalBytes_ += size;

@@ -23,10 +23,12 @@ class A2lSyntaxTable;
 // Tokens: names (a letter or '_', then letters, digits, '_', '[', ']' and '.' in any order; a '-' inside a
 // name is kept with a warning, since tools write it although the standard does not allow it; a word of the
 // keyword table comes back with its group's kind, anything else as Identifier), numbers (Integer, Float, Hex:
-// the lexeme of a hex number is "0x" and its digits, whatever stood before the x or X), quoted strings (kept
+// the lexeme of a hex number is "0x" and its digits, whatever stood before the x or X; a float may begin with
+// its point, as in .5 and -.5), quoted strings (every byte through the filter above; kept
 // with their quotes; a quoted %<digits>.<digits> is a StringFormat; a string may go on over one line end when
 // the next line closes it), comments, "/begin" and "/end". Malformed input is a BadInput token whose lexeme
-// shows the text and whose reason badInputReason() tells; the lexer never stops.
+// shows the text and whose reason tokenReason() tells; the lexer never stops. A line ends at a line feed, or
+// at a carriage return that no line feed follows.
 //
 // "/include" and a file name read the named file (relative to the folder of the file that names it) as if its
 // text stood there: its tokens come next, with their own line numbers, and then the rest of the including
@@ -58,8 +60,10 @@ public:
     std::string_view lexeme() const { return lexeme_; }
     // The kind of the last token.
     TokenKind lastKind() const { return lastKind_; }
-    // Why the last token, a BadInput, could not be read, with its text; empty after any other token.
-    QString badInputReason() const;
+    // Why the last token could not be read the reader's way: for a BadInput its reason and its text (quoted in
+    // part when long), for the Eof at the end of the input a block comment that ran into it, with the line where
+    // it opens; empty otherwise.
+    QString tokenReason() const;
     // The keyword-table id of the last token when it was a table word, else -1.
     int wordId() const { return wordId_; }
     int getLine() const { return line_; }
@@ -149,6 +153,8 @@ private:
     TokenKind readString();
     TokenKind readSlash();
     TokenKind bad(const char* reason);
+    // Whether the held character ends a line.
+    bool heldEndsLine() const;
     // Adds a warning, quiet or not.
     void record(const QString& text);
 
@@ -175,6 +181,10 @@ private:
     int wordId_ = -1;
     TokenKind lastKind_ = A2lToken::Eof;
     const char* badReason_ = nullptr;
+    // The line a BadInput's reason names (0: none).
+    int badLine_ = 0;
+    // Where the block comment that ran into the end of the input opens ("" when none did).
+    QString unclosedComment_;
     std::string lexeme_;
 
     // The files of /include: the current one's outer files, innermost last, each with where it stood.

@@ -1,6 +1,7 @@
 #include "a2l_lists.h"
 
 #include "a2l_lexer.h"
+#include "latin1_key.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +16,7 @@ IdentifierList::IdentifierList(Node* parent, const char* keyword)
         identifiers_.push_back(lexer->storeLexeme());
     if (t != A2lToken::BlockEnd) {
         showError(QLatin1String("expected end ") + QLatin1String(keyword) + QLatin1String("\nfind : ")
-                  + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ')
-                  + QString::fromLatin1(lexer->lexeme().data(), int(lexer->lexeme().size())));
+                  + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ') + quotedText(lexer->lexeme()));
         return;
     }
     const TokenKind u = nextToken();

@@ -38,7 +38,7 @@ QString Block::keywordRefused(std::string_view keyword, bool isBlock) const
 {
     // The other wording is for one-line keywords only: a block keyword again keeps the usual one.
     const bool declaredOnce = !isBlock && cls_->repeat == BlockClass::Repeat::DeclaredOnce;
-    return QLatin1String(" Keyword : ") + latin1Text(keyword)
+    return QLatin1String(" Keyword : ") + quotedText(keyword)
            + QLatin1String(declaredOnce ? " can only be declared once" : " can only be once declared");
 }
 
@@ -98,7 +98,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                 continue;
             }
             // The two pieces join without a blank.
-            showError(QLatin1String("Failed to parse unknown Identifier : ") + latin1Text(lexer->lexeme())
+            showError(QLatin1String("Failed to parse unknown Identifier : ") + quotedText(lexer->lexeme())
                       + QLatin1String("tried to parse it as optional parameter.."));
             return Identifier;
         }
@@ -108,9 +108,12 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
         if (isBlock) {
             t = nextToken();
             if (t != Keyword) {
-                if (cls_->skipsForeignBlocks && t != Eof && skipTo(lexer->lexeme())) {
-                    t = nextToken();
-                    continue;
+                if (cls_->skipsForeignBlocks && t != Eof) {
+                    passingOver(lexer->lexeme());
+                    if (skipTo(lexer->lexeme())) {
+                        t = nextToken();
+                        continue;
+                    }
                 }
                 if (cls_->extensible && t == Identifier && !cls_->skipsForeignBlocks) {
                     if (!passOverBlock())
@@ -119,7 +122,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                     continue;
                 }
                 if (cls_->foreignBlockPrefix) {
-                    showError(QLatin1String(cls_->foreignBlockPrefix) + latin1Text(lexer->lexeme()));
+                    showError(QLatin1String(cls_->foreignBlockPrefix) + quotedText(lexer->lexeme()));
                     return t;
                 }
                 showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
@@ -138,14 +141,14 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             return (blockRow && blockRow->factory) || (itemRow && itemRow->factory);
         };
         auto unknown = [&] {
-            showError(QLatin1String("unknown Keyword : ") + latin1Text(lexer->lexeme()));
+            showError(QLatin1String("unknown Keyword : ") + quotedText(lexer->lexeme()));
             return Keyword;
         };
         // The first check of a block keyword, where a class words its refusal in its own way.
         auto unknownBlock = [&] {
             if (!isBlock || !cls_->unknownBlockPrefix)
                 return unknown();
-            showError(QLatin1String(cls_->unknownBlockPrefix) + latin1Text(lexer->lexeme())
+            showError(QLatin1String(cls_->unknownBlockPrefix) + quotedText(lexer->lexeme())
                       + QLatin1String(cls_->unknownBlockSuffix));
             return Keyword;
         };
@@ -241,7 +244,7 @@ void Block::warnPassedOver(std::string_view word, bool isBlock)
     if (isStandardInterfaceWord(word))
         return;
     lexer->warn(QLatin1String(cls_->keyword) + QLatin1String(isBlock ? " holds the block " : " holds the keyword ")
-                + latin1Text(word)
+                + quotedText(word)
                 + QLatin1String(", which this program does not know (the interface data may be extended): passed "
                                 "over"));
 }
@@ -310,12 +313,12 @@ bool Block::checkEnd(TokenKind t)
         QString message = QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
                           + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u));
         if (cls_->endReportNamesLexeme)
-            message += QLatin1Char(' ') + latin1Text(lexer->lexeme());
+            message += QLatin1Char(' ') + quotedText(lexer->lexeme());
         showError(message);
         return false;
     }
     showError(QLatin1String("expected end ") + QLatin1String(cls_->keyword) + QLatin1String("\nfind : ")
-              + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ') + latin1Text(lexer->lexeme()));
+              + QLatin1String(A2lToken::name(t)) + QLatin1Char(' ') + quotedText(lexer->lexeme()));
     return false;
 }
 
@@ -324,19 +327,31 @@ bool Block::skipTo(std::string_view name)
     // name may be the lexer's current lexeme, which the next token replaces.
     const std::string wanted(name);
     const A2lLexer::QuietScope quiet(lexer);
+    // Blocks of the same name inside it: each "/begin" name waits for an "/end" name of its own.
+    int depth = 0;
+    TokenKind t = nextToken();
     for (;;) {
-        const TokenKind t = nextToken();
         if (t == Eof)
             return false;
-        if (t == BlockEnd) {
-            const TokenKind u = nextToken();
-            if (u == Eof)
-                return false;
-            if (lexer->lexeme() == wanted)
-                return true;
+        if (t != BlockBegin && t != BlockEnd) {
+            t = nextToken();
+            continue;
         }
+        const bool begin = t == BlockBegin;
+        t = nextToken();
+        if (t == Eof)
+            return false;
+        if (lexer->lexeme() != wanted)
+            continue; // t may itself be a mark
+        if (begin)
+            ++depth;
+        else if (depth-- == 0)
+            return true;
+        t = nextToken();
     }
 }
+
+void Block::passingOver(std::string_view) {}
 
 void Block::addOptionalBlock(const A2lOptional<Node>& row)
 {

@@ -113,9 +113,13 @@ protected:
     TokenKind parseOptionalKeywordsFrom(TokenKind first);
     // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
     bool checkEnd(TokenKind t);
-    // Reads tokens up to a "/end" followed by a token whose text is name (that token included); false when
-    // the input ended first. name may be the current lexeme.
+    // Reads tokens up to the "/end" name that closes the block "/begin" name just read (that name included):
+    // blocks of the same name inside it are counted, so that each closes its own. False when the input ended
+    // first. name may be the current lexeme.
     bool skipTo(std::string_view name);
+    // A block "/begin" word that the class passes over (skipsForeignBlocks) is about to be skipped; the lexer
+    // stands on word.
+    virtual void passingOver(std::string_view word);
 
     // Creates the sub-block the loop accepted and keeps it; by default as a child of this block.
     virtual void addOptionalBlock(const A2lOptional<Node>& row);

@@ -39,7 +39,7 @@ void Item::showError(const QString& message)
                               + QLatin1String(" parser : wrong ASAP2 file format at line ")
                               + (parent->lexer ? parent->lexer->location() : QStringLiteral("0"))
                               + QLatin1String(" :"));
-    parent->errorList->append(withBadInputReason(parent->lexer, message));
+    parent->errorList->append(withTokenReason(parent->lexer, message));
 }
 
 void Item::readFixedParameters(const A2lItemSyntax& entry, const TokenRule& rule, int required)

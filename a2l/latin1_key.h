@@ -11,6 +11,34 @@ inline QString latin1Text(std::string_view text)
     return QString::fromLatin1(text.data(), int(text.size()));
 }
 
+// How much of a text of the file a message quotes.
+constexpr int kQuotedLength = 60;
+
+// What stands for the rest of a text cut for a message.
+inline QString quotedRest(qint64 length)
+{
+    return QLatin1String("... (") + QString::number(length) + QLatin1String(" characters)");
+}
+
+// A text of the file as a message quotes it: whole up to kQuotedLength characters, else its first kQuotedLength
+// characters followed by "... (<n> characters)", so that a giant word never makes a giant message (or box).
+inline QString quotedText(std::string_view text)
+{
+    if (text.size() <= size_t(kQuotedLength))
+        return latin1Text(text);
+    return latin1Text(text.substr(0, size_t(kQuotedLength))) + quotedRest(qint64(text.size()));
+}
+
+inline QString quotedText(const char* text)
+{
+    return quotedText(std::string_view(text ? text : ""));
+}
+
+inline QString quotedText(const QString& text)
+{
+    return text.size() <= kQuotedLength ? text : text.left(kQuotedLength) + quotedRest(text.size());
+}
+
 // A query argument as the Latin-1 bytes the tree's names are made of, without a heap block for the usual
 // short names. A text with a character beyond Latin-1 matches no name: valid() is then false.
 class Latin1Key {

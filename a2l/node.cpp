@@ -80,12 +80,12 @@ void Node::showError(const QString& message)
     errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
                       + QLatin1String(" parser detected an error at line ")
                       + (lexer ? lexer->location() : QStringLiteral("0")));
-    errorList->append(withBadInputReason(lexer, message));
+    errorList->append(withTokenReason(lexer, message));
 }
 
-QString withBadInputReason(const A2lLexer* lexer, const QString& message)
+QString withTokenReason(const A2lLexer* lexer, const QString& message)
 {
-    const QString reason = lexer ? lexer->badInputReason() : QString();
+    const QString reason = lexer ? lexer->tokenReason() : QString();
     return reason.isEmpty() ? message : message + QLatin1String("\n(") + reason + QLatin1Char(')');
 }
 

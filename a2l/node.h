@@ -109,9 +109,9 @@ private:
     bool childrenOrdered_ = true;
 };
 
-// message, and when the lexer's last token was unreadable, why, on a line of its own: the reports name such a
-// token only as "Unknown".
-QString withBadInputReason(const A2lLexer* lexer, const QString& message);
+// message, and when the lexer's last token was unreadable, why, on a line of its own (the reports name such a
+// token only as "Unknown"); at the end of the input, a comment that ran into it.
+QString withTokenReason(const A2lLexer* lexer, const QString& message);
 
 // Byte order of two node names (strcmp); a null name reads as empty.
 bool nodeNameLessThan(const Node* a, const Node* b);

@@ -45,8 +45,9 @@ const char* name(TokenKind kind);
 // How a fixed-parameter reader accepts a token for an expected mask. Every reader accepts a token that shares a
 // bit with the mask, and a decimal Integer where the mask takes a Hex (ECU_ADDRESS 4096: the standard leaves
 // the form of a number free; the readers of values go by the text's "0x"). A rule may add one substitute: a token of
-// exactly kind `found` where the mask is exactly `expected` (or any mask, for AnyMask). Examples: String for
-// StringFormat (FORMAT), Integer for Float (COEFFS), Integer for any kind (EXTENDED_LIMITS).
+// a kind in `found` (one kind or a mask of kinds) where the mask is exactly `expected` (or any mask, for AnyMask).
+// Examples: String for StringFormat (FORMAT), Integer for Float (COEFFS), Integer or Hex for Float (the limits of
+// MEASUREMENT), Integer for any kind (EXTENDED_LIMITS).
 //
 // A lenient rule (keywordValues not null) goes further where the kind does not fit: a Keyword whose text is one
 // of keywordValues is kept as if it fitted, any other Keyword is refused as usual, and a token of any other kind
@@ -62,7 +63,7 @@ struct TokenRule {
     constexpr bool accepts(TokenKind token, TokenKind mask) const
     {
         return (token & mask) != 0 || (token == A2lToken::Integer && (mask & A2lToken::Hex) != 0)
-               || (found != 0 && token == found && (expected == AnyMask || mask == expected));
+               || ((token & found) != 0 && (expected == AnyMask || mask == expected));
     }
     constexpr bool lenient() const { return keywordValues != nullptr; }
 };
@@ -76,6 +77,8 @@ constexpr TokenRule substitute(TokenKind found, TokenKind expected)
 constexpr TokenRule IntegerForAnyKind{A2lToken::Integer, TokenRule::AnyMask};
 // An integer where a float is expected (coefficients and limits written without a point).
 constexpr TokenRule IntegerForFloat = substitute(A2lToken::Integer, A2lToken::Float);
+// Any number where a float is expected (limits written without a point, or in hex).
+constexpr TokenRule NumberForFloat = substitute(A2lToken::Integer | A2lToken::Hex, A2lToken::Float);
 constexpr TokenRule lenient(const char* const* keywordValues)
 {
     return TokenRule{0, 0, keywordValues};

@@ -5,6 +5,7 @@
 
 #include "a2l_tables.h"
 #include "item.h"
+#include "latin1_key.h"
 #include "node.h"
 
 #include <QDebug>
@@ -205,8 +206,8 @@ void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A
         if (why) {
             x.warn(QStringLiteral("COMPU_VTAB_RANGE %1 (%2): the range %3..%4 of \"%5\" keeps only its lower bound, "
                                   "as %6")
-                       .arg(table.name, range.where(), QString::number(lower), QString::number(upper),
-                            latin1(range.tripleText(t)), QLatin1String(why)));
+                       .arg(quotedText(table.name), range.where(), QString::number(lower), QString::number(upper),
+                            quotedText(range.tripleText(t)), QLatin1String(why)));
             values.push_back({lower, t});
             continue;
         }

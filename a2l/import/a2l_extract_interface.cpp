@@ -5,6 +5,7 @@
 #include "a2l_import_text.h"
 
 #include "item.h"
+#include "latin1_key.h"
 #include "node.h"
 
 #include <QDebug>
@@ -154,6 +155,7 @@ void readProtocolLayer(Extraction& x, const Node* layer)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
     const char* order = layer->parameterValue("ByteOrder");
+    x.protocolByteOrderWord = quotedText(trimmed(view(order)));
     if (isWord(order, "BYTE_ORDER_MSB_FIRST")) {
         cfg.byte_order = 1;
     } else {
@@ -410,6 +412,7 @@ void readInterfaceData(Extraction& x, const Node* group)
     if (group)
         x.statusText(QStringLiteral("Reading Interface data.."));
     x.protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
+    x.protocolByteOrderWord.clear();
     x.predefinedDaqLists = false;
     x.stationAddressMissing = false;
     x.foundTransports = 0;

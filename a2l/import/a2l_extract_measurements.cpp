@@ -6,6 +6,7 @@
 
 #include "bitextract.h"
 #include "item.h"
+#include "latin1_key.h"
 #include "node.h"
 
 #include <QDebug>
@@ -154,7 +155,7 @@ void expandArray(Extraction& x, const Node* block)
         qWarning().noquote() << QStringLiteral("A2L -> Measurement array skipped:") << source->name << count;
         *x.warningText += QStringLiteral("MEASUREMENT %1: an array of %2 elements is too large and was not "
                                          "imported.\n")
-                              .arg(source->name)
+                              .arg(quotedText(source->name))
                               .arg(count);
         return;
     }
@@ -256,7 +257,7 @@ private:
     static void warn(Extraction& x, const QString& name, const Node* block, const Node* first)
     {
         x.warn(QStringLiteral("MEASUREMENT %1 (%2) has the name of the measurement at %3: the first one is kept")
-                   .arg(name, block->where(), first->where()));
+                   .arg(quotedText(name), block->where(), first->where()));
     }
 
     const Node* previous_ = nullptr;

@@ -75,6 +75,9 @@ struct Extraction {
 
     quint8 moduleByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
     quint8 protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
+    // The byte-order words as the file wrote them (MOD_COMMON's, the protocol layer's); empty when not given.
+    QString moduleByteOrderWord;
+    QString protocolByteOrderWord;
     quint32 foundTransports = 0;
     bool predefinedDaqLists = false;
     bool stationAddressMissing = false;

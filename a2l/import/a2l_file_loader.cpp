@@ -6,6 +6,7 @@
 #include "a2l_items.h"
 #include "a2l_target_interface.h"
 #include "item.h"
+#include "latin1_key.h"
 #include "node.h"
 #include "work_project.h"
 
@@ -39,7 +40,7 @@ QString modulesText(const QList<Node*>& modules)
 {
     QStringList where;
     for (const Node* module : modules)
-        where.append(QLatin1String("MODULE ") + latin1(module->name) + QLatin1String(" at ") + module->where());
+        where.append(QLatin1String("MODULE ") + quotedText(module->name) + QLatin1String(" at ") + module->where());
     return QStringLiteral("Only 1 Module per A2L supported\n") + where.join(QLatin1String(", "));
 }
 
@@ -71,6 +72,7 @@ void readModuleByteOrder(Extraction& x, const Node* modCommon)
             continue;
         }
         const std::string_view w(word);
+        x.moduleByteOrderWord = quotedText(trimmed(w));
         if (w == "MSB_LAST") {
             x.moduleByteOrder = A2L_MSB_LAST;
         } else if (w == "MSB_FIRST") {
@@ -82,6 +84,39 @@ void readModuleByteOrder(Extraction& x, const Node* modCommon)
     }
 }
 
+// The transports found, by name, in the order of their bits.
+QString transportNames(quint32 found)
+{
+    static const std::pair<quint32, const char*> kNames[] = {{kFoundCcp, "CCP"},
+                                                             {kFoundXcpOnCan, "XCP on CAN"},
+                                                             {kFoundXcpOnUdp, "XCP on UDP"},
+                                                             {kFoundXcpOnTcp, "XCP on TCP"}};
+    QStringList names;
+    for (const auto& name : kNames)
+        if (found & name.first)
+            names.append(QLatin1String(name.second));
+    return names.join(QLatin1String(", "));
+}
+
+// On XCP over Ethernet the unsure notes refuse nothing: a MOD_COMMON byte order that the protocol layer's
+// contradicts (or that does not read) is told in the warning text instead, with the one the measurements
+// without their own byte order got.
+void noteEthernetByteOrders(const Extraction& x, QString& warning)
+{
+    if (x.moduleByteOrderWord.isEmpty() || x.protocolByteOrderWord.isEmpty())
+        return;
+    const bool agree =
+        (x.moduleByteOrder == A2L_MSB_LAST && x.protocolByteOrder == A2L_LITTLE_ENDIAN)
+        || (x.moduleByteOrder == A2L_MSB_FIRST && x.protocolByteOrder == A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
+    if (agree)
+        return;
+    const QString& applied =
+        x.moduleByteOrder != A2L_BYTE_ORDER_UNSPECIFIED ? x.moduleByteOrderWord : x.protocolByteOrderWord;
+    warning += QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON: %1, "
+                              "PROTOCOL_LAYER: %2; %3 applied to the measurements without a byte order of their own.")
+                   .arg(x.moduleByteOrderWord, x.protocolByteOrderWord, applied);
+}
+
 // Which transport the configuration gets; texts go to the decision's error and warning texts.
 void decideTransport(Extraction& x, QString& error, QString& warning)
 {
@@ -89,7 +124,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
     const quint32 found = x.foundTransports;
     const int kind = x.interfaceKind;
     if (bitCount(found) >= 2) {
-        error = QStringLiteral("Multiple Supported Interfaces Found");
+        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(found);
     } else if (found == kFoundXcpOnCan) {
         if (kind == A2L_TARGET_CAN) {
             cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
@@ -121,6 +156,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
         if (kind == A2L_TARGET_ETHERNET) {
             cfg.set_transport(ACTIVE_A2L_IF_XCP_O_UDP);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
+            noteEthernetByteOrders(x, warning);
         } else {
             error = QStringLiteral("This file does not contain a valid CAN configuration but it supports UDP. \n "
                                    "Please try to load it under the Ethernet Interfaces!");
@@ -129,6 +165,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
         if (kind == A2L_TARGET_ETHERNET) {
             cfg.set_transport(ACTIVE_A2L_IF_XCP_O_TCP);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
+            noteEthernetByteOrders(x, warning);
         } else {
             error = QStringLiteral("This file does not contain a valid CAN configuration but it supports "
                                    "TCP.\nPlease try to load it under the Ethernet Interfaces!");
@@ -139,6 +176,23 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
         error = QStringLiteral("No supported configuration found: the file has no XCP on Ethernet (UDP or TCP) "
                                "interface data.");
     }
+}
+
+// The INSTANCE blocks (ASAP2 1.7) that the parser passed over: their measurements are not offered.
+void warnOfInstances(Extraction& x, const Node* module)
+{
+    const auto* m = dynamic_cast<const MODULE*>(module);
+    const int n = m ? m->instanceCount() : 0;
+    if (n == 0)
+        return;
+    const QString name = quotedText(module->name);
+    const QString& line = m->firstInstanceLine();
+    x.warn(n == 1 ? QStringLiteral("MODULE %1 holds 1 INSTANCE block (ASAP2 1.7, at line %2), which this program "
+                                   "does not read: the measurements it makes are not offered")
+                        .arg(name, line)
+                  : QStringLiteral("MODULE %1 holds %2 INSTANCE blocks (ASAP2 1.7, the first at line %3), which this "
+                                   "program does not read: the measurements they make are not offered")
+                        .arg(name, QString::number(n), line));
 }
 
 } // namespace
@@ -251,6 +305,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
     const Node* interfaceGroup = module->getNode(QStringLiteral("IF_DATA"));
     const Node* vtabRangeGroup = module->getNode(QStringLiteral("COMPU_VTAB_RANGE"));
     readModuleByteOrder(x, module->getNode(QStringLiteral("MOD_COMMON")));
+    warnOfInstances(x, module);
 
     // 2. to 7. The phases, with a look at interruption requests between them.
     using Phase = void (*)(Extraction&, const Node*);
@@ -313,7 +368,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
                 m_errorText = kInterruptedText;
             } else if (!valid) {
                 m_errorText = QStringLiteral("MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(%1)")
-                                  .arg(faulty ? faulty->name : QString());
+                                  .arg(faulty ? quotedText(faulty->name) : QString());
             } else {
                 x.statusText(QStringLiteral("Checking Compu Method <-> Measurement validity."));
                 if (!m_target->has_all_compu_references()) {

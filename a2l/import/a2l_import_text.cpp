@@ -117,6 +117,10 @@ double readDouble(const char* text)
         t.remove_prefix(1);
     if (t.empty())
         return 0.0;
+    if (hasHexPrefix(t)) {
+        quint64 v = 0;
+        return readDigits(t, v) ? double(v) : 0.0;
+    }
     double v = 0.0;
     const auto result = std::from_chars(t.data(), t.data() + t.size(), v);
     if (result.ec != std::errc() || result.ptr != t.data() + t.size())

@@ -17,7 +17,21 @@ VKD_FUZZ_SEEDS(a2l_import)
             {"names", "\x01" + vkdfuzz::fixture("a2l/standard/names.a2l")},
             {"comments", "\x01" + vkdfuzz::fixture("a2l/standard/comments.a2l")},
             {"vtab_range", "\x01" + vkdfuzz::fixture("a2l/standard/vtab_range.a2l")},
-            {"duplicate_names", "\x01" + vkdfuzz::fixture("a2l/standard/duplicate_names.a2l")}};
+            {"duplicate_names", "\x01" + vkdfuzz::fixture("a2l/standard/duplicate_names.a2l")},
+            // ASAP2 1.7 blocks passed over, numbers with a leading point and in hex, nested vendor blocks, byte
+            // orders that disagree on Ethernet, texts through the filter.
+            {"instances_17", "\x01" + vkdfuzz::fixture("a2l/standard/instances_17.a2l")},
+            {"limits", "\x01" + vkdfuzz::fixture("a2l/standard/limits.a2l")},
+            {"xcp_udp_byte_orders", QByteArray(1, '\0') + vkdfuzz::fixture("a2l/standard/xcp_udp_byte_orders.a2l")},
+            {"filtered_texts", "\x01" + vkdfuzz::fixture("a2l/standard/filtered_texts.a2l")},
+            // Refused files: "/include" with nothing after it (it once looped for ever), a NUL byte in a string,
+            // a comment that is not closed, CR-only line ends.
+            {"include_only", QByteArray("\x01/include")},
+            {"include_nul", QByteArray("\0/include\0", 10)},
+            {"include_at_the_end", "\x01" + vkdfuzz::fixture("a2l/standard/refused_include_at_the_end.a2l")},
+            {"nul_in_string", "\x01" + vkdfuzz::fixture("a2l/standard/refused_nul_in_string.a2l")},
+            {"unclosed_comment", "\x01" + vkdfuzz::fixture("a2l/standard/refused_unclosed_comment.a2l")},
+            {"cr_only", "\x01" + vkdfuzz::fixture("a2l/standard/refused_cr_only.a2l")}};
 }
 
 VKD_FUZZ_TARGET(a2l_import)

@@ -5,7 +5,13 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace a2ltest {
@@ -70,6 +76,30 @@ inline QStringList messages(const QStringList& errors)
 inline std::string joined(const QStringList& list)
 {
     return list.join(QLatin1Char('|')).toStdString();
+}
+
+// Runs body; when it has not returned after ten seconds (it takes microseconds), aborts the test process with
+// a message: the faults these tests guard against loop for ever, some eating memory as they go.
+template <class Body>
+void endsSoon(const char* what, Body body)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            std::fprintf(stderr, "%s: still running after ten seconds (an endless loop)\n", what);
+            std::abort();
+        }
+    });
+    body();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
 }
 
 } // namespace a2ltest

@@ -2,6 +2,7 @@
 // most 8 levels; a cycle, a missing file and a name that is no file are errors that name the file and the line.
 #include "a2l.h"
 #include "a2l_blocks.h"
+#include "a2l_test_util.h"
 #include "test_output.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ TEST(A2lInclude, ErrorsNameTheFileAndTheLine)
          "/include at line 1 of self.a2l\nthe file self.a2l includes itself through /include (a cycle): refused"},
         {"too deep", "/include \"level1.a2l\"\n" + kUnit,
          "/include at line 1 of level8.a2l\n/include of level9.a2l goes deeper than 8 levels: refused"},
-        {"no name", "/include\n" + kUnit, "/include at line 4\nexpected the name of a file after /include"},
+        {"no name", "/include\n" + kUnit, "/include at line 4\n/include without a file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,6 +106,55 @@ TEST(A2lInclude, ErrorsNameTheFileAndTheLine)
         // The parse goes on behind the refused include.
         EXPECT_TRUE(p.units.contains("u"));
     }
+}
+
+// "/include" with nothing after it (at the end of the file, or before a NUL byte) is refused, and the parse
+// ends: it used to read the same "/include" again and again, adding an error line each time.
+TEST(A2lInclude, IncludeAtTheEndOfTheFile)
+{
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QString message;
+    };
+    writeText("end/tail.a2l", kUnit + "/include");
+    const Case cases[] = {
+        {"the whole file", "/include", "/include at line 1\n/include without a file name"},
+        {"before a NUL byte", QByteArray("/include") + QByteArray(1, '\0'),
+         "/include at line 1\n/include without a file name"},
+        {"a small file ending in it", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n/include",
+         "/include at line 4\n/include without a file name"},
+        {"an included file ending in it", project("/include \"tail.a2l\"\n"),
+         "/include at line 2 of tail.a2l\n/include without a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeText("end/main.a2l", c.text);
+        a2ltest::endsSoon(c.what, [&] {
+            const Parsed p = parse(path);
+            EXPECT_FALSE(p.ok);
+            ASSERT_FALSE(p.messages.isEmpty());
+            EXPECT_EQ(p.messages.first().toStdString(), c.message.toStdString());
+            EXPECT_EQ(p.messages.filter(QStringLiteral("/include")).size(), 1);
+        });
+    }
+}
+
+// A giant file name is quoted in part, the path made of it too.
+TEST(A2lInclude, AGiantFileNameIsQuotedInPart)
+{
+    const QByteArray name(100000, 'n');
+    const Parsed p = parse(writeText("giant/main.a2l", project("/include \"" + name + "\"\n" + kUnit)));
+    EXPECT_FALSE(p.ok);
+    ASSERT_FALSE(p.messages.isEmpty());
+    const QString& message = p.messages.first();
+    EXPECT_TRUE(message.startsWith("/include at line 4\ncannot read the file " + QString(60, 'n')
+                                   + "... (100000 characters) that /include names ("))
+        << message.left(200).toStdString();
+    EXPECT_TRUE(message.endsWith(QLatin1String(" characters)): there is no such file")))
+        << message.right(200).toStdString();
+    EXPECT_LT(message.size(), 400);
+    EXPECT_EQ(p.units, QStringList{"u"});
 }
 
 // Eight levels are read; the reports of an included file name it and its own line.

@@ -132,11 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "expected end PROTOCOL_LAYER\nfind : Keyword MASTER"},
                   "Integer 4"},
         // The skip ends at the first "/end FOO"; the second "/end" ends the loop, and FOO is no PROTOCOL_LAYER.
+        // A passed-over block may hold one of its own name: each "/end FOO" closes its own.
         ErrorCase{"begin_foo_nested_twice",
                   nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "/begin FOO /begin FOO /end FOO /end FOO /end PROTOCOL_LAYER",
-                  {PL, "expected token : BlockEnd PROTOCOL_LAYER\nfind token : Identifier"},
-                  "BlockEnd /end"},
+                  {},
+                  "Eof "},
         ErrorCase{"vendor_block_passed_over",
                   nodePlant<PROTOCOL_LAYER>(),
                   kLayer
@@ -592,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"tp_blob_inner_block_of_the_same_name",
                   nodePlant<TP_BLOB>(),
                   kTp + "/begin V /begin V /end V /end V",
-                  {TP, "expected token : BlockEnd TP_BLOB\nfind token : Identifier"},
+                  {TP, "expected end TP_BLOB\nfind : Eof "},
                   "Eof "},
         ErrorCase{"tp_blob_holds_no_block",
                   nodePlant<TP_BLOB>(),

@@ -151,9 +151,9 @@ TEST_P(MalformedFiles, ReportExactly)
 }
 
 // Lines 1 to 3 open a project and a module; the snippet starts on line 4.
-QByteArray inModule(const char* snippet)
+QByteArray inModule(const QByteArray& snippet)
 {
-    return QByteArray("ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n") + snippet
+    return "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n" + snippet
            + "\n/end MODULE\n/end PROJECT\n";
 }
 
@@ -165,10 +165,15 @@ QString header(const char* cls, int line)
 INSTANTIATE_TEST_SUITE_P(
     Root, MalformedFiles,
     ::testing::Values(
-        MalformedFile{"empty_file",
-                      "",
-                      {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
-                                              "BlockBegin or Keyword\nfind token : Eof"}},
+        MalformedFile{"empty_file", "", {header("7A2LFILE", 1), "ASAP2 parser : the file is empty"}},
+        MalformedFile{"blanks_and_comments_only",
+                      "\n  // nothing\n/* here */\n",
+                      {header("7A2LFILE", 4), "ASAP2 parser : the file holds no A2L text"}},
+        MalformedFile{"random_bytes",
+                      QByteArray("@\n").repeated(200),
+                      {header("7A2LFILE", 130),
+                       "ASAP2 parser : wrong ASAP2 file format at line 130\nexpected token : BlockBegin or Keyword\n"
+                       "find token : Unknown\n(a character that starts no A2L token: @)"}},
         MalformedFile{"a_keyword_before_the_project",
                       "MODULE /begin PROJECT p \"\" /end PROJECT",
                       {header("7A2LFILE", 1),
@@ -192,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
             {header("7A2LFILE", 1), "ASAP2 parser : getA2mlVersion() - No Integer found where one should be.."}},
         MalformedFile{"something_else_after_begin",
                       "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
-                      {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line ???\nexpected token : "
+                      {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
                                               "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,19 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"resolution_as_float",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 0.1 1 0 10 /end MEASUREMENT"),
                       {header("11MEASUREMENT", 4), "expected token : Integer\nfind token : Float"}},
-        MalformedFile{"limit_as_hex",
-                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 0xFF /end MEASUREMENT"),
-                      {header("11MEASUREMENT", 4), "expected token : Float\nfind token : Hex"}},
         MalformedFile{"error_mask_without_value",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\nERROR_MASK\n/end MEASUREMENT"),
                       {header("11MEASUREMENT", 6), "unknown Keyword : MEASUREMENT", header("11MEASUREMENT", 6),
                        "expected end MEASUREMENT\nfind : Keyword MEASUREMENT"}},
-        MalformedFile{"nested_vendor_sections",
-                      inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
-                               "/end MEASUREMENT"),
-                      {header("11MEASUREMENT", 5), "expected token : BlockEnd MEASUREMENT\nfind token : Identifier",
-                       header("6MODULE", 6), "expected token : BlockEnd MODULE\nfind token : Keyword",
-                       header("7PROJECT", 7), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"second_ecu_address_and_formula",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 ECU_ADDRESS 0x1 ECU_ADDRESS 0x2\n"
                                "/end MEASUREMENT"),
@@ -307,6 +303,131 @@ INSTANTIATE_TEST_SUITE_P(
                        "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
                        "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
+
+// Messages that tell what is wrong and where: a NUL byte in a string, a comment that swallows the rest of the
+// file, CR-only line ends, and giant words (quoted in part).
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MalformedFiles,
+    ::testing::Values(
+        MalformedFile{"nul_byte_in_a_string",
+                      inModule(QByteArray("/begin UNIT u \"\" \"a") + QByteArray(1, '\0') + "b\" DERIVED /end UNIT"),
+                      {header("4UNIT", 4),
+                       "expected token : String\nfind token : Unknown\n(a NUL byte inside a string "
+                       "at line 4: \"a)",
+                       header("4UNIT", 4),
+                       "expected token : UnitType\nfind token : Unknown\n(a name followed by a "
+                       "character that cannot follow a name: b\")",
+                       header("4UNIT", 4), "expected end UNIT\nfind : UnitType DERIVED", header("6MODULE", 4),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+        MalformedFile{"unclosed_comment",
+                      inModule("/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n/* a comment not closed\n"
+                               "/begin UNIT v \"\" \"s\" DERIVED /end UNIT"),
+                      {header("6MODULE", 9),
+                       "expected end MODULE\nfind : Eof \n(the comment /* at line 5 is not closed before the end of "
+                       "the file)",
+                       header("7PROJECT", 9),
+                       "expected end PROJECT\nfind : Eof \n(the comment /* at line 5 is not closed before the end of "
+                       "the file)"}},
+        MalformedFile{"cr_only_line_ends",
+                      "ASAP2_VERSION 1 61\r/begin PROJECT p \"\"\r/begin MODULE m \"\"\r\r"
+                      "/begin UNIT u \"\" \"\" derived /end UNIT\r/end MODULE\r/end PROJECT\r",
+                      {header("4UNIT", 5), "expected token : UnitType\nfind token : Identifier"}},
+        MalformedFile{"giant_word_where_a_keyword_belongs",
+                      inModule(QByteArray(1 << 20, 'w')),
+                      {header("6MODULE", 4),
+                       "expected end MODULE\nfind : Identifier " + QString(60, 'w') + "... (1048576 characters)",
+                       header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+        MalformedFile{"giant_bad_word",
+                      inModule(QByteArray(1 << 20, 'w') + ","),
+                      {header("6MODULE", 4),
+                       "expected end MODULE\nfind : Unknown " + QString(60, 'w') + "... (1048577 characters)\n"
+                           + "(a name followed by a character that cannot follow a name: " + QString(60, 'w')
+                           + "... (1048577 characters))",
+                       header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
+
+// Readers that give a token back to the next reader (the optional dimensions of MATRIX_DIM, the marker before
+// a module's name) give back nothing at the end of the input: the token before is not read again.
+INSTANTIATE_TEST_SUITE_P(
+    EndOfInput, MalformedFiles,
+    ::testing::Values(MalformedFile{"after_matrix_dim",
+                                    "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
+                                    "/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 MATRIX_DIM 2",
+                                    {header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Eof ",
+                                     header("6MODULE", 4), "expected end MODULE\nfind : Eof ", header("7PROJECT", 4),
+                                     "expected end PROJECT\nfind : Eof "}},
+                      MalformedFile{"after_begin_module",
+                                    "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE",
+                                    {header("6MODULE", 3), "expected token : Identifier\nfind token : Eof",
+                                     header("6MODULE", 3), "expected token : String\nfind token : Eof",
+                                     header("6MODULE", 3), "expected end MODULE\nfind : Eof ", header("7PROJECT", 3),
+                                     "expected end PROJECT\nfind : Eof "}}));
+
+// Numbers as tools write them: a leading point, limits in hex.
+TEST(A2lBlocks, LimitsWithALeadingPointOrInHex)
+{
+    FileParse f(inModule("/begin MEASUREMENT a \"\" UWORD c 1 .5 -.5 .25 /end MEASUREMENT\n"
+                         "/begin MEASUREMENT b \"\" UWORD c 1 0 0x0 0xFF /end MEASUREMENT"));
+    EXPECT_TRUE(f.errors->isEmpty()) << f.errors->join('|').toStdString();
+    const Node* module = f.root->getProject()->getModules()[0];
+    const Node* a = module->getNode(QStringLiteral("MEASUREMENT/a"));
+    const Node* b = module->getNode(QStringLiteral("MEASUREMENT/b"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getParameter(QStringLiteral("Accuracy")), ".5");
+    EXPECT_EQ(a->getParameter(QStringLiteral("LowerLimit")), "-.5");
+    EXPECT_EQ(a->getParameter(QStringLiteral("UpperLimit")), ".25");
+    EXPECT_EQ(b->getParameter(QStringLiteral("LowerLimit")), "0x0");
+    EXPECT_EQ(b->getParameter(QStringLiteral("UpperLimit")), "0xFF");
+}
+
+// A block passed over (a vendor block, a block of the newer standard) may hold blocks of its own name: the
+// skip counts them and ends at the "/end" of the block it began with.
+TEST(A2lBlocks, PassedOverBlocksNestingTheirOwnName)
+{
+    FileParse f(
+        inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
+                 "ECU_ADDRESS 0x10 /end MEASUREMENT\n"
+                 "/begin TYPEDEF_STRUCTURE s \"\" 4 /begin TYPEDEF_STRUCTURE t \"\" 2 /end TYPEDEF_STRUCTURE\n"
+                 "/end TYPEDEF_STRUCTURE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
+                 "/begin IF_DATA XCP\n"
+                 "  /begin VENDOR 1 /begin VENDOR 2 /end VENDOR 3 /end VENDOR\n"
+                 "  /begin XCP_ON_CAN 0x0100 /begin T /begin T /end T /end T CAN_ID_MASTER 0x601 /end XCP_ON_CAN\n"
+                 "/end IF_DATA"));
+    EXPECT_TRUE(f.errors->isEmpty()) << f.errors->join('|').toStdString();
+    const Node* module = f.root->getProject()->getModules()[0];
+    const Node* n = module->getNode(QStringLiteral("MEASUREMENT/n"));
+    ASSERT_NE(n, nullptr);
+    EXPECT_NE(n->getItem(QStringLiteral("ecu_address")), nullptr);
+    EXPECT_NE(module->getNode(QStringLiteral("UNIT/u")), nullptr);
+    const Node* can = module->getNode(QStringLiteral("IF_DATA/XCP/XCP_ON_CAN"));
+    ASSERT_NE(can, nullptr);
+    EXPECT_NE(can->getItem(QStringLiteral("can_id_master")), nullptr);
+    EXPECT_EQ(f.lexer->warnings(),
+              QStringList({"line 12: XCP_ON_CAN holds the block T, which this program does not know (the interface "
+                           "data may be extended): passed over"}));
+}
+
+// The blocks of ASAP2 1.7 that the program does not read are passed over; the module counts its INSTANCE blocks,
+// whose measurements the import then names as left out.
+TEST(A2lBlocks, ModuleCountsItsInstances)
+{
+    FileParse f(inModule("/begin TYPEDEF_MEASUREMENT tm \"\" UWORD c 1 0 0 100 /end TYPEDEF_MEASUREMENT\n"
+                         "/begin TYPEDEF_STRUCTURE ts \"\" 4\n"
+                         "  /begin STRUCTURE_COMPONENT c1 tm 0 /end STRUCTURE_COMPONENT\n"
+                         "/end TYPEDEF_STRUCTURE\n"
+                         "/begin INSTANCE i1 \"\" ts 0x1000 /end INSTANCE\n"
+                         "/begin TRANSFORMER tr \"1\" \"a.dll\" \"b.dll\" \"f\" 10 ON_CHANGE NO_INVERSE_TRANSFORMER\n"
+                         "/end TRANSFORMER\n"
+                         "/begin BLOB bl \"\" 0x2000 16 /end BLOB\n"
+                         "/begin INSTANCE i2 \"\" ts 0x1100 /begin IF_DATA XCP /end IF_DATA /end INSTANCE\n"
+                         "/begin UNIT u \"\" \"m\" DERIVED /end UNIT"));
+    EXPECT_TRUE(f.errors->isEmpty()) << f.errors->join('|').toStdString();
+    const auto* module = dynamic_cast<const MODULE*>(f.root->getProject()->getModules()[0]);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->instanceCount(), 2);
+    EXPECT_EQ(module->firstInstanceLine(), "8");
+    EXPECT_NE(module->getNode(QStringLiteral("UNIT/u")), nullptr);
+}
 
 TEST(A2lBlocks, InterfaceNamesAnyCaseAndForeignBlocksPassedOver)
 {

@@ -133,6 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {Float, "1e+5", 1},
                  {Float, "-.5", 1},
                  {Float, "+2.5e-3", 1}}},
+        // A point followed by a digit starts a number as well.
+        LexCase{"leading_point",
+                ".5 .25e1 .5.5 . .x",
+                {{Float, ".5", 1},
+                 {Float, ".25e1", 1},
+                 {Float, ".5", 1},
+                 {Float, ".5", 1},
+                 {BadInput, ".", 1},
+                 {BadInput, ".", 1},
+                 {Identifier, "x", 1}}},
         LexCase{"exponent_without_digits", "1E x", {{BadInput, "1E", 1}, {Identifier, "x", 1}}},
         LexCase{"number_then_letters",
                 "1.5x 123abc",
@@ -174,7 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"string_over_three_lines",
                 "\"a\nb\nc\"",
                 {{BadInput, "\"a", 1}, {Identifier, "b", 2}, {BadInput, "c\"", 3}}},
-        LexCase{"carriage_return_inside", "\"a\rb\"", {{String, "\"a\rb\"", 1}}},
+        // A lone carriage return ends a line, as a line feed does: the string goes on over it as over one.
+        LexCase{"carriage_return_inside", "\"a\rb\"", {{String, "\"a\rb\"", 2}}},
+        LexCase{"carriage_return_before_the_closing_quote", "\"abc\rx", {{BadInput, "\"abc", 1}, {Identifier, "x", 2}}},
+        // Every byte of a string passes the filter alike, the first one and runs of them included.
+        LexCase{"filtered_bytes_in_strings",
+                "\"\x96\x96\x96\x96\x96\x96\" \"\xE9"
+                "abcd\" \"a\xE9\xE9\xC4\x96\"",
+                {{String, "\"??????\"", 1}, {String, "\"?abcd\"", 1}, {String, "\"a??\xC4?\"", 1}}},
         LexCase{"escaped_line_feed_counts", "\"a\\\nb\" x", {{String, "\"a\\\nb\"", 2}, {Identifier, "x", 2}}},
         LexCase{"backslash_at_the_end", "\"abc\\", {{BadInput, "\"abc\\", 1}}},
         LexCase{"end_inside", "\"abc", {{BadInput, "\"abc", 1}}},
@@ -201,6 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"lines",
                 "a\n\nb\r\nc\td",
                 {{Identifier, "a", 1}, {Identifier, "b", 3}, {Identifier, "c", 4}, {Identifier, "d", 4}}},
+        // A carriage return not followed by a line feed ends a line (files with CR-only line ends).
+        LexCase{"lone_carriage_returns",
+                "a\rb\r\rc\r\nd\r",
+                {{Identifier, "a", 1}, {Identifier, "b", 2}, {Identifier, "c", 4}, {Identifier, "d", 5}}},
+        LexCase{"lone_carriage_returns_in_comments",
+                "// x\ra /* b\rc\r\nd */ e\r/\rf",
+                {{Comment, "// x", 1},
+                 {Identifier, "a", 2},
+                 {Comment, "/* b\rc\r\nd */", 4},
+                 {Identifier, "e", 4},
+                 {BadInput, "/\r", 6},
+                 {Identifier, "f", 6}}},
         LexCase{"bad_characters", "; ? %", {{BadInput, ";", 1}, {BadInput, "?", 1}, {BadInput, "%", 1}}}));
 
 TEST(Lexer, NulWhereATokenStartsIsOneEof)
@@ -222,6 +251,73 @@ TEST(Lexer, EndOfInputIsSticky)
         EXPECT_EQ(lexer.currentLexeme(), "");
         EXPECT_EQ(lexer.wordId(), -1);
     }
+}
+
+// A step back after the end of the input stays at the end: the readers that give a token back for the next
+// reader must not be handed the token before it again (an endless loop on a file ending in "/include").
+TEST(Lexer, StepBackAtTheEndStaysAtTheEnd)
+{
+    for (const QByteArray& text : {QByteArray("a"), QByteArray("a "), QByteArray("\"s\"\n")}) {
+        A2lLexer lexer(text);
+        ASSERT_NE(lexer.getNextToken(), Eof);
+        ASSERT_EQ(lexer.getNextToken(), Eof);
+        lexer.stepBack();
+        EXPECT_EQ(lexer.getNextToken(), Eof) << text.toStdString();
+        EXPECT_EQ(lexer.currentLexeme(), "");
+    }
+}
+
+// Without an error list (the include errors dropped), "/include" without a file name still ends: at the end of
+// the input, before a NUL byte, and at the end of a file it includes.
+TEST(Lexer, IncludeWithoutAFileNameEnds)
+{
+    const QByteArray texts[] = {"/include", "x /include", QByteArray("/include") + nul,
+                                QByteArray("/include") + nul + "/include y"};
+    for (const QByteArray& text : texts) {
+        a2ltest::endsSoon("the lexer", [&] {
+            A2lLexer lexer(text);
+            int tokens = 0;
+            while (!(lexer.getNextToken() == Eof && lexer.atEnd()) && tokens < 10)
+                ++tokens;
+            EXPECT_TRUE(lexer.atEnd());
+        });
+    }
+}
+
+// Why a token could not be read the reader's way: a bad token's reason with its text (a NUL byte names its
+// line), and at the end of the input a comment that ran into it, with the line where it opens.
+TEST(Lexer, TokenReasons)
+{
+    struct Case {
+        QByteArray text;
+        int tokens; // read before the one asked about
+        QString reason;
+    };
+    const Case cases[] = {
+        {"\"abc\nx", 0, "a string that is not closed before the end of its line: \"abc"},
+        {"x\n\"ab" + nul + "c\"", 1, "a NUL byte inside a string at line 2: \"ab"},
+        {"\"a\\" + nul, 0, "a NUL byte inside a string at line 1: \"a\\"},
+        {"\"abc", 0, "a string that is not closed before the end of its line: \"abc"},
+        {"x\n/* a\nb", 2, "the comment /* at line 2 is not closed before the end of the file"},
+        {"x /* a */", 2, ""},
+        {"x", 1, ""},
+    };
+    for (const Case& c : cases) {
+        A2lLexer lexer(c.text);
+        for (int i = 0; i < c.tokens; ++i)
+            lexer.getNextToken();
+        lexer.getNextToken();
+        EXPECT_EQ(lexer.tokenReason().toStdString(), c.reason.toStdString()) << c.text.toStdString();
+    }
+}
+
+// A giant word is quoted in part: its first 60 characters and its length.
+TEST(Lexer, ReasonsQuoteAGiantWordInPart)
+{
+    A2lLexer lexer("\"" + QByteArray(100000, 'w'));
+    ASSERT_EQ(lexer.getNextToken(), BadInput);
+    EXPECT_EQ(lexer.tokenReason(), "a string that is not closed before the end of its line: \"" + QString(59, 'w')
+                                       + "... (100001 characters)");
 }
 
 TEST(Lexer, KindNames)

@@ -10,6 +10,8 @@
 #include "test_output.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -231,6 +233,19 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
         {"refused_utf16.a2l",
          "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
         {"address_conflict.a2l", "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)"},
+        {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP"},
+        {"refused_empty.a2l",
+         "a2l file error\n\n7A2LFILE parser detected an error at line 1\nASAP2 parser : the file is empty"},
+        {"refused_nul_in_string.a2l",
+         "a2l file error\n\n11MEASUREMENT parser detected an error at line 4\nexpected token : String\nfind token : "
+         "Unknown\n(a NUL byte inside a string at line 4: \"vehicle)"},
+        {"refused_unclosed_comment.a2l",
+         "a2l file error\n\n6MODULE parser detected an error at line 8\nexpected end MODULE\nfind : Eof \n(the comment "
+         "/* at line 4 is not closed before the end of the file)"},
+        {"refused_cr_only.a2l",
+         "a2l file error\n\n10Byte_Order parser : wrong ASAP2 file format at line 6 :\nexpected token : "
+         "Byteorder\nfind token : Identifier"},
+        {"refused_include_at_the_end.a2l", "a2l file error\n\n/include at line 4\n/include without a file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -244,6 +259,129 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
         EXPECT_EQ(prompts.titles[0], "Error loading A2L-file");
         EXPECT_TRUE(prompts.texts[0].startsWith(c.box)) << prompts.texts[0].toStdString();
     }
+}
+
+// Two transports: the refusal names them, on either page.
+TEST(A2lImportStandard, TwoTransportsAreNamed)
+{
+    for (const int kind : {A2L_TARGET_CAN, A2L_TARGET_ETHERNET}) {
+        StreamingClass_A2L_Module module;
+        const ImportRun run = runImport(standardFixture("refused_two_transports.a2l"), kind, module);
+        EXPECT_FALSE(run.success);
+        EXPECT_EQ(run.error, "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP");
+    }
+}
+
+// A word of a megabyte where a keyword belongs: the box quotes 60 characters of it and its length, and stays
+// the size of a normal box.
+TEST(A2lImportStandard, AGiantWordMakesNoGiantBox)
+{
+    const QString path = writeModule("giant.a2l", QByteArray(1 << 20, 'w'));
+    A2lPromptRecorder prompts;
+    LoadA2lAsync window;
+    QSignalSpy finished(&window, &LoadA2lAsync::loadFinished);
+    window.load(path, A2L_TARGET_CAN);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(window.accept_result(finished.first().first().toBool(), nullptr));
+    ASSERT_EQ(prompts.texts.size(), 1);
+    const QString& text = prompts.texts[0];
+    EXPECT_TRUE(text.startsWith("a2l file error\n\n6MODULE parser detected an error at line 4\nexpected end "
+                                "MODULE\nfind : Identifier "
+                                + QString(60, 'w') + "... (1048576 characters)\n\n"))
+        << text.left(300).toStdString();
+    EXPECT_LT(text.size(), 1000);
+    QMessageBox box(QMessageBox::Warning, prompts.titles[0], text, QMessageBox::Ok);
+    EXPECT_LT(box.sizeHint().height(), 1000);
+    EXPECT_LT(box.sizeHint().width(), 2000);
+}
+
+// ASAP2 1.7: typedefs, transformers and blobs pass over quietly; the instances, whose measurements the program
+// does not offer, are counted in a warning.
+TEST(A2lImportStandard, InstancesOfTheNewerStandardAreNamedAsLeftOut)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run = importOnCan("instances_17.a2l", module);
+    EXPECT_EQ(warningLines(run),
+              Lines({"MODULE I17_ECU holds 3 INSTANCE blocks (ASAP2 1.7, the first at line 12), which this program "
+                     "does not read: the measurements they make are not offered"}));
+    EXPECT_EQ(measurementNames(module), QStringList{"speed"});
+
+    StreamingClass_A2L_Module single;
+    const ImportRun one = runImport(
+        writeModule("one_instance.a2l", identMethod()
+                                            + "/begin MEASUREMENT m \"\" UBYTE ident 1 0 0 1 ECU_ADDRESS 0x10 /end "
+                                              "MEASUREMENT\n/begin INSTANCE i \"\" T 0x100 /end INSTANCE\n"
+                                            + xcpOnCan()),
+        A2L_TARGET_CAN, single);
+    EXPECT_EQ(warningLines(one),
+              Lines({"MODULE TESTECU holds 1 INSTANCE block (ASAP2 1.7, at line 6), which this program does not read: "
+                     "the measurements it makes are not offered"}));
+}
+
+// Numbers as tools write them: a float with a leading point, limits in hex; a vendor block in the interface data
+// that holds a block of its own name.
+TEST(A2lImportStandard, LeadingPointsHexLimitsAndNestedVendorBlocks)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run = importOnCan("limits.a2l", module);
+    EXPECT_EQ(warningLines(run),
+              Lines({"line 23: XCP_ON_CAN holds the block CAN_TUNING, which this program does not know (the interface "
+                     "data may be extended): passed over"}));
+    const StreamingClass_A2L_MEASUREMENT* ratio = measurementNamed(module, "ratio");
+    const StreamingClass_A2L_MEASUREMENT* raw = measurementNamed(module, "raw");
+    ASSERT_TRUE(ratio && raw);
+    EXPECT_EQ(ratio->lower_limit, -0.5);
+    EXPECT_EQ(ratio->upper_limit, 0.75);
+    EXPECT_EQ(raw->lower_limit, 0.0);
+    EXPECT_EQ(raw->upper_limit, 255.0);
+    EXPECT_EQ(raw->ecu_address, 0x102u);
+    EXPECT_EQ(module.a2l_cfg.can_id_send, 0x601);
+    EXPECT_EQ(module.a2l_cfg.can_id_recv, 0x602);
+}
+
+// Every byte of a text passes the input filter alike: a character beyond the nine it keeps reads as '?',
+// the first one of a string and runs of them included.
+TEST(A2lImportStandard, TextsPassTheFilterAlike)
+{
+    StreamingClass_A2L_Module module;
+    importOnCan("filtered_texts.a2l", module);
+    const StreamingClass_A2L_MEASUREMENT* temp = measurementNamed(module, "temp");
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->long_identifier, QString::fromLatin1("?t? ?????? \xC4"));
+    ASSERT_EQ(module.compu_methods.size(), 1);
+    EXPECT_EQ(module.compu_methods[0]->unit, QString::fromLatin1("\260C"));
+}
+
+// XCP over Ethernet: a byte order of MOD_COMMON that the protocol layer's contradicts refuses nothing there,
+// and the warning text says so, with both and the one applied.
+TEST(A2lImportStandard, ByteOrdersThatDisagreeOnEthernetAreNoted)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run = runImport(standardFixture("xcp_udp_byte_orders.a2l"), A2L_TARGET_ETHERNET, module);
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    EXPECT_EQ(run.warning, "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON: MSB_FIRST, "
+                           "PROTOCOL_LAYER: BYTE_ORDER_MSB_LAST; MSB_FIRST applied to the measurements without a byte "
+                           "order of their own.");
+    EXPECT_EQ(measurementNamed(module, "speed")->byte_order, A2L_MSB_FIRST);
+    EXPECT_EQ(measurementNamed(module, "rpm")->byte_order, A2L_MSB_LAST);
+
+    // A word that does not read: the protocol layer's applies; orders that agree: no note.
+    QFile file(standardFixture("xcp_udp_byte_orders.a2l"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    StreamingClass_A2L_Module unsure;
+    const ImportRun unsureRun = runImport(
+        writeFile("unsure_order.a2l", QByteArray(text).replace("BYTE_ORDER MSB_FIRST", "BYTE_ORDER LITTLE_ENDIAN")),
+        A2L_TARGET_ETHERNET, unsure);
+    EXPECT_EQ(unsureRun.warning, "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON: "
+                                 "LITTLE_ENDIAN, PROTOCOL_LAYER: BYTE_ORDER_MSB_LAST; BYTE_ORDER_MSB_LAST applied to "
+                                 "the measurements without a byte order of their own.");
+    EXPECT_EQ(measurementNamed(unsure, "speed")->byte_order, A2L_LITTLE_ENDIAN);
+    StreamingClass_A2L_Module agreeing;
+    const ImportRun agreeingRun = runImport(
+        writeFile("agreeing_order.a2l", QByteArray(text).replace("BYTE_ORDER MSB_FIRST", "BYTE_ORDER MSB_LAST")),
+        A2L_TARGET_ETHERNET, agreeing);
+    EXPECT_TRUE(agreeingRun.warning.isEmpty()) << agreeingRun.warning.toStdString();
 }
 
 // Of two measurements of one name the first is kept (in the order of the import: names in byte order, an array
