@@ -32,8 +32,9 @@ int main(int argc, char** argv)
                                      QStringLiteral("Loopback IPv4 address to listen on (default 127.0.0.1)."),
                                      QStringLiteral("A"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption files({QStringLiteral("f"), QStringLiteral("files")},
-                                   QStringLiteral("Folder whose files the file service serves (default: a folder "
-                                                  "of generated raw log files)."),
+                                   QStringLiteral("Folder whose files the file service serves, and into which the "
+                                                  "logger records a raw log VKD_LOG_<n>.rld while its status word "
+                                                  "says it records (default: a folder of generated raw log files)."),
                                    QStringLiteral("DIR"));
     const QCommandLineOption error_code(QStringLiteral("error-code"),
                                         QStringLiteral("Answer every text command with ERROR=<code>."),

@@ -1,5 +1,7 @@
 #include "sim_file_service.h"
 
+#include "sim_recorder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
@@ -15,12 +17,6 @@ constexpr qint64 kChunk = 256 * 1024;
 constexpr qint64 kMaxQueued = 1024 * 1024; // what the socket may hold unsent
 constexpr int kRequestLimit = 4096;
 constexpr int kSlowTickMs = 10;
-
-bool plainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && name != QLatin1String("..");
-}
 } // namespace
 
 // One connection: the request, then the file streamed as the socket drains.
@@ -60,7 +56,7 @@ private:
         const QByteArray line = request.trimmed();
         const QString name = line.startsWith(prefix) ? QString::fromLatin1(line.mid(prefix.size())) : QString();
         file.setFileName(QDir(service->files_dir).filePath(name));
-        if (!plainFileName(name) || service->files_dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (!SimRecorder::isServedName(name) || service->files_dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             socket->disconnectFromHost();
             return;
         }

@@ -2,8 +2,8 @@
 // The simulated logger's file service (TCP 9999): one connection per file, a request line
 // "download_log_file=<name>\r\n", then the file's bytes, read from disk as the connection takes them, and the
 // close. It runs in a thread of its own, so that a fast client and a blocked GUI thread never slow it, and
-// files of any size stream with a bounded buffer. Names other than plain file names of the served folder get
-// nothing but the close.
+// files of any size stream with a bounded buffer. Names other than plain file names of the served folder, and
+// hidden ones (a log the logger is still recording), get nothing but the close.
 //
 // Knobs (SimKnobs::Files, read at each request) make it close, stall or reset after k bytes, send k bytes too
 // many, send slowly or keep the connection open after the last byte. Every request's bytes are recorded.

@@ -3,6 +3,7 @@
 #include "live_record_builder.h"
 #include "pcapnfocontainer.h"
 #include "sim_config_store.h"
+#include "sim_recorder.h"
 #include "sim_system_state.h"
 #include "terminalstruct.h"
 #include "tunnelinnfocontainer.h"
@@ -31,8 +32,9 @@ QByteArray pattern(int n, uint32_t seed)
 
 } // namespace
 
-SimLiveService::SimLiveService(QObject* parent, SimSystemState* system, const SimConfigStore* config)
-    : QObject(parent), system(system), config(config)
+SimLiveService::SimLiveService(QObject* parent, SimSystemState* system, const SimConfigStore* config,
+                               SimRecorder* recorder)
+    : QObject(parent), system(system), config(config), recorder(recorder)
 {
 }
 
@@ -212,16 +214,47 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
     }
 }
 
+QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&dbc_ids)[12])
+{
+    QByteArray out;
+    if (!config)
+        return out;
+    for (int c = 0; c < 12; ++c) {
+        const StreamingClass_Cfg_CAN& can = config->config()->cfg_can[size_t(c)];
+        if (!can.can_enabled)
+            continue;
+        // The channel's messages in the order of their first signal, with their data length.
+        QList<int> lengths;
+        for (const StreamingClass_DBC_Signal* s : can.dbc_signals) {
+            const uint32_t id = s->isExtended ? (0x40000000u | (s->msgId & 0x1FFFFFFFu)) : (s->msgId & 0x7FFu);
+            if (!dbc_ids[c].contains(id)) {
+                dbc_ids[c] << id;
+                lengths << (s->dlc >= 1 && s->dlc <= 64 ? int(s->dlc) : 8);
+            }
+        }
+        if (dbc_ids[c].isEmpty())
+            continue;
+        const int i = int(dbc_sent[c]++ % uint32_t(dbc_ids[c].size()));
+        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | dbc_ids[c][i]];
+        out += LB::canFrame(uint8_t(c), counter * 100u, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
+    }
+    return out;
+}
+
 void SimLiveService::send_burst()
 {
-    if (clients.isEmpty())
+    if (recorder)
+        recorder->follow();
+    const bool recording = recorder && recorder->recording();
+    if (clients.isEmpty() && !recording)
         return;
     SimLiveKnobs k;
     QByteArray chosen;
     {
         QMutexLocker lock(&mutex);
         k = current_knobs;
-        chosen.swap(queued);
+        if (!clients.isEmpty())
+            chosen.swap(queued);
     }
     QByteArray burst = k.stray_bytes + chosen;
     if (!k.streaming) {
@@ -230,8 +263,28 @@ void SimLiveService::send_burst()
         k.can_per_burst = 0;
         k.all_record_types = false;
     }
-    for (int i = 0; i < k.can_per_burst; ++i)
-        burst += generate(0x01, 0, counter++);
+    // What goes on the CAN buses: a bus carries one frame per identifier, so a generated frame never takes the
+    // identifier of a DBC message of its channel.
+    QList<uint32_t> dbc_ids[12];
+    const QByteArray dbc = k.streaming ? dbc_frames(dbc_ids) : QByteArray();
+    QByteArray can;
+    for (int i = 0; i < k.can_per_burst; ++i) {
+        const QByteArray f = generate(0x01, 0, counter++);
+        const uint32_t id =
+            uint32_t(uint8_t(f[12]) | uint8_t(f[13]) << 8 | uint8_t(f[14]) << 16 | uint8_t(f[15]) << 24);
+        if (!dbc_ids[uint8_t(f[5])].contains(id))
+            can += f;
+    }
+    can += dbc;
+    QByteArray aim;
+    if (clients.isEmpty()) {
+        // Nobody watches: only the buses go on, for the recording.
+        if (system && k.streaming)
+            aim = system->aim().live_records(counter * 100u, k.interval_ms);
+        recorder->record(can + aim);
+        return;
+    }
+    burst += can;
     if (k.all_record_types) {
         const bool ethercat = ethercat_running();
         for (const auto& t : recordTypes()) {
@@ -248,8 +301,11 @@ void SimLiveService::send_burst()
     }
     if (system) {
         burst += system->rs485().live_records(counter++);
-        burst += system->aim().live_records(counter * 100u, k.interval_ms);
+        aim = system->aim().live_records(counter * 100u, k.interval_ms);
+        burst += aim;
     }
+    if (recording)
+        recorder->record(can + aim);
     burst += hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
@@ -12,6 +13,7 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class SimConfigStore;
+class SimRecorder;
 class SimSystemState;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
@@ -39,6 +41,11 @@ struct SimLiveKnobs {
 // The live-data service of the simulated logger (TCP 19860): streams framed live records of every type the
 // program decodes to every connected client, without being asked, and ignores what clients send.
 //
+// Its CAN frames are what the logger puts on its buses: the generated ones, those of the AIM modules, and on
+// every enabled channel one frame of a message of the channel's DBC signals per burst, in turn, each data byte
+// holding how often that message was sent before (modulo 256), so that its signals change. While the logger
+// records, they go to its recorder too, also while no client is connected.
+//
 // Threads: lives in the simulated logger's thread; knobs() and set_knobs() may be called from any thread.
 class SimLiveService : public QObject {
     Q_OBJECT
@@ -49,8 +56,9 @@ public:
     // given, is the logger's configuration (read in this object's thread): its Ethernet record switches the
     // streams of OEM tunnelling and port mirroring, and EtherCAT status and data records (0xF9, 0x0A) are
     // streamed only while one of its masters is enabled, as a real logger's master sends nothing when off.
+    // `recorder`, when given, gets the CAN frames of every burst while it records.
     explicit SimLiveService(QObject* parent = nullptr, SimSystemState* system = nullptr,
-                            const SimConfigStore* config = nullptr);
+                            const SimConfigStore* config = nullptr, SimRecorder* recorder = nullptr);
     ~SimLiveService() override;
 
     bool listen(const QHostAddress& address, QString* error, quint16 port = LIVE_PORT);
@@ -82,6 +90,9 @@ private:
     void on_connection();
     void send_burst();
     bool ethercat_running() const;
+    // The frames of the DBC messages on the enabled channels; `dbc_ids` gets the identifiers of each channel's
+    // messages.
+    QByteArray dbc_frames(QList<uint32_t> (&dbc_ids)[12]);
     // What XCP on Ethernet, tunnelling and mirroring stream now, as the Ethernet record says.
     QByteArray hsfz_records(const SimLiveKnobs& k);
 
@@ -91,7 +102,10 @@ private:
     uint32_t counter = 0;
     SimSystemState* system = nullptr;
     const SimConfigStore* config = nullptr;
-    mutable QMutex mutex; // guards current_knobs, queued and client total
+    SimRecorder* recorder = nullptr;
+    uint32_t dbc_sent[12] = {};              // DBC frames sent per channel
+    QHash<quint64, uint32_t> dbc_times_sent; // per channel (high half) and message identifier
+    mutable QMutex mutex;                    // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
     QByteArray queued;
     int clients_now = 0;

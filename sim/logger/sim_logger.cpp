@@ -42,13 +42,14 @@ bool SimLogger::listen(QString* error)
         return false;
     }
     if (!live_service)
-        live_service = new SimLiveService(this, &system_state, &config);
+        live_service = new SimLiveService(this, &system_state, &config, &recorder);
     if (!live_service->listen(host, error)) {
         cmd_server->close();
         file_service.reset();
         return false;
     }
     connect(cmd_server, &QTcpServer::newConnection, this, &SimLogger::on_cmd_connection);
+    recorder.follow();
     return true;
 }
 
@@ -113,8 +114,10 @@ void SimLogger::on_cmd_connection()
                 --connection_total;
             }
             // With no program left to configure it, the logger records again.
-            if (connections.isEmpty())
+            if (connections.isEmpty()) {
                 system_state.change([](SimSystemSettings& s) { s.status_bits |= SimSystemSettings::Recording; });
+                recorder.follow();
+            }
             socket->deleteLater();
         });
     }
@@ -176,6 +179,8 @@ void SimLogger::handle_inner(QTcpSocket* socket, Connection& conn, uint8_t type,
         if (k.no_text_reply)
             return;
         const QByteArray reply = catalogue.reply(payload, k);
+        // A stop of the recording has closed its log before the program hears "OK".
+        recorder.follow();
         if (reply.isEmpty())
             return;
         cmd_frame::append_inner_frame(body, cmd_frame::TYPE_TEXT, out_seq, reply);

@@ -4,6 +4,7 @@
 #include "sim_config_store.h"
 #include "sim_file_service.h"
 #include "sim_knobs.h"
+#include "sim_recorder.h"
 #include "sim_system_state.h"
 
 #include <QHash>
@@ -22,7 +23,9 @@ class QTcpSocket;
 // The simulated logger: the command service (TCP 19867) and the file service (TCP 9999) on one address.
 // The command service answers text commands from its catalogue, acknowledges typed records and sends them
 // back as stored, and answers the configuration request (type 2) with an acknowledge and the whole
-// configuration (type 3). Knobs make it misbehave in every way the program must survive.
+// configuration (type 3). Knobs make it misbehave in every way the program must survive. While its status
+// word says so, it records into its folder (sim_recorder.h): from the start, until a program stops it, and
+// again once no program is connected.
 //
 // Threads: the object and its sockets live in one thread (SimLoggerThread runs it in its own). knobs(),
 // set_knobs(), received() and clear_received() may be called from any thread.
@@ -58,6 +61,8 @@ public:
     SimSystemState* system() { return &system_state; }
     // The bytes of every request the file service received, in order; from any thread.
     QList<QByteArray> file_requests() const;
+    // The CAN frames in the log being recorded now (sim_recorder.h); 0 when none is. From any thread.
+    int recorded_frames() const { return recorder.frames(); }
 
 public slots:
     // Closes every command connection at once (a logger that goes away).
@@ -85,6 +90,7 @@ private:
     SimConfigStore config;
     SimSystemState system_state;
     SimCommandCatalogue catalogue{config, &system_state, files_dir};
+    SimRecorder recorder{files_dir, config, system_state}; // follows the status word after every change of it
 
     mutable QMutex mutex; // guards current_knobs, received_frames and connection_total
     SimKnobs current_knobs;

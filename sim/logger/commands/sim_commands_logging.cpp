@@ -1,8 +1,10 @@
 // The logger's storage and log files, and the mounting orientation of its sensor unit.
 //
-// The log files are those the file service serves: the files of its folder. A file the program deletes
-// leaves the list, but stays on disk: the folder may be one the user pointed the simulated logger at.
+// The log files are those the file service serves: the files of its folder, but not the hidden ones (a log
+// still being recorded, sim_recorder.h). A file the program deletes leaves the list, but stays on disk: the
+// folder may be one the user pointed the simulated logger at.
 #include "sim_command_table.h"
+#include "sim_recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,18 +22,6 @@ struct LoggingState {
     int orientation = 1;
     std::array<int, 9> invert{}; // accelerometer x, y, z, gyroscope x, y, z, magnetometer x, y, z
 };
-
-// A file name of the served folder itself: nothing that could reach outside it.
-bool plainName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
-}
 
 QFileInfoList servedFiles(SimCommandContext& c)
 {
@@ -78,7 +68,7 @@ QByteArray discSpace(SimCommandContext& c)
 QByteArray deleteLogFile(SimCommandContext& c)
 {
     const QString name = QString::fromLatin1(c.cmd.raw_args);
-    if (!plainName(name))
+    if (!SimRecorder::isServedName(name))
         return SimCommandTable::badArguments();
     for (const QFileInfo& f : servedFiles(c)) {
         if (f.fileName() == name) {

@@ -88,12 +88,16 @@ TEST(SimProcess, GeneratedFolderGoesOnSigtermAndSigint)
 TEST(SimProcess, NamedFilesFolderMakesNoFolderOfItsOwn)
 {
     const QString files = vkdtest::outputPath(QStringLiteral("served"));
+    QDir(files).removeRecursively();
     QDir().mkpath(files);
     SimProcess sim(address(3), {QStringLiteral("--files"), files});
     ASSERT_TRUE(sim.startListening()) << sim.output.toStdString();
     EXPECT_TRUE(sim.folders().isEmpty());
+    // It records into the folder from its start; the log still in progress goes with it.
+    EXPECT_EQ(QDir(files).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".VKD_LOG_0001.rld")});
     ASSERT_TRUE(sim.endWith(SIGTERM));
     EXPECT_TRUE(QDir(files).exists());
+    EXPECT_TRUE(QDir(files).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A logger that cannot listen ends at once, and takes its folder with it.

@@ -111,6 +111,18 @@ public:
         }
         return names;
     }
+    // A page of the page frame by its component name.
+    QWidget* page(const QString& name) const
+    {
+        QWidget* frame = child<QWidget>(QStringLiteral("frame_main_view"));
+        for (QWidget* p : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto* component = dynamic_cast<AppComponentBaseClass*>(p);
+            if (component && component->getName() == name)
+                return p;
+        }
+        ADD_FAILURE() << "no page " << name.toStdString();
+        return nullptr;
+    }
     // The pages that are visible right now.
     QStringList visiblePages() const { return pages(true); }
 

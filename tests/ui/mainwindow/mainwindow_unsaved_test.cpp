@@ -13,23 +13,10 @@ QString unsavedTitle(const QString& name, bool modified, const char* state)
            + QString::fromLatin1(state);
 }
 
-// A page of the page frame by its component name.
-QWidget* page(const Window& w, const QString& name)
-{
-    QWidget* frame = w.child<QWidget>(QStringLiteral("frame_main_view"));
-    for (QWidget* p : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        auto* component = dynamic_cast<AppComponentBaseClass*>(p);
-        if (component && component->getName() == name)
-            return p;
-    }
-    ADD_FAILURE() << "no page " << name.toStdString();
-    return nullptr;
-}
-
 // A button of CAN page `channel`, clicked as a user does: enable and disable write the channel record.
 void clickCanButton(const Window& w, int channel, const char* button)
 {
-    QWidget* p = page(w, QStringLiteral("Logger_CAN_View_%1").arg(channel));
+    QWidget* p = w.page(QStringLiteral("Logger_CAN_View_%1").arg(channel));
     ASSERT_NE(p, nullptr);
     auto* b = p->findChild<QPushButton*>(QString::fromLatin1(button));
     ASSERT_NE(b, nullptr);
