@@ -3,8 +3,9 @@
 
 namespace vkdtest {
 
-// The folder of the running test below the build tree's test-output/, created empty on first use.
-// Files written there stay after the run for inspection.
+// The folder of the running test below the build tree's test-output/, created on first use. Files written there
+// stay after the run for inspection, and so are still there when the test runs again: a test that needs a file
+// not to exist removes it first.
 QString outputDir();
 
 // A path inside outputDir().
