@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 using namespace convtest;
 
 namespace {
@@ -144,27 +142,15 @@ TEST(Worker, TemporaryFolderIsMadeOrTheReasonGiven)
 {
     const DbcLog log;
     const QString input = writeFile(QStringLiteral("folder.rld"), log.bytes);
-    const QString blocked = vkdtest::outputPath(QStringLiteral("not_a_folder"));
-    QFile(blocked).open(QIODevice::WriteOnly);
-    const QString locked = vkdtest::outputPath(QStringLiteral("locked"));
-    QDir().mkpath(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const struct {
-        const char* what;
-        QString tmp;
-        QString reason; // empty: the folder is made
-    } cases[] = {
-        {"a folder not made yet", vkdtest::outputPath(QStringLiteral("new/tmp_1")), QString()},
-        {"a file in the way", blocked + QStringLiteral("/tmp_1"), QStringLiteral("Not a directory")},
-        {"a folder the user cannot write", locked + QStringLiteral("/tmp_1"), QStringLiteral("Permission denied")},
-    };
+    const vkdtest::UnmakableFolders unmakable;
+    QList<vkdtest::UnmakableFolders::Case> cases{
+        {"a folder not made yet", vkdtest::outputPath(QStringLiteral("new/tmp_1")), QString()}}; // reason empty: made
+    cases += unmakable.cases;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        if (k.reason == QLatin1String("Permission denied") && ::geteuid() == 0)
-            continue; // the superuser writes any folder
         const QString output = vkdtest::outputPath(QStringLiteral("folder.mf4"));
         QFile::remove(output);
-        WorkerConvertMDF4 worker(nullptr, input, output, k.tmp);
+        WorkerConvertMDF4 worker(nullptr, input, output, k.path);
         QStringList errors;
         QObject::connect(&worker, &WorkerConvertMDF4::sig_error, [&](const QString& e) { errors << e; });
         worker.process();
@@ -172,14 +158,13 @@ TEST(Worker, TemporaryFolderIsMadeOrTheReasonGiven)
             EXPECT_TRUE(errors.filter(QStringLiteral("Unable")).isEmpty())
                 << errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(QFile::exists(output));
-            EXPECT_FALSE(QFileInfo::exists(k.tmp)) << "the folder it made goes when it is empty";
+            EXPECT_FALSE(QFileInfo::exists(k.path)) << "the folder it made goes when it is empty";
         } else {
-            EXPECT_EQ(errors, QStringList({QStringLiteral("Unable to create the folder %1: %2.").arg(k.tmp, k.reason),
+            EXPECT_EQ(errors, QStringList({QStringLiteral("Unable to create the folder %1: %2.").arg(k.path, k.reason),
                                            QStringLiteral("Logfile-conversion aborted.")}));
             EXPECT_FALSE(QFile::exists(output));
         }
     }
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(Worker, LogThatNoGroupTakesStillWritesAFile)

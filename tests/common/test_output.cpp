@@ -1,7 +1,10 @@
 #include "test_output.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vkdtest {
 
@@ -30,6 +33,24 @@ QString fixturePath(const QString& fileName)
 QString repositoryPath(const QString& path)
 {
     return QStringLiteral(VKD_FIXTURES_DIR "/../../") + path;
+}
+
+UnmakableFolders::UnmakableFolders() : locked(outputPath(QStringLiteral("locked")))
+{
+    const QString blocked = outputPath(QStringLiteral("not_a_folder"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    cases.append({"a file in the way", blocked + QStringLiteral("/tmp_1"), QStringLiteral("Not a directory")});
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0) {
+        cases.append({"a folder the user cannot write", locked + QStringLiteral("/tmp_1"),
+                      QStringLiteral("Permission denied")});
+    }
+}
+
+UnmakableFolders::~UnmakableFolders()
+{
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace vkdtest

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 namespace vkdtest {
@@ -16,5 +17,26 @@ QString fixturePath(const QString& fileName);
 
 // A file of the repository, by its path from the repository's top (README.md, tests/fixtures/...).
 QString repositoryPath(const QString& path);
+
+// Folders that cannot be made, in the test's output folder, with the system's reason: one below a file, and one
+// below a folder the user cannot write (not for the superuser, who writes any folder). The unwritable folder
+// becomes writable again when this goes, so that the next run can clear it.
+class UnmakableFolders {
+public:
+    struct Case {
+        const char* what;
+        QString path;
+        QString reason;
+    };
+    UnmakableFolders();
+    ~UnmakableFolders();
+    UnmakableFolders(const UnmakableFolders&) = delete;
+    UnmakableFolders& operator=(const UnmakableFolders&) = delete;
+
+    QList<Case> cases;
+
+private:
+    QString locked;
+};
 
 } // namespace vkdtest

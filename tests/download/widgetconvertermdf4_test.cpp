@@ -11,8 +11,6 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
 struct Paths {
@@ -106,33 +104,18 @@ TEST(WidgetConverterMdf4, ResultsOfConversionsThatEndByThemselves)
 TEST(WidgetConverterMdf4, TemporaryFolderThatCannotBeMadeIsReportedAndNothingStarts)
 {
     const QString input = dltest::cleanRawLog(vkdtest::outputDir());
-    const QString blocked = vkdtest::outputPath(QStringLiteral("not_a_folder"));
-    QFile(blocked).open(QIODevice::WriteOnly);
-    const QString locked = vkdtest::outputPath(QStringLiteral("locked"));
-    QDir().mkpath(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const struct {
-        const char* what;
-        QString tmp;
-        QString reason;
-    } cases[] = {
-        {"a file in the way", blocked + QStringLiteral("/tmp_1"), QStringLiteral("Not a directory")},
-        {"a folder the user cannot write", locked + QStringLiteral("/tmp_1"), QStringLiteral("Permission denied")},
-    };
-    for (const auto& k : cases) {
+    const vkdtest::UnmakableFolders unmakable;
+    for (const auto& k : unmakable.cases) {
         SCOPED_TRACE(k.what);
-        if (k.reason == QLatin1String("Permission denied") && ::geteuid() == 0)
-            continue; // the superuser writes any folder
-        WidgetConverterMdf4 w(nullptr, input, vkdtest::outputPath(QStringLiteral("out.mf4")), k.tmp);
+        WidgetConverterMdf4 w(nullptr, input, vkdtest::outputPath(QStringLiteral("out.mf4")), k.path);
         w.start();
         EXPECT_TRUE(w.isFinished());
         EXPECT_EQ(w.result(), WidgetConverterBase::DoneWithErrors);
         EXPECT_EQ(w.thread(), nullptr) << "no worker started";
         EXPECT_TRUE(dltest::statusText(w).contains(
-            QStringLiteral("Unable to create the folder %1: %2.").arg(k.tmp, k.reason)))
+            QStringLiteral("Unable to create the folder %1: %2.").arg(k.path, k.reason)))
             << dltest::statusText(w).toStdString();
     }
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A file that took the output name after the page chose it (another conversion's, or the user's) is never
