@@ -6,6 +6,7 @@
 #include "dbc_text.h"
 
 #include <QHash>
+#include <QPair>
 
 #include <vector>
 
@@ -20,13 +21,14 @@ void DBC_File_Parser::resolve_multiplexing()
     }
     if (messages.isEmpty())
         return;
-    const auto valuesOf = [this](quint32 key, const QString& name) -> const dbctext::MuxValues* {
-        for (const dbctext::MuxValues& v : m_muxValues) {
-            if (dbctext::messageKey(v.writtenId) == key && dbctext::equals(v.signal, name))
-                return &v;
-        }
-        return nullptr;
-    };
+    // The first statement about each signal, by message and name: one look-up per multiplexed signal.
+    QHash<QPair<quint32, QString>, const dbctext::MuxValues*> statements;
+    statements.reserve(int(m_muxValues.size()));
+    for (const dbctext::MuxValues& v : m_muxValues) {
+        const QPair<quint32, QString> id(dbctext::messageKey(v.writtenId), v.signal.toString());
+        if (!statements.contains(id))
+            statements.insert(id, &v);
+    }
 
     std::vector<bool> leftOut(size_t(dbc_signals.size()), false);
     for (auto message = messages.cbegin(); message != messages.cend(); ++message) {
@@ -52,7 +54,7 @@ void DBC_File_Parser::resolve_multiplexing()
             if (s.muxType != DBC_MUX_MULTIPLEXED)
                 continue;
             const dbctext::SignalLine& line = m_signalLines[size_t(i)];
-            const dbctext::MuxValues* values = valuesOf(message.key(), s.name);
+            const dbctext::MuxValues* values = statements.value(qMakePair(message.key(), s.name), nullptr);
             if (!values) {
                 if (switches > 1) {
                     leftOut[size_t(i)] = true;

@@ -28,9 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QHelpEvent>
 #include <QTableView>
-#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace a2ltest;
@@ -475,18 +473,9 @@ TEST(CanA2lImport, ACutNameInTheTableShowsItselfAsToolTip)
     view->showColumn(name);
     view->setColumnWidth(name, 90);
     QCoreApplication::processEvents();
-    const auto hover = [&](int row) {
-        const QRect cell = view->visualRect(model->index(row, name));
-        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
-        QCoreApplication::sendEvent(view->viewport(), &help);
-    };
     ASSERT_EQ(model->index(0, name).data().toString(), QStringLiteral("Lambda"));
-    hover(0); // shown whole: no tool tip
-    EXPECT_FALSE(QToolTip::isVisible());
-    hover(1);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), longName);
-    QToolTip::hideText();
+    EXPECT_TRUE(vkdtest::toolTipOfCell(view, model->index(0, name)).isEmpty()); // shown whole: no tool tip
+    EXPECT_EQ(vkdtest::toolTipOfCell(view, model->index(1, name)), longName);
 }
 
 TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
