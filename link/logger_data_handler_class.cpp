@@ -195,7 +195,8 @@ bool Logger_Data_Handler_Class::command_link_lost()
 
 void Logger_Data_Handler_Class::when_idle(std::function<void()> fn)
 {
-    if (linkwait::depth() == 0) {
+    // Behind anything still held, so that the order stays the channels' own.
+    if (linkwait::depth() == 0 && held.empty()) {
         fn();
         return;
     }
@@ -203,13 +204,23 @@ void Logger_Data_Handler_Class::when_idle(std::function<void()> fn)
     if (flush_scheduled)
         return;
     flush_scheduled = true;
-    linkwait::afterWaits(this, [this] {
-        flush_scheduled = false;
-        auto list = std::move(held);
-        held.clear();
-        for (auto& f : list)
-            when_idle(std::move(f));
-    });
+    linkwait::afterWaits(this, [this] { flush_held(); });
+}
+
+void Logger_Data_Handler_Class::flush_held()
+{
+    flush_scheduled = false;
+    while (!held.empty()) {
+        // One of them may wait for the logger; what comes meanwhile queues up behind the rest.
+        if (linkwait::depth() > 0) {
+            flush_scheduled = true;
+            linkwait::afterWaits(this, [this] { flush_held(); });
+            return;
+        }
+        std::function<void()> fn = std::move(held.front());
+        held.pop_front();
+        fn();
+    }
 }
 
 void Logger_Data_Handler_Class::tell_connection_end(const QString& text)

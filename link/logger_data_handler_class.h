@@ -11,9 +11,9 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class CMD_Handler_Class;
 class N5TapCommandLink;
@@ -243,7 +243,10 @@ private:
     // Tells the user `text` about the end of the current connection, unless that end was told already.
     void tell_connection_end(const QString& text);
 
-    std::vector<std::function<void()>> held;
+    // Runs what is held, in order, as long as no wait for the logger is in progress.
+    void flush_held();
+
+    std::deque<std::function<void()>> held;
     bool flush_scheduled = false;
     bool from_logger = false;
     // The connection (command channel's serial) whose end needs no more telling.

@@ -471,3 +471,22 @@ TEST(TransparentMode, SwitchTurnsAllRs485CpusOverAndBack)
     EXPECT_FALSE(sw->isSwitchedOn());
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
 }
+
+// A new connection that stops in "Connected - Init" (no firmware version) is to the new logger: the title
+// does not name the logger of the connection before.
+TEST(Connection, TheTitleNamesTheLoggerBeingConnected)
+{
+    Logger first(65);
+    Logger second(66, [](SimKnobs& k) {
+        k.reply_overrides.insert(QStringLiteral("sys_get_software_version"), QByteArray()); // no answer
+    });
+    Window w;
+    w.connectTo(address(65));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
+    w.click("pushButton_connect_disconnect");
+    w.expectSilence();
+    w.connectTo(address(66));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_INIT);
+    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Logger ") + address(66).toString()
+                                           + QStringLiteral(" - Talvo-VKD V2.19 Connected - Init"));
+}
