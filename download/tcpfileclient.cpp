@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QSet>
 #include <QTimer>
 
 #include <cerrno>
@@ -15,6 +16,13 @@
 namespace {
 // Names tried for the partial file, and for the local file when its name was taken meanwhile.
 constexpr int kNameTries = 100;
+// The partial files that transfers of this program are writing now: any other one of the same name is what a
+// transfer cut off by an ended program left, and goes when the download of that file starts again.
+QSet<QString>& partialsInUse()
+{
+    static QSet<QString> names;
+    return names;
+}
 } // namespace
 
 TcpFileClient::TcpFileClient(QObject* parent) : QObject(parent), inactivityTimer(new QTimer(this))
@@ -22,7 +30,13 @@ TcpFileClient::TcpFileClient(QObject* parent) : QObject(parent), inactivityTimer
     inactivityTimer->setSingleShot(true);
     connect(inactivityTimer, &QTimer::timeout, this, [this] {
         qWarning("TcpFileClient: no data for %d ms", inactivityMs);
-        abort_and_set_error(QStringLiteral("The logger sent no data for 20 s."));
+        // Before the connection stood there was no logger to send anything.
+        if (!connectedOnce)
+            abort_and_set_error(QStringLiteral("No VKD logger answered at %1, port %2 within 20 s.")
+                                    .arg(hostAddress.toString())
+                                    .arg(hostPort));
+        else
+            abort_and_set_error(QStringLiteral("The logger sent no data for 20 s."));
     });
 }
 
@@ -63,8 +77,12 @@ void TcpFileClient::start(const QHostAddress& host, quint16 port, const QString&
     bytesReceived = 0;
     localPath = path;
     remoteFileName = remoteName;
+    hostAddress = host;
+    hostPort = port;
     active = true;
     requested = false;
+    connectedOnce = false;
+    removeStalePartial();
     if (!isPlainLogFileName(remoteName)) {
         // Reported from the event loop, as every other end of a transfer is.
         QTimer::singleShot(0, this, [this] { abort_and_set_error(QStringLiteral("Invalid log-file name.")); });
@@ -86,6 +104,7 @@ void TcpFileClient::stop_transfer()
 void TcpFileClient::connected_request_file()
 {
     qDebug() << "connected_request_file";
+    connectedOnce = true;
     emit signal_status_text(QStringLiteral("...connected starting download..."));
     socket->write(QByteArrayLiteral("download_log_file=") + remoteFileName.toLatin1() + QByteArrayLiteral("\r\n"));
     socket->flush();
@@ -166,6 +185,15 @@ void TcpFileClient::socket_error(QAbstractSocket::SocketError error)
     }
     qDebug() << "Bytes received " << bytesReceived << " of " << bytesExpected;
     qWarning("TcpFileClient-Socket Error:%s", qPrintable(socket->errorString()));
+    if (!connectedOnce) {
+        const QString where = QStringLiteral("%1, port %2").arg(hostAddress.toString()).arg(hostPort);
+        if (error == QAbstractSocket::ConnectionRefusedError)
+            abort_and_set_error(QStringLiteral("No VKD logger listens at %1 (%2).").arg(where, socket->errorString()));
+        else
+            abort_and_set_error(
+                QStringLiteral("The logger at %1 cannot be reached: %2.").arg(where, socket->errorString()));
+        return;
+    }
     if (error == QAbstractSocket::RemoteHostClosedError)
         abort_and_set_error(closedEarlyText(socket->errorString()));
     else
@@ -214,8 +242,10 @@ bool TcpFileClient::openPartial()
         file.setFileName(k == 1 ? localPath + QStringLiteral(".part")
                                 : QStringLiteral("%1-%2.part").arg(localPath).arg(k));
         errno = 0;
-        if (file.open(mode))
+        if (file.open(mode)) {
+            partialsInUse().insert(file.fileName());
             return true;
+        }
         if (!file.exists())
             break; // not a name taken by another transfer: the folder or the disk refuses
     }
@@ -239,6 +269,7 @@ bool TcpFileClient::takeLocalName()
         abort_and_set_error(fileErrorText(error));
         return false;
     }
+    partialsInUse().remove(partial);
     file.setFileName(QString()); // no longer a partial file of ours
     localPath = name;
     return true;
@@ -250,7 +281,17 @@ void TcpFileClient::discardFile()
         return;
     file.close();
     file.remove();
+    partialsInUse().remove(file.fileName());
     file.setFileName(QString());
+}
+
+void TcpFileClient::removeStalePartial()
+{
+    const QString stale = localPath + QStringLiteral(".part");
+    if (partialsInUse().contains(stale) || !QFileInfo::exists(stale))
+        return;
+    if (QFile::remove(stale))
+        qDebug().noquote() << "TcpFileClient: removed the partial file of an earlier download:" << stale;
 }
 
 QString TcpFileClient::closedEarlyText(const QString& socketText) const

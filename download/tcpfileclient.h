@@ -77,6 +77,8 @@ private:
     bool takeLocalName();
     // Drops what a transfer wrote so far; the local path stays as it was.
     void discardFile();
+    // Removes a partial file of the local name that no transfer of this program writes: a cut-off earlier run's.
+    void removeStalePartial();
     // The logger ended the connection (orderly, or with the socket error `socketText`) before the listed size
     // arrived: the reason in words.
     QString closedEarlyText(const QString& socketText) const;
@@ -93,8 +95,11 @@ private:
     QString remoteFileName;
     qint64 bytesReceived = 0;
     qint64 bytesExpected = 0;
-    QFile file;              // the partial file
-    bool active = false;     // a transfer has started and not yet ended
-    bool requested = false;  // the request line of the transfer went out
+    QFile file;                 // the partial file
+    bool active = false;        // a transfer has started and not yet ended
+    bool requested = false;     // the request line of the transfer went out
+    bool connectedOnce = false; // the transfer's connection stood
+    QHostAddress hostAddress;
+    quint16 hostPort = 0;
     bool readQueued = false; // a ReadData is scheduled for the next event-loop turn
 };

@@ -1,17 +1,37 @@
 #include "cmd_handler_class.h"
 
 #include "cmd_response.h"
+#include "connect_attempt.h"
+#include "link_wait.h"
 
 #include <QDebug>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+// What a host that is no logger sent first, as far as it can be shown in a sentence.
+QString printable_start(const QByteArray& bytes)
+{
+    QString text;
+    for (char c : bytes.left(40)) {
+        const uchar u = uchar(c);
+        if (u == '\r' || u == '\n')
+            break;
+        text += (u >= 0x20 && u < 0x7F) ? QChar(u) : QChar(u'?');
+    }
+    return text.trimmed();
+}
+} // namespace
+
 CMD_Handler_Class::CMD_Handler_Class() : QThread(nullptr)
 {
     // Argument types of the queued signals and of the slots invoked by name from the GUI thread.
     qRegisterMetaType<QHostAddress>("QHostAddress");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    clock.start();
 }
 
 CMD_Handler_Class::~CMD_Handler_Class()
@@ -28,8 +48,11 @@ void CMD_Handler_Class::run()
     qDebug().noquote() << "CMD_Handler_Class leaved event-looop: thread id - " << QThread::currentThreadId();
     keep_alive_timer->stop();
     cmd_response_timer->stop();
+    silence_timer->stop();
     tcp_socket->disconnectFromHost();
     // The socket and the timers belong to this thread; release them here rather than from the GUI thread.
+    delete attempt;
+    attempt = nullptr;
     delete tcp_socket;
     tcp_socket = nullptr;
     delete cmd_response_timer;
@@ -38,6 +61,8 @@ void CMD_Handler_Class::run()
     keep_alive_timer = nullptr;
     delete frame_timer;
     frame_timer = nullptr;
+    delete silence_timer;
+    silence_timer = nullptr;
     socket_connected.store(false);
 }
 
@@ -57,6 +82,14 @@ void CMD_Handler_Class::init_socket_and_timers()
             Qt::DirectConnection);
     connect(tcp_socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState s) { socket_connected.store(s == QAbstractSocket::ConnectedState); });
+    attempt = new ConnectAttempt(tcp_socket, this);
+    connect(attempt, &ConnectAttempt::finished_attempt, this, [this](bool ok) {
+        if (ok)
+            on_connected();
+        else
+            last_error = attempt->error_text();
+        connect_error.store(ok ? QAbstractSocket::UnknownSocketError : attempt->error_code());
+    });
 
     cmd_response_timer = new QTimer(this);
     cmd_response_timer->setSingleShot(true);
@@ -66,34 +99,100 @@ void CMD_Handler_Class::init_socket_and_timers()
     frame_timer = new QTimer(this);
     frame_timer->setSingleShot(true);
     connect(frame_timer, &QTimer::timeout, this, &CMD_Handler_Class::frame_timed_out);
+    silence_timer = new QTimer(this);
+    connect(silence_timer, &QTimer::timeout, this, &CMD_Handler_Class::check_silence);
 }
 
-bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
+void CMD_Handler_Class::prepare_connect(const QHostAddress& address)
 {
     qDebug().noquote() << "CONNECT ";
     last_error.clear();
     receiver.reset();
     frame_timer->stop();
+    silence_timer->stop();
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         dropped_because.clear();
+        peer_address = address;
     }
     tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
     serial.fetch_add(1);
     connection_up = false;
     answered.store(false);
+    first_bytes.clear();
+    slowest_reply_ms.store(0);
+    replies.store(0);
+    late_reply_ms.store(0);
+    gave_up_kind = PENDING_NONE;
     connect_error.store(QAbstractSocket::UnknownSocketError);
-    tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
-    if (!tcp_socket->waitForConnected(connect_timeout_ms.load())) {
-        last_error = tcp_socket->errorString();
-        connect_error.store(tcp_socket->error());
+}
+
+void CMD_Handler_Class::on_connected()
+{
+    socket_connected.store(true);
+    connection_up = true;
+    // The handshake's round trip is the first thing known of the network's.
+    slowest_reply_ms.store(attempt->connect_ms());
+    keep_alive_timer->start(keep_alive_ms.load());
+    last_heard_ms = now_ms();
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        other_channel_bytes = other_channel_counter ? other_channel_counter() : 0;
     }
-    const bool connected = tcp_socket->state() == QAbstractSocket::ConnectedState;
-    socket_connected.store(connected);
-    connection_up = connected;
-    if (connected)
-        keep_alive_timer->start(keep_alive_ms.load());
-    return connected;
+    silence_timer->start(std::max(50, std::min(1000, keep_alive_ms.load() / 4)));
+}
+
+bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
+{
+    prepare_connect(address);
+    return attempt->start_and_wait(address, port, connect_timeout_ms.load());
+}
+
+bool CMD_Handler_Class::connect_and_wait(const QHostAddress& address, ushort port)
+{
+    if (!linkwait::onGuiThread()) {
+        bool ok = false;
+        QMetaObject::invokeMethod(this, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
+                                  Q_ARG(QHostAddress, address), Q_ARG(ushort, port));
+        return ok;
+    }
+    // Started and watched from here: the command thread never blocks, so a cancel reaches it at once.
+    QMetaObject::invokeMethod(
+        this,
+        [this, address, port] {
+            prepare_connect(address);
+            attempt->start(address, port, connect_timeout_ms.load());
+        },
+        Qt::BlockingQueuedConnection);
+    linkwait::until([this] { return attempt->finished(); },
+                    QStringLiteral("Connecting to the logger at %1").arg(address.toString()),
+                    [this] { cancel_waits(); });
+    // The attempt's own notice has run in the command thread by the time the next invocation does.
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        this, [this, &ok] { ok = attempt->state() == ConnectAttempt::Connected && connection_up; },
+        Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+void CMD_Handler_Class::cancel_waits()
+{
+    cancel_generation.fetch_add(1);
+    QMetaObject::invokeMethod(
+        this, [this] { attempt->cancel(); }, Qt::QueuedConnection);
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        call = on_wire;
+    }
+    if (call)
+        finish(call, STATUS_CANCELLED);
+}
+
+void CMD_Handler_Class::set_other_channel_counter(std::function<qint64()> counter)
+{
+    std::lock_guard<std::mutex> lock(wait_mutex);
+    other_channel_counter = std::move(counter);
 }
 
 void CMD_Handler_Class::socket_disconnect()
@@ -117,6 +216,12 @@ QString CMD_Handler_Class::get_last_error()
     return last_error;
 }
 
+QHostAddress CMD_Handler_Class::peer() const
+{
+    std::lock_guard<std::mutex> lock(wait_mutex);
+    return peer_address;
+}
+
 void CMD_Handler_Class::write_data(QByteArray* data)
 {
     if (data && !data->isEmpty() && tcp_socket && tcp_socket->isValid()
@@ -130,6 +235,8 @@ void CMD_Handler_Class::socket_disconnected()
     connection_up = false;
     if (keep_alive_timer)
         keep_alive_timer->stop();
+    if (silence_timer)
+        silence_timer->stop();
     emit signal_disconnected(serial.load());
 }
 
@@ -143,7 +250,8 @@ void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
     if (was_up) // an error of a connect attempt is the attempt's result, not a lost connection
-        connection_lost(text);
+        connection_lost(as_seen_from_host(
+            QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text), text));
 }
 
 void CMD_Handler_Class::cmd_response_timeout_occured()
@@ -155,36 +263,83 @@ void CMD_Handler_Class::cmd_response_timeout_occured()
         frame_timed_out();
         return;
     }
-    finish_wait(2);
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        call = on_wire;
+    }
+    if (!call)
+        return;
+    // Its reply may still come: then the logger is slow, not silent.
+    gave_up_seq = call->seq;
+    gave_up_kind = call->kind;
+    gave_up_sent_ms = call->sent_ms;
+    finish(call, 2);
 }
 
-void CMD_Handler_Class::finish_wait(int status)
+void CMD_Handler_Class::finish(const std::shared_ptr<Call>& call, int status)
 {
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
-        if (cmd_response_status.load() != 0)
+        if (call->status != 0)
             return;
-        cmd_response_status.store(status);
-        pending_kind.store(PENDING_NONE);
+        call->status = status;
+        if (on_wire == call)
+            on_wire.reset();
     }
     wait_cond.notify_all();
+    linkwait::wake();
 }
 
-int CMD_Handler_Class::wait_for_status()
+void CMD_Handler_Class::finish_on_wire(int status)
 {
-    std::unique_lock<std::mutex> lock(wait_mutex);
-    wait_cond.wait(lock, [this] { return cmd_response_status.load() != 0; });
-    return cmd_response_status.load();
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        call = on_wire;
+    }
+    if (call)
+        finish(call, status);
+    // Senders waiting for the wire look at the connection again.
+    wait_cond.notify_all();
+    linkwait::wake();
 }
 
-void CMD_Handler_Class::start_send(const QByteArray& frame, int timeout_ms)
+void CMD_Handler_Class::wait_locked(const std::function<bool()>& done, const QString& what)
+{
+    if (linkwait::onGuiThread()) {
+        linkwait::until(
+            [&] {
+                std::lock_guard<std::mutex> lock(wait_mutex);
+                return done();
+            },
+            what, [this] { cancel_waits(); });
+        return;
+    }
+    std::unique_lock<std::mutex> lock(wait_mutex);
+    wait_cond.wait(lock, done);
+}
+
+int CMD_Handler_Class::effective_timeout(int timeout_ms) const
+{
+    if (timeout_ms <= 0)
+        return timeout_ms;
+    // Twice the slowest round trip, with half the caller's time as a margin for the logger's own work.
+    const int adapted = std::min(MAX_ADAPTED_TIMEOUT_MS, 2 * slowest_reply_ms.load() + timeout_ms / 2);
+    if (replies.load() == 0)
+        return std::max({timeout_ms, first_reply_ms.load(), adapted});
+    return std::max(timeout_ms, adapted);
+}
+
+void CMD_Handler_Class::start_send(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms)
 {
     if (timeout_ms > 0)
         frame_timeout_ms.store(timeout_ms);
-    // One hop into the command thread for the three steps, in the order a send needs them.
+    // One hop into the command thread for the steps, in the order a send needs them.
     QMetaObject::invokeMethod(
         this,
-        [this, frame, timeout_ms] {
+        [this, call, frame, timeout_ms] {
+            call->sent_ms = now_ms();
             cmd_response_timer->start(timeout_ms);
             keep_alive_timer->start(keep_alive_ms.load());
             write_data(new QByteArray(frame));
@@ -192,44 +347,71 @@ void CMD_Handler_Class::start_send(const QByteArray& frame, int timeout_ms)
         Qt::BlockingQueuedConnection);
 }
 
+std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, uint8_t type, const QByteArray& payload,
+                                                                     int timeout_ms)
+{
+    auto call = std::make_shared<Call>();
+    call->kind = kind;
+    const QString what = kind == PENDING_TEXT
+                             ? QStringLiteral("Waiting for the logger's reply to %1")
+                                   .arg(QString::fromLatin1(payload.left(payload.indexOf('(')).left(60)))
+                             : QStringLiteral("Sending the configuration to the logger");
+    // One command on the wire at a time: a sender that came up while another waits goes out after it.
+    const int generation = cancel_generation.load();
+    const auto cancelled = [&] { return cancel_generation.load() != generation; };
+    wait_locked([&] { return !socket_connected.load() || !on_wire || cancelled(); }, what);
+    QByteArray frame;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        if (cancelled()) {
+            call->status = STATUS_CANCELLED;
+            last_status.store(STATUS_CANCELLED);
+            cancelled_last.store(true);
+            return call;
+        }
+        if (!socket_connected.load() || on_wire) {
+            last_status.store(STATUS_NO_WIRE);
+            return nullptr;
+        }
+        std::atomic<uint16_t>& counter = kind == PENDING_TEXT ? cmd_seq : streaming_prot_seq;
+        uint16_t seq = uint16_t(counter.load() + 1);
+        if (seq == 0)
+            seq = 1;
+        counter.store(seq);
+        call->seq = seq;
+        on_wire = call;
+        cancelled_last.store(false);
+        frame = cmd_frame::build_frame(type, seq, payload);
+    }
+    start_send(call, frame, effective_timeout(timeout_ms));
+    wait_locked([&] { return call->status != 0; }, what);
+    last_status.store(call->status);
+    cancelled_last.store(call->status == STATUS_CANCELLED);
+    return call;
+}
+
 QByteArray CMD_Handler_Class::send_cmd(const QByteArray& cmd, int timeout_ms)
 {
     if (!socket_connected.load())
         return make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED);
-    uint16_t seq = uint16_t(cmd_seq.load() + 1);
-    if (seq == 0)
-        seq = 1;
-    cmd_seq.store(seq);
-    const QByteArray frame = cmd_frame::build_frame(cmd_frame::TYPE_TEXT, seq, cmd);
-    {
-        std::lock_guard<std::mutex> lock(wait_mutex);
-        cmd_response.clear();
-        cmd_response_status.store(0);
-        pending_kind.store(PENDING_TEXT);
-    }
-    start_send(frame, timeout_ms);
-    wait_for_status();
+    const std::shared_ptr<Call> call = run_call(PENDING_TEXT, cmd_frame::TYPE_TEXT, cmd, timeout_ms);
+    if (!call)
+        return make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED);
     std::lock_guard<std::mutex> lock(wait_mutex);
-    return cmd_response;
+    return call->status == 1 ? call->reply : QByteArray();
 }
 
 bool CMD_Handler_Class::send_streaming_prot(int type, const QByteArray& payload, int timeout_ms)
 {
-    uint16_t seq = uint16_t(streaming_prot_seq.load() + 1);
-    if (seq == 0)
-        seq = 1;
-    streaming_prot_seq.store(seq);
-    const QByteArray frame = cmd_frame::build_frame(uint8_t(type & 0xFF), seq, payload);
-    {
-        std::lock_guard<std::mutex> lock(wait_mutex);
-        cmd_response_status.store(0);
-        pending_kind.store(PENDING_RECORD);
-    }
-    start_send(frame, timeout_ms);
-    const int status = wait_for_status();
-    if (status == 1)
+    // A record for a connection that is gone fails at once; the lost connection says why.
+    if (!socket_connected.load())
+        return false;
+    const std::shared_ptr<Call> call = run_call(PENDING_RECORD, uint8_t(type & 0xFF), payload, timeout_ms);
+    if (!call)
+        return false;
+    if (call->status == 1)
         return true;
-    if (status == 2)
+    if (call->status == 2)
         emit signal_cmd_timeout_error(type); // a dropped connection has said why already
     return false;
 }
@@ -240,13 +422,19 @@ void CMD_Handler_Class::read_cmd()
         const QByteArray chunk = tcp_socket->read(tcp_socket->bytesAvailable());
         if (chunk.isEmpty())
             break;
+        last_heard_ms = now_ms();
+        const bool first_chunk = first_bytes.isEmpty();
+        if (!answered.load() && first_bytes.size() < 64)
+            first_bytes += chunk.left(64 - first_bytes.size());
         int completed = 0;
         const bool ok = receiver.feed(chunk.constData(), chunk.size(), [this, &completed](const QByteArray& frame) {
             ++completed;
+            answered.store(true);
             dispatch_cmd_frames(frame);
         });
-        // A start byte and what follows it: the host speaks the logger's protocol, however well.
-        if (!ok || completed > 0 || receiver.in_frame())
+        // A host whose first byte starts a frame speaks the logger's protocol, however well it goes on; one
+        // that began with anything else has to complete a frame to count.
+        if (first_chunk && uchar(chunk.at(0)) == cmd_frame::START_BYTE)
             answered.store(true);
         if (!ok) {
             // Nothing of such a frame is trusted, nor anything after it.
@@ -284,33 +472,70 @@ void CMD_Handler_Class::frame_timed_out()
                          .arg(receiver.announced_length()));
 }
 
-void CMD_Handler_Class::drop_out_of_step(const QString& reason)
+void CMD_Handler_Class::check_silence()
 {
-    qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(reason));
+    if (!connection_up)
+        return;
+    qint64 other = 0;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        other = other_channel_counter ? other_channel_counter() : 0;
+    }
+    if (other != other_channel_bytes) {
+        other_channel_bytes = other;
+        last_heard_ms = now_ms();
+    }
+    const qint64 silent_ms = now_ms() - last_heard_ms;
+    if (silent_ms <= qint64(SILENT_PERIODS) * keep_alive_ms.load())
+        return;
+    const QString address = peer().toString();
+    const QString seconds = QString::number(double(silent_ms) / 1000.0, 'f', 0);
+    drop_out_of_step(answered.load()
+                         ? QStringLiteral("The logger at %1 stopped answering.").arg(address)
+                         : QStringLiteral("No VKD logger answered at %1 within %2 s.").arg(address, seconds),
+                     true);
+}
+
+QString CMD_Handler_Class::as_seen_from_host(const QString& reason, const QString& detail_if_silent) const
+{
+    if (answered.load())
+        return reason;
+    const QString sent = printable_start(first_bytes);
+    const QString detail = sent.isEmpty() ? detail_if_silent : QStringLiteral("it sent \"%1\"").arg(sent);
+    return QStringLiteral("The host at %1 did not answer as a VKD logger (%2).").arg(peer().toString(), detail);
+}
+
+void CMD_Handler_Class::drop_out_of_step(const QString& reason, bool as_is)
+{
+    // Any fault of a host that never sent a frame is that it is no logger.
+    const QString text = as_is ? reason : as_seen_from_host(reason, reason);
+    qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(text));
     frame_timer->stop();
     cmd_response_timer->stop();
+    silence_timer->stop();
     connection_up = false;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
-        dropped_because = reason;
+        dropped_because = text;
     }
-    emit signal_socket_error(reason);
+    emit signal_socket_error(text);
     // Closed before the waiting command returns, so that the next command finds no connection.
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
-    finish_wait(STATUS_DROPPED);
+    finish_on_wire(STATUS_DROPPED);
 }
 
 void CMD_Handler_Class::connection_lost(const QString& reason)
 {
     frame_timer->stop();
     cmd_response_timer->stop();
+    silence_timer->stop();
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         if (dropped_because.isEmpty())
             dropped_because = reason;
     }
-    finish_wait(STATUS_DROPPED);
+    finish_on_wire(STATUS_DROPPED);
 }
 
 QString CMD_Handler_Class::drop_reason() const
@@ -321,34 +546,60 @@ QString CMD_Handler_Class::drop_reason() const
 
 void CMD_Handler_Class::dispatch_cmd_frames(const QByteArray& frame)
 {
-    bool answered = false;
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        call = on_wire;
+    }
+    const auto matches = [&](int kind, uint16_t seq) {
+        return call && seq != 0 && call->kind == kind && call->seq == seq;
+    };
+    const auto late = [&](int kind, uint16_t seq) {
+        if (seq == 0 || seq != gave_up_seq || kind != gave_up_kind)
+            return;
+        const int took = int(now_ms() - gave_up_sent_ms);
+        late_reply_ms.store(std::max(late_reply_ms.load(), took));
+        slowest_reply_ms.store(std::max(slowest_reply_ms.load(), took));
+        gave_up_kind = PENDING_NONE;
+    };
+    bool answered_now = false;
     cmd_frame::for_each_inner_frame(frame, [&](uint8_t type, uint16_t seq, const char* payload, uint32_t n) {
         if (type == cmd_frame::TYPE_TEXT) {
-            if (n > 0 && seq != 0 && seq == cmd_seq.load() && pending_kind.load() == PENDING_TEXT) {
+            if (n > 0 && matches(PENDING_TEXT, seq)) {
                 cmd_response_timer->stop();
                 std::lock_guard<std::mutex> lock(wait_mutex);
-                if (cmd_response_status.load() == 0) {
-                    cmd_response.append(payload, int(n));
-                    answered = true;
+                if (call->status == 0) {
+                    call->reply.append(payload, int(n));
+                    answered_now = true;
                 }
+            } else if (n > 0) {
+                late(PENDING_TEXT, seq);
             }
         } else if (cmd_frame::is_record_type(type)) {
-            if (seq != 0 && seq == streaming_prot_seq.load() && pending_kind.load() == PENDING_RECORD) {
+            if (matches(PENDING_RECORD, seq)) {
                 cmd_response_timer->stop();
-                answered = true;
+                answered_now = true;
+            } else {
+                late(PENDING_RECORD, seq);
             }
             qDebug().noquote() << "CMD_TYPE:" << type << " serialized data lenth:" << n;
             emit signal_streaming_prot_received(int(type), QByteArray(payload, int(n)));
         } else if (type == cmd_frame::TYPE_ACK_OR_FIRMWARE) {
-            if (seq != 0 && seq == streaming_prot_seq.load() && pending_kind.load() == PENDING_RECORD) {
+            if (matches(PENDING_RECORD, seq)) {
                 cmd_response_timer->stop();
-                answered = true;
+                answered_now = true;
+            } else {
+                late(PENDING_RECORD, seq);
             }
         } else {
             qWarning("Something Went Wrong - Landed in DEFAULT");
         }
     });
     // Completed only after the whole frame, so that every reply part of it is in the buffer first.
-    if (answered)
-        finish_wait(1);
+    if (answered_now) {
+        const int took = int(now_ms() - call->sent_ms);
+        slowest_reply_ms.store(std::max(slowest_reply_ms.load(), took));
+        replies.fetch_add(1);
+        finish(call, 1);
+    }
 }

@@ -2,6 +2,7 @@
 #include "cmd_frame.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QString>
 #include <QThread>
@@ -9,65 +10,98 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 
+class ConnectAttempt;
 class QTcpSocket;
 class QTimer;
 
 // The command channel to the logger (TCP 19867): framed text commands and typed configuration records go
 // out, text replies, acknowledges and configuration records come back, matched by sequence number.
 //
-// Threads: the object is a QThread that lives in itself. run() makes the socket and both timers and runs
-// the event loop; every slot runs there. The GUI thread talks to it only through blocking-queued
-// invocations (socket_connect, socket_disconnect, get_last_error) and the two blocking send calls, which
-// must never be made from the command thread itself. At most one command is outstanding.
+// Threads: the object is a QThread that lives in itself. run() makes the socket and the timers and runs the
+// event loop; every slot runs there, and none of them blocks (a connect runs as a ConnectAttempt). The GUI
+// thread talks to it through invocations and the two send calls, which must never be made from the command
+// thread itself. On the GUI thread a send keeps handling events while it waits (link_wait.h), so a second
+// sender can come up meanwhile (a page's timer): one command is on the wire at a time, and the second goes out
+// when the first is done. Every send has its own Call, so each caller gets its own reply whatever the order in
+// which the callers return.
 // Signals reach the facade queued; signal_streaming_prot_received carries the record by value, so a record
 // still queued when its receiver goes away is freed with the queued call.
 //
 // A text command completes only on a text reply with its sequence number; a typed record only on an
 // acknowledge or a record with its sequence number. Records are handed on whatever their number.
 //
-// A frame whose length no frame may have (0 or above MAX_FRAME_LEN), or one that has not completed within
-// the time-out of the latest command, means that the channel is out of step with the logger: every later
-// reply would be read in the wrong place. The channel then drops the connection itself: it keeps the reason
-// (drop_reason), reports it through signal_socket_error as for any lost connection, ends the command that
-// is waiting at once and closes the socket. A connection that the socket reports lost (the logger closed or
-// reset it) is handled the same way, with the socket's reason: no command waits out its time-out on a
-// connection that is gone.
+// The connection ends for the channel's own reasons too, and then every command waiting on it, and every new
+// one, fails at once: a frame whose length no frame may have (0 or above MAX_FRAME_LEN) or one that has not
+// completed within the time-out of the latest command (out of step: every later reply would be read in the
+// wrong place), and a logger from which nothing came on either channel for three keep-alive periods (it
+// stopped answering, and keep-alives that never come back would otherwise go on for ever). The reason is kept
+// (drop_reason) and reported through signal_socket_error, as is a connection that the socket reports lost.
+//
+// Time-outs follow the connection: the first command of a connection may take first_reply_ms (nothing is
+// known of the round trip yet), later ones at least twice the slowest reply seen on it, up to a bound; a
+// reply that comes after its command gave up is noted, so that the user can be told that the logger answers
+// too slowly rather than not at all.
 class CMD_Handler_Class : public QThread {
     Q_OBJECT
 public:
     CMD_Handler_Class();
     ~CMD_Handler_Class() override;
 
-    // Sends a text command and waits for its reply; empty after the time-out, "ERROR=-1001" at once when
-    // the socket is not connected. The caller's thread processes no events meanwhile.
+    // Sends a text command and waits for its reply; empty after the time-out, a cancel or a lost connection,
+    // "ERROR=-1001" at once when the socket is not connected.
     QByteArray send_cmd(const QByteArray& cmd, int timeout_ms);
-    // Sends a typed record and waits for its acknowledge. False after the time-out, having emitted
-    // signal_cmd_timeout_error with the type.
+    // Sends a typed record and waits for its acknowledge. False at once without a connection; false after
+    // the time-out, having emitted signal_cmd_timeout_error with the type.
     bool send_streaming_prot(int type, const QByteArray& payload, int timeout_ms);
+
+    // Connects to `address`:`port`, waiting as the send calls do (the GUI thread handles events meanwhile);
+    // the outcome as socket_connect's.
+    bool connect_and_wait(const QHostAddress& address, ushort port);
+    // GUI thread: ends every wait of the GUI thread at once, as the user asked: the command on the wire ends
+    // unanswered (its late reply is ignored), a pending connect attempt fails.
+    void cancel_waits();
+    // Whether the latest command ended by cancel_waits (until the next command). Any thread.
+    bool last_command_cancelled() const { return cancelled_last.load(); }
 
     // Not a slot: the same as socket_disconnect, for callers in the command thread.
     void disconnect_socket();
-    int get_cmd_response_status() const { return cmd_response_status.load(); }
+    int get_cmd_response_status() const { return last_status.load(); }
     // The number of the latest connect attempt (0 before the first). signal_disconnected carries the number
     // of the connection that ended, so that a notice queued by an earlier connection is told apart from one
     // about the current connection. Any thread.
     quint64 connection_serial() const { return serial.load(); }
 
-    // Test seams: the keep-alive period and the connect wait (defaults 5000 ms and 10000 ms).
+    // The keep-alive period, the connect wait and the least wait for a connection's first reply (defaults
+    // 5000 ms, 10000 ms and none; the facade sets its own).
     void set_keep_alive_interval(int ms) { keep_alive_ms.store(ms); }
     void set_connect_timeout(int ms) { connect_timeout_ms.store(ms); }
+    void set_first_reply_timeout(int ms) { first_reply_ms.store(ms); }
+    int connect_timeout() const { return connect_timeout_ms.load(); }
+    // How many bytes the logger sent on its other channel so far (the live data): while they grow, the logger
+    // is there even if no command is answered. Set once, before the first connect.
+    void set_other_channel_counter(std::function<qint64()> counter);
 
-    // Why the current connection ended (the channel dropped it, or the socket reported it lost); empty while it
-    // stands or after a disconnect that the program asked for. Any thread.
+    // Why the current connection ended (the channel dropped it, or the socket reported it lost), as a
+    // sentence the user can be shown; empty while it stands or after a disconnect that the program asked for.
+    // Any thread.
     QString drop_reason() const;
-    // Whether the host has sent the start of a frame on the current connection: a host that never did is no
-    // VKD logger, whatever it accepted. Any thread.
+    // Whether the host has sent a complete frame on the current connection: a host that never did is no VKD
+    // logger, whatever it accepted. Any thread.
     bool host_answered() const { return answered.load(); }
-    // The socket's error of the latest connect attempt (QAbstractSocket::SocketError), UnknownSocketError when
-    // it connected. Any thread.
+    // The address of the latest connect attempt. Any thread.
+    QHostAddress peer() const;
+    // The socket's error of the latest connect attempt (QAbstractSocket::SocketError; SocketTimeoutError when
+    // it timed out), UnknownSocketError when it connected. Any thread.
     int last_connect_error() const { return connect_error.load(); }
+    // The longest a reply took on the current connection when it came after its command had given up; 0 when
+    // none came late. Any thread.
+    int slowest_late_reply_ms() const { return late_reply_ms.load(); }
+    // The time-out a command given `timeout_ms` gets on the current connection. Any thread.
+    int effective_timeout(int timeout_ms) const;
 
 signals:
     void signal_disconnected(quint64 serial);
@@ -79,6 +113,7 @@ signals:
 public slots:
     void socket_disconnect();
     bool is_socket_connected();
+    // Connects and waits in the command thread (for callers that block anyway; the facade does not).
     bool socket_connect(QHostAddress address, ushort port);
     void write_data(QByteArray* data);
     QString get_last_error();
@@ -92,46 +127,96 @@ protected:
 
 private:
     enum PendingKind { PENDING_NONE = 0, PENDING_TEXT = 1, PENDING_RECORD = 2 };
-    // cmd_response_status: 0 pending, 1 answered, 2 timed out, STATUS_DROPPED the channel dropped the connection.
-    static constexpr int STATUS_DROPPED = 3;
+    // A call's status: 0 pending, 1 answered, 2 timed out, then the ways it ends without a reply.
+    static constexpr int STATUS_DROPPED = 3;   // the connection ended
+    static constexpr int STATUS_CANCELLED = 4; // the user stopped waiting
+    static constexpr int STATUS_NO_WIRE = 5;   // the connection was gone before it could be sent
     // Until a command says otherwise, a frame has as long as a text command to complete.
     static constexpr int DEFAULT_FRAME_TIMEOUT_MS = 1000;
+    // However slow the logger's replies, a command waits at most this long unless its caller allows more.
+    static constexpr int MAX_ADAPTED_TIMEOUT_MS = 10000;
+    // Nothing from the logger for this many keep-alive periods: it stopped answering.
+    static constexpr int SILENT_PERIODS = 3;
+
+    // One command from its sender's point of view; filled in by the command thread.
+    struct Call {
+        int kind = PENDING_NONE;
+        uint16_t seq = 0;
+        int status = 0; // guarded by wait_mutex, as is reply
+        QByteArray reply;
+        qint64 sent_ms = 0; // command thread
+    };
 
     void init_socket_and_timers();
+    // In the command thread: prepares a connect attempt (the previous connection ends first).
+    void prepare_connect(const QHostAddress& address);
+    void on_connected();
     void dispatch_cmd_frames(const QByteArray& frame);
-    // In the command thread: arm both timers and write the frame; the three steps of one send.
-    void start_send(const QByteArray& frame, int timeout_ms);
-    void finish_wait(int status);
-    int wait_for_status();
+    // The whole life of one command: wait for the wire, send, wait for the reply. Null when the connection
+    // was gone before it could be sent.
+    std::shared_ptr<Call> run_call(int kind, uint8_t type, const QByteArray& payload, int timeout_ms);
+    // Waits until `done` (called with wait_mutex held) holds: handling events on the GUI thread, blocked
+    // elsewhere.
+    void wait_locked(const std::function<bool()>& done, const QString& what);
+    // In the command thread: arm the timers and write the frame; the steps of one send.
+    void start_send(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms);
+    // Ends `call` with `status` (the first end counts) and frees the wire. Any thread.
+    void finish(const std::shared_ptr<Call>& call, int status);
+    void finish_on_wire(int status);
     // In the command thread: the channel is out of step with the logger for `reason`; see the class comment.
-    void drop_out_of_step(const QString& reason);
-    // In the command thread: the current connection ended for `reason`: kept (the first reason stays) and the
-    // command that is waiting ends at once.
+    void drop_out_of_step(const QString& reason, bool as_is = false);
+    // In the command thread: the current connection ended for `reason`: kept (the first reason stays) and
+    // the command that is waiting ends at once.
     void connection_lost(const QString& reason);
     void frame_timed_out();
+    void check_silence();
+    // `reason`, or for a host that never sent a frame, that it did not answer as a logger: what it sent
+    // instead, or `detail_if_silent`.
+    QString as_seen_from_host(const QString& reason, const QString& detail_if_silent) const;
+    qint64 now_ms() const { return clock.elapsed(); }
 
     QTcpSocket* tcp_socket = nullptr;
+    ConnectAttempt* attempt = nullptr;
     cmd_frame::Receiver receiver;
     QString last_error;
     QTimer* cmd_response_timer = nullptr;
-    std::atomic<int> cmd_response_status{0};
-    std::atomic<int> pending_kind{PENDING_NONE};
-    // Written by the sender before it hands the frame over, read by the receiver: atomic.
+    QTimer* keep_alive_timer = nullptr;
+    QTimer* frame_timer = nullptr;   // single-shot: runs while a frame is being received
+    QTimer* silence_timer = nullptr; // periodic while connected: has the logger gone quiet?
+    std::atomic<int> last_status{0}; // of the latest call
+    std::atomic<bool> cancelled_last{false};
+    std::atomic<int> cancel_generation{0};
+    // Written by the sender when it takes the wire, read by the receiver: atomic.
     std::atomic<uint16_t> streaming_prot_seq{120};
     std::atomic<uint16_t> cmd_seq{120};
-    QByteArray cmd_response; // guarded by wait_mutex
-    QTimer* keep_alive_timer = nullptr;
-    QTimer* frame_timer = nullptr; // single-shot: runs while a frame is being received
+    std::shared_ptr<Call> on_wire; // guarded by wait_mutex: the command the logger is to answer now
     std::atomic<int> frame_timeout_ms{DEFAULT_FRAME_TIMEOUT_MS};
-    QString dropped_because; // guarded by wait_mutex
+    QString dropped_because;   // guarded by wait_mutex
+    QHostAddress peer_address; // guarded by wait_mutex
+
+    // The round trip seen on the current connection.
+    std::atomic<int> slowest_reply_ms{0};
+    std::atomic<int> replies{0};
+    std::atomic<int> late_reply_ms{0};
+    uint16_t gave_up_seq = 0; // command thread: the latest command that timed out
+    int gave_up_kind = PENDING_NONE;
+    qint64 gave_up_sent_ms = 0;
+
+    // Silence of the logger, command thread.
+    qint64 last_heard_ms = 0;
+    qint64 other_channel_bytes = 0;
+    std::function<qint64()> other_channel_counter; // guarded by wait_mutex
 
     std::atomic<bool> socket_connected{false};
     bool connection_up = false; // command thread: the latest connect succeeded and the socket has not ended
     std::atomic<bool> answered{false};
+    QByteArray first_bytes; // command thread: what the host sent first, for a host that is no logger
     std::atomic<int> connect_error{QAbstractSocket::UnknownSocketError};
     std::atomic<quint64> serial{0};
     std::atomic<int> keep_alive_ms{5000};
     std::atomic<int> connect_timeout_ms{10000};
+    std::atomic<int> first_reply_ms{0};
+    QElapsedTimer clock;
     mutable std::mutex wait_mutex;
     std::condition_variable wait_cond;
 };

@@ -14,6 +14,20 @@ const QMap<int32_t, QString> cmd_error_texts = {
     {-1108, QStringLiteral("ERROR_CODE_UNKNOWN_TARGET_CPU -1108")},
 };
 
+namespace {
+// The codes that the table names only by the logger's own code name, in a sentence the user can act on; the
+// code name follows it, so that it can still be looked up.
+const QMap<int32_t, QString> cmd_error_sentences = {
+    {-1100, QStringLiteral("The logger does not know this command")},
+    {-1101, QStringLiteral("The logger could not delete the file")},
+    {-1102, QStringLiteral("The logger could not set the IP address")},
+    {-1103, QStringLiteral("The logger refused the command as invalid")},
+    {-1104, QStringLiteral("The logger reported an error without naming it")},
+    {-1105, QStringLiteral("The logger did not find the file")},
+    {-1108, QStringLiteral("The logger does not know the target CPU")},
+};
+} // namespace
+
 QString cmd_response_text(const QByteArray& response)
 {
     const int zero = response.indexOf('\0');
@@ -65,8 +79,14 @@ QString get_cmd_response_error_text(const QByteArray& response)
     QString result;
     const int eq = text.indexOf(QLatin1Char('='));
     int32_t code = 0;
-    if (eq >= 0 && parse_decimal_code(text.mid(eq + 1).simplified(), &code))
-        result = cmd_error_texts.value(code, QString::number(code));
+    if (eq >= 0 && parse_decimal_code(text.mid(eq + 1).simplified(), &code)) {
+        if (cmd_error_sentences.contains(code))
+            result = QStringLiteral("%1 (%2).").arg(cmd_error_sentences.value(code), cmd_error_texts.value(code));
+        else if (cmd_error_texts.contains(code))
+            result = cmd_error_texts.value(code);
+        else
+            result = QStringLiteral("The logger reported error %1.").arg(code);
+    }
     if (result.isEmpty())
         result = text;
     return result;

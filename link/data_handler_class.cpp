@@ -1,5 +1,8 @@
 #include "data_handler_class.h"
 
+#include "connect_attempt.h"
+#include "link_wait.h"
+
 #include <QDebug>
 #include <QMetaMethod>
 #include <QNetworkProxy>
@@ -30,6 +33,8 @@ void Data_Handler_Class::run()
     connect(tcp_socket, &QIODevice::readyRead, this, &Data_Handler_Class::read_socket_data);
     connect(tcp_socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState s) { socketConnected.store(s == QAbstractSocket::ConnectedState); });
+    attempt = new ConnectAttempt(tcp_socket, this);
+    connect(attempt, &ConnectAttempt::finished_attempt, this, &Data_Handler_Class::connect_finished);
 
     copy_timer = new QTimer(this);
     connect(copy_timer, &QTimer::timeout, this, &Data_Handler_Class::copy_data_to_gui, Qt::QueuedConnection);
@@ -49,27 +54,69 @@ void Data_Handler_Class::run()
     skipped_timer = nullptr;
     tcp_socket->disconnectFromHost();
     // The socket belongs to this thread; it goes before the thread ends.
+    delete attempt;
+    attempt = nullptr;
     delete tcp_socket;
     tcp_socket = nullptr;
     socketConnected.store(false);
 }
 
-bool Data_Handler_Class::socket_connect(QHostAddress address, quint16 port)
+void Data_Handler_Class::prepare_connect()
 {
     last_error.clear();
-    if (!tcp_socket)
-        return false;
     tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
     serial.fetch_add(1);
-    tcp_socket->connectToHost(address, port, QIODevice::ReadWrite);
-    if (!tcp_socket->waitForConnected(connectTimeoutMs.load()))
-        last_error = tcp_socket->errorString();
     // A frame cut off by an earlier connection must not be completed by the bytes of this one.
     assembler.reset();
     live_data_enabled.store(0);
-    const bool connected = tcp_socket->state() == QAbstractSocket::ConnectedState;
+    connect_error.store(QAbstractSocket::UnknownSocketError);
+}
+
+void Data_Handler_Class::connect_finished(bool connected)
+{
+    if (!connected)
+        last_error = attempt->error_text();
+    connect_error.store(connected ? QAbstractSocket::UnknownSocketError : attempt->error_code());
     socketConnected.store(connected);
-    return connected;
+}
+
+bool Data_Handler_Class::socket_connect(QHostAddress address, quint16 port)
+{
+    if (!tcp_socket)
+        return false;
+    prepare_connect();
+    return attempt->start_and_wait(address, port, connectTimeoutMs.load());
+}
+
+bool Data_Handler_Class::connect_and_wait(const QHostAddress& address, quint16 port)
+{
+    if (!linkwait::onGuiThread()) {
+        bool ok = false;
+        QMetaObject::invokeMethod(this, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
+                                  Q_ARG(QHostAddress, address), Q_ARG(quint16, port));
+        return ok;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, address, port] {
+            prepare_connect();
+            attempt->start(address, port, connectTimeoutMs.load());
+        },
+        Qt::BlockingQueuedConnection);
+    linkwait::until([this] { return attempt->finished(); },
+                    QStringLiteral("Connecting to the logger's live data at %1").arg(address.toString()),
+                    [this] { cancel_connect(); });
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        this, [this, &ok] { ok = attempt->state() == ConnectAttempt::Connected && socketConnected.load(); },
+        Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+void Data_Handler_Class::cancel_connect()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { attempt->cancel(); }, Qt::QueuedConnection);
 }
 
 void Data_Handler_Class::socket_disconnect()

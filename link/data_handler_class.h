@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+class ConnectAttempt;
 class QTcpSocket;
 class QTimer;
 
@@ -41,6 +42,15 @@ public:
 
     // The number of the latest connect attempt (0 before the first); any thread.
     quint64 connection_serial() const { return serial.load(); }
+
+    // Connects to `address`:`port`, waiting as the command channel's sends do (the GUI thread handles events
+    // meanwhile); the outcome as socket_connect's. Not from this thread.
+    bool connect_and_wait(const QHostAddress& address, quint16 port);
+    // The socket's error of the latest connect attempt (SocketTimeoutError when it timed out, OperationError
+    // when it was cancelled); any thread.
+    int last_connect_error() const { return connect_error.load(); }
+    // Not from this thread: a pending connect attempt fails at once.
+    void cancel_connect();
 
     // Test seam: how long socket_connect waits; 10000 ms in production.
     int connect_timeout_ms() const { return connectTimeoutMs.load(); }
@@ -90,7 +100,13 @@ private:
     QTimer* copy_timer = nullptr;
     QTimer* skipped_timer = nullptr;
     qint64 skipped_reported = 0;
+    // In this thread: the previous connection ends and a new attempt is numbered.
+    void prepare_connect();
+    void connect_finished(bool connected);
+
     QTcpSocket* tcp_socket = nullptr;
+    ConnectAttempt* attempt = nullptr;
+    std::atomic<int> connect_error{QAbstractSocket::UnknownSocketError};
     QList<QByteArray*> frame_list;
     LiveFrameAssembler assembler;
     int32_t read_requests = 0;

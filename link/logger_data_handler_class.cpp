@@ -1,7 +1,10 @@
 #include "logger_data_handler_class.h"
 
 #include "cmd_handler_class.h"
+#include "cmd_response.h"
 #include "config_record_types.h"
+#include "data_handler_class.h"
+#include "link_wait.h"
 #include "n5tap_transparent_view.h"
 
 #include <QDebug>
@@ -27,23 +30,41 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
     init_live_channel();
     init_n5tap();
 
-    connect(cmd_handler, &CMD_Handler_Class::signal_streaming_prot_received, this,
-            &Logger_Data_Handler_Class::slot_streaming_prot_received, Qt::QueuedConnection);
+    // What the channel says is handled after any wait for the logger has ended (when_idle), in its order.
+    connect(
+        cmd_handler, &CMD_Handler_Class::signal_streaming_prot_received, this,
+        [this](int type, const QByteArray& payload) {
+            when_idle([this, type, payload] {
+                from_logger = true;
+                slot_streaming_prot_received(type, payload);
+                from_logger = false;
+            });
+        },
+        Qt::QueuedConnection);
     // A notice queued by an earlier connection arrives after the next connect when that connect is made
     // before the event loop runs again; it must not end the new connection.
     connect(
         cmd_handler, &CMD_Handler_Class::signal_disconnected, this,
         [this](quint64 serial) {
-            if (cmd_handler && serial == cmd_handler->connection_serial())
-                disconnectLogger();
+            when_idle([this, serial] {
+                if (cmd_handler && serial == cmd_handler->connection_serial() && logger_connected)
+                    connection_ended(
+                        QStringLiteral("The logger at %1 closed the connection.").arg(logger_address.toString()));
+            });
         },
         Qt::QueuedConnection);
-    connect(cmd_handler, &CMD_Handler_Class::signal_socket_error, this,
-            &Logger_Data_Handler_Class::check_emit_tcp_error_signal, Qt::QueuedConnection);
-    connect(cmd_handler, &CMD_Handler_Class::signal_cmd_timeout_error, this,
-            &Logger_Data_Handler_Class::format_cmd_timeout_error, Qt::QueuedConnection);
-    connect(cmd_handler, &CMD_Handler_Class::signal_keep_alive_needed, this, &Logger_Data_Handler_Class::req_keep_alive,
-            Qt::QueuedConnection);
+    connect(
+        cmd_handler, &CMD_Handler_Class::signal_socket_error, this,
+        [this](const QString& text) { when_idle([this, text] { check_emit_tcp_error_signal(text); }); },
+        Qt::QueuedConnection);
+    connect(
+        cmd_handler, &CMD_Handler_Class::signal_cmd_timeout_error, this,
+        [this](int type) { when_idle([this, type] { format_cmd_timeout_error(type); }); }, Qt::QueuedConnection);
+    connect(
+        cmd_handler, &CMD_Handler_Class::signal_keep_alive_needed, this,
+        [this] { when_idle([this] { req_keep_alive(); }); }, Qt::QueuedConnection);
+    // The live data counts as a sign of life of the logger as much as a reply does.
+    cmd_handler->set_other_channel_counter([live = data_handler] { return live ? live->bytes_read() : 0; });
 }
 
 Logger_Data_Handler_Class::~Logger_Data_Handler_Class()
@@ -65,37 +86,25 @@ void Logger_Data_Handler_Class::set_timeouts(const LinkTimeouts& t)
     timeouts = t;
     cmd_handler->set_keep_alive_interval(t.keep_alive_ms);
     cmd_handler->set_connect_timeout(t.connect_ms);
+    cmd_handler->set_first_reply_timeout(t.first_reply_ms);
+    if (data_handler)
+        data_handler->set_connect_timeout_ms(t.connect_ms);
 }
 
 bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
 {
     logger_connected = 0;
     logger_address = address;
-    bool ok = false;
-    QMetaObject::invokeMethod(cmd_handler, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok),
-                              Q_ARG(QHostAddress, address), Q_ARG(ushort, CMD_PORT));
-    if (!ok) {
+    bool ok = cmd_handler->connect_and_wait(address, CMD_PORT);
+    // A cancel is the user's own doing: nothing to tell.
+    if (!ok && cmd_handler->last_connect_error() != QAbstractSocket::OperationError) {
         QString err;
         QMetaObject::invokeMethod(cmd_handler, "get_last_error", Qt::BlockingQueuedConnection,
                                   Q_RETURN_ARG(QString, err));
-        // The first port tried: nothing there refuses only where no logger is.
-        if (cmd_handler->last_connect_error() == QAbstractSocket::ConnectionRefusedError)
-            emit signal_show_tcp_error(
-                QStringLiteral("No VKD logger listens at %1 (%2).").arg(address.toString(), err));
-        else if (!err.isEmpty())
-            emit signal_show_tcp_error(QStringLiteral("Socket: %1").arg(err));
-    } else if (QObject* live = live_channel()) {
-        bool live_ok = false;
-        QMetaObject::invokeMethod(live, "socket_connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, live_ok),
-                                  Q_ARG(QHostAddress, address), Q_ARG(quint16, LIVE_DATA_PORT));
-        if (!live_ok) {
-            QString err;
-            QMetaObject::invokeMethod(live, "get_last_error", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QString, err));
-            if (!err.isEmpty())
-                emit signal_show_tcp_error(QStringLiteral("Socket: %1").arg(err));
-        }
+        emit signal_show_tcp_error(connect_failure_text(address, CMD_PORT, cmd_handler->last_connect_error(), err));
     }
-    if (!is_connected()) {
+    ok = ok && connect_live_channel(address);
+    if (!ok || !is_connected()) {
         disconnectLogger();
         return false;
     }
@@ -103,8 +112,47 @@ bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
     return true;
 }
 
+bool Logger_Data_Handler_Class::connect_live_channel(const QHostAddress& address)
+{
+    if (!data_handler)
+        return true;
+    const bool ok = data_handler->connect_and_wait(address, LIVE_DATA_PORT);
+    if (!ok && data_handler->last_connect_error() != QAbstractSocket::OperationError) {
+        QString err;
+        QMetaObject::invokeMethod(data_handler, "get_last_error", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(QString, err));
+        emit signal_show_tcp_error(
+            connect_failure_text(address, LIVE_DATA_PORT, data_handler->last_connect_error(), err));
+    }
+    return ok;
+}
+
+QString Logger_Data_Handler_Class::connect_failure_text(const QHostAddress& address, quint16 port, int error,
+                                                        const QString& reason) const
+{
+    // The command port is the logger's own address; the live-data port is named when it alone fails.
+    const QString where = port == CMD_PORT ? address.toString()
+                                           : QStringLiteral("%1 (live-data port %2)").arg(address.toString()).arg(port);
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        // Nothing there refuses only where no logger is.
+        return QStringLiteral("No VKD logger listens at %1 (%2).").arg(where, reason);
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("No VKD logger answered at %1 within %2 s.")
+            .arg(where)
+            .arg(QString::number(double(cmd_handler->connect_timeout()) / 1000.0));
+    default:
+        return QStringLiteral("The logger at %1 cannot be reached: %2.").arg(where, reason);
+    }
+}
+
 void Logger_Data_Handler_Class::disconnectLogger()
 {
+    // A connection that ended for a reason of its own says so once, even when the program closes it after.
+    const QString why = cmd_handler->drop_reason();
+    if (!why.isEmpty() && logger_connected)
+        tell_connection_end(why);
+    said_serial = cmd_handler->connection_serial();
     QMetaObject::invokeMethod(cmd_handler, "socket_disconnect", Qt::BlockingQueuedConnection);
     if (QObject* live = live_channel())
         QMetaObject::invokeMethod(live, "socket_disconnect", Qt::BlockingQueuedConnection);
@@ -126,24 +174,77 @@ bool Logger_Data_Handler_Class::is_connected() const
 
 QString Logger_Data_Handler_Class::lost_connection_reason() const
 {
-    const QString reason = cmd_handler->drop_reason();
-    if (reason.isEmpty() || cmd_handler->host_answered())
-        return reason;
-    return not_a_logger_text(reason);
+    return cmd_handler->drop_reason();
 }
 
-QString Logger_Data_Handler_Class::not_a_logger_text(const QString& reason) const
+bool Logger_Data_Handler_Class::failure_already_said() const
 {
-    return QStringLiteral("The host at %1 did not answer as a VKD logger (%2).").arg(logger_address.toString(), reason);
+    // Once the end of the connection has been handled, a command finds no logger, and that is its own news.
+    return cmd_handler->last_command_cancelled() || (logger_connected && !lost_connection_reason().isEmpty());
+}
+
+bool Logger_Data_Handler_Class::command_link_lost()
+{
+    if (cmd_handler->is_socket_connected())
+        return false;
+    last_error = lost_connection_reason();
+    if (last_error.isEmpty())
+        last_error = get_cmd_response_error_text(make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED));
+    return true;
+}
+
+void Logger_Data_Handler_Class::when_idle(std::function<void()> fn)
+{
+    // Behind anything still held, so that the order stays the channels' own.
+    if (linkwait::depth() == 0 && held.empty()) {
+        fn();
+        return;
+    }
+    held.push_back(std::move(fn));
+    if (flush_scheduled)
+        return;
+    flush_scheduled = true;
+    linkwait::afterWaits(this, [this] { flush_held(); });
+}
+
+void Logger_Data_Handler_Class::flush_held()
+{
+    flush_scheduled = false;
+    while (!held.empty()) {
+        // One of them may wait for the logger; what comes meanwhile queues up behind the rest.
+        if (linkwait::depth() > 0) {
+            flush_scheduled = true;
+            linkwait::afterWaits(this, [this] { flush_held(); });
+            return;
+        }
+        std::function<void()> fn = std::move(held.front());
+        held.pop_front();
+        fn();
+    }
+}
+
+void Logger_Data_Handler_Class::tell_connection_end(const QString& text)
+{
+    const quint64 serial = cmd_handler->connection_serial();
+    if (said_serial == serial)
+        return;
+    said_serial = serial;
+    emit signal_show_tcp_error(text);
+}
+
+void Logger_Data_Handler_Class::connection_ended(const QString& fallback)
+{
+    const QString why = cmd_handler->drop_reason();
+    tell_connection_end(why.isEmpty() ? fallback : why);
+    disconnectLogger();
 }
 
 void Logger_Data_Handler_Class::check_emit_tcp_error_signal(QString text)
 {
-    if (logger_connected == 1) {
-        emit signal_show_tcp_error(cmd_handler->host_answered() ? QStringLiteral("Socket: %1").arg(text)
-                                                                : not_a_logger_text(text));
-        logger_connected = 0;
-    }
+    // Errors of a connect attempt are that attempt's result; what ends a standing connection is said once.
+    if (logger_connected == 1)
+        connection_ended(
+            QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(logger_address.toString(), text));
 }
 
 void Logger_Data_Handler_Class::format_cmd_timeout_error(int type)
@@ -155,10 +256,14 @@ void Logger_Data_Handler_Class::format_cmd_timeout_error(int type)
 
 void Logger_Data_Handler_Class::req_keep_alive()
 {
+    if (!cmd_handler->is_socket_connected())
+        return;
     cmd_handler->send_cmd(QByteArrayLiteral("sys_get_software_version()\r\n"), timeouts.text_cmd_ms);
 }
 
 bool Logger_Data_Handler_Class::cmd_request_cfg()
 {
+    if (command_link_lost())
+        return false;
     return cmd_handler->send_streaming_prot(2, QByteArray(), timeouts.record_ms);
 }

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 
 class CMD_Handler_Class;
@@ -37,9 +39,14 @@ class SystemInfo_DataContainer;
 // The one logger facade: everything the program says to a logger and hears from it goes through here.
 //
 // Owns the command-channel thread, the live-data thread and the working configuration "MASTER - Local",
-// which outlives every connection. Lives on the GUI thread; every command blocks the GUI thread until its
-// reply or its time-out, and the channel threads' queued signals (records sent back, errors, disconnects,
-// keep-alive requests) are handled after the command has returned.
+// which outlives every connection. Lives on the GUI thread; a command waits for its reply or its time-out
+// while the GUI thread goes on handling events (link_wait.h), and the channel threads' queued signals
+// (records sent back, errors, disconnects, keep-alive requests, live data) are held and handled after the
+// wait has ended, in their order (when_idle).
+//
+// A connection that ends without the program asking is told to the user once (signal_show_tcp_error), with
+// the reason, whichever notice of it comes first; a command that failed for it, or that the user cancelled,
+// needs no message of its own (failure_already_said).
 //
 // The working configuration changes only through the receive path (slot_streaming_prot_received): by a
 // record from the logger, or offline by the same bytes fed in locally by the typed writes. Pages refresh
@@ -75,6 +82,12 @@ public:
     // is none. The facade reports it once, through signal_show_tcp_error; a command that failed for it need not
     // be reported again.
     QString lost_connection_reason() const;
+    // Whether the failure of the command just made is told already (the connection was lost, and that is
+    // said once) or needs no telling (the user cancelled the wait): pages then show no box of their own.
+    bool failure_already_said() const;
+    // Whether the latest change of the working configuration came from the logger (a record it sent), as
+    // opposed to an offline edit. True only while that change is being handled.
+    bool handling_logger_record() const { return from_logger; }
 
     // Configuration.
     bool cmd_request_cfg();
@@ -215,8 +228,29 @@ private:
     QString no_reply_text(const QString& name) const;
     // The reason of an error reply; the channel's own "not connected" after it dropped the connection says why.
     QString error_reply_text(const QByteArray& reply) const;
-    // `reason` (the socket's) for a host at the connected address that never answered as a logger.
-    QString not_a_logger_text(const QString& reason) const;
+    // The live-data channel's part of connecting; false (and said) when it cannot connect.
+    bool connect_live_channel(const QHostAddress& address);
+    // Why a connect attempt to `address`:`port` failed, for the user.
+    QString connect_failure_text(const QHostAddress& address, quint16 port, int error, const QString& reason) const;
+    // True (with the reason in last_error) when the command channel is gone: a record or request then fails at
+    // once instead of waiting out its time-out, and is not taken as an offline edit either.
+    bool command_link_lost();
+    // Runs `fn` now, or after the wait for the logger in progress has ended.
+    void when_idle(std::function<void()> fn);
+    // The current connection ended for `fallback` (or the command channel's own reason): said once, then
+    // both channels are closed.
+    void connection_ended(const QString& fallback);
+    // Tells the user `text` about the end of the current connection, unless that end was told already.
+    void tell_connection_end(const QString& text);
+
+    // Runs what is held, in order, as long as no wait for the logger is in progress.
+    void flush_held();
+
+    std::deque<std::function<void()>> held;
+    bool flush_scheduled = false;
+    bool from_logger = false;
+    // The connection (command channel's serial) whose end needs no more telling.
+    quint64 said_serial = 0;
 
     uint8_t logger_connected = 0;
     QHostAddress logger_address; // of the latest connect

@@ -28,7 +28,14 @@ QString Logger_Data_Handler_Class::no_reply_text(const QString& name) const
 {
     // A reply that never came because the connection ended: the reason is what the user needs.
     const QString dropped = lost_connection_reason();
-    return dropped.isEmpty() ? no_response_text(name) : dropped;
+    if (!dropped.isEmpty())
+        return dropped;
+    // A logger whose replies come, but too late, is slow rather than silent.
+    const int late_ms = cmd_handler->slowest_late_reply_ms();
+    if (late_ms > 0)
+        return QStringLiteral("%1\r\nThe logger at %2 answers too slowly: a reply came after %3 s.")
+            .arg(no_response_text(name), logger_address.toString(), QString::number(double(late_ms) / 1000.0, 'f', 1));
+    return no_response_text(name);
 }
 
 QString Logger_Data_Handler_Class::error_reply_text(const QByteArray& reply) const

@@ -7,6 +7,7 @@
 #include "logger_data_handler_class.h"
 
 #include "data_handler_class.h"
+#include "link_wait.h"
 #include "live_data_decoder.h"
 
 #include <QMetaMethod>
@@ -64,16 +65,22 @@ void Logger_Data_Handler_Class::init_live_channel()
     data_handler->set_connect_timeout_ms(timeouts.connect_ms);
     connect(data_handler, &Data_Handler_Class::signal_data_copy_ONLY_DIRECT_CONNECTION, this, &F::slot_take_logger_data,
             Qt::DirectConnection);
-    // As the command channel's notice: one from an earlier connection is ignored.
+    // As the command channel's notices: held while a command waits, and one from an earlier connection is
+    // ignored.
     connect(
         data_handler, &Data_Handler_Class::signal_disconnected, this,
         [this](quint64 serial) {
-            if (data_handler && serial == data_handler->connection_serial())
-                disconnectLogger();
+            when_idle([this, serial] {
+                if (data_handler && serial == data_handler->connection_serial() && logger_connected)
+                    connection_ended(
+                        QStringLiteral("The logger at %1 closed the connection.").arg(logger_address.toString()));
+            });
         },
         Qt::QueuedConnection);
-    connect(data_handler, &Data_Handler_Class::signal_socket_error, this, &F::check_emit_tcp_error_signal,
-            Qt::QueuedConnection);
+    connect(
+        data_handler, &Data_Handler_Class::signal_socket_error, this,
+        [this](const QString& text) { when_idle([this, text] { check_emit_tcp_error_signal(text); }); },
+        Qt::QueuedConnection);
     data_handler->moveToThread(data_handler);
     data_handler->start();
 }
@@ -101,6 +108,11 @@ void Logger_Data_Handler_Class::slot_take_logger_data(QList<QByteArray*> frames)
 
 void Logger_Data_Handler_Class::slot_process_logger_data()
 {
+    // Decoded after a wait for the logger, as everything else the channels deliver.
+    if (linkwait::depth() > 0) {
+        when_idle([this] { slot_process_logger_data(); });
+        return;
+    }
     QMutexLocker lock(&data_mutex);
     live_decoder->decode_frames(logger_data_frames);
     QMetaObject::invokeMethod(this, "send_signals_to_data_receivers", Qt::QueuedConnection);

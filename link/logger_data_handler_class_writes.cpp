@@ -32,8 +32,12 @@ void debug_size(const char* what, const QByteArray& bytes)
 
 bool Logger_Data_Handler_Class::write_record(int type, const QByteArray& payload)
 {
-    if (is_connected())
+    if (cmd_handler->is_socket_connected())
         return cmd_handler->send_streaming_prot(type, payload, timeouts.record_ms);
+    // Still taken for connected (the end of the connection is being told): the record is not for the offline
+    // configuration, and it cannot reach the logger.
+    if (logger_connected && command_link_lost())
+        return false;
     fake_streaming_prot_transfer(type, payload);
     return true;
 }

@@ -217,6 +217,16 @@ void N5TAPTransparent::stepFailed(const QString& report, int nextState)
 
 void N5TAPTransparent::stateMachineTick()
 {
+    // The timer goes on while a step waits for the logger; a tick meanwhile would run a step twice.
+    if (inTick)
+        return;
+    inTick = true;
+    stepMachine();
+    inTick = false;
+}
+
+void N5TAPTransparent::stepMachine()
+{
     lastErr.clear();
     switch (currentState) {
     case 1:

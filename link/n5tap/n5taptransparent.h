@@ -79,6 +79,8 @@ private:
     void resetRunData();
     void startTimer();
     void stopTimer();
+    // One step of the state machine (stateMachineTick without its guard).
+    void stepMachine();
     void showProgress(const QString& text);
     void hideProgress();
     void showImage(const QString& image);
@@ -97,6 +99,7 @@ private:
     int ticksLeft = 0;
     int moduleIndex = 0;
     QString lastErr;
+    bool inTick = false;
     QByteArray tedReply, enumReply, writeReply;
     QByteArray writeCommand;
     bool awaitingTed = false, awaitingWriteAck = false, awaitingEnumeration = false;

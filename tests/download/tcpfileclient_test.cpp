@@ -1,4 +1,5 @@
 #include "download_test_util.h"
+#include "fault_proxy.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
 #include "tcpfileclient.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -339,14 +341,52 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 
-TEST(TcpFileClient, NobodyListening)
+// Where no file service takes the connection, the text names the address, and says that no data could have come.
+TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
 {
+    struct Case {
+        const char* what;
+        int n;
+        bool listener; // a listener that never takes the connection; else nobody listens
+        QString text;
+    };
+    const Case cases[] = {
+        {"nobody listens", 60, false, QStringLiteral("No VKD logger listens at %1, port 9999 (Connection refused).")},
+        {"never accepted", 61, true, QStringLiteral("No VKD logger answered at %1, port 9999 within 20 s.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<vkdtest::NeverAcceptingListener> listener;
+        if (c.listener) {
+            listener = std::make_unique<vkdtest::NeverAcceptingListener>(address(c.n), 9999);
+            ASSERT_TRUE(listener->ok());
+        }
+        TcpFileClient client;
+        client.set_inactivity_timeout_ms(500);
+        const QString local = vkdtest::outputPath(QStringLiteral("x.rld"));
+        const Outcome o = fetch(client, address(c.n), QStringLiteral("x.rld"), 10, local);
+        EXPECT_FALSE(o.success);
+        EXPECT_EQ(o.text, c.text.arg(address(c.n).toString())) << o.text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(local));
+    }
+}
+
+// A partial file that a killed program left beside the file goes when that file is downloaded again; a partial
+// file of another name stays.
+TEST(TcpFileClient, AStalePartialFileOfTheSameNameGoes)
+{
+    OneFileLogger logger(62, QStringLiteral("LOG.rld"), 5000, [](SimKnobs::Files&) {});
+    ASSERT_TRUE(logger.sim.started());
+    for (const QString& name : {QStringLiteral("LOG.rld.part"), QStringLiteral("OTHER.rld.part")}) {
+        QFile stale(logger.localDir + QLatin1Char('/') + name);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("left by a killed download");
+    }
     TcpFileClient client;
-    const QString local = vkdtest::outputPath(QStringLiteral("x.rld"));
-    const Outcome o = fetch(client, address(24), QStringLiteral("x.rld"), 10, local);
-    EXPECT_FALSE(o.success);
-    EXPECT_FALSE(o.text.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(local));
+    const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), 5000, logger.local);
+    EXPECT_TRUE(o.success) << o.text.toStdString();
+    EXPECT_TRUE(dltest::contents(logger.local) == logger.bytes);
+    EXPECT_EQ(filesIn(logger.localDir), (QStringList{QStringLiteral("LOG.rld"), QStringLiteral("OTHER.rld.part")}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "scripted_peer.h"
 #include "wait_until.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -58,12 +59,15 @@ TEST_F(CmdHandlerTest, NotConnectedAnswersLoggerNotConnectedAtOnce)
     EXPECT_EQ(handler->send_cmd("sys_get_software_version()\r\n", 5000), make_cmd_error_response(-1001));
 }
 
-TEST_F(CmdHandlerTest, RecordWhileNotConnectedTimesOutAndReportsItsType)
+// Nothing can acknowledge it: it fails at once, and it is no time-out of the logger's.
+TEST_F(CmdHandlerTest, RecordWhileNotConnectedFailsAtOnce)
 {
     QSignalSpy spy(handler.get(), &CMD_Handler_Class::signal_cmd_timeout_error);
-    EXPECT_FALSE(handler->send_streaming_prot(41, "x", 50));
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toInt(), 41);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(handler->send_streaming_prot(41, "x", 60000));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(spy.count(), 0);
 }
 
 TEST_F(CmdHandlerTest, FailedConnectKeepsTheSocketErrorText)

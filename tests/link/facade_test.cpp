@@ -408,7 +408,7 @@ TEST_F(FacadeTest, FrameTheChannelCannotStayInStepWithDisconnectsAndSaysWhy)
         EXPECT_FALSE(facade->is_connected());
         EXPECT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 0; }));
         ASSERT_EQ(errors.count(), 1);
-        EXPECT_EQ(errors.at(0).at(0).toString(), QString(QStringLiteral("Socket: ") + c.reason));
+        EXPECT_EQ(errors.at(0).at(0).toString(), c.reason);
         // A new connection starts in step, without the old reason.
         set_knobs([](SimKnobs& k) { k.bad_length = -1; });
         connect_logger();
@@ -460,9 +460,12 @@ TEST_F(FacadeTest, AHostThatClosesAtTheFirstCommandIsNoLogger)
     EXPECT_TRUE(facade->cmd_get_subsystems_rdy());
     set_knobs([](SimKnobs& k) { k.close_on_command = true; });
     EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
-    EXPECT_EQ(facade->last_error, QStringLiteral("The remote host closed the connection"));
+    const QString lost = QStringLiteral("The connection to the logger at %1 was lost: The remote host closed the "
+                                        "connection.")
+                             .arg(address.toString());
+    EXPECT_EQ(facade->last_error, lost);
     ASSERT_TRUE(vkdtest::wait_until([&] { return errors.count() == 2; }));
-    EXPECT_EQ(errors.at(1).at(0).toString(), QStringLiteral("Socket: The remote host closed the connection"));
+    EXPECT_EQ(errors.at(1).at(0).toString(), lost);
 }
 
 // The previous connection's disconnect notices are still queued when a connect is made before the event loop

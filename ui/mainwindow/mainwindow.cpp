@@ -4,6 +4,7 @@
 #include "appcontroller.h"
 #include "compactbuttonrow.h"
 #include "dialogcmdwindow.h"
+#include "linkwaitdialog.h"
 #include "logger_data_handler_class.h"
 #include "ui_mainwindow.h"
 #include "uiresources.h"
@@ -89,6 +90,8 @@ void MainWindow::init()
     cfg_file_name.clear();
 
     logger_data_handler = makeRegistered<Logger_Data_Handler_Class>(QStringLiteral("Logger_Data_Handler_Class"));
+    // Every wait for the logger from here on shows itself, with Cancel, once it takes longer than a moment.
+    new LinkWaitDialog(this);
     // Queued: a socket error reported while a command blocks the GUI thread is shown afterwards.
     connect(logger_data_handler, &Logger_Data_Handler_Class::signal_show_tcp_error, this, &MainWindow::show_tcp_error,
             Qt::QueuedConnection);

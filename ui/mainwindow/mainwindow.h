@@ -62,6 +62,7 @@ public:
         GATE_NOT_READY = 5,     // capabilities, readiness or stopping logging failed; disconnected
         GATE_NO_CFG = 6,        // the configuration request failed; disconnected
         GATE_READY = 7,         // logging state set, configuration requested, live data on
+        GATE_CANCELLED = 8,     // the user cancelled a step's wait; disconnected
     };
 
     Logger_Data_Handler_Class* facade() const { return logger_data_handler; }

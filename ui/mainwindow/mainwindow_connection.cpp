@@ -1,6 +1,7 @@
 // Connecting, the firmware gate with the update offer, the application-state handling, the transparent-mode
 // switch and the facade's error boxes.
 #include "appcontroller.h"
+#include "cmd_handler_class.h"
 #include "data_handler_class.h"
 #include "dialogdelaydialog.h"
 #include "logger_data_handler_class.h"
@@ -59,8 +60,12 @@ void MainWindow::connect_or_disconnect(bool askToSave)
     // Connecting replaces the configuration on screen with the logger's.
     if (askToSave && !may_replace_configuration())
         return;
-    if (logger_data_handler->connectLogger(address))
+    if (logger_data_handler->connectLogger(address)) {
+        // From now on the title names the logger being connected, not one of an earlier connection.
+        if (cfg_file_name.isEmpty())
+            cfg_logger_name = QStringLiteral("Logger ") + address.toString();
         triggerAppStateChange(APP_STA_CONN_INIT);
+    }
 }
 
 void MainWindow::on_comboBox_ipAddr_currentTextChanged(const QString& text)
@@ -134,15 +139,22 @@ int MainWindow::check_logger_sw_version()
 {
     Logger_Data_Handler_Class* f = logger_data_handler;
     // A step that failed because the connection ended says nothing of its own: the facade's connection box
-    // gives the reason, once.
-    const auto connectionLost = [f] { return !f->lost_connection_reason().isEmpty(); };
+    // gives the reason, once. One that the user cancelled says nothing at all.
+    const auto connectionLost = [f] { return !f->lost_connection_reason().isEmpty() || f->failure_already_said(); };
     const auto warn = [&](const QString& text) {
         if (!connectionLost())
             prompt::warning(this, QStringLiteral("Warning"), text);
     };
+    const auto cancelled = [f] { return f->cmd_handler->last_command_cancelled(); };
+    const auto endCancelled = [f] {
+        f->disconnectLogger();
+        return GATE_CANCELLED;
+    };
     int major = 0;
     int minor = 0;
     if (!f->cmd_get_software_version(&major, &minor)) {
+        if (cancelled())
+            return endCancelled();
         // Stays connected in "Connected - Init" until the user disconnects.
         warn(QStringLiteral("Software-Version No. not received. \r\n%1").arg(f->last_error));
         return GATE_NO_VERSION;
@@ -153,11 +165,15 @@ int MainWindow::check_logger_sw_version()
         return run_update_flow(major, minor);
 
     if (!f->cmd_get_system_capabilities()) {
+        if (cancelled())
+            return endCancelled();
         warn(QStringLiteral("System capabilities not received. \r\n%1").arg(f->last_error));
         f->disconnectLogger();
         return GATE_NOT_READY;
     }
     if (!f->cmd_get_subsystems_rdy()) {
+        if (cancelled())
+            return endCancelled();
         if (!connectionLost())
             prompt::information(this, QStringLiteral("...not ready..."),
                                 QStringLiteral("Logger is not ready, please try again shortly."));
@@ -170,6 +186,8 @@ int MainWindow::check_logger_sw_version()
             "Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
     if (stop) {
         if (!f->cmd_disable_stop_logging()) {
+            if (cancelled())
+                return endCancelled();
             warn(QStringLiteral("Unable to disable logging. \r\n%1").arg(f->last_error));
             f->disconnectLogger();
             return GATE_NOT_READY;
@@ -179,6 +197,8 @@ int MainWindow::check_logger_sw_version()
         triggerAppStateChange(APP_STA_CONN_LOG_ON);
     }
     if (!f->cmd_request_cfg()) {
+        if (cancelled())
+            return endCancelled();
         warn(QStringLiteral("Unable to receive configuration."));
         f->disconnectLogger();
         return GATE_NO_CFG;

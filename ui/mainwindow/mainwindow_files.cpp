@@ -134,8 +134,9 @@ void MainWindow::refresh_modified_state()
 {
     // By the application state rather than the sockets: a record of the logger that is delivered after its
     // socket closed, but before the disconnect reached the pages, is still the logger's.
+    // A record the logger sent counts as the logger's also when it is handled after the disconnect.
     const AppController* controller = getController();
-    if (controller && controller->getState() != APP_STA_DISCONN) {
+    if ((controller && controller->getState() != APP_STA_DISCONN) || logger_data_handler->handling_logger_record()) {
         mark_configuration_saved();
         return;
     }
@@ -220,8 +221,8 @@ void MainWindow::on_pushButton_open_configuration_clicked()
 
 bool MainWindow::on_pushButton_save_as_configuration_clicked()
 {
-    const QString path =
-        getSaveFileNameWithKey(kConfigurationFolderKey, tr("Save configuration"), tr("config (*.vkc)"), this, QString());
+    const QString path = getSaveFileNameWithKey(kConfigurationFolderKey, tr("Save configuration"), tr("config (*.vkc)"),
+                                                this, QString());
     bool saved = false;
     if (!path.isEmpty()) {
         saved = logger_data_handler->save_cfg_to_file(path);

@@ -68,6 +68,7 @@ LinkTimeouts silentLoggerTimeouts()
     LinkTimeouts t = generousTimeouts();
     t.text_cmd_ms = 300;
     t.record_ms = 600;
+    t.first_reply_ms = 300;
     return t;
 }
 

@@ -31,8 +31,8 @@ TEST(FirmwareGate, Firmware161WithLoggingKept)
     EXPECT_EQ(w.child<QLabel>(QStringLiteral("label_software_version"))->text(), QStringLiteral("1.61"));
     EXPECT_FALSE(w.address()->isEnabled());
     // The configuration on screen is the logger's: the title names it.
-    EXPECT_EQ(w.window->windowTitle(),
-              QStringLiteral("Logger ") + address(1).toString() + QStringLiteral(" - Talvo-VKD V2.19 Connected - Logging Enabled"));
+    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Logger ") + address(1).toString()
+                                           + QStringLiteral(" - Talvo-VKD V2.19 Connected - Logging Enabled"));
     // The address was remembered at once.
     EXPECT_TRUE(settingsFileText(w.settingsPath).contains(QStringLiteral("ip_address=") + address(1).toString()));
     // The capability pass made "Datalogger" current, which shows the logging page.
@@ -149,7 +149,7 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
          PromptRequest::Warning, "Warning",
          "System capabilities not received. \r\nUnknown CMD-Response.\r\n Response: sys_system_capabilities=1,1,1."},
         {"sys_get_system_capabilities", "ERROR=-1100", MainWindow::GATE_NOT_READY, PromptRequest::Warning, "Warning",
-         "System capabilities not received. \r\nERROR_CODE_UNKNOWN_SYS_CMD"},
+         "System capabilities not received. \r\nThe logger does not know this command (ERROR_CODE_UNKNOWN_SYS_CMD)."},
         {"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", MainWindow::GATE_NOT_READY, PromptRequest::Information,
          "...not ready...", "Logger is not ready, please try again shortly."},
         {"sys_get_subsystems_rdy", QByteArray(), MainWindow::GATE_NOT_READY, PromptRequest::Information,
@@ -197,13 +197,18 @@ TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
         QString reasonStart, reasonEnd;
     };
     const Case cases[] = {
-        {"frame length 0", [](SimKnobs& k) { k.bad_length = 0; },
-         QStringLiteral("The logger sent a reply frame of length 0 (allowed: 1 to 100000000)") + outOfStep, {}},
-        {"huge frame length", [](SimKnobs& k) { k.bad_length = 4294967295LL; },
-         QStringLiteral("The logger sent a reply frame of length 4294967295 (allowed: 1 to 100000000)") + outOfStep, {}},
+        {"frame length 0",
+         [](SimKnobs& k) { k.bad_length = 0; },
+         QStringLiteral("The logger sent a reply frame of length 0 (allowed: 1 to 100000000)") + outOfStep,
+         {}},
+        {"huge frame length",
+         [](SimKnobs& k) { k.bad_length = 4294967295LL; },
+         QStringLiteral("The logger sent a reply frame of length 4294967295 (allowed: 1 to 100000000)") + outOfStep,
+         {}},
         // A stray start byte makes the real start byte and three length bytes a length of thousands.
         {"stray header", [](SimKnobs& k) { k.stray_bytes = QByteArray("\xAA", 1); },
-         QStringLiteral("The logger's reply frame did not complete within "), QStringLiteral(" bytes arrived)") + outOfStep},
+         QStringLiteral("The logger's reply frame did not complete within "),
+         QStringLiteral(" bytes arrived)") + outOfStep},
     };
     int n = 42;
     for (const Case& c : cases) {
@@ -219,7 +224,7 @@ TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
         QCoreApplication::processEvents();
         ASSERT_EQ(w.prompts.seen.size(), 1) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
         const QString text = w.prompts.seen[0].text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Socket: ") + c.reasonStart)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(c.reasonStart)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(c.reasonEnd)) << text.toStdString();
         EXPECT_TRUE(w.address()->isEnabled());
     }
@@ -465,4 +470,23 @@ TEST(TransparentMode, SwitchTurnsAllRs485CpusOverAndBack)
     QTest::mouseClick(sw, Qt::LeftButton);
     EXPECT_FALSE(sw->isSwitchedOn());
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+}
+
+// A new connection that stops in "Connected - Init" (no firmware version) is to the new logger: the title
+// does not name the logger of the connection before.
+TEST(Connection, TheTitleNamesTheLoggerBeingConnected)
+{
+    Logger first(65);
+    Logger second(66, [](SimKnobs& k) {
+        k.reply_overrides.insert(QStringLiteral("sys_get_software_version"), QByteArray()); // no answer
+    });
+    Window w;
+    w.connectTo(address(65));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
+    w.click("pushButton_connect_disconnect");
+    w.expectSilence();
+    w.connectTo(address(66));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_INIT);
+    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Logger ") + address(66).toString()
+                                           + QStringLiteral(" - Talvo-VKD V2.19 Connected - Init"));
 }

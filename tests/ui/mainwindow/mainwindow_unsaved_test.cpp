@@ -39,8 +39,7 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-const QMessageBox::StandardButtons kSaveDiscardCancel =
-    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+const QMessageBox::StandardButtons kSaveDiscardCancel = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
 
 } // namespace
 
@@ -173,4 +172,29 @@ TEST(UnsavedChanges, NewOpenAndConnectAskAndCancelKeepsTheEdits)
     // Then the new configuration replaced it.
     EXPECT_FALSE(canEnabled(w, 6));
     EXPECT_EQ(w.window->windowTitle(), unsavedTitle(QString(), false, "Disconnected"));
+}
+
+// Connect and disconnect at once, before the records that the logger sent during the connect steps are handled:
+// they are the logger's configuration, not an edit, so nothing is unsaved afterwards.
+TEST(UnsavedChanges, RecordsHandledAfterAQuickDisconnectAreNoEdit)
+{
+    Logger logger(93);
+    Window w;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // An empty configuration on screen, so that the logger's differs from it.
+        w.click("pushButton_new_empty_configuration");
+        ASSERT_FALSE(w.window->isConfigurationModified());
+        w.connectTo(address(93));
+        ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
+        w.click("pushButton_connect_disconnect");
+        ASSERT_EQ(w.controller.getState(), APP_STA_DISCONN);
+        vkdtest::wait_until([] { return false; }, 300); // the records, if still queued, are handled now
+        EXPECT_FALSE(w.window->isConfigurationModified());
+        EXPECT_FALSE(w.window->windowTitle().contains(QLatin1Char('*'))) << w.window->windowTitle().toStdString();
+        ASSERT_TRUE(vkdtest::wait_until([&] { return logger.connectionCount() == 0; }));
+    }
+    w.prompts.seen.clear();
+    EXPECT_TRUE(w.window->close());
+    EXPECT_TRUE(w.prompts.seen.isEmpty());
 }

@@ -145,6 +145,7 @@ void Logger_CAN_View::on_pushButton_send_msg_clicked()
     if (data.isEmpty())
         data = "00";
     if (!data_handler->cmd_send_can_msg(can_nr, ui->checkBox_29_bit->isChecked() ? 1 : 0,
-                                        ui->checkBox_rtr->isChecked() ? 1 : 0, id, uint8_t(length), data))
+                                        ui->checkBox_rtr->isChecked() ? 1 : 0, id, uint8_t(length), data)
+        && !data_handler->failure_already_said())
         prompt::warning(this, QStringLiteral("Warning"), data_handler->last_error);
 }

@@ -329,6 +329,8 @@ void Logger_EtherCAT_View::on_pushButton_show_ecat_details_clicked()
     const int n = usable(countReply) && !countArgs.isEmpty() ? to_int32(countArgs.at(0)) : 0;
     qDebug() << "SlaveCount" << n;
     if (n < 1 || n > MAX_SLAVES) {
+        if (facade->failure_already_said())
+            return;
         prompt::warning(this, QStringLiteral("Warning"),
                         QStringLiteral("The EtherCAT master reported %1 slaves (1 to %2 expected): the configuration "
                                        "was not changed.")

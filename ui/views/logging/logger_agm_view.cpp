@@ -171,7 +171,7 @@ void Logger_AGM_View::read_orienattion_value()
         }
     }
     // A read that failed because the connection ended says nothing of its own: the connection box says why.
-    if (!message.isEmpty() && facade->lost_connection_reason().isEmpty())
+    if (!message.isEmpty() && !facade->failure_already_said())
         prompt::warning(this, QStringLiteral("Warning"), message);
 }
 
@@ -200,7 +200,8 @@ void Logger_AGM_View::on_pushButton_save_logger_orientation_clicked()
         message = get_cmd_response_error_text(reply);
     else
         message = QStringLiteral("CMD-Response error.\r\n Response: %1.").arg(cmd_response_text(reply));
-    prompt::warning(this, QStringLiteral("Warning"), message);
+    if (!facade->failure_already_said())
+        prompt::warning(this, QStringLiteral("Warning"), message);
 }
 
 void Logger_AGM_View::on_pushButton_read_logger_orientation_clicked()

@@ -54,7 +54,8 @@ void Logger_Main_View::request_logfile_infos()
 
     table->setRowCount(0);
     if (!error.isEmpty()) {
-        prompt::warning(this, warningTitle(), error);
+        if (!facade->failure_already_said())
+            prompt::warning(this, warningTitle(), error);
     } else {
         show_logfiles(files.names, files.sizes);
         table->setFocus();
@@ -107,7 +108,8 @@ void Logger_Main_View::gather_disc_space_info()
             ui->label_free_disc_space->setText(logging_replies::free_space_text(args.at(0)));
     }
     if (!error.isEmpty()) {
-        prompt::warning(this, warningTitle(), error);
+        if (!facade->failure_already_said())
+            prompt::warning(this, warningTitle(), error);
         return;
     }
     request_logfile_infos();
@@ -171,7 +173,8 @@ void Logger_Main_View::on_pushButton_delete_selected_logfile_clicked()
         break;
     }
     if (!error.isEmpty()) {
-        prompt::warning(this, warningTitle(), error);
+        if (!facade->failure_already_said())
+            prompt::warning(this, warningTitle(), error);
         return;
     }
     request_logfile_infos();

@@ -220,7 +220,7 @@ void Logger_LTE_view::on_pushButton_save_configuration_clicked()
     r.buttons = QMessageBox::Yes | QMessageBox::No;
     if (prompter().prompt(r) != QMessageBox::Yes)
         return;
-    if (!facade->cmd_write_lte_config(text))
+    if (!facade->cmd_write_lte_config(text) && !facade->failure_already_said())
         prompt::warning(this, QStringLiteral("Warning"), facade->last_error);
 }
 
@@ -240,8 +240,9 @@ void Logger_LTE_view::on_pushButton_read_configuration_clicked()
     reset_settings_widgets();
     QString text;
     if (!facade->cmd_read_lte_config(&text)) {
-        prompt::warning(this, QStringLiteral("Warning"),
-                        QStringLiteral("Error reading lte-configuration.\r\n%1").arg(facade->last_error));
+        if (!facade->failure_already_said())
+            prompt::warning(this, QStringLiteral("Warning"),
+                            QStringLiteral("Error reading lte-configuration.\r\n%1").arg(facade->last_error));
         return;
     }
     apply_settings_text(text);
@@ -311,7 +312,7 @@ void Logger_LTE_view::on_pushButton_restart_lte_clicked()
     if (facade->cmd_restart_lte()) {
         ui->pushButton_restart_lte->setEnabled(false);
         restart_timer->start(RESTART_LOCK_MS);
-    } else {
+    } else if (!facade->failure_already_said()) {
         prompt::warning(this, QStringLiteral("Warning"), QStringLiteral("Failed to restart lte."));
     }
 }

@@ -367,8 +367,9 @@ void Logger_RS485_View::on_pushButton_show_n5tap_details_clicked()
     uint8_t oneWireStatus = 0, termination = 0;
     if (!facade->cmd_get_n5tap_channel_infos(port, row, &moduleUuid, &oneWireUuid, &oneWireStatus, &termination,
                                              &bootloader, &firmware, &hardware)) {
-        prompt::warning(this, QStringLiteral("Warning"),
-                        QStringLiteral("Unable to read details.\r\n%1").arg(facade->last_error));
+        if (!facade->failure_already_said())
+            prompt::warning(this, QStringLiteral("Warning"),
+                            QStringLiteral("Unable to read details.\r\n%1").arg(facade->last_error));
     } else {
         auto* details = new DialogN5Tap_Channel_Details(this, row, ted, moduleUuid, oneWireUuid, oneWireStatus,
                                                         termination, bootloader, firmware, hardware);

@@ -102,6 +102,16 @@ void DialogCmdProgressPoll::appendLogPiece(const char* pattern, const QByteArray
 
 void DialogCmdProgressPoll::slotTimerTriggered()
 {
+    // The timer goes on while a poll waits for the logger; a second poll meanwhile would count the time twice.
+    if (polling)
+        return;
+    polling = true;
+    pollAndShow();
+    polling = false;
+}
+
+void DialogCmdProgressPoll::pollAndShow()
+{
     ProcStatusReply r = pollProcStatus();
     elapsed_ms += uint32_t(poll_interval_ms);
     const bool timedOut = elapsed_ms > timeout_ms;

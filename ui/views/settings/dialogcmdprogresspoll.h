@@ -82,6 +82,9 @@ private:
     uint32_t timeout_ms;
     uint32_t elapsed_ms = 0;
     int poll_interval_ms;
+    bool polling = false; // a poll waits for the logger
+    // One poll and what it shows (slotTimerTriggered without its guard).
+    void pollAndShow();
     QPointer<Logger_Data_Handler_Class> data_handler;
     QString log_text;
     ProcessCmdTimeouts cmd_timeouts;

@@ -135,6 +135,12 @@ void LoggerSettingsView::warn(const QString& text)
     prompt::warning(this, QStringLiteral("Warning"), text);
 }
 
+void LoggerSettingsView::warnReply(const QString& text)
+{
+    if (!data_handler->failure_already_said())
+        warn(text);
+}
+
 void LoggerSettingsView::openProcessDialog(DialogCmdProgressPoll* dialog)
 {
     dialog->setCommandTimeouts(timeouts.process_cmds);

@@ -81,6 +81,8 @@ private:
     void readPair(const QString& cmd, int timeout_ms, const QString& noReplyText, const QString& key, QLineEdit* first,
                   QLineEdit* second);
     void warn(const QString& text);
+    // The warning about a command's reply, unless the failure is told already (see the facade).
+    void warnReply(const QString& text);
     void setClockLabelsEnabled(bool enabled);
     void setClockLabelsVisible(bool visible);
     // Shows a process dialog without parent and without making it modal; it ends itself.

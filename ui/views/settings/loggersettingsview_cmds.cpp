@@ -19,13 +19,13 @@ QString unknownResponse(const QByteArray& reply)
 bool LoggerSettingsView::judgeSetting(const QByteArray& reply, const QString& noReplyText)
 {
     if (reply.isEmpty())
-        warn(noReplyText);
+        warnReply(noReplyText);
     else if (is_cmd_response_ok(reply))
         return true;
     else if (is_cmd_response_error(reply))
-        warn(get_cmd_response_error_text(reply));
+        warnReply(get_cmd_response_error_text(reply));
     else
-        warn(QStringLiteral("CMD-Response error.\r\n Response: %1.").arg(cmd_response_text(reply)));
+        warnReply(QStringLiteral("CMD-Response error.\r\n Response: %1.").arg(cmd_response_text(reply)));
     return false;
 }
 
@@ -56,16 +56,16 @@ void LoggerSettingsView::readPair(const QString& cmd, int timeout_ms, const QStr
     first->clear();
     second->clear();
     if (reply.isEmpty()) {
-        warn(noReplyText);
+        warnReply(noReplyText);
         return;
     }
     if (is_cmd_response_error(reply)) {
-        warn(get_cmd_response_error_text(reply));
+        warnReply(get_cmd_response_error_text(reply));
         return;
     }
     const QStringList args = get_cmd_response_args(reply);
     if (get_cmd_response_key(reply) != key || args.size() != 2) {
-        warn(unknownResponse(reply));
+        warnReply(unknownResponse(reply));
         return;
     }
     first->setText(args.at(0).trimmed());
@@ -122,16 +122,16 @@ void LoggerSettingsView::on_pushButtDbgLvlRead_clicked()
 {
     const QByteArray reply = send(QStringLiteral("sys_get_debug_lvl_nfo()\r\n"), timeouts.get_debug_lvl_ms);
     if (reply.isEmpty()) {
-        warn(QStringLiteral("No CMD-Response. (sys_get_debug_lvl_nfo)"));
+        warnReply(QStringLiteral("No CMD-Response. (sys_get_debug_lvl_nfo)"));
         return;
     }
     if (is_cmd_response_error(reply)) {
-        warn(get_cmd_response_error_text(reply));
+        warnReply(get_cmd_response_error_text(reply));
         return;
     }
     const settings::DebugLevelsReply r = settings::parseDebugLevelsReply(reply);
     if (!r.threeArguments) {
-        warn(unknownResponse(reply));
+        warnReply(unknownResponse(reply));
         return;
     }
     for (int i = 0; i < settings::kDebugLevelCount; ++i) {
@@ -143,7 +143,7 @@ void LoggerSettingsView::on_pushButtDbgLvlRead_clicked()
         level_boxes[i]->setEnabled(true);
     }
     if (!r.lastIsNumber)
-        warn(unknownResponse(reply));
+        warnReply(unknownResponse(reply));
 }
 
 void LoggerSettingsView::on_pushButton_rtc_read_clicked()
@@ -202,7 +202,7 @@ void LoggerSettingsView::on_pushButton_rtc_read_clicked()
         setClockLabelsEnabled(true);
     } else {
         setClockLabelsEnabled(false);
-        warn(message);
+        warnReply(message);
     }
 }
 

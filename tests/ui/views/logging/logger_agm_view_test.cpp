@@ -173,7 +173,7 @@ TEST(LoggerAgmView, OrientationReplies)
          false, 1, none},
         {"orient=5,1,0,0,0,0,0,0,0,0", "Invalid CMD-Response.\r\n Response: orient=5,1,0,0,0,0,0,0,0,0.", false, 1,
          none},
-        {"ERROR=-1103", "ERROR_CODE_INAVLID_CMD", false, 1, none},
+        {"ERROR=-1103", "The logger refused the command as invalid (ERROR_CODE_INAVLID_CMD).", false, 1, none},
         {QByteArray(), "No CMD-Response. (AGM Orientation)", false, 1, none},
         // Flags of 1 or more count as set; the hidden magnetometer flags too.
         {orientationReply("24,0,2,0,0,0,0,0,0,1,7"),
@@ -244,7 +244,7 @@ TEST(LoggerAgmView, WriteFailuresAreShown)
     };
     const Case cases[] = {
         {QByteArray(), "No CMD-Response. (set_orientation)"},
-        {"ERROR=-1103", "ERROR_CODE_INAVLID_CMD"},
+        {"ERROR=-1103", "The logger refused the command as invalid (ERROR_CODE_INAVLID_CMD)."},
         {"orientation=1", "CMD-Response error.\r\n Response: orientation=1."},
     };
     int n = 51;

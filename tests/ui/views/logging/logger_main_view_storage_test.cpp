@@ -119,7 +119,12 @@ TEST(LoggerMainViewStorage, RepliesThatAreNoListOrNoStorage)
     };
     const QList<Case> cases = {
         {"sys_get_logfiles", QByteArray(), "No CMD-Response. (sys_get_logfiles)", "*", 1, {}},
-        {"sys_get_logfiles", "ERROR=-1105", "ERROR_CODE_FILE_NOT_FOUND", "*", 1, {}},
+        {"sys_get_logfiles",
+         "ERROR=-1105",
+         "The logger did not find the file (ERROR_CODE_FILE_NOT_FOUND).",
+         "*",
+         1,
+         {}},
         {"sys_get_logfiles", "files=a,1\r\n", "Unknown CMD-Response.\r\n Response: files=a,1\r\n.", "*", 1, {}},
         {"sys_get_logfiles", "logfiles=\r\n", nullptr, "*", 1, {}},
         {"sys_get_logfiles",
@@ -256,7 +261,8 @@ TEST(LoggerMainViewStorage, DeleteAsksThenDeletesInOrderAndStopsAtTheFirstError)
     del->click();
     EXPECT_EQ(env.commands("sys_delete_logfile"), 2);
     EXPECT_EQ(env.prompts.seen.last().kind, PromptRequest::Warning);
-    EXPECT_EQ(env.prompts.seen.last().text, QStringLiteral("ERROR_CODE_FILE_NOT_FOUND"));
+    EXPECT_EQ(env.prompts.seen.last().text,
+              QStringLiteral("The logger did not find the file (ERROR_CODE_FILE_NOT_FOUND)."));
     EXPECT_EQ(env.commands("sys_get_logfiles"), 0);
     EXPECT_EQ(p.table()->rowCount(), 20);
     EXPECT_TRUE(QFile::exists(dir + QLatin1Char('/') + name(17)));

@@ -237,7 +237,10 @@ TEST(SettingsPage, DebugLevelRows)
         {"x=1,2,x", {1, 2, 2}, {true, true, false}, unknown("x=1,2,x")},
         {"x=-1,5,4", {2, 5, 4}, {false, true, true}, {}},
         {"x=1,2", {2, 2, 2}, {false, false, false}, unknown("x=1,2")},
-        {"ERROR=-1103", {2, 2, 2}, {false, false, false}, "ERROR_CODE_INAVLID_CMD"},
+        {"ERROR=-1103",
+         {2, 2, 2},
+         {false, false, false},
+         "The logger refused the command as invalid (ERROR_CODE_INAVLID_CMD)."},
         {"x=6,6,6", {-1, -1, -1}, {true, true, true}, {}},
     };
     for (const Case& c : cases) {
@@ -262,7 +265,7 @@ TEST(SettingsPage, DebugLevelRows)
     f.clearCommands();
     f.click("pushButtDbgLvlWrite");
     EXPECT_EQ(f.commands(), QList<QByteArray>{"sys_set_debug_lvl(-1,-1,-1)\r\n"});
-    EXPECT_EQ(f.takeMessages(), QStringList{"ERROR_CODE_INAVLID_CMD"});
+    EXPECT_EQ(f.takeMessages(), QStringList{"The logger refused the command as invalid (ERROR_CODE_INAVLID_CMD)."});
 
     // Levels chosen by the user reach the logger.
     f.clearCommands();
@@ -377,5 +380,6 @@ TEST(SettingsPage, SettingCommandWithAnotherReply)
         EXPECT_EQ(r.title, QStringLiteral("Warning"));
         EXPECT_EQ(r.buttons, QMessageBox::Ok);
     }
-    EXPECT_EQ(f.takeMessages(), (QStringList{"CMD-Response error.\r\n Response: vbat_out=1.", "-4711"}));
+    EXPECT_EQ(f.takeMessages(),
+              (QStringList{"CMD-Response error.\r\n Response: vbat_out=1.", "The logger reported error -4711."}));
 }

@@ -1,0 +1,241 @@
+#include "fault_proxy.h"
+
+#include "cmd_frame.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vkdtest {
+
+namespace {
+constexpr quint16 kCmdPort = 19867;
+constexpr quint16 kLivePort = 19860;
+
+// Closes `s` with a reset rather than an orderly close, as a network fault does.
+void reset(QTcpSocket* s)
+{
+    if (!s)
+        return;
+    if (s->socketDescriptor() >= 0) {
+        linger l{1, 0};
+        ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    s->abort();
+}
+} // namespace
+
+struct FaultProxy::Impl {
+    struct Pair {
+        QPointer<QTcpSocket> client, upstream;
+        quint16 port = 0;
+        cmd_frame::Receiver commands;
+        QByteArray pending; // from the client, before the upstream connection stands
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+};
+
+FaultProxy::FaultProxy(const QHostAddress& a, const QHostAddress& t) : addr(a), target(t) {}
+
+FaultProxy::~FaultProxy()
+{
+    quit();
+    wait();
+}
+
+bool FaultProxy::start_listening()
+{
+    start();
+    ready.acquire();
+    EXPECT_TRUE(listening) << "the fault proxy cannot listen at " << addr.toString().toStdString();
+    return listening;
+}
+
+void FaultProxy::reset_command_connections()
+{
+    QMetaObject::invokeMethod(
+        context, [this] { reset_pairs(true); }, Qt::BlockingQueuedConnection);
+}
+
+void FaultProxy::reset_all_connections()
+{
+    QMetaObject::invokeMethod(
+        context, [this] { reset_pairs(false); }, Qt::BlockingQueuedConnection);
+}
+
+void FaultProxy::reset_pairs(bool command_port_only)
+{
+    for (auto& p : impl->pairs) {
+        if (command_port_only && p->port != kCmdPort)
+            continue;
+        reset(p->client);
+        reset(p->upstream);
+    }
+}
+
+void FaultProxy::run()
+{
+    QObject object;
+    Impl state;
+    context = &object;
+    impl = &state;
+    QTcpServer cmd_server, live_server;
+    listening = cmd_server.listen(addr, kCmdPort) && live_server.listen(addr, kLivePort);
+    ready.release();
+    if (!listening)
+        return;
+
+    // Passes `data` on to `to` after the latency, unless the proxy is silent.
+    const auto pass = [this](QPointer<QTcpSocket> to, const QByteArray& data) {
+        if (silent.load() || data.isEmpty())
+            return;
+        const int delay = latency_ms.load();
+        if (delay <= 0) {
+            if (to)
+                to->write(data);
+            return;
+        }
+        QTimer::singleShot(delay, to.data(), [to, data] {
+            if (to)
+                to->write(data);
+        });
+    };
+
+    const auto take = [&](QTcpServer* server, quint16 port) {
+        QObject::connect(server, &QTcpServer::newConnection, &object, [&, server, port] {
+            while (QTcpSocket* client = server->nextPendingConnection()) {
+                auto pair = std::make_unique<Impl::Pair>();
+                Impl::Pair* p = pair.get();
+                state.pairs.push_back(std::move(pair));
+                p->port = port;
+                p->client = client;
+                auto* upstream = new QTcpSocket(client);
+                p->upstream = upstream;
+                QObject::connect(upstream, &QTcpSocket::connected, &object, [p, pass] {
+                    pass(p->upstream, p->pending);
+                    p->pending.clear();
+                });
+                QObject::connect(upstream, &QTcpSocket::readyRead, &object,
+                                 [p, pass] { pass(p->client, p->upstream->readAll()); });
+                QObject::connect(client, &QTcpSocket::readyRead, &object, [this, p, pass] {
+                    const QByteArray in = p->client->readAll();
+                    if (p->port == kCmdPort && reset_at_command.load() > 0) {
+                        bool reset_now = false;
+                        p->commands.feed(in.constData(), in.size(), [&](const QByteArray&) {
+                            if (commands.fetch_add(1) + 1 == reset_at_command.load())
+                                reset_now = true;
+                        });
+                        if (reset_now) {
+                            reset_pairs(false);
+                            return;
+                        }
+                    } else if (p->port == kCmdPort) {
+                        p->commands.feed(in.constData(), in.size(), [&](const QByteArray&) { commands.fetch_add(1); });
+                    }
+                    if (p->upstream->state() == QAbstractSocket::ConnectedState)
+                        pass(p->upstream, in);
+                    else
+                        p->pending += in;
+                });
+                // Either side's end ends the other.
+                QObject::connect(client, &QTcpSocket::disconnected, &object, [p] {
+                    if (p->upstream)
+                        p->upstream->disconnectFromHost();
+                });
+                QObject::connect(upstream, &QTcpSocket::disconnected, &object, [p] {
+                    if (p->client)
+                        p->client->disconnectFromHost();
+                });
+                upstream->connectToHost(target, port);
+            }
+        });
+    };
+    take(&cmd_server, kCmdPort);
+    take(&live_server, kLivePort);
+    exec();
+    for (auto& p : state.pairs)
+        delete p->client.data();
+    impl = nullptr;
+    context = nullptr;
+}
+
+HttpServerStandIn::~HttpServerStandIn()
+{
+    quit();
+    wait();
+}
+
+bool HttpServerStandIn::start_listening()
+{
+    start();
+    ready.acquire();
+    EXPECT_TRUE(listening) << "the web server stand-in cannot listen at " << addr.toString().toStdString();
+    return listening;
+}
+
+void HttpServerStandIn::run()
+{
+    QTcpServer cmd_server, live_server;
+    listening = cmd_server.listen(addr, kCmdPort) && live_server.listen(addr, kLivePort);
+    ready.release();
+    if (!listening)
+        return;
+    // A page with a character outside ASCII, as real error pages have: its bytes may look like a frame start.
+    static const QByteArray page = QByteArrayLiteral(
+        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"
+        "<html><body><h1>400 Bad Request</h1><p>Se\xC3\xB1or \xC2\xAA request no es "
+        "v\xC3\xA1lido.</p></body></html>\r\n");
+    for (QTcpServer* server : {&cmd_server, &live_server}) {
+        QObject::connect(server, &QTcpServer::newConnection, server, [server] {
+            while (QTcpSocket* s = server->nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->readAll();
+                    s->write(page);
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    exec();
+}
+
+NeverAcceptingListener::NeverAcceptingListener(const QHostAddress& address, quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(address.toIPv4Address());
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+        || ::listen(listener, 0) != 0) {
+        ADD_FAILURE() << "cannot listen at " << address.toString().toStdString();
+        return;
+    }
+    // One connection that nobody accepts fills the queue; the handshakes of later ones are dropped.
+    filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ready = filler >= 0 && ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    EXPECT_TRUE(ready) << "cannot fill the queue of the listener at " << address.toString().toStdString();
+}
+
+NeverAcceptingListener::~NeverAcceptingListener()
+{
+    if (filler >= 0)
+        ::close(filler);
+    if (listener >= 0)
+        ::close(listener);
+}
+
+} // namespace vkdtest

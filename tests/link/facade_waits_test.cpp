@@ -1,0 +1,82 @@
+// Waiting for the logger on the GUI thread: events go on being handled, a second command that comes up meanwhile
+// waits its turn and gets its own reply, Cancel ends a wait at once, and a logger that answers late is called slow.
+#include "cmd_handler_class.h"
+#include "fault_proxy.h"
+#include "link_test_address.h"
+#include "logger_data_handler_class.h"
+#include "sim_logger_harness.h"
+#include "wait_until.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A command that a timer sends while another waits goes out after it; each caller gets its own reply.
+TEST(FacadeWaits, ACommandFromATimerDuringAWaitGoesOutAfterItWithItsOwnReply)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(200));
+    ASSERT_TRUE(link.sim->started());
+    vkdtest::FaultProxy proxy(linktest::address(201), linktest::address(200));
+    ASSERT_TRUE(proxy.start_listening());
+    ASSERT_TRUE(link.facade->connectLogger(linktest::address(201)));
+    proxy.latency_ms = 150;
+    Logger_Data_Handler_Class& f = *link.facade;
+    QByteArray inner;
+    QTimer::singleShot(50, [&] { inner = f.cmd_handler->send_cmd("get_mst_cpu_hw_version()\r\n", 3000); });
+    const QByteArray outer = f.cmd_handler->send_cmd("sys_get_software_version()\r\n", 3000);
+    EXPECT_EQ(outer, QByteArray("software_version=1,61"));
+    EXPECT_EQ(inner, QByteArray("mst_cpu_hw_version=3"));
+    const QList<SimLogger::Received> got = link.sim->received();
+    ASSERT_GE(got.size(), 2);
+    EXPECT_TRUE(got.at(got.size() - 2).payload.startsWith("sys_get_software_version"));
+    EXPECT_TRUE(got.last().payload.startsWith("get_mst_cpu_hw_version"));
+}
+
+// Cancel ends the wait at once; the failure needs no box of its own, and the next command is answered as usual.
+TEST(FacadeWaits, CancelEndsTheWaitAtOnce)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(202), [](SimKnobs& k) { k.no_text_reply = true; });
+    ASSERT_TRUE(link.sim->started());
+    ASSERT_TRUE(link.connect());
+    Logger_Data_Handler_Class& f = *link.facade;
+    QTimer::singleShot(200, [&] { f.cmd_handler->cancel_waits(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(f.cmd_handler->send_cmd("sys_get_software_version()\r\n", 20000).isEmpty());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(f.failure_already_said());
+    link.sim->setKnobs([](SimKnobs& k) { k.no_text_reply = false; });
+    EXPECT_TRUE(f.cmd_get_subsystems_rdy()) << f.last_error.toStdString();
+    EXPECT_FALSE(f.failure_already_said());
+}
+
+// The logger's replies come after the command gave up: the next time-out says that the logger answers too
+// slowly rather than not at all, and the commands after a late reply wait longer.
+TEST(FacadeWaits, ALateReplyIsToldAsASlowLogger)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(203));
+    ASSERT_TRUE(link.sim->started());
+    vkdtest::FaultProxy proxy(linktest::address(204), linktest::address(203));
+    ASSERT_TRUE(proxy.start_listening());
+    Logger_Data_Handler_Class& f = *link.facade;
+    LinkTimeouts t = vkdtest::silentLoggerTimeouts(); // 300 ms for a text command
+    f.set_timeouts(t);
+    ASSERT_TRUE(f.connectLogger(linktest::address(204)));
+    proxy.latency_ms = 250; // a round trip of 500 ms
+    EXPECT_FALSE(f.cmd_get_subsystems_rdy());
+    EXPECT_EQ(f.last_error, QStringLiteral("No CMD-Response. (sys_get_subsystems_rdy)"));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.cmd_handler->slowest_late_reply_ms() > 0; }));
+    // Now known to be slow: the next command waits long enough.
+    EXPECT_TRUE(f.cmd_get_subsystems_rdy()) << f.last_error.toStdString();
+    proxy.latency_ms = 1500; // slower than that
+    EXPECT_FALSE(f.cmd_get_subsystems_rdy());
+    EXPECT_TRUE(f.last_error.startsWith(
+        QStringLiteral(
+            "No CMD-Response. (sys_get_subsystems_rdy)\r\nThe logger at %1 answers too slowly: a reply came after ")
+            .arg(linktest::address(204).toString())))
+        << f.last_error.toStdString();
+}
+
+} // namespace

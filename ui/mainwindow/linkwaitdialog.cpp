@@ -1,0 +1,68 @@
+#include "linkwaitdialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LinkWaitDialog::LinkWaitDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LinkWaitDialog"));
+    setWindowTitle(QStringLiteral("Waiting for the logger"));
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("label_wait"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setMinimumWidth(320);
+    layout->addWidget(label);
+    auto* bar = new QProgressBar(this);
+    bar->setRange(0, 0); // how long it takes is not known
+    bar->setTextVisible(false);
+    layout->addWidget(bar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &LinkWaitDialog::reject);
+    layout->addWidget(buttons);
+    show_timer.setSingleShot(true);
+    connect(&show_timer, &QTimer::timeout, this, [this] {
+        if (depth > 0)
+            show();
+    });
+    linkwait::setIndicator(this);
+}
+
+LinkWaitDialog::~LinkWaitDialog()
+{
+    linkwait::clearIndicator(this);
+}
+
+void LinkWaitDialog::begin(const QString& what, const std::function<void()>& cancel)
+{
+    label->setText(what + QStringLiteral("..."));
+    cancel_waits = cancel;
+    if (depth++ == 0)
+        show_timer.start(ShowAfterMs);
+}
+
+void LinkWaitDialog::end()
+{
+    if (depth > 0 && --depth > 0)
+        return;
+    show_timer.stop();
+    cancel_waits = nullptr;
+    hide();
+}
+
+bool LinkWaitDialog::takesInput() const
+{
+    return isVisible();
+}
+
+void LinkWaitDialog::reject()
+{
+    // The dialog stays until the wait it shows has ended; the waits end at once.
+    if (cancel_waits)
+        cancel_waits();
+}

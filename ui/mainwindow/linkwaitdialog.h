@@ -1,0 +1,35 @@
+#pragma once
+#include "link_wait.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+class QLabel;
+
+// What the user sees while the program waits for the logger: after a short moment (a reply on a good network
+// never shows it), a modal window names what is awaited and offers Cancel. It keeps the rest of the program
+// from input while it is up, so the waits may then handle input, for the Cancel button.
+class LinkWaitDialog : public QDialog, public linkwait::Indicator {
+    Q_OBJECT
+public:
+    static constexpr int ShowAfterMs = 400;
+
+    explicit LinkWaitDialog(QWidget* parent);
+    ~LinkWaitDialog() override;
+
+    void begin(const QString& what, const std::function<void()>& cancel) override;
+    void end() override;
+    bool takesInput() const override;
+
+protected:
+    // Escape or the close box cancel, as the button does.
+    void reject() override;
+
+private:
+    QLabel* label;
+    QTimer show_timer;
+    std::function<void()> cancel_waits;
+    int depth = 0;
+};
