@@ -35,6 +35,7 @@ namespace dbctext {
 class LineReader;
 struct SignalLine;
 struct MuxValues;
+struct PassedOver;
 } // namespace dbctext
 
 class DBC_File_Parser {
@@ -74,4 +75,5 @@ private:
     std::vector<std::pair<int, QString>> m_warnings; // of the load in progress, with their line numbers
     std::vector<dbctext::SignalLine> m_signalLines;  // of the load in progress, one per record
     std::vector<dbctext::MuxValues> m_muxValues;     // of the load in progress
+    std::vector<dbctext::PassedOver> m_passedOver;   // of the load in progress: texts over several lines
 };
