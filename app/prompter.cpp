@@ -103,7 +103,7 @@ void warnings(QWidget* parent, const QString& title, const QString& lead, const 
             all << cut(list[i]);
         if (list.size() > kDetailed)
             all << QStringLiteral("... and %1 more.").arg(list.size() - kDetailed);
-        r.detailedText = all.join(QLatin1Char('\n'));
+        r.detailedText = all.join(QStringLiteral("\n\n")); // a blank line between warnings of several lines
     }
     r.text = lines.join(QStringLiteral("\r\n"));
     prompter().prompt(r);

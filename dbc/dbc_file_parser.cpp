@@ -554,8 +554,14 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
                 wide.add(lineNumber, line);
             continue;
         }
-        if (dbctext::startsWith(raw, "//"))
-            continue; // a note, as some files and editors write them: it changes nothing
+        if (dbctext::startsWith(raw, "//")) {
+            // A note, as some files and editors write them: it changes nothing, unless it is a message line
+            // made a note, whose signal lines then belong to no message.
+            const QStringView note = dbctext::trimmed(line).mid(2);
+            if (dbctext::equals(dbctext::firstItem(note), "BO_"))
+                state = MessageState::None;
+            continue;
+        }
         if (dbctext::beginsComment(line, raw)) {
             // A comment's lines are its text, whatever they begin with.
             state = MessageState::None;
