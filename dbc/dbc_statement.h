@@ -1,4 +1,7 @@
 #pragma once
+// Where a statement of a DBC file ends, when it may take more than its line: a comment, a value table, and
+// any statement whose text goes on over several lines.
+//
 // Where a comment statement (CM_) of a DBC file ends. Both passes of the reader take the same lines as one
 // comment: the first pass steps over them, so that a comment line that begins like a message is not read
 // as one, and the second pass reads the text.

@@ -1,7 +1,7 @@
 #pragma once
 // Text handling shared by the two passes of the DBC reader: decoding the file's bytes, walking its lines
 // and cutting a line into the blank-separated items the format is made of. Nothing here allocates per
-// line: views point into the decoded text or into one scratch buffer that is reused for every line.
+// line: views point into the decoded text, and the items' list is reused for every line.
 // The small helpers are inline on purpose: a 1 MB file has some 40,000 lines and 100,000 items.
 #include "quoted_text.h"
 
