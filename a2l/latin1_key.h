@@ -1,4 +1,6 @@
 #pragma once
+#include "quoted_text.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -9,15 +11,6 @@
 inline QString latin1Text(std::string_view text)
 {
     return QString::fromLatin1(text.data(), int(text.size()));
-}
-
-// How much of a text of the file a message quotes.
-constexpr int kQuotedLength = 60;
-
-// What stands for the rest of a text cut for a message.
-inline QString quotedRest(qint64 length)
-{
-    return QLatin1String("... (") + QString::number(length) + QLatin1String(" characters)");
 }
 
 // A text of the file as a message quotes it: whole up to kQuotedLength characters, else its first kQuotedLength
@@ -36,7 +29,7 @@ inline QString quotedText(const char* text)
 
 inline QString quotedText(const QString& text)
 {
-    return text.size() <= kQuotedLength ? text : text.left(kQuotedLength) + quotedRest(text.size());
+    return quotedText(QStringView(text));
 }
 
 // A query argument as the Latin-1 bytes the tree's names are made of, without a heap block for the usual

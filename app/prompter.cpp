@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include "quoted_text.h"
+
 namespace {
 
 class MessageBoxPrompter final : public Prompter {
@@ -24,6 +26,8 @@ public:
         QMessageBox box(icon, r.title, r.text, r.buttons, r.parent);
         if (!r.informativeText.isEmpty())
             box.setInformativeText(r.informativeText);
+        if (!r.detailedText.isEmpty())
+            box.setDetailedText(r.detailedText);
         if (r.defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(r.defaultButton);
         const int result = box.exec();
@@ -71,6 +75,38 @@ void warning(QWidget* parent, const QString& title, const QString& text)
 void critical(QWidget* parent, const QString& title, const QString& text)
 {
     show(PromptRequest::Critical, parent, title, text);
+}
+
+void warnings(QWidget* parent, const QString& title, const QString& lead, const QStringList& list)
+{
+    // The first few a box shows in its text, and how many its details hold: a list of many thousand lines
+    // would take a while to lay out and give no more.
+    constexpr int kShown = 5;
+    constexpr int kDetailed = 1000;
+    constexpr int kWarningLength = 600;
+    const auto cut = [](const QString& w) { return quotedText(w, kWarningLength); };
+    PromptRequest r;
+    r.kind = PromptRequest::Warning;
+    r.parent = parent;
+    r.title = title;
+    QStringList lines;
+    if (!lead.isEmpty())
+        lines << lead;
+    if (list.size() > kShown)
+        lines << QStringLiteral("%1 warnings, the first %2:").arg(list.size()).arg(kShown);
+    for (int i = 0; i < list.size() && i < kShown; ++i)
+        lines << cut(list[i]);
+    if (list.size() > kShown) {
+        lines << QStringLiteral("... and %1 more under Show Details.").arg(list.size() - kShown);
+        QStringList all;
+        for (int i = 0; i < list.size() && i < kDetailed; ++i)
+            all << cut(list[i]);
+        if (list.size() > kDetailed)
+            all << QStringLiteral("... and %1 more.").arg(list.size() - kDetailed);
+        r.detailedText = all.join(QStringLiteral("\n\n")); // a blank line between warnings of several lines
+    }
+    r.text = lines.join(QStringLiteral("\r\n"));
+    prompter().prompt(r);
 }
 
 bool question(QWidget* parent, const QString& title, const QString& text)

@@ -138,8 +138,17 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
     QString unescapedText;
     QStringView line;
     int lineNumber = 0;
+    size_t passedOver = 0;
     while (lines.next(line)) {
         ++lineNumber;
+        // The lines of a text that the first pass stepped over are no statements of their own here either.
+        while (passedOver < m_passedOver.size() && m_passedOver[passedOver].first < lineNumber)
+            ++passedOver;
+        if (passedOver < m_passedOver.size() && m_passedOver[passedOver].first == lineNumber) {
+            lines.restore(m_passedOver[passedOver].after);
+            lineNumber = m_passedOver[passedOver].last;
+            continue;
+        }
         if (!mayBeRead(line))
             continue;
         const QStringView first = dbctext::firstItem(line);
@@ -170,14 +179,23 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
             const QStringView text = comment.text;
             if (!dbctext::startsWith(text.mid(4), "SG_ "))
                 continue;
-            // "CM_ SG_ <id> <name> "<text>";", split at single blanks with empty pieces kept.
+            // "CM_ SG_ <id> <name> "<text>";", split at single blanks with empty pieces kept; a line end counts
+            // as a blank (the name, or the text, may stand on the next line).
             // (Short distances: a plain loop beats the vectorised search here.)
             QStringView pieces[4];
             int count = 0;
             qsizetype from = 0;
             for (qsizetype i = 0; i < text.size() && count < 4; ++i) {
-                if (text[i] == QLatin1Char(' ')) {
+                const QChar c = text[i];
+                if (c == QLatin1Char(' ') || c == QLatin1Char('\r')) {
                     pieces[count++] = text.mid(from, i - from);
+                    if (c == QLatin1Char('\r')) {
+                        // A blank line between them leaves no empty piece.
+                        while (i + 2 < text.size() && text[i + 1] == QLatin1Char('\n')
+                               && text[i + 2] == QLatin1Char('\r'))
+                            i += 2;
+                        ++i; // its line feed
+                    }
                     from = i + 1;
                 }
             }
@@ -185,9 +203,9 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
                 continue;
             quint32 id = 0;
             if (!dbctext::parseUInt32(pieces[2], id)) {
-                QString quoted = firstLine.toString();
+                QString quoted = dbctext::quotedLine(firstLine);
                 if (comment.further)
-                    quoted += comment.lastLine;
+                    quoted += dbctext::quotedLine(comment.lastLine);
                 last_error = QStringLiteral("DBC-File: Invalid Signal-Description MessageNr, \r\nline number %1 ( %2 )")
                                  .arg(QString::number(lineNumber), quoted);
                 return false;
@@ -197,34 +215,16 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
             continue;
         }
 
-        if (!dbctext::equals(first, "VAL_"))
+        if (!dbctext::equals(first, "VAL_") || !dbctext::hasMoreAfter(line, first))
             continue;
-        // A value table: read up to the line that ends with ";", nothing is kept.
-        QStringView text = line;
-        bool inPlace = dbctext::isSimplified(line);
-        if (!inPlace) {
-            statement.clear();
-            dbctext::appendSimplified(line, statement);
-            text = statement;
-        }
-        if (!dbctext::startsWith(text, "VAL_ "))
-            continue;
+        // A value table: read up to its ";" (or the next statement, when it has none); nothing is kept.
         const QStringView firstLine = line;
         const int firstNumber = lineNumber;
-        while (!text.endsWith(QLatin1Char(';'))) {
-            if (inPlace) {
-                statement = text.toString();
-                inPlace = false;
-            }
-            if (!lines.next(line)) {
-                warn("Value table without its closing ';' at the end of the file", firstNumber, firstLine);
-                break;
-            }
-            ++lineNumber;
-            statement += QLatin1String("\r\n");
-            dbctext::appendSimplified(line, statement);
-            text = statement;
-        }
+        const dbctext::StatementExtent extent = dbctext::readStatement(lines, line, lineNumber, true);
+        if (!extent.terminated && extent.atEnd)
+            warn("Value table without its closing ';' at the end of the file", firstNumber, firstLine);
+        else if (!extent.terminated)
+            warn("Value table without its closing ';'", firstNumber, firstLine);
     }
     return true;
 }

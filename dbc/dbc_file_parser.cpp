@@ -17,8 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using dbctext::Tokens;
-
 namespace {
 
 // A vehicle database is a few megabytes; a larger file is no DBC file, and its text would not fit a string.
@@ -31,7 +29,7 @@ constexpr qint32 kMaxBitLength = 64;
 QString lineError(QStringView what, int lineNumber, QStringView line)
 {
     return QStringLiteral("DBC-File: %1, line number %2 \r\n( %3 )")
-        .arg(what.toString(), QString::number(lineNumber), line.toString());
+        .arg(what.toString(), QString::number(lineNumber), dbctext::quotedLine(line));
 }
 
 bool endsWith(QStringView s, char c)
@@ -104,6 +102,10 @@ private:
     size_t m_next = 0;
 };
 
+// Where the signal lines that follow belong: to the open message, to a message left out (the pseudo message
+// of signals without a message, or one no frame can carry), or to no message.
+enum class MessageState { None, Open, LeftOut };
+
 struct OpenMessage {
     bool open = false;
     quint32 id = 0;
@@ -120,12 +122,29 @@ struct LineResult {
     QString note;
 };
 
-// The message identifiers beyond 11 bits written without the extended flag.
-struct WideIds {
+// Lines of one kind that one warning names: the first of them, and how many up to which line.
+struct LineRun {
     int count = 0;
     int firstNumber = 0;
     QStringView firstLine;
+    int lastNumber = 0;
+
+    void add(int number, QStringView line)
+    {
+        if (count++ == 0) {
+            firstNumber = number;
+            firstLine = line;
+        }
+        lastNumber = number;
+    }
 };
+
+// Whether the line lets a list go on to the next line: it ends with a comma.
+bool continuesList(QStringView line)
+{
+    const QStringView t = dbctext::trimmed(line);
+    return !t.isEmpty() && t.back() == QLatin1Char(',');
+}
 
 // A message line; opens the message it describes, or closes the open one.
 LineResult readMessage(const dbctext::Tokens& t, OpenMessage& message)
@@ -149,7 +168,8 @@ LineResult readMessage(const dbctext::Tokens& t, OpenMessage& message)
         return r;
     }
     const bool marked = (number & dbctext::kExtendedBit) != 0;
-    if (!marked && number > dbctext::kId29Mask) {
+    // Bit 29 or 30 set, with the extended flag or without: no frame carries such an identifier.
+    if ((number & ~dbctext::kExtendedBit) > dbctext::kId29Mask) {
         r.refusal = QStringLiteral("Message identifier %1 is beyond 29 bits, the message is left out").arg(number);
         return r;
     }
@@ -231,23 +251,46 @@ bool readIndicator(QStringView item, StreamingClass_DBC_Signal& s, bool& extende
     return true;
 }
 
-// A signal line of the open message into s. The items up to the position come from t; factor, range and
-// unit are read from the line itself, so that blanks inside their brackets and the unit's own blanks and
-// colons stay as written.
-LineResult readSignal(const dbctext::Tokens& t, QStringView line, UnitCache& units, StreamingClass_DBC_Signal& s,
-                      bool& extended)
+// The next item of a signal line at pos: its characters up to white space or ":" (which some writers put
+// right after a name, "SG_ A:0|8@1+"). pos moves past it.
+QStringView nextItem(QStringView line, qsizetype& pos)
+{
+    const auto separates = [](QChar c) { return c == QLatin1Char(':') || dbctext::isSpace(c); };
+    while (pos < line.size() && separates(line[pos]))
+        ++pos;
+    const qsizetype start = pos;
+    while (pos < line.size() && !separates(line[pos]))
+        ++pos;
+    return line.mid(start, pos - start);
+}
+
+// A signal line of the open message into s; pos is where its keyword ends. The items are read from the line
+// in their order, with or without blanks between them ("0|8@1+(2,1)[0|255]\"km\""): the name, the
+// multiplexer indicator, the position, factor and offset, the range and the unit; the receivers may be
+// missing. Blanks inside the brackets, and the unit's own blanks and colons, stay as written.
+LineResult readSignal(QStringView line, qsizetype pos, UnitCache& units, StreamingClass_DBC_Signal& s, bool& extended)
 {
     LineResult r;
-    if (t.size() < 7) {
+    const QStringView name = nextItem(line, pos);
+    const QStringView indicator = nextItem(line, pos);
+    const bool indicated = dbctext::equals(indicator, "M") || startsWith(indicator, 'm');
+    QStringView position = indicated ? nextItem(line, pos) : indicator;
+    const qsizetype bracket = dbctext::find(position, '(');
+    if (bracket >= 0) {
+        pos = position.data() + bracket - line.data();
+        position = position.left(bracket);
+    }
+    if (name.isEmpty() || position.isEmpty() || dbctext::trimmed(line.mid(pos)).isEmpty()) {
         r.error = "Invalid line-structure";
         return r;
     }
-    const int p = readIndicator(t.at(2), s, extended, r) ? 3 : 2; // the position item
-    if (r.error)
+    if (indicated) {
+        readIndicator(indicator, s, extended, r);
+        if (r.error)
+            return r;
+    }
+    if ((r.error = readPosition(position, s, r.refusal)))
         return r;
-    if ((r.error = readPosition(t.at(p), s, r.refusal)))
-        return r;
-    qsizetype pos = t.end(p);
     if (!readPair(line, pos, '(', ')', ',', s.factor, s.offset)) {
         r.error = "Unable to parse factor & offset";
         return r;
@@ -263,7 +306,7 @@ LineResult readSignal(const dbctext::Tokens& t, QStringView line, UnitCache& uni
         return r;
     }
     s.unit = units.unit(line.mid(pos + 1, close - pos - 1));
-    s.name = t.at(1).toString();
+    s.name = name.toString();
     return r;
 }
 
@@ -408,6 +451,7 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
         resolve_multiplexing();
     m_signalLines.clear();
     m_muxValues.clear();
+    m_passedOver.clear();
     if (last_error.isEmpty()) {
         // Each pass warns in line order; together they are put in order once.
         std::stable_sort(m_warnings.begin(), m_warnings.end(),
@@ -440,37 +484,62 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
     dbctext::Tokens tokens;
     UnitCache units;
     OpenMessage message;
-    WideIds wide;
+    MessageState state = MessageState::None;
+    LineRun wide;        // message identifiers beyond 11 bits written without the extended flag
+    LineRun outside;     // signal lines outside a message, since the last message line
+    bool goesOn = false; // the last line that was not blank or a note ended with a comma: a list goes on
+    const auto sayOutside = [&] {
+        if (outside.count == 1)
+            warn("Signal line outside a message, it is left out", outside.firstNumber, outside.firstLine);
+        else if (outside.count > 1)
+            warn(QStringLiteral("%1 signal lines outside a message are left out, from this line to line %2")
+                     .arg(outside.count)
+                     .arg(outside.lastNumber),
+                 outside.firstNumber, outside.firstLine);
+        outside = LineRun();
+    };
     QStringView line;
     int lineNumber = 0;
     while (lines.next(line)) {
         ++lineNumber;
-        // Most lines are told by their first item alone; only message and signal lines, and a first item
-        // with a colon (which leaves the line), need all items.
+        // Most lines are told by their first item alone; "BO_:" and "SG_:" count as their keyword.
         const QStringView raw = dbctext::firstItem(line);
         if (raw.isEmpty())
             continue; // a blank line ends no message: the next statement does
-        if (dbctext::beginsComment(line, raw)) {
-            // A comment's lines are its text, whatever they begin with.
-            message.open = false;
-            if (!dbctext::commentEndsOnItsLine(line))
-                dbctext::readComment(lines, line, lineNumber, nullptr);
-            continue;
-        }
-        if (dbctext::find(raw, ':') < 0) {
-            const bool messageLine = dbctext::equals(raw, "BO_");
-            if (!messageLine && (!dbctext::equals(raw, "SG_") || !message.open)) {
-                message.open = false; // any other line closes the message; a signal line outside one is skipped
+        const qsizetype colon = dbctext::find(raw, ':');
+        const QStringView keyword = colon < 0 ? raw : raw.left(colon);
+        if (dbctext::equals(keyword, "SG_")) {
+            goesOn = continuesList(line);
+            if (state == MessageState::None && dbctext::hasMoreAfter(line, raw))
+                outside.add(lineNumber, line); // (a keyword alone, as the list of symbols has them, is none)
+            if (state != MessageState::Open)
+                continue; // the signals of a message left out go with it
+            auto s = std::make_unique<StreamingClass_DBC_Signal>();
+            s->dlc = message.dlc;
+            s->msgId = message.id;
+            s->isExtended = message.extended;
+            bool extended = false;
+            const LineResult r = readSignal(line, keyword.data() + keyword.size() - line.data(), units, *s, extended);
+            if (r.error) {
+                last_error = lineError(QString::fromLatin1(r.error), lineNumber, line);
+                return false;
+            }
+            if (!r.refusal.isEmpty()) {
+                warn(r.refusal, lineNumber, line);
                 continue;
             }
-        }
-        tokens.split(line);
-        if (tokens.size() == 0) {
-            message.open = false;
+            if (!r.note.isEmpty())
+                warn(r.note, lineNumber, line);
+            if (extended)
+                warn("Extended multiplexing is read as simple multiplexing", lineNumber, line);
+            dbc_signals.append(s.release());
+            m_signalLines.push_back({lineNumber, line, message.written});
             continue;
         }
-        const QStringView first = tokens.at(0);
-        if (dbctext::equals(first, "BO_")) {
+        if (dbctext::equals(keyword, "BO_")) {
+            goesOn = false;
+            sayOutside();
+            tokens.split(line);
             const LineResult r = readMessage(tokens, message);
             if (r.error) {
                 last_error = lineError(QString::fromLatin1(r.error), lineNumber, line);
@@ -478,42 +547,50 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
             }
             if (!r.refusal.isEmpty())
                 warn(r.refusal, lineNumber, line);
+            state = message.open ? MessageState::Open : MessageState::LeftOut;
             if (message.open)
                 ++message_count;
-            if (message.open && message.extended != 0 && (message.written & dbctext::kExtendedBit) == 0
-                && wide.count++ == 0) {
-                wide.firstNumber = lineNumber;
-                wide.firstLine = line;
-            }
+            if (message.open && message.extended != 0 && (message.written & dbctext::kExtendedBit) == 0)
+                wide.add(lineNumber, line);
             continue;
         }
-        if (!message.open)
-            continue;
-        if (!dbctext::equals(first, "SG_")) {
-            message.open = false;
-            continue;
-        }
-        auto s = std::make_unique<StreamingClass_DBC_Signal>();
-        s->dlc = message.dlc;
-        s->msgId = message.id;
-        s->isExtended = message.extended;
-        bool extended = false;
-        const LineResult r = readSignal(tokens, line, units, *s, extended);
-        if (r.error) {
-            last_error = lineError(QString::fromLatin1(r.error), lineNumber, line);
-            return false;
-        }
-        if (!r.refusal.isEmpty()) {
-            warn(r.refusal, lineNumber, line);
+        if (dbctext::startsWith(raw, "//")) {
+            // A note, as some files and editors write them: it changes nothing, unless it is a message line
+            // made a note, whose signal lines then belong to no message.
+            const QStringView note = dbctext::trimmed(line).mid(2);
+            if (dbctext::equals(dbctext::firstItem(note), "BO_"))
+                state = MessageState::None;
             continue;
         }
-        if (!r.note.isEmpty())
-            warn(r.note, lineNumber, line);
-        if (extended)
-            warn("Extended multiplexing is read as simple multiplexing", lineNumber, line);
-        dbc_signals.append(s.release());
-        m_signalLines.push_back({lineNumber, line, message.written});
+        if (dbctext::beginsComment(line, raw)) {
+            // A comment's lines are its text, whatever they begin with.
+            state = MessageState::None;
+            goesOn = false;
+            if (!dbctext::commentEndsOnItsLine(line))
+                dbctext::readComment(lines, line, lineNumber, nullptr);
+            continue;
+        }
+        if (dbctext::isStatementKeyword(raw)) {
+            // Any other statement ends the message. Its texts may go over several lines, whatever those lines
+            // begin with: they are stepped over here, and the second pass steps over the same lines.
+            state = MessageState::None;
+            goesOn = false;
+            const int firstNumber = lineNumber;
+            const dbctext::StatementExtent extent = dbctext::readStatement(lines, line, lineNumber, false);
+            // A value table's extent is the second pass's to read and to warn about.
+            if (lineNumber > firstNumber && !dbctext::equals(keyword, "VAL_"))
+                m_passedOver.push_back({firstNumber, lineNumber, lines.mark()});
+            if (extent.openText && !dbctext::equals(keyword, "VAL_"))
+                warn("Text without its closing quote, the statement is passed over", firstNumber, line);
+            continue;
+        }
+        // A line that begins no statement: the rest of a list the line before left open (receivers written
+        // over two lines) keeps the message open; anything else ends it.
+        if (!goesOn && raw.front() != QLatin1Char(','))
+            state = MessageState::None;
+        goesOn = continuesList(line);
     }
+    sayOutside();
     if (wide.count == 1)
         warn("1 message identifier above 0x7FF is written without the extended flag (bit 31) and is read as a "
              "29-bit identifier",

@@ -3,8 +3,10 @@
 // each carrying the identifier, identifier format and DLC of its message. Only message lines (BO_),
 // signal lines (SG_), comments on signals (CM_ SG_), the float value types of signals (SIG_VALTYPE_) and
 // the switches of multiplexed signals (SG_MUL_VAL_) are interpreted; comments on anything else and
-// multi-line value descriptions (VAL_) are stepped over and every other line is passed over. A message's
-// signal lines run to the next statement: blank lines between them do not end it.
+// multi-line value descriptions (VAL_) and texts over several lines are stepped over and every other line
+// is passed over. A message's signal lines run to the next statement: blank lines, notes ("//") and the rest
+// of a receiver list between them do not end it; a signal line outside a message is left out with a warning.
+// A line ends at a line feed, a carriage return or both.
 //
 // Two passes over the file's text held in memory: the first makes the records, the second attaches the
 // comments, value types and multiplexing. The first error ends the load: the reader then holds no records
@@ -12,10 +14,12 @@
 // can pass over or read in a simpler way (extended multiplexing, a missing ";" at a statement's end, a
 // value type that does not fit its signal, identifiers beyond 11 bits without the extended flag) loads
 // with a warning that names the line in the same way; a message or signal that no frame can carry is left
-// out with such a warning. The reader shows nothing to the user.
+// out with such a warning. Warnings and errors quote at most the first 120 characters of their line. The
+// reader shows nothing to the user.
 //
 // Statements that name a message (CM_, SIG_VALTYPE_, SG_MUL_VAL_) name it as its message line writes it:
-// bit 31 tells the extended message from the standard one of the same number.
+// bit 31 tells the extended message from the standard one of the same number, and an identifier beyond 29
+// bits (the pseudo message of signals without a message among them) names none.
 //
 // Ownership: the reader owns the records of its latest load. They are freed by the next load, by a load
 // that fails and by the reader's end; whoever keeps signals beyond that copies them.
@@ -35,6 +39,7 @@ namespace dbctext {
 class LineReader;
 struct SignalLine;
 struct MuxValues;
+struct PassedOver;
 } // namespace dbctext
 
 class DBC_File_Parser {
@@ -74,4 +79,5 @@ private:
     std::vector<std::pair<int, QString>> m_warnings; // of the load in progress, with their line numbers
     std::vector<dbctext::SignalLine> m_signalLines;  // of the load in progress, one per record
     std::vector<dbctext::MuxValues> m_muxValues;     // of the load in progress
+    std::vector<dbctext::PassedOver> m_passedOver;   // of the load in progress: texts over several lines
 };

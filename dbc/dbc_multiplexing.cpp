@@ -45,7 +45,7 @@ void DBC_File_Parser::resolve_multiplexing()
             s.muxType = DBC_MUX_NONE;
             const dbctext::SignalLine& line = m_signalLines[size_t(i)];
             warn(QStringLiteral("%1 is a second multiplexor of message %2, read as a plain signal")
-                     .arg(s.name)
+                     .arg(quotedText(s.name))
                      .arg(line.writtenId),
                  line.number, line.text);
         }
@@ -60,7 +60,7 @@ void DBC_File_Parser::resolve_multiplexing()
                     leftOut[size_t(i)] = true;
                     warn(QStringLiteral("%1 of message %2 is multiplexed, but no SG_MUL_VAL_ names which of its %3 "
                                         "multiplexors switches it; it is left out")
-                             .arg(s.name)
+                             .arg(quotedText(s.name))
                              .arg(line.writtenId)
                              .arg(switches),
                          line.number, line.text);
@@ -70,12 +70,14 @@ void DBC_File_Parser::resolve_multiplexing()
             const QString switchName = values->switchName.toString();
             if (!multiplexor || multiplexor->name != switchName) {
                 leftOut[size_t(i)] = true;
-                const QString why = multiplexor ? QStringLiteral("not by the message's multiplexor %1").arg(multiplexor->name)
-                                                : QStringLiteral("but the message has no multiplexor");
+                const QString why =
+                    multiplexor
+                        ? QStringLiteral("not by the message's multiplexor %1").arg(quotedText(multiplexor->name))
+                        : QStringLiteral("but the message has no multiplexor");
                 warn(QStringLiteral("%1 of message %2 is multiplexed by %3, %4; it is left out")
-                         .arg(s.name)
+                         .arg(quotedText(s.name))
                          .arg(line.writtenId)
-                         .arg(switchName, why),
+                         .arg(quotedText(switchName), why),
                      values->number, values->text);
                 continue;
             }
@@ -83,9 +85,9 @@ void DBC_File_Parser::resolve_multiplexing()
             if (!values->single) {
                 warn(QStringLiteral("%1 of message %2 is multiplexed by %3 for the values %4; it is decoded only when "
                                     "%3 is %5")
-                         .arg(s.name)
+                         .arg(quotedText(s.name))
                          .arg(line.writtenId)
-                         .arg(switchName, values->values.toString())
+                         .arg(quotedText(switchName), quotedText(values->values))
                          .arg(values->first),
                      values->number, values->text);
             }

@@ -29,7 +29,65 @@ bool isStatementKeyword(QStringView item)
     return std::strstr(kKeywords, blanked) != nullptr;
 }
 
+bool beginsStatement(QStringView line, QStringView first)
+{
+    if (!isStatementKeyword(first))
+        return false;
+    const qsizetype colon = find(first, ':');
+    const QStringView keyword = colon < 0 ? first : first.left(colon);
+    if (equals(keyword, "BO_")) {
+        Tokens t;
+        t.split(line);
+        quint32 id = 0;
+        qint32 dlc = 0;
+        return t.size() >= 5 && parseUInt32(t.at(1), id) && parseInt32(t.at(3), dlc);
+    }
+    if (equals(keyword, "SG_"))
+        return find(line, '|') >= 0 && find(line, '@') >= 0;
+    return true;
+}
+
 namespace {
+
+// Whether the last character of line that is not white space is c.
+bool endsWith(QStringView line, char c)
+{
+    const QStringView t = trimmed(line);
+    return !t.isEmpty() && t.back() == QLatin1Char(c);
+}
+
+// A statement other than a comment read character by character, one line at a time: its texts and its ";".
+class StatementScan {
+public:
+    void feed(QStringView line)
+    {
+        for (qsizetype i = 0; i < line.size() && !m_terminated; ++i) {
+            const QChar c = line[i];
+            if (c == QLatin1Char('"') && !(m_inText && i > 0 && line[i - 1] == QLatin1Char('\\')))
+                m_inText = !m_inText;
+            else if (c == QLatin1Char(';') && !m_inText)
+                m_terminated = true;
+        }
+        if (m_inText && !trimmed(line).isEmpty())
+            m_semicolonAtEnd = endsWith(line, ';');
+    }
+
+    // Whether a further line, whose first item is item, belongs to the next statement instead.
+    bool endsBefore(QStringView line, QStringView item) const
+    {
+        if (m_inText && !m_semicolonAtEnd)
+            return false;
+        return beginsStatement(line, item);
+    }
+
+    bool inText() const { return m_inText; }
+    bool terminated() const { return m_terminated; }
+
+private:
+    bool m_inText = false;
+    bool m_terminated = false;
+    bool m_semicolonAtEnd = false; // in a text: its last line that is not blank ends with ";"
+};
 
 // The statement read character by character, one line at a time.
 class CommentScan {
@@ -91,12 +149,12 @@ public:
         }
     }
 
-    // Whether a further line that begins with `item` belongs to the next statement instead.
-    bool endsBefore(QStringView item) const
+    // Whether a further line, whose first item is item, belongs to the next statement instead.
+    bool endsBefore(QStringView line, QStringView item) const
     {
         if (m_state == State::InText && !m_semicolonAtEnd)
             return false;
-        return isStatementKeyword(item);
+        return beginsStatement(line, item);
     }
 
     State state() const { return m_state; }
@@ -201,7 +259,7 @@ CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumb
         if (!lines.next(line))
             break;
         const QStringView item = firstItem(line);
-        if (!item.isEmpty() && scan.endsBefore(item))
+        if (!item.isEmpty() && scan.endsBefore(line, item))
             break;
         ++lineNumber;
         if (buffer) {
@@ -237,6 +295,40 @@ CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumb
     }
     result.terminated = scan.terminated();
     result.escaped = scan.escaped();
+    return result;
+}
+
+StatementExtent readStatement(LineReader& lines, QStringView first, int& lineNumber, bool toSemicolon)
+{
+    StatementScan scan;
+    scan.feed(first);
+    const auto goesOn = [&] { return !scan.terminated() && (scan.inText() || toSemicolon); };
+    StatementExtent result;
+    // The statement as far as its last line that is not blank: where it ends when no ";" ends it.
+    LineReader::Mark kept = lines.mark();
+    int keptNumber = lineNumber;
+    QStringView line;
+    while (goesOn()) {
+        if (!lines.next(line)) {
+            result.atEnd = true;
+            break;
+        }
+        const QStringView item = firstItem(line);
+        if (!item.isEmpty() && scan.endsBefore(line, item))
+            break;
+        ++lineNumber;
+        scan.feed(line);
+        if (!item.isEmpty()) {
+            kept = lines.mark();
+            keptNumber = lineNumber;
+        }
+    }
+    if (goesOn()) {
+        lines.restore(kept);
+        lineNumber = keptNumber;
+    }
+    result.terminated = scan.terminated();
+    result.openText = scan.inText();
     return result;
 }
 

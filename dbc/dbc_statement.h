@@ -1,4 +1,7 @@
 #pragma once
+// Where a statement of a DBC file ends, when it may take more than its line: a comment, a value table, and
+// any statement whose text goes on over several lines.
+//
 // Where a comment statement (CM_) of a DBC file ends. Both passes of the reader take the same lines as one
 // comment: the first pass steps over them, so that a comment line that begins like a message is not read
 // as one, and the second pass reads the text.
@@ -21,6 +24,10 @@ namespace dbctext {
 // Whether item, the first item of a line, is one of the keywords that begin a statement of the format
 // ("BU_:" counts as "BU_").
 bool isStatementKeyword(QStringView item);
+
+// Whether line, whose first item is first, begins a statement: its first item is a keyword, and a message
+// or signal line has the shape of one. ("BO_ 711 is the id of ..." in a comment's text begins none.)
+bool beginsStatement(QStringView line, QStringView first);
 
 // Whether more than white space follows first, the first item of line. (A keyword alone on its line is
 // no statement: the list of the symbols that a file uses, NS_, has one a line.)
@@ -62,6 +69,30 @@ struct CommentStatement {
 // lines and counts each in lineNumber, leaving lines at the line after the statement. With buffer, text,
 // open and close are given (text points into first or into buffer); without, only the extent is found.
 CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumber, QString* buffer);
+
+// Where a statement other than a comment ends. Its texts stand between double quotes ("\"" is a quote of a
+// text); a text may go over several lines, and so does the statement then (a BA_ string that holds message
+// and signal lines). With toSemicolon (a value table) the statement also goes on to its ";" outside a text.
+// A line that begins another statement ends it all the same, unless the line before it stands inside a text
+// and does not end with ";": that is what a text without its closing quote (or a statement without its ";")
+// looks like.
+struct StatementExtent {
+    bool terminated = false; // ended by ";"
+    bool openText = false;   // a text is left without its closing quote
+    bool atEnd = false;      // the text of the file ended first
+};
+
+// Reads the statement whose first line, `first`, lines gave last: takes its further lines from lines and
+// counts each in lineNumber, leaving lines at the line after the statement (blank lines at its end are not
+// part of it).
+StatementExtent readStatement(LineReader& lines, QStringView first, int& lineNumber, bool toSemicolon);
+
+// The lines of a statement that the first pass stepped over, for the second pass to step over alike.
+struct PassedOver {
+    int first; // the statement's first line number
+    int last;  // and its last
+    LineReader::Mark after;
+};
 
 // Where a signal record came from, for the warnings about it; the text points into the load's text.
 struct SignalLine {

@@ -3,8 +3,10 @@
 #include <QTextCodec>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace dbctext {
 
@@ -28,13 +30,32 @@ QString decode(const QByteArray& bytes)
 
 LineReader::LineReader(QStringView text) : m_text(text)
 {
+    // The next line feed and the next carriage return, each found again only once the walk passed it: a
+    // text without either is searched for it once.
+    qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    qsizetype cr = text.indexOf(QLatin1Char('\r'));
     for (qsizetype pos = 0; pos < text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
-        if (end < 0)
-            end = text.size();
+        if (lf >= 0 && lf < pos)
+            lf = text.indexOf(QLatin1Char('\n'), pos);
+        if (cr >= 0 && cr < pos)
+            cr = text.indexOf(QLatin1Char('\r'), pos);
+        qsizetype end = text.size();
+        if (cr >= 0 && (lf < 0 || cr + 1 < lf))
+            end = cr; // a carriage return alone
+        else if (lf >= 0)
+            end = lf; // a line feed, with or without the carriage return before it
         m_ends.push_back(end);
         pos = end + 1;
     }
+}
+
+QStringView LineReader::withoutByteOrderMark(QStringView line)
+{
+    if (line.front().unicode() == 0xFEFF)
+        return line.mid(1);
+    if (line.size() >= 3 && line[0].unicode() == 0xEF && line[1].unicode() == 0xBB && line[2].unicode() == 0xBF)
+        return line.mid(3);
+    return line;
 }
 
 QStringView firstItem(QStringView line)
@@ -70,38 +91,17 @@ bool isSimplified(QStringView line)
 void Tokens::split(QStringView line)
 {
     m_tokens.clear();
-    m_ends.clear();
-    m_scratch.clear();
-    // Reserved once per line to the line's length, so views into the scratch stay valid while it fills.
-    if (m_scratch.capacity() < size_t(line.size()))
-        m_scratch.reserve(size_t(line.size()));
     const QChar* p = line.data();
     const QChar* const end = p + line.size();
+    const auto separates = [](QChar c) { return c == QLatin1Char(':') || isSpace(c); };
     while (p < end) {
-        while (p < end && isSpace(*p))
+        while (p < end && separates(*p))
             ++p;
         const QChar* start = p;
-        bool colon = false;
-        while (p < end && !isSpace(*p)) {
-            colon = colon || *p == QLatin1Char(':');
+        while (p < end && !separates(*p))
             ++p;
-        }
-        if (p == start)
-            break;
-        if (!colon) {
+        if (p > start)
             m_tokens.emplace_back(start, p - start);
-            m_ends.push_back(p - line.data());
-            continue;
-        }
-        const size_t first = m_scratch.size();
-        for (const QChar* c = start; c < p; ++c) {
-            if (*c != QLatin1Char(':'))
-                m_scratch.push_back(*c);
-        }
-        if (m_scratch.size() > first) {
-            m_tokens.emplace_back(m_scratch.data() + first, qsizetype(m_scratch.size() - first));
-            m_ends.push_back(p - line.data());
-        }
     }
 }
 
@@ -143,6 +143,57 @@ bool parseDigits(QStringView s, quint64 limit, quint64& value)
     }
     value = v;
     return true;
+}
+
+// Whether the number in [begin, end), which from_chars found beyond the range of double, is at most 1.8E308:
+// the largest double (1.7976931348623157E308) rounded up to fewer digits. Its significant digits then start
+// with "17", or are "18" and zeros, with the first of them in the 309th place before the point.
+bool isRoundedLargest(const char* begin, const char* end)
+{
+    const char* p = begin;
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    char digits[3] = {};
+    int count = 0; // significant digits seen
+    bool nonZeroAfter18 = false;
+    long long place = 0; // the place of the first significant digit: 1 for the units
+    bool point = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (count == 0 && *p == '0') {
+            if (point)
+                --place;
+            continue;
+        }
+        if (count == 0)
+            place += point ? 0 : 1;
+        else if (!point)
+            ++place;
+        if (count < 2)
+            digits[count] = *p;
+        else if (*p != '0')
+            nonZeroAfter18 = true;
+        ++count;
+    }
+    if (count == 0)
+        return false;
+    if (p < end) {
+        // The exponent: digits that far beyond any double only need to be told apart from 308.
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        long long exponent = 0;
+        for (; p < end; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 100000LL);
+        place += negative ? -exponent : exponent;
+    }
+    if (place != 309)
+        return false;
+    return (digits[0] == '1' && digits[1] == '7') || (digits[0] == '1' && digits[1] == '8' && !nonZeroAfter18);
 }
 
 } // namespace
@@ -223,6 +274,10 @@ bool parseDouble(QStringView s, double& value)
     const char* const end = buffer.constData() + buffer.size();
     double v = 0.0;
     const std::from_chars_result r = std::from_chars(buffer.constData(), end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range && r.ptr == end && isRoundedLargest(buffer.constData(), end)) {
+        value = buffer[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        return true;
+    }
     if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
         return false;
     value = v;

@@ -1,8 +1,10 @@
 #pragma once
 // Text handling shared by the two passes of the DBC reader: decoding the file's bytes, walking its lines
 // and cutting a line into the blank-separated items the format is made of. Nothing here allocates per
-// line: views point into the decoded text or into one scratch buffer that is reused for every line.
+// line: views point into the decoded text, and the items' list is reused for every line.
 // The small helpers are inline on purpose: a 1 MB file has some 40,000 lines and 100,000 items.
+#include "quoted_text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -25,12 +27,20 @@ inline quint32 messageKey(quint32 id, bool extended)
 }
 
 // The message that a statement names by the identifier as written. An identifier beyond 11 bits without
-// bit 31 names the extended message its message line made of it.
+// bit 31 names the extended message its message line made of it. One beyond 29 bits (bit 29 or 30 set, with
+// or without bit 31) names no message: such message lines are left out, and the pseudo message of signals
+// without a message (3221225472) is one of them.
 inline quint32 messageKey(quint32 written)
 {
-    if ((written & kExtendedBit) != 0 || (written > kMaxStandardId && written <= kId29Mask))
+    if (written > kMaxStandardId && written <= kId29Mask)
         return messageKey(written, true);
-    return written;
+    return written; // with bit 31 and nothing beyond 29 bits, that is messageKey(written & kId29Mask, true)
+}
+
+// How a warning or an error quotes a line of the file: whole up to 120 characters, which most lines are.
+inline QString quotedLine(QStringView line)
+{
+    return quotedText(line, 120);
 }
 
 // The file's text: a Unicode byte-order mark selects its encoding; otherwise the bytes are read as UTF-8
@@ -95,9 +105,11 @@ inline qsizetype find(QStringView s, char c, qsizetype from = 0)
     return -1;
 }
 
-// The lines of a text. A line ends at a line feed; a carriage return right before it is not part of
-// the line. A text that ends with a line feed has no empty line after it. The line ends are found once,
-// when the reader is made, so that a walk may come back to lines seen before (rewind(), restore()).
+// The lines of a text. A line ends at a line feed, at a carriage return and line feed, or at a carriage
+// return alone (as old Macintosh editors end lines), as text editors count them; the end is not part of the
+// line. A text that ends with a line end has no empty line after it. A byte-order mark at the start of a
+// line (where two files were joined) is not part of it either. The line ends are found once, when the reader
+// is made, so that a walk may come back to lines seen before (rewind(), restore()).
 class LineReader {
 public:
     explicit LineReader(QStringView text);
@@ -106,12 +118,15 @@ public:
     {
         if (m_line == m_ends.size())
             return false;
-        const qsizetype end = m_ends[m_line++];
+        const qsizetype end = m_ends[m_line++]; // the line end's last character, or the text's end
         qsizetype lineEnd = end;
-        if (lineEnd > m_pos && m_text[lineEnd - 1] == QLatin1Char('\r'))
+        if (end < m_text.size() && m_text[end] == QLatin1Char('\n') && end > m_pos
+            && m_text[end - 1] == QLatin1Char('\r'))
             --lineEnd;
         line = m_text.mid(m_pos, lineEnd - m_pos);
         m_pos = end + 1;
+        if (!line.isEmpty() && line.front().unicode() >= 0xEF)
+            line = withoutByteOrderMark(line);
         return true;
     }
     void rewind() { restore(Mark()); }
@@ -129,10 +144,13 @@ public:
     }
 
 private:
+    // line without the byte-order mark it begins with: U+FEFF, or its UTF-8 bytes read as Windows-1252.
+    static QStringView withoutByteOrderMark(QStringView line);
+
     QStringView m_text;
     qsizetype m_pos = 0;
     size_t m_line = 0;
-    std::vector<qsizetype> m_ends; // position of each line's line feed, or the text's end
+    std::vector<qsizetype> m_ends; // position of each line end's last character, or the text's end
 };
 
 // The first run of characters that are not white space; empty for a blank line. Unlike Tokens, colons
@@ -142,21 +160,17 @@ QStringView firstItem(QStringView line);
 // Whether simplifying would leave the line as it is: no white space but single blanks between items.
 bool isSimplified(QStringView line);
 
-// The items of one line as the format sees them: the line simplified (white space runs folded into one
-// blank, ends trimmed), every ":" removed, then split at the blanks with empty pieces dropped.
+// The items of one line as the format sees them: separated by white space or by ":" (which some writers put
+// right after a name, "BO_ 1730 Msg:8 ECU1"), empty pieces dropped.
 class Tokens {
 public:
     void split(QStringView line);
     int size() const { return int(m_tokens.size()); }
     // Item i, counted from 0.
     QStringView at(int i) const { return m_tokens[size_t(i)]; }
-    // Where item i ends in the line that was split (colons counted).
-    qsizetype end(int i) const { return m_ends[size_t(i)]; }
 
 private:
     std::vector<QStringView> m_tokens;
-    std::vector<qsizetype> m_ends;
-    std::vector<QChar> m_scratch; // items that held a colon, without it
 };
 
 // The line simplified as QString::simplified does, appended to out.
@@ -167,7 +181,8 @@ void appendSimplified(QStringView line, QString& out);
 bool parseUInt32(QStringView s, quint32& value);
 bool parseInt32(QStringView s, qint32& value);
 // A finite decimal floating-point number with a point as separator (an exponent is allowed); "nan" and
-// "inf" are no numbers of the format.
+// "inf" are no numbers of the format. The largest double as writers of fewer digits print it, rounded up
+// beyond the range (1.79769313486232E+308 from 15 digits, up to 1.8E308), is the largest double.
 bool parseDouble(QStringView s, double& value);
 
 } // namespace dbctext

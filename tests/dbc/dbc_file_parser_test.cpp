@@ -91,9 +91,8 @@ TEST(DbcFileParser, EveryErrorNamesTheLineAndQuotesIt)
         {"message id beyond 32 bits", {QStringLiteral("BO_ 4294967296 Msg: 8 Ecu")}, "Unable to parse Message-ID"},
         {"negative message id", {QStringLiteral("BO_ -1 Msg: 8 Ecu")}, "Unable to parse Message-ID"},
         {"dlc not a number", {QStringLiteral("BO_ 100 Msg: 8x Ecu")}, "Unable to parse DLC"},
-        {"plain signal without receiver",
-         {kMessage, sg + QStringLiteral("0|8@1+ (1,0) [0|255] \"\"")},
-         "Invalid line-structure"},
+        {"signal without position", {kMessage, QStringLiteral(" SG_ Sig :")}, "Invalid line-structure"},
+        {"signal with nothing after its position", {kMessage, sg + QStringLiteral("0|8@1+")}, "Invalid line-structure"},
         {"mM",
          {kMessage, QStringLiteral(" SG_ Sig mM : 0|8@1+ (1,0) [0|255] \"\" Ecu")},
          "Unable to parse multiplexor-value"},
@@ -217,7 +216,7 @@ TEST(DbcFileParser, MessageStateDecidesWhichSignalLinesCount)
     EXPECT_EQ(parser.dbc_signals[3]->isExtended, 1);
 }
 
-TEST(DbcFileParser, MultiplexedSignalWithoutReceiverHasSevenItems)
+TEST(DbcFileParser, SignalLinesWithoutReceivers)
 {
     DBC_File_Parser parser;
     ASSERT_TRUE(

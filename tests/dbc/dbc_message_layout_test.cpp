@@ -9,38 +9,7 @@
 
 namespace dbclayout {
 
-QString aboutLine(const QString& what, int line, const QString& quoted)
-{
-    return QStringLiteral("DBC-File: %1, line number %2 \r\n( %3 )").arg(what).arg(line).arg(quoted);
-}
-
-QString printable(const QStringList& lines)
-{
-    return lines.join(QLatin1Char('\n'));
-}
-
-// name@id: the records of a load, in list order; an extended identifier is marked with an x.
-QStringList records(const DBC_File_Parser& parser)
-{
-    QStringList out;
-    for (const StreamingClass_DBC_Signal* s : parser.dbc_signals)
-        out << QStringLiteral("%1@%2%3").arg(s->name).arg(s->msgId).arg(s->isExtended ? "x" : "");
-    return out;
-}
-
-const StreamingClass_DBC_Signal* byName(const DBC_File_Parser& parser, const QString& name)
-{
-    for (const StreamingClass_DBC_Signal* s : parser.dbc_signals) {
-        if (s->name == name)
-            return s;
-    }
-    return nullptr;
-}
-
-QByteArray lines(const QStringList& l)
-{
-    return l.join(QLatin1Char('\n')).toUtf8() + '\n';
-}
+using namespace dbctest;
 
 QString sg(const char* name, int start, const char* more = "")
 {
@@ -54,7 +23,10 @@ TEST(DbcMessageLayout, BlankLinesInsideAMessageKeepItOpen)
     DBC_File_Parser parser;
     ASSERT_TRUE(parser.load_dbc_text(dbc)) << qPrintable(parser.last_error);
     EXPECT_EQ(records(parser), QStringList({"A@100", "B@100", "C@100"}));
-    EXPECT_TRUE(parser.warnings.isEmpty()) << qPrintable(printable(parser.warnings));
+    // Another statement ends the message: the signal line after it belongs to none, and is said so.
+    EXPECT_EQ(parser.warnings, QStringList(aboutLine(QStringLiteral("Signal line outside a message, it is left out"), 8,
+                                                     sg("AfterOtherStatement", 24))))
+        << qPrintable(printable(parser.warnings));
 }
 
 TEST(DbcMessageLayout, SignalsWithoutAMessageNeverJoinTheMessageBefore)

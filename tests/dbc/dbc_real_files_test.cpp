@@ -21,29 +21,11 @@
 
 namespace {
 
+using namespace dbctest;
+
 QString fixture(const char* name)
 {
     return vkdtest::fixturePath(QStringLiteral("dbc/") + QLatin1String(name));
-}
-
-// "DBC-File: <what>, line number <n> \r\n( <line> )", the form of every error and warning about a line.
-QString aboutLine(const char* what, int line, const QString& quoted)
-{
-    return QStringLiteral("DBC-File: %1, line number %2 \r\n( %3 )").arg(QLatin1String(what)).arg(line).arg(quoted);
-}
-
-const StreamingClass_DBC_Signal* byName(const DBC_File_Parser& parser, const char* name)
-{
-    for (const StreamingClass_DBC_Signal* s : parser.dbc_signals) {
-        if (s->name == QLatin1String(name))
-            return s;
-    }
-    return nullptr;
-}
-
-QString printable(const QStringList& lines)
-{
-    return lines.join(QLatin1Char('\n'));
 }
 
 // A file as database editors write it, with every section of the format: read as before, without a warning.

@@ -57,17 +57,17 @@ void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()
     // database of messages without signals is a DBC file all the same, with nothing to choose.
     if (dbc_parser->dbc_signals.isEmpty()) {
         const QString shown = QDir::toNativeSeparators(path);
-        QString text = dbc_parser->message_count > 0 ? QStringLiteral("No signals found in %1.").arg(shown)
-                                                     : QStringLiteral("No CAN messages found in %1.").arg(shown);
+        const QString title = QStringLiteral("Error loading dbc-file");
         // Signals the reader left out say why there are none.
-        if (dbc_parser->message_count > 0 && !dbc_parser->warnings.isEmpty())
-            text += QStringLiteral("\r\n") + dbc_parser->warnings.join(QStringLiteral("\r\n"));
-        prompt::warning(this, QStringLiteral("Error loading dbc-file"), text);
+        if (dbc_parser->message_count > 0)
+            prompt::warnings(this, title, QStringLiteral("No signals found in %1.").arg(shown), dbc_parser->warnings);
+        else
+            prompt::warning(this, title, QStringLiteral("No CAN messages found in %1.").arg(shown));
         return;
     }
     // What the reader passed over or read its own way: the user learns it before choosing signals.
     if (!dbc_parser->warnings.isEmpty())
-        prompt::warning(this, QStringLiteral("Warnings loading dbc-file"), dbc_parser->warnings.join(QStringLiteral("\r\n")));
+        prompt::warnings(this, QStringLiteral("Warnings loading dbc-file"), QString(), dbc_parser->warnings);
     // The selector copies the signals; the parser keeps its own until the next file.
     auto* selector = new Dialog_DBC_Signal_Selector(this, &record(), &dbc_parser->dbc_signals);
     connect(selector, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, this,

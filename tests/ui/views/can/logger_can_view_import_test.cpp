@@ -19,16 +19,22 @@
 #include "tooltips.h"
 #include "wait_until.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace a2ltest;
@@ -204,6 +210,101 @@ TEST(CanDbcImport, AFileWithoutMessagesSaysSoAndOpensNoSelection)
                                     + QStringLiteral(".\r\nDBC-File: Bit length 0 is out of range")))
         << shown[0].toStdString();
     EXPECT_EQ(f.page(3).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
+}
+
+namespace {
+
+// A file whose load gives many warnings, one of them about a line of 1 MB (a comment without its closing quote
+// that runs to the end of the file): 31 messages no frame can carry, then the comment.
+QString fileWithManyWarnings(const QString& name)
+{
+    QByteArray dbc = "BO_ 1 Good: 8 E\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" E\n";
+    for (int i = 0; i < 31; ++i)
+        dbc += "BO_ " + QByteArray::number(100 + i) + " Big: 99 E\n";
+    dbc += "CM_ SG_ 1 S \"" + QByteArray(1 << 20, 'w') + '\n';
+    const QString path = vkdtest::outputPath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(dbc) == dbc.size());
+    return path;
+}
+
+int occurrences(const QString& text, const QString& what)
+{
+    return text.count(what);
+}
+
+} // namespace
+
+TEST(CanDbcImport, ManyWarningsShowTheirCountAndTheFirstFewWithTheRestInTheDetails)
+{
+    CanPages f(144);
+    f.files.answers << fileWithManyWarnings(QStringLiteral("many_warnings.dbc"));
+    f.child<QPushButton>(4, "pushButton_load_dbc_file")->click();
+    ASSERT_EQ(f.prompts.seen.size(), 1);
+    const PromptRequest& box = f.prompts.seen[0];
+    EXPECT_EQ(box.title, QStringLiteral("Warnings loading dbc-file"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("32 warnings, the first 5:\r\nDBC-File: DLC 99 is out of range")))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral("... and 27 more under Show Details."))) << box.text.toStdString();
+    EXPECT_EQ(occurrences(box.text, QStringLiteral("DBC-File:")), 5);
+    EXPECT_LT(box.text.size(), 2000);
+    // Every warning is in the details, each quoting at most a short piece of its line.
+    EXPECT_EQ(occurrences(box.detailedText, QStringLiteral("DBC-File:")), 32);
+    EXPECT_TRUE(box.detailedText.contains(QStringLiteral("... (1048589 characters)")))
+        << box.detailedText.toStdString();
+    EXPECT_LT(box.detailedText.size(), 32 * 300);
+    EXPECT_NE(f.page(4).findChild<Dialog_DBC_Signal_Selector*>(), nullptr);
+
+    // A file without signals says why in the same way.
+    f.prompts.seen.clear();
+    const QString path = vkdtest::outputPath(QStringLiteral("many_warnings_no_signals.dbc"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BO_ 1 M: 8 E\n");
+    for (int i = 0; i < 8; ++i)
+        file.write(" SG_ S" + QByteArray::number(i) + " : 0|0@1+ (1,0) [0|1] \"\" E\n");
+    file.close();
+    f.files.answers << path;
+    f.child<QPushButton>(4, "pushButton_load_dbc_file")->click();
+    ASSERT_EQ(f.prompts.seen.size(), 1);
+    EXPECT_TRUE(f.prompts.seen[0].text.startsWith(QStringLiteral("No signals found in ") + path
+                                                  + QStringLiteral(".\r\n8 warnings, the first 5:\r\n")))
+        << f.prompts.seen[0].text.toStdString();
+    EXPECT_EQ(occurrences(f.prompts.seen[0].detailedText, QStringLiteral("DBC-File:")), 8);
+}
+
+// The real message box, as the user sees it: it comes up at once and fits the screen, its Ok on it.
+TEST(CanDbcImport, TheWarningsBoxFitsTheScreen)
+{
+    CanPages f(145);
+    const QString path = fileWithManyWarnings(QStringLiteral("many_warnings_shown.dbc"));
+    setPrompter(nullptr);
+    QRect shown;
+    QString details;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen)
+            return;
+        seen = true;
+        shown = box->frameGeometry();
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    f.files.answers << path;
+    f.child<QPushButton>(6, "pushButton_load_dbc_file")->click();
+    poll.stop();
+    setPrompter(&f.prompts);
+    ASSERT_TRUE(seen);
+    EXPECT_LT(clock.elapsed(), 20000); // a box that takes minutes to lay out never shows to the user
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(shown.height(), screen.height()) << shown.height();
+    EXPECT_LE(shown.width(), screen.width()) << shown.width();
+    EXPECT_EQ(occurrences(details, QStringLiteral("DBC-File:")), 32);
 }
 
 TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
