@@ -380,7 +380,6 @@ std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, u
         counter.store(seq);
         call->seq = seq;
         on_wire = call;
-        cancelled_last.store(false);
         frame = cmd_frame::build_frame(type, seq, payload);
     }
     start_send(call, frame, effective_timeout(timeout_ms));
@@ -392,6 +391,7 @@ std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, u
 
 QByteArray CMD_Handler_Class::send_cmd(const QByteArray& cmd, int timeout_ms)
 {
+    cancelled_last.store(false);
     if (!socket_connected.load())
         return make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED);
     const std::shared_ptr<Call> call = run_call(PENDING_TEXT, cmd_frame::TYPE_TEXT, cmd, timeout_ms);
@@ -403,6 +403,7 @@ QByteArray CMD_Handler_Class::send_cmd(const QByteArray& cmd, int timeout_ms)
 
 bool CMD_Handler_Class::send_streaming_prot(int type, const QByteArray& payload, int timeout_ms)
 {
+    cancelled_last.store(false);
     // A record for a connection that is gone fails at once; the lost connection says why.
     if (!socket_connected.load())
         return false;
