@@ -156,23 +156,15 @@ bool CMD_Handler_Class::connect_and_wait(const QHostAddress& address, ushort por
                                   Q_ARG(QHostAddress, address), Q_ARG(ushort, port));
         return ok;
     }
-    // Started and watched from here: the command thread never blocks, so a cancel reaches it at once.
-    QMetaObject::invokeMethod(
+    return ConnectAttempt::run_from_gui(
         this,
         [this, address, port] {
             prepare_connect(address);
             attempt->start(address, port, connect_timeout_ms.load());
+            return attempt;
         },
-        Qt::BlockingQueuedConnection);
-    linkwait::until([this] { return attempt->finished(); },
-                    QStringLiteral("Connecting to the logger at %1").arg(address.toString()),
-                    [this] { cancel_waits(); });
-    // The attempt's own notice has run in the command thread by the time the next invocation does.
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        this, [this, &ok] { ok = attempt->state() == ConnectAttempt::Connected && connection_up; },
-        Qt::BlockingQueuedConnection);
-    return ok;
+        [this] { return connection_up; }, QStringLiteral("Connecting to the logger at %1").arg(address.toString()),
+        [this] { cancel_waits(); });
 }
 
 void CMD_Handler_Class::cancel_waits()

@@ -63,6 +63,22 @@ void ConnectAttempt::cancel()
     fail(QStringLiteral("cancelled"), QAbstractSocket::OperationError);
 }
 
+bool ConnectAttempt::run_from_gui(QObject* channel, const std::function<ConnectAttempt*()>& start,
+                                  const std::function<bool()>& connected, const QString& what,
+                                  const std::function<void()>& cancel)
+{
+    // Started and watched from here: the channel's thread never blocks, so a cancel reaches it at once.
+    ConnectAttempt* attempt = nullptr;
+    QMetaObject::invokeMethod(
+        channel, [&] { attempt = start(); }, Qt::BlockingQueuedConnection);
+    linkwait::until([attempt] { return attempt->finished(); }, what, cancel);
+    // The attempt's own notice has run in the channel's thread by the time the next invocation does.
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        channel, [&] { ok = attempt->state() == Connected && connected(); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
 QString ConnectAttempt::error_text() const
 {
     std::lock_guard<std::mutex> lock(text_mutex);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class QTcpSocket;
@@ -28,6 +29,13 @@ public:
     bool start_and_wait(const QHostAddress& address, quint16 port, int timeout_ms);
     // Channel thread: a pending attempt ends as failed, with the socket aborted.
     void cancel();
+    // GUI thread: runs `start` in the channel's thread `channel` (it starts the channel's attempt and returns
+    // it: the attempt exists once the channel's thread runs), then waits for the outcome as the link waits
+    // (events go on; `cancel` ends it at the user's word). True when it connected and `connected`, asked in the
+    // channel's thread after the attempt's own notices, agrees.
+    static bool run_from_gui(QObject* channel, const std::function<ConnectAttempt*()>& start,
+                             const std::function<bool()>& connected, const QString& what,
+                             const std::function<void()>& cancel);
 
     // Any thread.
     State state() const { return current.load(); }

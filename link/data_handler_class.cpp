@@ -96,21 +96,16 @@ bool Data_Handler_Class::connect_and_wait(const QHostAddress& address, quint16 p
                                   Q_ARG(QHostAddress, address), Q_ARG(quint16, port));
         return ok;
     }
-    QMetaObject::invokeMethod(
+    return ConnectAttempt::run_from_gui(
         this,
         [this, address, port] {
             prepare_connect();
             attempt->start(address, port, connectTimeoutMs.load());
+            return attempt;
         },
-        Qt::BlockingQueuedConnection);
-    linkwait::until([this] { return attempt->finished(); },
-                    QStringLiteral("Connecting to the logger's live data at %1").arg(address.toString()),
-                    [this] { cancel_connect(); });
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        this, [this, &ok] { ok = attempt->state() == ConnectAttempt::Connected && socketConnected.load(); },
-        Qt::BlockingQueuedConnection);
-    return ok;
+        [this] { return socketConnected.load(); },
+        QStringLiteral("Connecting to the logger's live data at %1").arg(address.toString()),
+        [this] { cancel_connect(); });
 }
 
 void Data_Handler_Class::cancel_connect()

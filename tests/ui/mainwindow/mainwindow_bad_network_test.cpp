@@ -45,6 +45,13 @@ QStringList connectionErrors(const Window& w)
     return texts;
 }
 
+void setConnectTimeout(const Window& w, int ms)
+{
+    LinkTimeouts t = vkdtest::generousTimeouts();
+    t.connect_ms = ms;
+    w.window->facade()->set_timeouts(t);
+}
+
 // Lets every queued notice of the link run, so that a second box, had there been one, is there too.
 void settle()
 {
@@ -60,9 +67,7 @@ TEST(BadNetwork, AListenerThatNeverAcceptsNeitherHoldsTheWindowNorGoesUnsaid)
     vkdtest::NeverAcceptingListener listener(address(100));
     ASSERT_TRUE(listener.ok());
     Window w;
-    LinkTimeouts t = vkdtest::generousTimeouts();
-    t.connect_ms = 2500;
-    w.window->facade()->set_timeouts(t);
+    setConnectTimeout(w, 2500);
     GapMeter gaps;
     QElapsedTimer clock;
     clock.start();
@@ -205,6 +210,7 @@ TEST(BadNetwork, AfterTheCommandConnectionIsLostWritesAndRequestsFailAtOnce)
     w.connectTo(address(133));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
     Logger_Data_Handler_Class* f = w.window->facade();
+    settle(); // the configuration of the connect steps is in
     const uint8_t gps = f->terminal_struct->cfg_gps.enabled;
     proxy.reset_command_connections();
     ASSERT_TRUE(vkdtest::wait_until([&] { return !f->cmd_handler->is_socket_connected(); }));
@@ -226,9 +232,7 @@ TEST(BadNetwork, ConnectingShowsProgressAndCancelEndsItQuietly)
     vkdtest::NeverAcceptingListener listener(address(108));
     ASSERT_TRUE(listener.ok());
     Window w;
-    LinkTimeouts t = vkdtest::generousTimeouts();
-    t.connect_ms = 20000;
-    w.window->facade()->set_timeouts(t);
+    setConnectTimeout(w, 20000);
     QString shown;
     QTimer::singleShot(900, [&] {
         auto* dialog = w.window->findChild<QDialog*>(QStringLiteral("LinkWaitDialog"));
