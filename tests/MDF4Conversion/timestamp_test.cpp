@@ -211,6 +211,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<uint32_t> raw;
         std::vector<uint64_t> times; // of the entries taken, in order
         std::vector<int> taken;      // their numbers
+        int jumps = 0;               // of the whole log, of more than 4.5 minutes
     } cases[] = {
         {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
         {"the 32-bit counter wraps",
@@ -220,11 +221,13 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         {"the log silent as a whole for 20 minutes",
          {1000, 1000 + 20 * kMin, 2000 + 20 * kMin},
          {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
-         {0, 1, 2}},
+         {0, 1, 2},
+         1},
         {"the last entry after a silence",
          {1000, 2000, 2000 + 30 * kMin},
          {1000, 2000, 2000 + 30ull * kMin},
-         {0, 1, 2}},
+         {0, 1, 2},
+         1},
         {"a silence across the wrap", {0xF0000000u, 0x10, 0x20}, {0xF0000000u, kWrap + 0x10, kWrap + 0x20}, {0, 1, 2}},
         {"bit 30 set in one entry",
          {1000, 2000, 3000 | (1u << 30), 4000, 5000},
@@ -272,13 +275,12 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         }
         const uint64_t left = k.raw.size() - k.taken.size();
         EXPECT_EQ(g->damagedTimestamps, left);
-        if (left > 0) {
-            ASSERT_EQ(c.messages.warnings.size(), 1u);
-            EXPECT_EQ(c.messages.warnings[0],
-                      std::to_string(left) + " entries of G had a damaged timestamp and were left out.");
-        } else {
-            EXPECT_TRUE(c.messages.warnings.empty());
-        }
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, "The log's time jumps "), k.jumps);
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, std::to_string(left)
+                                                                          + " entries of G had a damaged timestamp and "
+                                                                            "were left out."),
+                  left > 0 ? 1 : 0);
+        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + (left > 0)));
     }
 }
 
@@ -301,20 +303,21 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
 {
     MDF4_LogTime time;
     EXPECT_FALSE(time.known());
-    ASSERT_TRUE(time.step(0x10));
+    time.start(0x10);
     EXPECT_EQ(time.place(0x10), 0x10u);
     EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
     for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
-        ASSERT_TRUE(time.step(uint32_t(t)));
-    ASSERT_TRUE(time.step(0xFFFFFF00u));
-    ASSERT_TRUE(time.step(0x10)); // the wrap
+        time.jump(uint32_t(t));
+    time.jump(0xFFFFFF00u);
+    ASSERT_TRUE(time.stepNear(0x10)); // the wrap
     EXPECT_EQ(time.now(), kWrap + 0x10);
+    EXPECT_EQ(time.first(), 0x10u);
     // At most 0x50000000 behind the log's time, else one wrap later.
     EXPECT_EQ(time.place(uint32_t(kWrap + 0x10 - 0x50000000u)), kWrap + 0x10 - 0x50000000u);
     EXPECT_EQ(time.place(uint32_t(kWrap + 0x10 - 0x50000001u)), 2 * kWrap + 0x10 - 0x50000001u);
-    EXPECT_FALSE(time.step(0x10 + MDF4_LogTime::kMaxStep + 1));
-    EXPECT_FALSE(time.step(0x10 - MDF4_LogTime::kMaxStep - 1));
-    EXPECT_TRUE(time.step(0x10 - MDF4_LogTime::kMaxStep));
+    EXPECT_FALSE(time.stepNear(0x10 + MDF4_LogTime::kMaxJitter + 1));
+    EXPECT_FALSE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter - 1));
+    EXPECT_TRUE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter));
     EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
     time.jump(0x5);
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
