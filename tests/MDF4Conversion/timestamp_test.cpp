@@ -190,6 +190,17 @@ TEST(CheckTimestamp, IntervalStatistics)
     EXPECT_EQ(ch.sumInterval, 50u); // the first timestamp after a reset adds no interval
 }
 
+// A timestamp behind the one before (jitter within the log's time) is a negative step, not the largest one.
+TEST(CheckTimestamp, AStepBackIsANegativeInterval)
+{
+    Channel ch;
+    for (uint64_t t : {1000u, 1010u, 1004u, 1030u})
+        ch.takeTimestamp(t);
+    EXPECT_EQ(int64_t(ch.minInterval), -6);
+    EXPECT_EQ(int64_t(ch.maxInterval), 26);
+    EXPECT_EQ(int64_t(ch.sumInterval), 30);
+}
+
 TEST(CheckTimestamp, ChannelWithoutContextIsABrokenInvariant)
 {
     Channel ch;
