@@ -74,9 +74,10 @@ void MDF4_ChannelGroupList::popHeld()
 
 void MDF4_ChannelGroupList::release(bool atEnd)
 {
-    // Entries without a timestamp between timed ones are held too (kMaxHeld at most), so that every entry still
-    // reaches the groups in the log's order.
-    constexpr size_t kMaxHeld = 4096;
+    // Entries without a timestamp between timed ones are held too, so that every entry still reaches the groups in
+    // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB), then the entry is judged by the timed
+    // entries among them.
+    constexpr size_t kMaxHeld = 256;
     while (m_heldBegin != m_heldEnd) {
         const StdLogEntry& entry = m_held[m_heldBegin];
         if (!entry.timed || (m_logTime->known() && m_logTime->stepNear(entry.timestamp))) {

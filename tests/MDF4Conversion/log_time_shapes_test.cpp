@@ -79,6 +79,28 @@ constexpr uint32_t bit(int b)
     return 1u << b;
 }
 
+// 30 s of A and B at 10 Hz, a silence of the whole log, 30 s more; the last entry before the silence (before) or
+// the first after it gets flip.
+Shape aroundSilence(uint64_t minutes, bool before, uint32_t flip)
+{
+    Shape s;
+    addRun(s, 0, 100000, 300, false);
+    const size_t last = s.entries.size() - 1;
+    addRun(s, 30 * kSecond + minutes * kMinute, 100000, 300, false);
+    damageAt(s, before ? last : last + 1, flip);
+    s.jumps = 1;
+    return s;
+}
+
+// 90 s of A and B at 1 Hz (with a cyclic CPU timestamp every second when cpu), entry n with flip.
+Shape damagedNear(bool cpu, size_t n, uint32_t flip)
+{
+    Shape s;
+    addRun(s, 0, kSecond, 90, cpu);
+    damageAt(s, n, flip);
+    return s;
+}
+
 struct ShapeCase {
     const char* what;
     Shape (*make)();
@@ -102,44 +124,10 @@ const ShapeCase kShapes[] = {
          damageAt(s, at + 1, bit(30));
          return s;
      }},
-    {"a damaged entry before a silence of 6 minutes",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 300, false);
-         damageAt(s, s.entries.size() - 1, bit(29));
-         addRun(s, 30 * kSecond + 6 * kMinute, 100000, 300, false);
-         s.jumps = 1;
-         return s;
-     }},
-    {"a damaged entry after a silence of 6 minutes",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 300, false);
-         const size_t at = s.entries.size();
-         addRun(s, 30 * kSecond + 6 * kMinute, 100000, 300, false);
-         damageAt(s, at, bit(29));
-         s.jumps = 1;
-         return s;
-     }},
-    {"a damaged entry before a silence of 10 minutes",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 300, false);
-         damageAt(s, s.entries.size() - 1, bit(30));
-         addRun(s, 30 * kSecond + 10 * kMinute, 100000, 300, false);
-         s.jumps = 1;
-         return s;
-     }},
-    {"a damaged entry after a silence of 10 minutes",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 300, false);
-         const size_t at = s.entries.size();
-         addRun(s, 30 * kSecond + 10 * kMinute, 100000, 300, false);
-         damageAt(s, at + 1, bit(31));
-         s.jumps = 1;
-         return s;
-     }},
+    {"a damaged entry before a silence of 6 minutes", [] { return aroundSilence(6, true, bit(29)); }},
+    {"a damaged entry after a silence of 6 minutes", [] { return aroundSilence(6, false, bit(29)); }},
+    {"a damaged entry before a silence of 10 minutes", [] { return aroundSilence(10, true, bit(30)); }},
+    {"a damaged entry after a silence of 10 minutes", [] { return aroundSilence(10, false, bit(31)); }},
     {"a sparse log, one entry every 5 minutes, one of them damaged",
      [] {
          Shape s;
@@ -149,27 +137,10 @@ const ShapeCase kShapes[] = {
          s.jumps = 29 - 1; // the damaged entry's place is no jump: the silence around it is one
          return s;
      }},
-    {"a damaged first entry",
-     [] {
-         Shape s;
-         addRun(s, 0, kSecond, 90, false);
-         damageAt(s, 0, bit(30));
-         return s;
-     }},
-    {"a damaged first entry, with cyclic CPU timestamps",
-     [] {
-         Shape s;
-         addRun(s, 0, kSecond, 90, true);
-         damageAt(s, 1, bit(30)); // the first CAN frame (after the first CPU timestamp)
-         return s;
-     }},
-    {"a damaged first cyclic CPU timestamp",
-     [] {
-         Shape s;
-         addRun(s, 0, kSecond, 90, true);
-         damageAt(s, 0, bit(29));
-         return s;
-     }},
+    {"a damaged first entry", [] { return damagedNear(false, 0, bit(30)); }},
+    // The first CAN frame, after the first CPU timestamp.
+    {"a damaged first entry, with cyclic CPU timestamps", [] { return damagedNear(true, 1, bit(30)); }},
+    {"a damaged first cyclic CPU timestamp", [] { return damagedNear(true, 0, bit(29)); }},
     {"a cyclic CPU timestamp with bit 28 flipped",
      [] {
          Shape s;
