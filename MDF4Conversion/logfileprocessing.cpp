@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 QByteArray readLogConfigHeader(const QString& path)
@@ -97,7 +98,9 @@ LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_
         m_fileAtEnd = true;
     const qint64 size = m_file.size();
     m_progressFactor = size > 0 ? 100.0 / static_cast<double>(size) : 0.0;
-    m_window.resize(static_cast<size_t>(kRefillThreshold) + kChunkSize);
+    // No larger than the entries need: a small log is read at once instead of zeroing a window it never fills.
+    const int64_t entryBytes = std::max<int64_t>(size - int64_t(m_dataOffset), 0);
+    m_window.resize(size_t(std::min<int64_t>(entryBytes, int64_t(kRefillThreshold) + kChunkSize)) + 1);
 }
 
 LogFileProcessing::~LogFileProcessing() = default;
@@ -115,7 +118,8 @@ void LogFileProcessing::refill()
         std::memmove(m_window.data(), m_window.data() + m_windowPos, available);
     m_windowPos = 0;
     m_windowEnd = available;
-    size_t wanted = kChunkSize;
+    // At most a chunk, and no more than the window holds.
+    size_t wanted = std::min(static_cast<size_t>(kChunkSize), m_window.size() - m_windowEnd);
     while (wanted > 0) {
         const qint64 n =
             m_file.read(reinterpret_cast<char*>(m_window.data() + m_windowEnd), static_cast<qint64>(wanted));

@@ -116,7 +116,7 @@ private:
     QFile m_file;
     bool m_fileAtEnd = false;
     int64_t m_fileOffset = 0;      // file offset just past the last byte read into the window
-    std::vector<uint8_t> m_window; // sized once: refill threshold + one chunk
+    std::vector<uint8_t> m_window; // sized once: refill threshold + one chunk, or the entries' bytes (+1) if fewer
     size_t m_windowPos = 0;        // next byte to examine
     size_t m_windowEnd = 0;        // bytes of the window that hold file data
     uint64_t m_skippedBytes = 0;

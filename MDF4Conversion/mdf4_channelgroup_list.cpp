@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <unordered_map>
 
@@ -41,25 +42,88 @@ MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
         m_logTime = &context->cpuTimestamps->logTime;
 }
 
-bool MDF4_ChannelGroupList::admit(const StdLogEntry& entry)
+void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
 {
-    if (!m_logTime)
-        return true;
-    if (m_holding) {
-        m_holding = false;
-        if (m_logTime->near(entry.timestamp) && !MDF4_LogTime::near(m_held.timestamp, entry.timestamp)) {
-            leaveOut(m_held);
+    if (m_heldBegin == m_heldEnd && !entry.timed) {
+        dispatchCounted(entry); // before the log's first timed entry: nothing to wait for
+        return;
+    }
+    if (m_heldEnd == m_held.size()) {
+        if (m_heldBegin > 0) {
+            // To the front, into the slots there (assign keeps the identifier's format flag and reuses storage).
+            for (size_t i = m_heldBegin; i < m_heldEnd; ++i)
+                m_held[i - m_heldBegin].assign(m_held[i]);
+            m_heldEnd -= m_heldBegin;
+            m_heldBegin = 0;
         } else {
-            m_logTime->jump(m_held.timestamp);
-            dispatchCounted(m_held);
+            m_held.emplace_back();
         }
     }
-    m_steady = m_logTime->step(entry.timestamp);
-    if (m_steady)
-        return true;
-    m_held.assign(entry);
-    m_holding = true;
-    return false;
+    m_held[m_heldEnd++].assign(entry);
+    m_heldTimed += entry.timed;
+    m_steady = false;
+    release(false);
+}
+
+void MDF4_ChannelGroupList::popHeld()
+{
+    m_heldTimed -= m_held[m_heldBegin].timed;
+    if (++m_heldBegin == m_heldEnd)
+        m_heldBegin = m_heldEnd = 0;
+}
+
+void MDF4_ChannelGroupList::release(bool atEnd)
+{
+    // Entries without a timestamp between timed ones are held too, so that every entry still reaches the groups in
+    // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB), then the entry is judged by the timed
+    // entries among them.
+    constexpr size_t kMaxHeld = 256;
+    while (m_heldBegin != m_heldEnd) {
+        const StdLogEntry& entry = m_held[m_heldBegin];
+        if (!entry.timed || (m_logTime->known() && m_logTime->stepNear(entry.timestamp))) {
+            dispatchCounted(entry);
+            popHeld();
+            continue;
+        }
+        if (!atEnd && m_heldTimed <= size_t(MDF4_LogJudge::kWindow) && m_heldEnd - m_heldBegin < kMaxHeld)
+            return;
+        judgeFirstHeld();
+        popHeld();
+    }
+    m_steady = m_logTime->known();
+}
+
+void MDF4_ChannelGroupList::judgeFirstHeld()
+{
+    const StdLogEntry& entry = m_held[m_heldBegin];
+    std::array<uint32_t, MDF4_LogJudge::kWindow + 1> raws{};
+    int count = 0;
+    for (size_t i = m_heldBegin; i < m_heldEnd && count < int(raws.size()); ++i) {
+        if (m_held[i].timed)
+            raws[size_t(count++)] = m_held[i].timestamp;
+    }
+    const bool known = m_logTime->known();
+    if (!MDF4_LogJudge::take(known, uint32_t(m_logTime->now()), raws.data(), count)) {
+        leaveOut(entry);
+        return;
+    }
+    if (!known) {
+        m_logTime->start(entry.timestamp);
+    } else {
+        // A silence of the whole log, a restart of the logger's clock and a damaged timestamp with nothing after it
+        // look alike here: the user is told where the log's time moved, and how far, to check it.
+        const uint32_t ahead = entry.timestamp - uint32_t(m_logTime->now());
+        if (ahead > MDF4_LogTime::kSaidJump) {
+            m_context->reportWarning(
+                toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
+                                      "log, a restart of the logger's clock or a damaged timestamp, which the log "
+                                      "cannot tell apart): please check the records from there on.")
+                           .arg(QString::number(double(ahead) / 1e6, 'f', 6))
+                           .arg(QString::number(double(m_logTime->now() - m_logTime->first()) / 1e6, 'f', 6))));
+        }
+        m_logTime->jump(entry.timestamp);
+    }
+    dispatchCounted(entry);
 }
 
 void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
@@ -83,12 +147,8 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
 
 void MDF4_ChannelGroupList::finishLog()
 {
-    if (m_holding) {
-        m_holding = false;
-        m_steady = true;
-        m_logTime->jump(m_held.timestamp);
-        dispatchCounted(m_held);
-    }
+    if (m_logTime)
+        release(true);
     Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
     if (!cpu)
         return;

@@ -2,11 +2,12 @@
 // MDF4_ChannelGroupList: the channel groups of one conversion and the routing of every raw-log entry to them.
 //
 // dispatchLogEntry offers an entry to the cyclic CPU-timestamp group, then to the groups that can take it, in
-// list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); one
-// whose timestamp lies far from it is held back until the next timed entry shows whether the log's time jumped
-// (the entry is then dispatched) or its timestamp is damaged (it is left out and counted for the groups that
-// would have taken it, which finishLog reports); entries without a timestamp go on meanwhile. Which groups can take an
-// entry comes from their routes (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN
+// list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); from one
+// whose timestamp lies far from it on, the entries are held back, in order, until enough timed entries after it
+// show (MDF4_LogJudge) whether the log's time jumped (the entry is then dispatched, and a jump of more than
+// MDF4_LogTime::kSaidJump is said) or its timestamp is damaged (it is left out and counted for the groups that
+// would have taken it, which finishLog reports). The log's first timed entry is held back so too. Which groups can take
+// an entry comes from their routes (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN
 // identifier, so that a CAN frame meets only the groups of its message instead of every group of the log; the result is
 // the same as offering every entry to every group.
 //
@@ -25,6 +26,7 @@
 #include "mdf4_cpu_timestamps.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -44,13 +46,16 @@ public:
 
     void dispatchLogEntry(const StdLogEntry& entry)
     {
-        // The log's time takes a timed entry first; one far from it waits for the next (admit).
-        if (entry.timed && !(m_steady && m_logTime->stepNear(entry.timestamp)) && !admit(entry))
+        // The log's time takes a timed entry first; from one far from it on, the entries wait (hold).
+        if (m_steady ? entry.timed && !m_logTime->stepNear(entry.timestamp) : m_logTime != nullptr) {
+            hold(entry);
             return;
+        }
         dispatchCounted(entry);
     }
-    // At the end of the log: an entry still held back is taken (nothing tells against it), and every group whose
-    // entries were left out for a damaged timestamp is named in a warning with their number.
+    // At the end of the log: the entries still held back are judged by those that there are (an entry with none
+    // after it is taken), and every group whose entries were left out for a damaged timestamp is named in a warning
+    // with their number.
     void finishLog();
     // Threads that compress full blocks during the parse: the parsing one and n - 1 beside it (default 1: blocks
     // are compressed in the parsing thread as they fill). Takes effect before the first group is staged.
@@ -77,11 +82,14 @@ private:
         if (++m_sinceStagingLook >= m_stagingLookInterval)
             lookForStaging();
     }
-    // A timed entry that the log's time did not take, or one that comes while another is held back: the held one
-    // is taken (the log's time jumps to it) unless this entry lies near the log's time and not near it, which
-    // shows its timestamp damaged; then this one is taken, or held back in turn. True when it is to be
-    // dispatched now.
-    bool admit(const StdLogEntry& entry);
+    // Entries from the first timed one that the log's time did not take on, in the log's order.
+    void hold(const StdLogEntry& entry);
+    // Dispatches the held entries that can go: those that the log's time takes, and each one it does not take
+    // once enough timed entries after it are held (or at the end of the log, atEnd) to judge it.
+    void release(bool atEnd);
+    // Takes or leaves out the first held entry, which the log's time did not take.
+    void judgeFirstHeld();
+    void popHeld();
     // The entry is left out: each group that would have taken it counts it.
     void leaveOut(const StdLogEntry& entry);
     void lookForStaging();
@@ -91,9 +99,13 @@ private:
 
     MDF4_Conversion_Context* m_context;
     MDF4_LogTime* m_logTime = nullptr; // the CPU-timestamp group's, where there is one
-    StdLogEntry m_held;                // an entry whose timestamp lies far from the log's time, while m_holding
-    bool m_holding = false;
-    bool m_steady = false; // the log's time is known and no entry is held back
+    // Held entries: m_held[m_heldBegin, m_heldEnd), the slots kept for their payloads' storage. A deque: growing
+    // it moves no entry (a copy would keep only the value of a CAN identifier, not its format flag).
+    std::deque<StdLogEntry> m_held;
+    size_t m_heldBegin = 0;
+    size_t m_heldEnd = 0;
+    size_t m_heldTimed = 0; // timed entries among them
+    bool m_steady = false;  // the log's time is known and no entry is held back
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;
     int m_compressionThreads = 1;

@@ -6,6 +6,61 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+// What the log's time costs from the timestamp from to raw: the time it moves forward, nothing for a step back
+// within the jitter.
+uint64_t stepCost(uint32_t from, uint32_t raw)
+{
+    const uint32_t d = raw - from;
+    return d >= uint32_t(0) - MDF4_LogTime::kMaxJitter ? 0 : d;
+}
+
+} // namespace
+
+bool MDF4_LogJudge::take(bool known, uint32_t from, const uint32_t* raws, int count)
+{
+    count = std::min(count, kWindow + 1);
+    if (count < 2 || (!known && count - 1 < kFirstEntryJudges))
+        return true;
+    // The cheapest way through the entries that ends with entry j taken: with the judged entry taken (kept) and
+    // left out (left, with the number of entries after it that it takes), the entries between two taken ones left
+    // out.
+    constexpr uint64_t kNone = UINT64_MAX;
+    std::array<uint64_t, kWindow + 1> kept{};
+    std::array<uint64_t, kWindow + 1> left{};
+    std::array<int, kWindow + 1> leftTakes{};
+    const auto begin = [&](int j) { return (known ? stepCost(from, raws[j]) : 0) + kLeaveOutCost * uint64_t(j); };
+    uint64_t bestKept = kNone;
+    uint64_t bestLeft = kNone;
+    int bestLeftTakes = 0;
+    for (int j = 0; j < count; ++j) {
+        kept[j] = j == 0 ? begin(0) : kNone;
+        left[j] = j == 0 ? kNone : begin(j);
+        leftTakes[j] = 1;
+        for (int i = 0; i < j; ++i) {
+            const uint64_t step = stepCost(raws[i], raws[j]) + kLeaveOutCost * uint64_t(j - i - 1);
+            if (kept[i] != kNone)
+                kept[j] = std::min(kept[j], kept[i] + step);
+            if (left[i] != kNone && left[i] + step < left[j]) {
+                left[j] = left[i] + step;
+                leftTakes[j] = leftTakes[i] + 1;
+            }
+        }
+        // The entries after j left out.
+        const uint64_t rest = kLeaveOutCost * uint64_t(count - 1 - j);
+        if (kept[j] != kNone)
+            bestKept = std::min(bestKept, kept[j] + rest);
+        if (left[j] != kNone && left[j] + rest < bestLeft) {
+            bestLeft = left[j] + rest;
+            bestLeftTakes = leftTakes[j];
+        }
+    }
+    // Left out only when that is cheaper and most of the entries after it agree with each other without it.
+    return bestKept <= bestLeft || 2 * bestLeftTakes <= count - 1;
+}
 
 Interface_Data_CPU_Timestamps::Interface_Data_CPU_Timestamps(uint8_t type, uint8_t nr)
 {

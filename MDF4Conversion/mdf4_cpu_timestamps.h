@@ -20,42 +20,46 @@
 // The log's own time: the 32-bit microsecond timestamps of the entries, in the order of the log, extended to 64 bits.
 // The logger writes its entries in the order it takes them, so one entry's timestamp lies close to the ones
 // before it, whichever interface it comes from; a channel silent for longer than a wrap of the counter is placed
-// by the log's time, not by its own last timestamp, and one damaged timestamp stands out against it.
+// by the log's time, not by its own last timestamp, and a damaged timestamp stands out against it.
 //
-// An entry whose timestamp lies more than kMaxStep away from the log's time (either way) is not taken at once:
-// the list holds it back until the next timed entry tells whether the log's time really jumped there (a log that
-// was silent as a whole, the counter restarted) or the timestamp is damaged (the next entry lies near the log's
-// time and not near it). Used in the conversion worker's thread only.
+// An entry less than kMaxJitter ahead of the log's time or behind it is taken at once (the common case). One further
+// away is a jump of the whole log (a silence, a restart of the counter) or a damaged timestamp: the group list holds
+// it back and judges it by the entries after it (MDF4_LogJudge). Used in the conversion worker's thread only.
 class MDF4_LogTime {
 public:
-    // About 4.5 minutes: far more than consecutive entries of a log lie apart or out of order (a log without
-    // cyclic CPU timestamps that is silent as a whole for longer only costs a wait for the next entry), and no
-    // more than a flip of bit 28 moves a timestamp: flips of the bits above it stand out.
-    static constexpr uint32_t kMaxStep = 0x10000000;
+    // A jump of the whole log further than 4.5 minutes is said when it is taken.
+    static constexpr uint32_t kSaidJump = 270000000;
+    // About 16.8 s: how far entries of a log lie behind the latest one at most (the logger writes them in the order
+    // it takes them, and never goes back further), and how far the log moves ahead from one entry to the next
+    // without its entries after it being asked.
+    static constexpr uint32_t kMaxJitter = 0x01000000;
 
     bool known() const { return m_known; }
-    // The latest time of the log in µs (0 before the first timed entry).
+    // The latest time of the log in µs (0 before the first timed entry), and its first.
     uint64_t now() const { return m_now; }
-    // Takes raw as the log's next timestamp when it lies within kMaxStep of the log's time either way (or is its
-    // first): true, and the time has moved forward to raw's when raw lies ahead. False, with nothing changed, when
-    // raw lies further away.
-    bool step(uint32_t raw) { return m_known ? stepNear(raw) : start(raw); }
-    // step for a log's time that is known.
+    uint64_t first() const { return m_first; }
+    // Takes raw as the log's next timestamp when it lies within kMaxJitter of the log's time either way: true, and
+    // the time has moved forward to raw's when raw lies ahead. False, with nothing changed, when raw lies further
+    // away. Only for a log's time that is known.
     bool stepNear(uint32_t raw)
     {
         const uint32_t d = raw - uint32_t(m_now);
-        if (d + kMaxStep > 2 * kMaxStep) // not within [-kMaxStep, kMaxStep] modulo 2^32
+        if (d + kMaxJitter > 2 * kMaxJitter) // not within [-kMaxJitter, kMaxJitter] modulo 2^32
             return false;
         if (int32_t(d) > 0)
             moveTo(m_now + d);
         return true;
     }
-    // Moves the log's time forward to raw (a jump that the next entry confirmed): by the distance from the log's
-    // time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
+    // The log's first timestamp.
+    void start(uint32_t raw)
+    {
+        m_known = true;
+        m_first = raw;
+        moveTo(raw);
+    }
+    // Moves the log's time forward to raw (a jump that the entries after it confirmed): by the distance from the
+    // log's time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
     void jump(uint32_t raw) { moveTo(m_now + uint32_t(raw - uint32_t(m_now))); }
-    // Whether raw lies within kMaxStep of the timestamp from, either way.
-    static bool near(uint32_t from, uint32_t raw) { return uint32_t(raw - from) + kMaxStep <= 2 * kMaxStep; }
-    bool near(uint32_t raw) const { return near(uint32_t(m_now), raw); }
     // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
     // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
     uint64_t place(uint32_t raw) const
@@ -70,12 +74,6 @@ public:
 private:
     static constexpr uint64_t kLimit = Interface_ExtractData::kInitialAdjustmentLimit;
 
-    bool start(uint32_t raw)
-    {
-        m_known = true;
-        moveTo(raw);
-        return true;
-    }
     void moveTo(uint64_t now)
     {
         m_now = now;
@@ -84,8 +82,31 @@ private:
 
     bool m_known = false;
     uint64_t m_now = 0;
+    uint64_t m_first = 0;
     uint64_t m_from = 0 - kLimit;
 };
+
+// Whether a timestamp that the log's time did not take is to be taken, judged by the timed entries after it: the
+// log's time moves forward as little as it can. An entry taken costs the time the log moves forward to reach it
+// (a step back within kMaxJitter costs nothing, a larger one is a jump forward of 2^32 minus the step), an entry
+// left out costs kLeaveOutCost. A damaged timestamp that does not fall between its neighbours costs a whole wrap
+// of the counter when it is taken, so it (or a burst of up to kWindow / 2 of them) is left out; a real jump
+// of the whole log costs as much whether its first entry is taken or not, since the entries after it stay with it,
+// so it is taken. An entry is left out only when most of the entries after it agree with each other without it;
+// without entries after it, it is taken: nothing tells against it.
+namespace MDF4_LogJudge {
+// Timed entries after the one judged that are looked at.
+constexpr int kWindow = 16;
+// A little less than the wrap period divided by (kWindow / 2 + 1): about 8 minutes.
+constexpr uint64_t kLeaveOutCost = (1ull << 32) / (kWindow / 2 + 1);
+// The log's first timed entry is left out only when at least this many entries after it tell against it: a log
+// that starts with one entry and a silence cannot be told from a first entry with a damaged timestamp otherwise.
+constexpr int kFirstEntryJudges = kWindow / 2;
+
+// raws[0] is the entry judged, raws[1..count-1] the timed entries after it, in the log's order; from is the log's
+// time (low 32 bits) when known.
+bool take(bool known, uint32_t from, const uint32_t* raws, int count);
+} // namespace MDF4_LogJudge
 
 class Interface_Data_CPU_Timestamps : public virtual Interface_ExtractData {
 public:

@@ -52,10 +52,11 @@ public:
     static void takeTimestampInto(State& state, uint64_t ts)
     {
         if (state.sampleCount > 0) {
+            // A step back (the counter's jitter) is a negative step, not a huge one: compared as signed.
             const uint64_t step = ts - state.timestamp;
-            if (step < state.minInterval)
+            if (int64_t(step) < int64_t(state.minInterval) || state.minInterval == UINT64_MAX)
                 state.minInterval = step;
-            if (step > state.maxInterval)
+            if (int64_t(step) > int64_t(state.maxInterval))
                 state.maxInterval = step;
             state.sumInterval += step;
         }

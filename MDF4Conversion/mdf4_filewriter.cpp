@@ -174,13 +174,17 @@ void MDF4_FileWriter::reportIntervals(const MDF4_ChannelGroup& group)
         return;
     for (size_t i = 0; i < group.dataChannels.size(); ++i) {
         const MDF4_DataChannel& c = *group.dataChannels[i];
-        const double average =
-            c.sampleCount < 2 ? 0.0 : static_cast<double>(c.sumInterval) / static_cast<double>(c.sampleCount - 1);
+        // The steps are signed: a timestamp behind the one before is a negative step.
+        const double average = c.sampleCount < 2 ? 0.0
+                                                 : static_cast<double>(static_cast<int64_t>(c.sumInterval))
+                                                       / static_cast<double>(c.sampleCount - 1);
+        const QString minimum = c.minInterval == UINT64_MAX ? QString::number(c.minInterval)
+                                                            : QString::number(static_cast<int64_t>(c.minInterval));
         QString line = QStringLiteral("Signal:%1 Intervall min:%2 avg:%3 max:%4 [uSec]")
                            .arg(c.name)
-                           .arg(c.minInterval)
+                           .arg(minimum)
                            .arg(QString::number(average, 'f', 2))
-                           .arg(c.maxInterval);
+                           .arg(static_cast<int64_t>(c.maxInterval));
         if (i + 1 == group.dataChannels.size())
             line += QLatin1Char('\n');
         context->reportStatus(toUtf8(line));

@@ -272,7 +272,12 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
             return;
         }
     }
+    // The entries still held back at the end of the log reach the groups here: a cancel may come meanwhile.
     list.finishLog();
+    if (*abortFlag) {
+        reportError("cancel conversion requested by user");
+        return;
+    }
     reportHeldBackLines();
     if (reader.hasReadError()) {
         // A log read only in part must not give a file that looks complete.

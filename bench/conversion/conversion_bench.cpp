@@ -141,6 +141,34 @@ void BM_ReadGarbage(benchmark::State& state)
 }
 BENCHMARK(BM_ReadGarbage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A log of about 3 KB (a head and a hundred CAN frames), as a short test or a fuzzer input gives: what opening the
+// reader and reading a small log costs.
+QString smallLog()
+{
+    const QString path = scratch().filePath(QStringLiteral("small.rld"));
+    if (QFile::exists(path))
+        return path;
+    TerminalStruct cfg(QStringLiteral("bench"));
+    QByteArray bytes = TerminalStruct::raw_log_head(cfg);
+    for (uint32_t n = 0; n < 100; ++n) {
+        QByteArray body;
+        putLe(body, 1000 + 100 * n, 4);
+        putLe(body, 0x100, 4);
+        putLe(body, n, 8);
+        bytes += entry(1, 0, 8, body);
+    }
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+void BM_ReadSmallLog(benchmark::State& state)
+{
+    readAll(state, smallLog());
+}
+BENCHMARK(BM_ReadSmallLog)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 class NullMessages : public MDF4_Conversion_Msg_Interface {
 public:
     void reportStatus(const std::string&) override {}

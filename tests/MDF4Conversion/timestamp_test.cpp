@@ -190,6 +190,17 @@ TEST(CheckTimestamp, IntervalStatistics)
     EXPECT_EQ(ch.sumInterval, 50u); // the first timestamp after a reset adds no interval
 }
 
+// A timestamp behind the one before (jitter within the log's time) is a negative step, not the largest one.
+TEST(CheckTimestamp, AStepBackIsANegativeInterval)
+{
+    Channel ch;
+    for (uint64_t t : {1000u, 1010u, 1004u, 1030u})
+        ch.takeTimestamp(t);
+    EXPECT_EQ(int64_t(ch.minInterval), -6);
+    EXPECT_EQ(int64_t(ch.maxInterval), 26);
+    EXPECT_EQ(int64_t(ch.sumInterval), 30);
+}
+
 TEST(CheckTimestamp, ChannelWithoutContextIsABrokenInvariant)
 {
     Channel ch;
@@ -211,6 +222,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<uint32_t> raw;
         std::vector<uint64_t> times; // of the entries taken, in order
         std::vector<int> taken;      // their numbers
+        int jumps = 0;               // of the whole log, of more than 4.5 minutes
     } cases[] = {
         {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
         {"the 32-bit counter wraps",
@@ -220,11 +232,13 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         {"the log silent as a whole for 20 minutes",
          {1000, 1000 + 20 * kMin, 2000 + 20 * kMin},
          {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
-         {0, 1, 2}},
+         {0, 1, 2},
+         1},
         {"the last entry after a silence",
          {1000, 2000, 2000 + 30 * kMin},
          {1000, 2000, 2000 + 30ull * kMin},
-         {0, 1, 2}},
+         {0, 1, 2},
+         1},
         {"a silence across the wrap", {0xF0000000u, 0x10, 0x20}, {0xF0000000u, kWrap + 0x10, kWrap + 0x20}, {0, 1, 2}},
         {"bit 30 set in one entry",
          {1000, 2000, 3000 | (1u << 30), 4000, 5000},
@@ -235,6 +249,29 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {0x80001000u, 0x80002000u, 0x80004000u},
          {0, 1, 3}},
         {"bit 29 set in the last but one entry", {1000, 2000 | (1u << 29), 3000}, {1000, 3000}, {0, 2}},
+        {"bit 29 set in two entries one after the other",
+         {1000, 2000, 3000 | (1u << 29), 4000 | (1u << 29), 5000, 6000, 7000},
+         {1000, 2000, 5000, 6000, 7000},
+         {0, 1, 4, 5, 6}},
+        {"jitter of 10 s back", {20000000, 10000000, 21000000}, {20000000, 10000000, 21000000}, {0, 1, 2}},
+        {"a step back of 20 s that the log does not stay with",
+         {30000000, 31000000, 11000000, 32000000, 33000000},
+         {30000000, 31000000, 32000000, 33000000},
+         {0, 1, 3, 4}},
+        {"a step back of 2.6 minutes that the log stays with: a silence of 69 minutes",
+         {200000000, 201000000, 45000000, 46000000},
+         {200000000, 201000000, kWrap + 45000000, kWrap + 46000000},
+         {0, 1, 2, 3},
+         1},
+        {"bit 30 set in the first of nine entries",
+         {1000 | (1u << 30), 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
+         {2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"entries 5 minutes apart, the fourth with bit 30 set",
+         {1000, 1000 + 5 * kMin, 1000 + 10 * kMin, (1000 + 15 * kMin) ^ (1u << 30), 1000 + 20 * kMin},
+         {1000, 1000 + 5ull * kMin, 1000 + 10ull * kMin, 1000 + 20ull * kMin},
+         {0, 1, 2, 4},
+         3},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -272,13 +309,12 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         }
         const uint64_t left = k.raw.size() - k.taken.size();
         EXPECT_EQ(g->damagedTimestamps, left);
-        if (left > 0) {
-            ASSERT_EQ(c.messages.warnings.size(), 1u);
-            EXPECT_EQ(c.messages.warnings[0],
-                      std::to_string(left) + " entries of G had a damaged timestamp and were left out.");
-        } else {
-            EXPECT_TRUE(c.messages.warnings.empty());
-        }
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, "The log's time jumps "), k.jumps);
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, std::to_string(left)
+                                                                          + " entries of G had a damaged timestamp and "
+                                                                            "were left out."),
+                  left > 0 ? 1 : 0);
+        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + (left > 0)));
     }
 }
 
@@ -301,20 +337,21 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
 {
     MDF4_LogTime time;
     EXPECT_FALSE(time.known());
-    ASSERT_TRUE(time.step(0x10));
+    time.start(0x10);
     EXPECT_EQ(time.place(0x10), 0x10u);
     EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
     for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
-        ASSERT_TRUE(time.step(uint32_t(t)));
-    ASSERT_TRUE(time.step(0xFFFFFF00u));
-    ASSERT_TRUE(time.step(0x10)); // the wrap
+        time.jump(uint32_t(t));
+    time.jump(0xFFFFFF00u);
+    ASSERT_TRUE(time.stepNear(0x10)); // the wrap
     EXPECT_EQ(time.now(), kWrap + 0x10);
+    EXPECT_EQ(time.first(), 0x10u);
     // At most 0x50000000 behind the log's time, else one wrap later.
     EXPECT_EQ(time.place(uint32_t(kWrap + 0x10 - 0x50000000u)), kWrap + 0x10 - 0x50000000u);
     EXPECT_EQ(time.place(uint32_t(kWrap + 0x10 - 0x50000001u)), 2 * kWrap + 0x10 - 0x50000001u);
-    EXPECT_FALSE(time.step(0x10 + MDF4_LogTime::kMaxStep + 1));
-    EXPECT_FALSE(time.step(0x10 - MDF4_LogTime::kMaxStep - 1));
-    EXPECT_TRUE(time.step(0x10 - MDF4_LogTime::kMaxStep));
+    EXPECT_FALSE(time.stepNear(0x10 + MDF4_LogTime::kMaxJitter + 1));
+    EXPECT_FALSE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter - 1));
+    EXPECT_TRUE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter));
     EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
     time.jump(0x5);
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";

@@ -1,0 +1,271 @@
+// Whole conversions of logs whose entries carry damaged timestamps (flipped high bits) beside silences of the
+// whole log, sparse logs and cyclic CPU timestamps: every good record keeps its true time, every entry left out is
+// counted in the warnings, and every jump of the whole log that is taken is said.
+#include "worker_test_util.h"
+
+#include <QRegularExpression>
+
+#include <map>
+#include <random>
+
+using namespace convtest;
+
+namespace {
+
+constexpr uint64_t kSecond = 1000000;
+constexpr uint64_t kMinute = 60 * kSecond;
+
+enum Source : uint8_t { kA, kB, kCpu };
+
+// One entry of a shape: its source, its true time (µs from the log's start) and the bits flipped in its timestamp.
+struct Entry {
+    Source source;
+    uint64_t time;
+    uint32_t flip = 0;
+};
+
+struct Shape {
+    std::vector<Entry> entries;
+    uint32_t base = 0x01000000; // the raw timestamp of true time 0
+    int jumps = 0;              // silences of the whole log of more than 4.5 minutes
+};
+
+// A and B every period (B half a period after A) from `from` for `count` periods; a cyclic CPU timestamp every
+// second when cpu.
+void addRun(Shape& s, uint64_t from, uint64_t period, int count, bool cpu)
+{
+    uint64_t nextCpu = from;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t t = from + uint64_t(i) * period;
+        while (cpu && nextCpu <= t) {
+            s.entries.push_back({kCpu, nextCpu});
+            nextCpu += kSecond;
+        }
+        s.entries.push_back({kA, t});
+        s.entries.push_back({kB, t + period / 2});
+    }
+}
+
+// The n-th entry of a source gets flip.
+void damage(Shape& s, Source source, size_t n, uint32_t flip)
+{
+    for (Entry& e : s.entries) {
+        if (e.source == source && n-- == 0) {
+            e.flip = flip;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no such entry";
+}
+
+// The n-th entry of the whole log gets flip.
+void damageAt(Shape& s, size_t n, uint32_t flip)
+{
+    ASSERT_LT(n, s.entries.size());
+    s.entries[n].flip = flip;
+}
+
+// The index of the first entry at or after time t.
+size_t indexAt(const Shape& s, uint64_t t)
+{
+    size_t i = 0;
+    while (i < s.entries.size() && s.entries[i].time < t)
+        ++i;
+    return i;
+}
+
+constexpr uint32_t bit(int b)
+{
+    return 1u << b;
+}
+
+// 30 s of A and B at 10 Hz, a silence of the whole log, 30 s more; the last entry before the silence (before) or
+// the first after it gets flip.
+Shape aroundSilence(uint64_t minutes, bool before, uint32_t flip)
+{
+    Shape s;
+    addRun(s, 0, 100000, 300, false);
+    const size_t last = s.entries.size() - 1;
+    addRun(s, 30 * kSecond + minutes * kMinute, 100000, 300, false);
+    damageAt(s, before ? last : last + 1, flip);
+    s.jumps = 1;
+    return s;
+}
+
+// 90 s of A and B at 1 Hz (with a cyclic CPU timestamp every second when cpu), entry n with flip.
+Shape damagedNear(bool cpu, size_t n, uint32_t flip)
+{
+    Shape s;
+    addRun(s, 0, kSecond, 90, cpu);
+    damageAt(s, n, flip);
+    return s;
+}
+
+struct ShapeCase {
+    const char* what;
+    Shape (*make)();
+};
+
+const ShapeCase kShapes[] = {
+    {"two adjacent entries with bit 29 flipped",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, false);
+         damageAt(s, 300, bit(29));
+         damageAt(s, 301, bit(29));
+         return s;
+     }},
+    {"two adjacent entries with bits 31 and 30 flipped",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, true);
+         const size_t at = indexAt(s, 30 * kSecond) + 1;
+         damageAt(s, at, bit(31));
+         damageAt(s, at + 1, bit(30));
+         return s;
+     }},
+    {"a damaged entry before a silence of 6 minutes", [] { return aroundSilence(6, true, bit(29)); }},
+    {"a damaged entry after a silence of 6 minutes", [] { return aroundSilence(6, false, bit(29)); }},
+    {"a damaged entry before a silence of 10 minutes", [] { return aroundSilence(10, true, bit(30)); }},
+    {"a damaged entry after a silence of 10 minutes", [] { return aroundSilence(10, false, bit(31)); }},
+    {"a sparse log, one entry every 5 minutes, one of them damaged",
+     [] {
+         Shape s;
+         for (int i = 0; i < 30; ++i)
+             s.entries.push_back({i % 2 ? kB : kA, uint64_t(i) * 5 * kMinute});
+         damageAt(s, 13, bit(30));
+         s.jumps = 29 - 1; // the damaged entry's place is no jump: the silence around it is one
+         return s;
+     }},
+    {"a damaged first entry", [] { return damagedNear(false, 0, bit(30)); }},
+    // The first CAN frame, after the first CPU timestamp.
+    {"a damaged first entry, with cyclic CPU timestamps", [] { return damagedNear(true, 1, bit(30)); }},
+    {"a damaged first cyclic CPU timestamp", [] { return damagedNear(true, 0, bit(29)); }},
+    {"a cyclic CPU timestamp with bit 28 flipped",
+     [] {
+         Shape s;
+         s.base = 0x10000000; // bit 28 set: the flip takes it back 268 s
+         addRun(s, 0, 500000, 600, true);
+         damage(s, kCpu, 100, bit(28));
+         return s;
+     }},
+    {"a silence of the whole log of 69 minutes after 30 minutes",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 30 * 60, false);
+         addRun(s, 99 * kMinute, kSecond, 300, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"bit 28 flipped in a group's first entry, before the log's start",
+     [] {
+         Shape s;
+         s.base = 0x10000000; // B's first timestamp has bit 28 set: the flip puts it 238 s before the start
+         for (int i = 0; i < 120; ++i) {
+             s.entries.push_back({kA, uint64_t(i) * kSecond});
+             if (i >= 30)
+                 s.entries.push_back({kB, uint64_t(i) * kSecond + 1000});
+         }
+         damage(s, kB, 0, bit(28));
+         return s;
+     }},
+    {"0.1 % random flips of bits 29 to 31 in a 20-minute log",
+     [] {
+         Shape s;
+         s.base = 0xC0000000u; // the 32-bit counter wraps after 17.9 minutes
+         addRun(s, 0, 10000, 20 * 60 * 100, true);
+         std::mt19937 rng(56);
+         std::uniform_int_distribution<size_t> pick(0, s.entries.size() - 1);
+         std::uniform_int_distribution<int> bits(29, 31);
+         for (size_t n = 0; n < s.entries.size() / 1000; ++n)
+             s.entries[pick(rng)].flip ^= bit(bits(rng));
+         // And one adjacent pair of the same bit, in any case.
+         damageAt(s, 5000, bit(29));
+         damageAt(s, 5001, bit(29));
+         return s;
+     }},
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class LogTimeShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
+{
+    const Shape shape = GetParam().make();
+    TerminalStruct cfg(QStringLiteral("shapes"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("A"), 0x100, 0, 32);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("B"), 0x200, 0, 32);
+    LogBuilder log(cfg);
+    // The expected time of each good frame, by its number (the signal's value).
+    std::map<uint32_t, uint64_t> expected[2];
+    uint64_t damaged = 0;
+    uint64_t start = UINT64_MAX;
+    for (uint32_t n = 0; n < shape.entries.size(); ++n) {
+        const Entry& e = shape.entries[n];
+        const uint32_t raw = uint32_t(shape.base + e.time) ^ e.flip;
+        damaged += e.flip != 0;
+        if (e.source == kCpu) {
+            log.add(timedEntry(11, 0, raw, QByteArray()));
+            continue;
+        }
+        log.add(canEntry(0, raw, e.source == kA ? 0x100 : 0x200, le(n, 4) + QByteArray(4, '\0')));
+        if (e.flip == 0) {
+            expected[e.source][n] = e.time;
+            start = std::min(start, e.time);
+        }
+    }
+    const QString name = QStringLiteral("shape_%1").arg(&GetParam() - kShapes);
+    const WorkerRun run = runWorker(log.write(name + QStringLiteral(".rld")), name);
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+
+    uint64_t leftOut = 0;
+    int jumps = 0;
+    const QRegularExpression leftOutLine(
+        QStringLiteral("^(\\d+) entries of .* had a damaged timestamp and were left out\\.$"));
+    for (const QString& w : run.warnings) {
+        const auto m = leftOutLine.match(w);
+        if (m.hasMatch())
+            leftOut += m.captured(1).toULongLong();
+        else if (w.startsWith(QStringLiteral("The log's time jumps ")))
+            ++jumps;
+        else
+            ADD_FAILURE() << "unexpected warning: " << w.toStdString();
+    }
+    EXPECT_EQ(leftOut, damaged) << run.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(jumps, shape.jumps) << run.warnings.join(QLatin1Char('\n')).toStdString();
+
+    const Converted file = readConverted(run.output);
+    for (const Source source : {kA, kB}) {
+        const QString channel = source == kA ? QStringLiteral("A") : QStringLiteral("B");
+        const int dg = file.group(channel);
+        ASSERT_GE(dg, 0);
+        const std::vector<int64_t> times = file.timesUs(dg);
+        const std::vector<double> numbers = file.numbers(dg, channel);
+        ASSERT_EQ(times.size(), numbers.size());
+        std::map<uint32_t, uint64_t> got;
+        for (size_t i = 0; i < times.size(); ++i)
+            got[uint32_t(numbers[i])] = uint64_t(times[i]) + start;
+        size_t wrong = 0;
+        for (const auto& [n, t] : expected[source]) {
+            const auto it = got.find(n);
+            if (it == got.end() || it->second != t) {
+                if (++wrong <= 5) {
+                    ADD_FAILURE() << channel.toStdString() << " frame " << n << " at " << t << " µs: "
+                                  << (it == got.end() ? std::string("missing")
+                                                      : "at " + std::to_string(it->second) + " µs");
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << channel.toStdString();
+        EXPECT_EQ(got.size(), expected[source].size()) << channel.toStdString() << ": records added";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LogTimeShapes, ::testing::ValuesIn(kShapes), caseName<ShapeCase>);
+
+} // namespace
