@@ -415,8 +415,8 @@ TokenKind A2lLexer::readNumber(unsigned char first)
     if (ch_ == 'E' || ch_ == 'e')
         return readExponent();
     if (ch_ == 'x' || ch_ == 'X') {
-        // The sign and the digits before the x are dropped.
-        lexeme_.assign("0x");
+        // The digits before the x are dropped; a minus sign stays, so that -0x10 reads as -16.
+        lexeme_.assign(first == '-' ? "-0x" : "0x");
         take();
         fill();
         consumeWhile(HexDigit);
@@ -560,6 +560,19 @@ TokenKind A2lLexer::readSlash()
     return bad("a slash that starts no comment and no mark");
 }
 
+bool A2lLexer::rewind(const Mark& mark)
+{
+    if (mark.source != sourceSerial_)
+        return false;
+    pos_ = mark.pos;
+    line_ = mark.line;
+    tokenStart_ = mark.pos;
+    tokenLine_ = mark.line;
+    present_ = false;
+    ch_ = 0;
+    return true;
+}
+
 void A2lLexer::stepBack(int)
 {
     pos_ = tokenStart_;
@@ -661,6 +674,7 @@ void A2lLexer::include()
 
 void A2lLexer::enterSource(Source&& source)
 {
+    ++sourceSerial_;
     // What was read of the includer counts on in position(); the included file starts at 0.
     positionOffset_ += pos_;
     // The includer is parked with the state it stands in; the included file takes its place.
@@ -687,6 +701,7 @@ void A2lLexer::enterSource(Source&& source)
 
 void A2lLexer::leaveSource()
 {
+    ++sourceSerial_;
     Source& outer = includes_.back();
     // The included file was read whole; the includer goes on from where it stood.
     positionOffset_ += pos_ - outer.pos;

@@ -23,7 +23,8 @@ class A2lSyntaxTable;
 // Tokens: names (a letter or '_', then letters, digits, '_', '[', ']' and '.' in any order; a '-' inside a
 // name is kept with a warning, since tools write it although the standard does not allow it; a word of the
 // keyword table comes back with its group's kind, anything else as Identifier), numbers (Integer, Float, Hex:
-// the lexeme of a hex number is "0x" and its digits, whatever stood before the x or X; a float may begin with
+// the lexeme of a hex number is "0x" and its digits, whatever digits stood before the x or X, after a minus sign
+// when one leads; a float may begin with
 // its point, as in .5 and -.5), quoted strings (every byte through the filter above; kept
 // with their quotes; a quoted %<digits>.<digits> is a StringFormat; a string may go on over one line end when
 // the next line closes it), comments, "/begin" and "/end". Malformed input is a BadInput token whose lexeme
@@ -76,6 +77,18 @@ public:
     // Makes the next getNextToken return the last token again: back to its first character and to the line
     // count it had there, so line feeds inside it or after it count once. The argument is not used.
     void stepBack(int = 0);
+
+    // Where the last token begins, to read it again later with rewind: valid while the lexer reads the same
+    // file it read then (an /include entered or left in between makes rewind refuse).
+    struct Mark {
+        int pos = 0;
+        int line = 1;
+        quint64 source = 0;
+    };
+    Mark markLastToken() const { return Mark{tokenStart_, tokenLine_, sourceSerial_}; }
+    // Makes the next getNextToken read from the mark on, with the line count it had there; false (and nothing
+    // changed) when the file read since is another one.
+    bool rewind(const Mark& mark);
 
     // The file the input came from: /include names files relative to its folder (the working folder when not
     // set), and the messages name it. Also where the include errors go; none given, they are dropped.
@@ -196,6 +209,8 @@ private:
     // position() minus pos_: the bytes read in other files, less pos_ when the current file was last entered.
     int positionOffset_ = 0;
     bool inA2ml_ = false;
+    // Counts the files entered and left, so that a mark of one file is never applied to another.
+    quint64 sourceSerial_ = 0;
     QStringList* errors_ = nullptr;
 
     QStringList warnings_;

@@ -75,11 +75,15 @@ TokenKind Node::nextToken()
 
 void Node::showError(const QString& message)
 {
+    showErrorAt(lexer ? lexer->location() : QStringLiteral("0"), message);
+}
+
+void Node::showErrorAt(const QString& location, const QString& message)
+{
     if (!errorList)
         return;
     errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                      + QLatin1String(" parser detected an error at line ")
-                      + (lexer ? lexer->location() : QStringLiteral("0")));
+                      + QLatin1String(" parser detected an error at line ") + location);
     errorList->append(withTokenReason(lexer, message));
 }
 
@@ -89,12 +93,17 @@ QString withTokenReason(const A2lLexer* lexer, const QString& message)
     return reason.isEmpty() ? message : message + QLatin1String("\n(") + reason + QLatin1Char(')');
 }
 
-QString Node::where() const
+QString Node::location() const
 {
-    QString text = QLatin1String("line ") + QString::number(line);
+    QString text = QString::number(line);
     if (source && *source)
         text += QLatin1String(" of ") + QString::fromLatin1(source);
     return text;
+}
+
+QString Node::where() const
+{
+    return QLatin1String("line ") + location();
 }
 
 void Node::addChildNode(Node* child)

@@ -5,12 +5,14 @@
 #include "a2l_import_text.h"
 #include "a2l_items.h"
 #include "a2l_target_interface.h"
+#include "bitextract.h"
 #include "item.h"
 #include "latin1_key.h"
 #include "node.h"
 #include "work_project.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -121,11 +123,13 @@ void noteEthernetByteOrders(const Extraction& x, QString& warning)
 void decideTransport(Extraction& x, QString& error, QString& warning)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
-    const quint32 found = x.foundTransports;
     const int kind = x.interfaceKind;
-    if (bitCount(found) >= 2) {
-        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(found);
-    } else if (found == kFoundXcpOnCan) {
+    // The page takes the transport it supports; the file's other transports belong to the other page.
+    const quint32 fitting = x.foundTransports & pageTransports(kind);
+    const quint32 found = fitting ? fitting : x.foundTransports;
+    if (bitCount(fitting) >= 2) {
+        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(fitting);
+    } else if (found & kFoundXcpOnCan) {
         if (kind == A2L_TARGET_CAN) {
             cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
@@ -152,7 +156,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
             error = QStringLiteral("This file does support only CAN CCP.\nPlease try to load it under a CAN "
                                    "interface!");
         }
-    } else if (found == kFoundXcpOnUdp) {
+    } else if (found & kFoundXcpOnUdp) {
         if (kind == A2L_TARGET_ETHERNET) {
             cfg.set_transport(ACTIVE_A2L_IF_XCP_O_UDP);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
@@ -161,7 +165,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
             error = QStringLiteral("This file does not contain a valid CAN configuration but it supports UDP. \n "
                                    "Please try to load it under the Ethernet Interfaces!");
         }
-    } else if (found == kFoundXcpOnTcp) {
+    } else if (found & kFoundXcpOnTcp) {
         if (kind == A2L_TARGET_ETHERNET) {
             cfg.set_transport(ACTIVE_A2L_IF_XCP_O_TCP);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
@@ -175,6 +179,51 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
     } else {
         error = QStringLiteral("No supported configuration found: the file has no XCP on Ethernet (UDP or TCP) "
                                "interface data.");
+    }
+}
+
+// Names for a note: the first ten, in name order, and how many more there are.
+QString someNames(QStringList names)
+{
+    constexpr int kShownNames = 10;
+    std::sort(names.begin(), names.end());
+    QStringList shown;
+    for (int i = 0; i < names.size() && i < kShownNames; ++i)
+        shown.append(quotedText(names[i]));
+    QString text = shown.join(QLatin1String(", "));
+    if (names.size() > kShownNames)
+        text += QStringLiteral(" and %1 more").arg(names.size() - kShownNames);
+    return text;
+}
+
+// The measurements of 64 bits, which every page removes after the import: an ODT entry of the logger holds at
+// most 7 bytes.
+QString sixtyFourBitNote(const QList<StreamingClass_A2L_MEASUREMENT*>& measurements)
+{
+    QStringList names;
+    for (const StreamingClass_A2L_MEASUREMENT* m : measurements)
+        if (m && a2lDataTypeSize(m->data_type, 1) > 7)
+            names.append(m->name);
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("%1 measurement%2 of 64 bits (A_UINT64, A_INT64, FLOAT64_IEEE) %3 left out, as an ODT entry "
+                          "of the logger holds at most 7 bytes: %4")
+        .arg(names.size())
+        .arg(QLatin1String(names.size() == 1 ? "" : "s"), QLatin1String(names.size() == 1 ? "is" : "are"),
+             someNames(names));
+}
+
+// The CAN ids that XCP on CAN fixes for DAQ lists: the logger numbers its DAQ lists in their order.
+void applyFixedDaqCanIds(Extraction& x)
+{
+    for (auto it = x.fixedDaqCanIds.cbegin(); it != x.fixedDaqCanIds.cend(); ++it) {
+        if (it.key() < quint32(x.daqs.items.size()))
+            x.daqs.items[int(it.key())]->can_id = qint32(it.value());
+        else
+            x.warn(QStringLiteral("DAQ_LIST_CAN_ID fixes the CAN id 0x%1 for DAQ list %2, which the import does not "
+                                  "make (it makes %3): not used")
+                       .arg(QString::number(it.value(), 16).toUpper(), QString::number(it.key()),
+                            QString::number(x.daqs.items.size())));
     }
 }
 
@@ -332,6 +381,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
         x.statusText(QStringLiteral("Sorting DAQs.."));
         if (!x.daqs.items.isEmpty()) {
             sortByChannel(x.daqs.items, [](const StreamingClass_A2L_DAQ* d) { return d->event_channel; });
+            applyFixedDaqCanIds(x);
             cfg.set_daqs(x.daqs.release());
         }
 
@@ -373,10 +423,19 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
                 x.statusText(QStringLiteral("Checking Compu Method <-> Measurement validity."));
                 if (!m_target->has_all_compu_references()) {
                     x.statusText(QStringLiteral("Removing signals with missing compu methods."));
+                    QSet<QString> before;
+                    for (const StreamingClass_A2L_MEASUREMENT* m : m_target->measurements)
+                        before.insert(m->name);
                     const int removed = m_target->purge_measurements_with_missing_computation_methods();
-                    m_warningText +=
-                        QStringLiteral("\r\n\r\nComputation-Method missing, removed %1 signals").arg(removed);
+                    for (const StreamingClass_A2L_MEASUREMENT* m : m_target->measurements)
+                        before.remove(m->name);
+                    m_warningText += QStringLiteral("\r\n\r\nComputation-Method missing, removed %1 signals: %2")
+                                         .arg(removed)
+                                         .arg(someNames(before.values()));
                 }
+                const QString wide = sixtyFourBitNote(m_target->measurements);
+                if (!wide.isEmpty())
+                    m_warningText += QLatin1String("\r\n\r\n") + wide;
             }
         }
     }

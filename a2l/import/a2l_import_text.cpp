@@ -117,9 +117,13 @@ double readDouble(const char* text)
         t.remove_prefix(1);
     if (t.empty())
         return 0.0;
-    if (hasHexPrefix(t)) {
+    // A hexadecimal number may carry a minus sign (-0x10).
+    const bool negative = t.front() == '-';
+    if (hasHexPrefix(negative ? t.substr(1) : t)) {
         quint64 v = 0;
-        return readDigits(t, v) ? double(v) : 0.0;
+        if (!readDigits(negative ? t.substr(1) : t, v))
+            return 0.0;
+        return negative ? -double(v) : double(v);
     }
     double v = 0.0;
     const auto result = std::from_chars(t.data(), t.data() + t.size(), v);

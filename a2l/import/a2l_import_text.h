@@ -33,7 +33,8 @@ qint32 readS32(const char* text, bool* ok = nullptr);
 // Up to 64 bits, 0 on failure.
 quint64 readU64(const char* text);
 // A floating-point number in the C locale (point as decimal separator, optional sign and exponent; an integer
-// text, decimal or "0x" hexadecimal, gives its value); 0 when the text is no such number.
+// text, decimal or "0x" hexadecimal with an optional minus sign, gives its value); 0 when the text is no such
+// number.
 double readDouble(const char* text);
 
 // The text as Latin-1, unchanged.

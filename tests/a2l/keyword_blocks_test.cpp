@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {header("7PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
                       MalformedFile{"unclosed_vendor_block",
                                     "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
-                                    {header("7PROJECT", 4), "expected token : BlockBegin or Keyword\nfind token : Eof",
+                                    {header("7PROJECT", 3),
+                                     "the block VENDOR that begins at line 3 is not closed: /end VENDOR is missing "
+                                     "before the end of the file",
                                      header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
                       MalformedFile{"second_mod_common",
                                     inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
@@ -387,8 +389,8 @@ TEST(A2lBlocks, PassedOverBlocksNestingTheirOwnName)
     FileParse f(
         inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
                  "ECU_ADDRESS 0x10 /end MEASUREMENT\n"
-                 "/begin TYPEDEF_STRUCTURE s \"\" 4 /begin TYPEDEF_STRUCTURE t \"\" 2 /end TYPEDEF_STRUCTURE\n"
-                 "/end TYPEDEF_STRUCTURE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
+                 "/begin VENDOR_TYPE s \"\" 4 /begin VENDOR_TYPE t \"\" 2 /end VENDOR_TYPE\n"
+                 "/end VENDOR_TYPE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
                  "/begin IF_DATA XCP\n"
                  "  /begin VENDOR 1 /begin VENDOR 2 /end VENDOR 3 /end VENDOR\n"
                  "  /begin XCP_ON_CAN 0x0100 /begin T /begin T /end T /end T CAN_ID_MASTER 0x601 /end XCP_ON_CAN\n"
@@ -403,7 +405,9 @@ TEST(A2lBlocks, PassedOverBlocksNestingTheirOwnName)
     ASSERT_NE(can, nullptr);
     EXPECT_NE(can->getItem(QStringLiteral("can_id_master")), nullptr);
     EXPECT_EQ(f.lexer->warnings(),
-              QStringList({"line 12: XCP_ON_CAN holds the block T, which this program does not know (the interface "
+              QStringList({"line 7: MODULE holds the block VENDOR_TYPE, which is no ASAP2 keyword (the names of blocks "
+                           "are written in capitals): passed over",
+                           "line 12: XCP_ON_CAN holds the block T, which this program does not know (the interface "
                            "data may be extended): passed over"}));
 }
 

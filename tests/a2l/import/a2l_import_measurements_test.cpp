@@ -322,7 +322,7 @@ TEST(A2lImportMeasurements, MissingComputationMethods)
                             "/end MEASUREMENT\n";
     const ImportRun run = importMeasurements(module, text);
     ASSERT_TRUE(run.success) << run.error.toStdString();
-    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 2 signals");
+    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 2 signals: b, c");
     ASSERT_EQ(module.measurements.size(), 1);
     EXPECT_EQ(module.measurements[0]->name, "a");
     EXPECT_EQ(module.measurements[0]->conversion, "NO_COMPU_METHOD");

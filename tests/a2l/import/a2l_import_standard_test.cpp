@@ -233,7 +233,7 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
         {"refused_utf16.a2l",
          "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
         {"address_conflict.a2l", "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)"},
-        {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP"},
+        {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
         {"refused_empty.a2l",
          "a2l file error\n\n7A2LFILE parser detected an error at line 1\nASAP2 parser : the file is empty"},
         {"refused_nul_in_string.a2l",
@@ -261,14 +261,17 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
     }
 }
 
-// Two transports: the refusal names them, on either page.
+// Two transports that fit one page: the refusal names them, on either page.
 TEST(A2lImportStandard, TwoTransportsAreNamed)
 {
-    for (const int kind : {A2L_TARGET_CAN, A2L_TARGET_ETHERNET}) {
+    const std::pair<int, const char*> cases[] = {
+        {A2L_TARGET_CAN, "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
+        {A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: XCP on UDP, XCP on TCP"}};
+    for (const auto& c : cases) {
         StreamingClass_A2L_Module module;
-        const ImportRun run = runImport(standardFixture("refused_two_transports.a2l"), kind, module);
+        const ImportRun run = runImport(standardFixture("refused_two_transports.a2l"), c.first, module);
         EXPECT_FALSE(run.success);
-        EXPECT_EQ(run.error, "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP");
+        EXPECT_EQ(run.error, c.second);
     }
 }
 
