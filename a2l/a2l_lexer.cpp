@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <array>
 #include <cstring>
@@ -83,6 +84,8 @@ inline bool endsLine(const unsigned char* p, const unsigned char* end)
 }
 
 constexpr int kProgressStep = 40000;
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // Never returned: "/include", which getNextToken handles itself.
 constexpr TokenKind IncludeMark = 0x4000;
@@ -608,10 +611,18 @@ void A2lLexer::include()
             stepBack();
         return;
     }
-    std::string_view text(lexeme_);
+    // The name as its bytes stand in the file (the filter would turn the bytes of a UTF-8 name into '?'): UTF-8
+    // when they are valid UTF-8, else Latin-1; a Windows path's backslashes are folder separators.
+    const int end = present_ ? pos_ - 1 : pos_;
+    std::string_view text(reinterpret_cast<const char*>(data_) + tokenStart_, size_t(std::max(0, end - tokenStart_)));
     if (t == String && text.size() >= 2 && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    const QString name = QString::fromLatin1(text.data(), int(text.size()));
+    QString name = QString::fromLatin1(text.data(), int(text.size()));
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(text.data(), int(text.size()), &state);
+    if (state.invalidChars == 0)
+        name = utf8;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString base = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(name));
     const QFileInfo info(path);
@@ -661,6 +672,9 @@ void A2lLexer::include()
     }
     Source source;
     source.bytes = file.read(size);
+    // A byte-order mark that editors put at the start of a file in UTF-8 is no text of the part.
+    if (source.bytes.startsWith(kUtf8Mark))
+        source.pos = 3;
     if (source.bytes.size() != size) {
         includeError(line, QLatin1String("cannot read the file ") + shownName + QLatin1String(" that /include names (")
                                + shownPath + QLatin1String("): ") + file.errorString());
@@ -693,7 +707,7 @@ void A2lLexer::enterSource(Source&& source)
     labelText_ = arena_.store(label_.toLatin1().toStdString());
     data_ = reinterpret_cast<const unsigned char*>(input_.constData());
     size_ = input_.size();
-    pos_ = 0;
+    pos_ = source.pos;
     line_ = 1;
     present_ = false;
     ch_ = 0;

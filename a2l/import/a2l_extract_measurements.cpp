@@ -19,8 +19,13 @@ namespace a2limport {
 
 namespace {
 
+// FLOAT16_IEEE (ASAP2 1.71) has no code: the logger takes no 16-bit floating-point value.
+constexpr quint8 kNoDataType = 0xFF;
+
 quint8 dataTypeCode(const char* text)
 {
+    if (isWord(text, "FLOAT16_IEEE"))
+        return kNoDataType;
     static const std::array<std::string_view, 10> kTypes = {
         "UBYTE", "SBYTE", "UWORD", "SWORD", "ULONG", "SLONG", "A_UINT64", "A_INT64", "FLOAT32_IEEE", "FLOAT64_IEEE"};
     for (size_t i = 0; i < kTypes.size(); ++i)
@@ -179,16 +184,22 @@ void expandArray(Extraction& x, const Node* block)
     }
 }
 
-// One MEASUREMENT block: its record, and an array's records in its place.
-void readMeasurement(Extraction& x, const Node* block)
+// One MEASUREMENT block: its record, and an array's records in its place; a data type the logger does not take
+// leaves the block out, its name in notLoggable.
+void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
 {
+    const char* type = block->parameterValue("DataType");
+    const quint8 dataType = view(type).empty() ? quint8(A2L_UBYTE) : dataTypeCode(type);
+    if (dataType == kNoDataType) {
+        notLoggable.append(latin1(block->parameterValue("Name")));
+        return;
+    }
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     x.measurements.items.append(m);
     m->name = latin1(block->parameterValue("Name"));
     m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
-    const char* type = block->parameterValue("DataType");
     if (!view(type).empty())
-        m->data_type = dataTypeCode(type);
+        m->data_type = dataType;
     const char* conversion = block->parameterValue("Conversion");
     m->conversion = latin1(conversion);
     if (view(conversion) == "NO_COMPU_METHOD")
@@ -272,13 +283,14 @@ void readMeasurements(Extraction& x, const Node* group)
         return;
     const int count = group->childCount();
     NameGuard names(group);
+    QStringList notLoggable;
     for (int i = 0; i < count; ++i) {
         if (x.interrupted())
             return;
         const Node* block = group->child(i);
         if (block && !names.repeatsPrevious(x, block)) {
             const int from = x.measurements.items.size();
-            readMeasurement(x, block);
+            readMeasurement(x, block, notLoggable);
             names.dropTakenNames(x, from, block);
         }
         if (i % 100 == 0 || i == count - 1) {
@@ -287,6 +299,12 @@ void readMeasurements(Extraction& x, const Node* group)
                 emit x.loader->measurementReadoutStatus(qulonglong(count), qulonglong(i), last);
         }
     }
+    if (!notLoggable.isEmpty())
+        x.notes.append(QStringLiteral("%1 measurement%2 of the data type FLOAT16_IEEE (ASAP2 1.71), which the logger "
+                                      "does not take, %3 left out: %4")
+                           .arg(notLoggable.size())
+                           .arg(QLatin1String(notLoggable.size() == 1 ? "" : "s"),
+                                QLatin1String(notLoggable.size() == 1 ? "is" : "are"), someNames(notLoggable)));
 }
 
 } // namespace a2limport

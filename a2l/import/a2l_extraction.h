@@ -89,6 +89,8 @@ struct Extraction {
     // What the extraction left out or changed of the file, for the user: the first ones, and how many.
     QStringList warnings;
     int warningCount = 0;
+    // Notes of their own paragraph in the warning text: what was left out, with the names.
+    QStringList notes;
     // The integers the verbal range tables were expanded to so far.
     qint64 expandedRangeValues = 0;
     // The slave CAN id of the XCP block being read (all 32 bits), 0 at the start of each XCP block.
@@ -112,6 +114,9 @@ struct Extraction {
     bool interrupted() const;
     void statusText(const QString& text) const;
 };
+
+// Names for a note: the first ten, in name order, and how many more there are.
+QString someNames(QStringList names);
 
 // The text of the named parameter of block's item itemName; null when the item or the parameter is missing.
 // present, when given, tells whether the item is there.

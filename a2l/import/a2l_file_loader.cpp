@@ -182,8 +182,9 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
     }
 }
 
-// Names for a note: the first ten, in name order, and how many more there are.
-QString someNames(QStringList names)
+} // namespace
+
+QString a2limport::someNames(QStringList names)
 {
     constexpr int kShownNames = 10;
     std::sort(names.begin(), names.end());
@@ -195,6 +196,8 @@ QString someNames(QStringList names)
         text += QStringLiteral(" and %1 more").arg(names.size() - kShownNames);
     return text;
 }
+
+namespace {
 
 // The measurements of 64 bits, which every page removes after the import: an ODT entry of the logger holds at
 // most 7 bytes.
@@ -435,7 +438,9 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
                 }
                 const QString wide = sixtyFourBitNote(m_target->measurements);
                 if (!wide.isEmpty())
-                    m_warningText += QLatin1String("\r\n\r\n") + wide;
+                    x.notes.append(wide);
+                for (const QString& note : qAsConst(x.notes))
+                    m_warningText += QLatin1String("\r\n\r\n") + note;
             }
         }
     }

@@ -354,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"timestamp_ticks_only_inside_daq",
                   nodePlant<TIMESTAMP_SUPPORTED>(),
                   "0x01 /end TIMESTAMP_SUPPORTED /end DAQ",
-                  {TS, "expected token : Identifier\nfind token : Keyword", TS,
-                   "expected token : BlockEnd TIMESTAMP_SUPPORTED\nfind token : Keyword"},
+                  // A keyword where a name is expected is read as the name.
+                  {TS, "expected token : BlockEnd TIMESTAMP_SUPPORTED\nfind token : Keyword"},
                   "Eof "},
         ErrorCase{"timestamp_fixed",
                   nodePlant<TIMESTAMP_SUPPORTED>(),
