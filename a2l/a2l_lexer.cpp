@@ -20,13 +20,16 @@ namespace {
 // backslash and the two line ends).
 enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16, NamePart = 32, StringPart = 64 };
 
+} // namespace
+
 // The input filter and the character classes. The bytes above 127 that the filter turns into '?' belong to no
-// class, so that a run of raw bytes of a class never holds one (the '?' they read as is a StringPart).
-struct CharTables {
+// class, so that a run of raw bytes of a class never holds one (the '?' they read as is a StringPart). In a file
+// in UTF-8 every byte above 127 passes and is a letter and a part of a string, so that its characters stay whole.
+struct A2lCharTables {
     std::array<unsigned char, 256> filter{};
     std::array<uint8_t, 256> cls{};
 
-    constexpr CharTables()
+    constexpr explicit A2lCharTables(bool utf8)
     {
         constexpr unsigned char passing[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xB0, 0xB5, 0xDF};
         for (int c = 1; c < 128; ++c) {
@@ -34,8 +37,10 @@ struct CharTables {
             if (c != '"' && c != '\\' && c != '\n' && c != '\r')
                 cls[c] |= StringPart;
         }
-        for (int c = 128; c < 256; ++c)
-            filter[c] = '?';
+        for (int c = 128; c < 256; ++c) {
+            filter[c] = utf8 ? static_cast<unsigned char>(c) : '?';
+            cls[c] = utf8 ? Letter | StringPart : 0;
+        }
         for (unsigned char c : passing) {
             filter[c] = c;
             cls[c] = Letter | StringPart;
@@ -60,7 +65,11 @@ struct CharTables {
         cls[' '] |= Space;
     }
 };
-constexpr CharTables kTables;
+
+namespace {
+
+constexpr A2lCharTables kTables(false);
+constexpr A2lCharTables kUtf8Tables(true);
 
 inline bool isDigit(unsigned char c)
 {
@@ -155,11 +164,16 @@ const char* A2lToken::name(TokenKind kind)
 }
 
 A2lLexer::A2lLexer(const QByteArray& input, QObject* parent)
-    : QObject(parent), grammar_(&A2lSyntaxTable::instance()), keywords_(A2lKeywordTable::build()), input_(input),
-      data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size()),
+    : QObject(parent), grammar_(&A2lSyntaxTable::instance()), tables_(&kTables), keywords_(A2lKeywordTable::build()),
+      input_(input), data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size()),
       totalBytes_(input_.size())
 {
     lexeme_.reserve(256);
+    if (input_.startsWith(kUtf8Mark)) {
+        utf8_ = true;
+        tables_ = &kUtf8Tables;
+        pos_ = 3;
+    }
 }
 
 A2lLexer::~A2lLexer() = default;
@@ -235,7 +249,7 @@ inline void A2lLexer::fill()
         ch_ = 0;
         return;
     }
-    ch_ = kTables.filter[data_[pos_++]];
+    ch_ = tables_->filter[data_[pos_++]];
     present_ = ch_ != 0;
 }
 
@@ -265,7 +279,7 @@ inline void A2lLexer::advance()
 // input in one run. The held character is the byte before pos_ after the filter, which may have changed it.
 inline void A2lLexer::consumeWhile(uint8_t mask)
 {
-    if (!(kTables.cls[ch_] & mask))
+    if (!(tables_->cls[ch_] & mask))
         return;
     const unsigned char* start = data_ + pos_ - 1;
     if (Q_UNLIKELY(*start != ch_)) {
@@ -274,7 +288,7 @@ inline void A2lLexer::consumeWhile(uint8_t mask)
     }
     const unsigned char* p = data_ + pos_;
     const unsigned char* end = data_ + size_;
-    while (p < end && (kTables.cls[*p] & mask))
+    while (p < end && (tables_->cls[*p] & mask))
         ++p;
     lexeme_.append(reinterpret_cast<const char*>(start), size_t(p - start));
     pos_ = int(p - data_);
@@ -360,7 +374,7 @@ Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
     tokenLine_ = line_;
     if (c == 0)
         return Eof;
-    if (kTables.cls[c] & (Letter | Underscore))
+    if (tables_->cls[c] & (Letter | Underscore))
         return readName(c);
     if (isDigit(c) || c == '+' || c == '-')
         return readNumber(c);
@@ -544,7 +558,7 @@ TokenKind A2lLexer::readSlash()
         }
         return Comment;
     }
-    if (kTables.cls[c] & Letter) {
+    if (tables_->cls[c] & Letter) {
         lexeme_ += static_cast<char>(c);
         fill();
         consumeWhile(Letter | Digit | Underscore);

@@ -13,12 +13,16 @@
 #include <vector>
 
 class A2lSyntaxTable;
+struct A2lCharTables;
 
 // Turns the bytes of one A2L file (ASAM MCD-2 MC) into typed tokens for the readers of the keyword classes.
 //
 // The file is read as ISO 8859-1, one byte per character, straight from its bytes: a position is a byte
 // offset. Bytes 1 to 127 pass unchanged; of 128 to 255 only Ä Ö Ü ä ö ü ° µ ß pass and every other one reads
-// as '?'; a NUL where a token would start is a single Eof, and the lexer reads on behind it.
+// as '?'; a NUL where a token would start is a single Eof, and the lexer reads on behind it. Input that begins
+// with a UTF-8 byte-order mark is UTF-8 text (isUtf8()): the mark is passed over, every byte above 127 passes
+// and counts as a letter, so that names and texts keep their characters, and the reader of the tree decodes
+// them as UTF-8.
 //
 // Tokens: names (a letter or '_', then letters, digits, '_', '[', ']' and '.' in any order; a '-' inside a
 // name is kept with a warning, since tools write it although the standard does not allow it; a word of the
@@ -61,6 +65,8 @@ public:
     std::string_view lexeme() const { return lexeme_; }
     // The kind of the last token.
     TokenKind lastKind() const { return lastKind_; }
+    // Whether the input is UTF-8 text (it began with a UTF-8 byte-order mark).
+    bool isUtf8() const { return utf8_; }
     // Why the last token could not be read the reader's way: for a BadInput its reason and its text (quoted in
     // part when long), for the Eof at the end of the input a block comment that ran into it, with the line where
     // it opens; empty otherwise.
@@ -178,6 +184,9 @@ private:
     void leaveSource();
 
     const A2lSyntaxTable* grammar_;
+    // The filter and character classes of the input's encoding.
+    const A2lCharTables* tables_;
+    bool utf8_ = false;
     A2lKeywordTable keywords_;
     A2lTextArena arena_;
     QByteArray input_;

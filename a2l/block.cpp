@@ -419,7 +419,8 @@ bool Block::checkEnd(TokenKind t)
             return true;
         QString message = QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
                           + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u));
-        if (cls_->endReportNamesLexeme)
+        // The word found says which block the "/end" closes instead (/end CHARACTERISTIC in a MEASUREMENT).
+        if (cls_->endReportNamesLexeme || u != Eof)
             message += QLatin1Char(' ') + quotedText(lexer->lexeme());
         showError(message);
         return false;

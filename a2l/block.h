@@ -56,7 +56,8 @@ struct BlockClass {
     // with the number of tokens dropped after it; ends with a null keyword. Only where the occurrence table has
     // no row for the keyword.
     const struct DroppedKeyword* dropped = nullptr;
-    // True: the message of an "/end" followed by a wrong word names that word's text as well.
+    // True: the message of an "/end" followed by a wrong word names that word's text even at the end of the
+    // input (where it is empty); every class names a word found.
     bool endReportNamesLexeme = false;
     // Where not null: "/begin" and a word that is not a keyword is reported as this text and the word (instead
     // of the expected and found kinds).

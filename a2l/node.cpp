@@ -15,6 +15,41 @@ std::string_view nameOf(const Node* node)
 
 } // namespace
 
+QString withVisibleControls(const QString& text)
+{
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!control(c)) {
+            out += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\v':
+            out += QLatin1String("\\v");
+            break;
+        default:
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 bool nodeNameLessThan(const Node* a, const Node* b)
 {
     return std::strcmp(a->name ? a->name : "", b->name ? b->name : "") < 0;

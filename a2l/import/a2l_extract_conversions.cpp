@@ -91,7 +91,7 @@ void readMethodDetails(const Node* block, StreamingClass_A2L_COMPU_METHOD& metho
     case A2L_CONV_TAB_NOINTP:
     case A2L_CONV_TAB_VERB:
         if (const Item* ref = block->getItem(QStringLiteral("COMPU_TAB_REF")))
-            method.compu_tab_ref = latin1(ref->parameterByName("ConversionTable"));
+            method.compu_tab_ref = fileText(ref->parameterByName("ConversionTable"));
         break;
     default:
         qWarning().noquote() << QStringLiteral(
@@ -105,7 +105,7 @@ Table* newTable(OwnedList<Table>& list, const Node* block)
 {
     auto* table = new Table;
     list.items.append(table);
-    table->name = latin1(block->parameterValue("Name"));
+    table->name = fileText(block->parameterValue("Name"));
     table->long_identifier = cleaned(block->parameterValue("LongIdentifier"));
     return table;
 }
@@ -144,7 +144,7 @@ void readComputationMethods(Extraction& x, const Node* group)
             continue;
         auto* method = new StreamingClass_A2L_COMPU_METHOD;
         x.methods.items.append(method);
-        method->name = latin1(block->parameterValue("Name"));
+        method->name = fileText(block->parameterValue("Name"));
         method->long_identifier = cleaned(block->parameterValue("LongIdentifier"));
         const char* type = block->parameterValue("ConversionType");
         if (!view(type).empty())
@@ -206,7 +206,7 @@ void readVerbalTables(Extraction& x, const Node* group)
                 }
                 auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
                 pair->value = pairValue(value);
-                pair->text = latin1(vtab->pairText(k));
+                pair->text = fileText(vtab->pairText(k));
                 table->pairs.append(pair);
             }
         }
@@ -271,7 +271,7 @@ void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A
             continue;
         auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
         pair->value = pairValue(values[k].value);
-        pair->text = latin1(range.tripleText(values[k].triple));
+        pair->text = fileText(range.tripleText(values[k].triple));
         table.pairs.append(pair);
     }
 }

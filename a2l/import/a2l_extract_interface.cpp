@@ -377,7 +377,7 @@ void readXcpOnEthernet(Extraction& x, const Node* block, bool tcp)
     const char* portText = block->parameterValue("Port");
     const quint16 port = quint16(readU32(portText));
     if (tcp)
-        qDebug().noquote() << QStringLiteral("String: ") + latin1(portText);
+        qDebug().noquote() << QStringLiteral("String: ") + fileText(portText);
     QString address;
     bool present = false;
     const char* ip = itemParameter(block, QStringLiteral("ADDRESS"), "IP_ADDRESS", &present);

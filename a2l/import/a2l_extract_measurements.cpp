@@ -191,23 +191,33 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
     const char* type = block->parameterValue("DataType");
     const quint8 dataType = view(type).empty() ? quint8(A2L_UBYTE) : dataTypeCode(type);
     if (dataType == kNoDataType) {
-        notLoggable.append(latin1(block->parameterValue("Name")));
+        notLoggable.append(fileText(block->parameterValue("Name")));
         return;
     }
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     x.measurements.items.append(m);
-    m->name = latin1(block->parameterValue("Name"));
+    m->name = fileText(block->parameterValue("Name"));
     m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
     if (!view(type).empty())
         m->data_type = dataType;
     const char* conversion = block->parameterValue("Conversion");
-    m->conversion = latin1(conversion);
+    m->conversion = fileText(conversion);
     if (view(conversion) == "NO_COMPU_METHOD")
         x.noCompuMethod = true;
     m->lower_limit = readDouble(block->parameterValue("LowerLimit"));
     m->upper_limit = readDouble(block->parameterValue("UpperLimit"));
-    if (const Item* address = block->getItem(QStringLiteral("ecu_address")))
-        m->ecu_address = readU32(address->parameterByName("Address"));
+    if (const Item* address = block->getItem(QStringLiteral("ecu_address"))) {
+        const char* text = address->parameterByName("Address");
+        bool read = false;
+        m->ecu_address = readU32(text, &read);
+        if (!read) {
+            // Address 0 would measure another value: the measurement goes.
+            x.warn(QStringLiteral("MEASUREMENT %1 (%2): ECU_ADDRESS %3 is no address of 32 bits: left out")
+                       .arg(quotedText(m->name), block->where(), quotedText(text)));
+            delete x.measurements.items.takeLast();
+            return;
+        }
+    }
     if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
         m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
     if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
@@ -228,7 +238,7 @@ public:
     {
         for (const Node* block : group->children())
             if (block && block->name && std::strstr(block->name, "_["))
-                elementLike_.insert(QString::fromLatin1(block->name), nullptr);
+                elementLike_.insert(fileText(block->name), nullptr);
     }
 
     // Whether block repeats the name of the block before it (and is to be left out).
@@ -236,7 +246,7 @@ public:
     {
         const bool repeated = previous_ && block->name && std::strcmp(previous_->name, block->name) == 0;
         if (repeated)
-            warn(x, QString::fromLatin1(block->name), block, previous_);
+            warn(x, fileText(block->name), block, previous_);
         else
             previous_ = block;
         return repeated;

@@ -4,6 +4,7 @@
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
 #include "a2l_items.h"
+#include "a2l_lexer.h"
 #include "a2l_target_interface.h"
 #include "bitextract.h"
 #include "item.h"
@@ -337,10 +338,11 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
 {
     if (!m_target || !module)
         return;
-    // 1. Prologue.
+    // 1. Prologue. The texts of the tree are in the file's encoding.
+    const FileEncoding encoding(module->lexer && module->lexer->isUtf8());
     const QString keptName = m_target->a2l_file_name;
     m_target->clear();
-    m_target->a2l_file_name = keptName + QStringLiteral(" - ") + latin1(module->name);
+    m_target->a2l_file_name = keptName + QStringLiteral(" - ") + fileText(module->name);
 
     Extraction x;
     x.loader = this;

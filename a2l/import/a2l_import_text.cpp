@@ -132,9 +132,29 @@ double readDouble(const char* text)
     return v;
 }
 
-QString latin1(const char* text)
+namespace {
+thread_local bool t_utf8 = false;
+} // namespace
+
+FileEncoding::FileEncoding(bool utf8) : previous_(t_utf8)
 {
-    return text ? QString::fromLatin1(text) : QString();
+    t_utf8 = utf8;
+}
+
+FileEncoding::~FileEncoding()
+{
+    t_utf8 = previous_;
+}
+
+QString fileText(std::string_view text)
+{
+    return t_utf8 ? QString::fromUtf8(text.data(), int(text.size()))
+                  : QString::fromLatin1(text.data(), int(text.size()));
+}
+
+QString fileText(const char* text)
+{
+    return text ? fileText(std::string_view(text)) : QString();
 }
 
 QString cleaned(const char* text)
@@ -147,7 +167,7 @@ QString cleaned(const char* text)
         // A lone quote both begins and ends the text.
         t = std::string_view();
     }
-    return QString::fromLatin1(t.data(), int(t.size()));
+    return fileText(t);
 }
 
 QString upperWord(const char* text)

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"expected end HEADER\nfind : Identifier version"}},
         Refusal{"other_end",
                 "/begin HEADER \"c\" /end PROJECT",
-                {"expected token : BlockEnd HEADER\nfind token : Keyword"}},
+                {"expected token : BlockEnd HEADER\nfind token : Keyword PROJECT"}},
         Refusal{
             "end_without_keyword", "/begin HEADER \"c\" /end", {"expected token : BlockEnd HEADER\nfind token : Eof"}},
         Refusal{"end_of_input", "/begin HEADER \"c\" VERSION \"1\"", {"expected end HEADER\nfind : Eof "}},
@@ -279,7 +279,8 @@ TEST(BlockProtocol, AFlagReadsNothingAndTheLoopGoesOn)
     // RECORD_LAYOUT is no keyword of the lexer, so the block is built directly behind its word.
     Parse p("RL STATIC_RECORD_LAYOUT FNC_VALUES 1 UBYTE COLUMN_DIR DIRECT /end RECORD_LAYOUT");
     TestRecordLayout layout(&p.root);
-    EXPECT_EQ(messages(p.errors), (QStringList{"expected token : BlockEnd RECORD_LAYOUT\nfind token : Identifier"}));
+    EXPECT_EQ(messages(p.errors),
+              (QStringList{"expected token : BlockEnd RECORD_LAYOUT\nfind token : Identifier RECORD_LAYOUT"}));
     EXPECT_STREQ(layout.name, "RL");
     ASSERT_EQ(layout.optionalItems().size(), 2);
     EXPECT_STREQ(layout.optionalItems()[0]->name, "");

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 FORMULA /end MEASUREMENT"),
                       {header("11MEASUREMENT", 4), "unknown Keyword : FORMULA", header("11MEASUREMENT", 4),
                        "expected end MEASUREMENT\nfind : Keyword FORMULA", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword MEASUREMENT", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"second_left_shift",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin BIT_OPERATION LEFT_SHIFT 1 "
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {header("13BIT_OPERATION", 5), " Keyword : LEFT_SHIFT can only be once declared",
                        header("13BIT_OPERATION", 5), "expected end BIT_OPERATION\nfind : Keyword LEFT_SHIFT",
                        header("11MEASUREMENT", 5), "expected end MEASUREMENT\nfind : Integer 2", header("6MODULE", 5),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword BIT_OPERATION", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST /begin BYTE_ORDER /end MOD_COMMON"),
                       {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be once declared",
                        header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
-                       header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword",
+                       header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword MOD_COMMON",
                        header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"unit_type_in_lower_case",
                       inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                       inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
                       {header("7IF_DATA", 4), "unknown Keyword : SOURCE", header("7IF_DATA", 4),
                        "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword IF_DATA", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
 
 // Messages that tell what is wrong and where: a NUL byte in a string, a comment that swallows the rest of the
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "expected token : UnitType\nfind token : Unknown\n(a name followed by a "
                        "character that cannot follow a name: b\")",
                        header("4UNIT", 4), "expected end UNIT\nfind : UnitType DERIVED", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword UNIT", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"unclosed_comment",
                       inModule("/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n/* a comment not closed\n"

@@ -108,10 +108,11 @@ TEST(A2lImportBindings, VerbalTablesKeepTheValuesTheFileWrites)
         const ImportRun run = importBody(module, c.table + "\n" + xcpWith(xcpEvent("e", "0"), kCanIds));
         ASSERT_TRUE(run.success) << run.error.toStdString();
         EXPECT_EQ(verbalPairsOf(module, "t"), c.pairs);
-        if (c.warning.isEmpty())
+        if (c.warning.isEmpty()) {
             EXPECT_FALSE(run.warning.contains("COMPU_VTAB")) << run.warning.toStdString();
-        else
+        } else {
             EXPECT_TRUE(run.warning.contains(c.warning)) << run.warning.toStdString();
+        }
     }
 }
 
@@ -242,10 +243,11 @@ TEST(A2lImportBindings, CanFdAndFixedDaqListIds)
         EXPECT_EQ(ids, c.daqIds);
         EXPECT_EQ(module.a2l_cfg.can_id_recv, 0x7E8);
         EXPECT_EQ(module.a2l_cfg.baudrate, 500000);
-        if (c.warning.isEmpty())
+        if (c.warning.isEmpty()) {
             EXPECT_FALSE(run.warning.contains("CAN_FD")) << run.warning.toStdString();
-        else
+        } else {
             EXPECT_TRUE(run.warning.contains(c.warning)) << run.warning.toStdString();
+        }
     }
 }
 

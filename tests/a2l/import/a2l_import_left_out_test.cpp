@@ -10,16 +10,6 @@ using namespace a2limporttest;
 
 namespace {
 
-const QByteArray kXcpOnCanIds = "/begin IF_DATA XCP\n"
-                                "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST "
-                                "ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER\n"
-                                "/begin DAQ DYNAMIC 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
-                                "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
-                                "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
-                                "/end DAQ\n"
-                                "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602 /end XCP_ON_CAN\n"
-                                "/end IF_DATA\n";
-
 QByteArray measurementAt(const QByteArray& name, const QByteArray& address, const QByteArray& type = "UBYTE",
                          const QByteArray& method = "ident")
 {
@@ -61,7 +51,7 @@ TEST(A2lImportLeftOut, ABlockWithoutItsEndNeverSwallowsMeasurements)
         const bool atTheEnd = c.body.endsWith("\n\n");
         const QString path =
             writeFile("unclosed.a2l", head + identMethod() + c.body
-                                          + (atTheEnd ? QByteArray() : kXcpOnCanIds + "/end MODULE\n/end PROJECT\n"));
+                                          + (atTheEnd ? QByteArray() : xcpOnCan() + "/end MODULE\n/end PROJECT\n"));
         StreamingClass_A2L_Module module;
         const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
         EXPECT_FALSE(run.success);
@@ -93,14 +83,15 @@ TEST(A2lImportLeftOut, BlockNamesTheStandardDoesNotKnowAreNamed)
         SCOPED_TRACE(c.what);
         StreamingClass_A2L_Module module;
         const ImportRun run =
-            runImport(writeModule("names.a2l", identMethod() + c.block + measurementAt("kept", "0x10") + kXcpOnCanIds),
+            runImport(writeModule("names.a2l", identMethod() + c.block + measurementAt("kept", "0x10") + xcpOnCan()),
                       A2L_TARGET_CAN, module);
         ASSERT_TRUE(run.success) << run.error.toStdString();
         EXPECT_EQ(measurementNames(module), QStringList{"kept"});
-        if (c.warning.isEmpty())
+        if (c.warning.isEmpty()) {
             EXPECT_FALSE(run.warning.contains("MODULE holds")) << run.warning.toStdString();
-        else
+        } else {
             EXPECT_TRUE(run.warning.contains(c.warning)) << run.warning.toStdString();
+        }
     }
 }
 
@@ -116,7 +107,7 @@ TEST(A2lImportLeftOut, NoCompuMethodMeansNoConversionOnEveryTransport)
     };
     const Case cases[] = {
         {"CCP", ccp, "-"},
-        {"XCP", kXcpOnCanIds, "-"},
+        {"XCP", xcpOnCan(), "-"},
         {"a file that defines the method itself",
          ccp + "/begin COMPU_METHOD NO_COMPU_METHOD \"\" IDENTICAL \"%6.2\" \"own\" /end COMPU_METHOD\n", "own"},
     };
@@ -147,7 +138,7 @@ TEST(A2lImportLeftOut, SixtyFourBitMeasurementsAreNamed)
         SCOPED_TRACE(kind);
         QByteArray body = identMethod() + measurementAt("small", "0x10") + measurementAt("big", "0x20", "A_UINT64")
                           + measurementAt("signed", "0x28", "A_INT64") + measurementAt("real", "0x30", "FLOAT64_IEEE");
-        body += kind == A2L_TARGET_CAN ? kXcpOnCanIds : xcpOnUdp();
+        body += kind == A2L_TARGET_CAN ? xcpOnCan() : xcpOnUdp();
         StreamingClass_A2L_Module module;
         const ImportRun run = runImport(writeModule("wide.a2l", body), kind, module);
         ASSERT_TRUE(run.success) << run.error.toStdString();

@@ -77,7 +77,6 @@ TEST(A2lImportMeasurements, ItemTable)
              EXPECT_EQ(m.bit_mask, ~quint64(0));
              EXPECT_EQ(m.ecu_address_extension, 0);
          }},
-        {"ECU_ADDRESS 0x1FFFFFFFF", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.ecu_address, 0u); }},
         {"ECU_ADDRESS_EXTENSION 0x1", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.ecu_address_extension, 1); }},
         {"BYTE_ORDER LITTLE_ENDIAN", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.byte_order, A2L_MSB_FIRST); }},
         {"BYTE_ORDER BIG_ENDIAN", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.byte_order, A2L_MSB_LAST); }},

@@ -11,21 +11,6 @@ using namespace a2limporttest;
 
 namespace {
 
-QByteArray readableXcp(const QByteArray& can)
-{
-    return "/begin IF_DATA XCP\n"
-           "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE "
-           "/end PROTOCOL_LAYER\n"
-           "/begin DAQ DYNAMIC 2 3 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
-           "IDENTIFICATION_FIELD_TYPE_ABSOLUTE "
-           "GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
-           "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
-           "/end DAQ\n"
-           + can + "/end IF_DATA\n";
-}
-
-const QByteArray kReadableCan = "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602 /end XCP_ON_CAN\n";
-
 QByteArray plainMeasurement(const QByteArray& name, const QByteArray& type = "UBYTE",
                             const QByteArray& address = "0x10")
 {
@@ -47,22 +32,19 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
     const auto nothing = [](const StreamingClass_A2L_Module&) {};
     const Case cases[] = {
         {"FLOAT16_IEEE of ASAP2 1.71",
-         plainMeasurement("half", "FLOAT16_IEEE") + plainMeasurement("kept", "UWORD", "0x20")
-             + readableXcp(kReadableCan),
+         plainMeasurement("half", "FLOAT16_IEEE") + plainMeasurement("kept", "UWORD", "0x20") + xcpOnCan(),
          {"kept"},
          "1 measurement of the data type FLOAT16_IEEE (ASAP2 1.71), which the logger does not take, is left out: half",
          nothing},
         {"SAMPLE_RATE TRIPLE of the XCP description",
-         plainMeasurement("m")
-             + readableXcp("/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602 "
-                           "SAMPLE_RATE TRIPLE /end XCP_ON_CAN\n"),
+         plainMeasurement("m") + xcpOnCan("BYTE_ORDER_MSB_LAST", "DYNAMIC", QByteArray(), "SAMPLE_RATE TRIPLE\n"),
          {"m"},
          QString(),
          [](const StreamingClass_A2L_Module& m) { EXPECT_EQ(m.a2l_cfg.sample_rate, 3); }},
         {"hexadecimal bounds of a verbal range table",
          "/begin COMPU_METHOD r \"\" TAB_VERB \"%4.0\" \"\" COMPU_TAB_REF vr /end COMPU_METHOD\n"
          "/begin COMPU_VTAB_RANGE vr \"\" 2 0x00 0x0F \"low\" 0x10 0xFF \"high\" /end COMPU_VTAB_RANGE\n"
-             + plainMeasurement("m").replace("ident", "r") + readableXcp(kReadableCan),
+             + plainMeasurement("m").replace("ident", "r") + xcpOnCan(),
          {"m"},
          QString(),
          [](const StreamingClass_A2L_Module& m) {
@@ -74,14 +56,13 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
          }},
         {"names that are keywords elsewhere",
          plainMeasurement("LENGTH") + plainMeasurement("EVENT", "UBYTE", "0x11")
-             + plainMeasurement("DATA", "UBYTE", "0x12") + plainMeasurement("VALUE", "UBYTE", "0x13")
-             + readableXcp(kReadableCan),
+             + plainMeasurement("DATA", "UBYTE", "0x12") + plainMeasurement("VALUE", "UBYTE", "0x13") + xcpOnCan(),
          {"DATA", "EVENT", "LENGTH", "VALUE"},
          QString(),
          nothing},
         {"a method named like a conversion type",
          "/begin COMPU_METHOD IDENTICAL \"\" IDENTICAL \"%6.2\" \"-\" /end COMPU_METHOD\n"
-             + plainMeasurement("m").replace("ident", "IDENTICAL") + readableXcp(kReadableCan),
+             + plainMeasurement("m").replace("ident", "IDENTICAL") + xcpOnCan(),
          {"m"},
          QString(),
          nothing},
@@ -94,8 +75,9 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
         QStringList names = measurementNames(module);
         names.sort();
         EXPECT_EQ(names, c.measurements);
-        if (!c.warning.isEmpty())
+        if (!c.warning.isEmpty()) {
             EXPECT_TRUE(run.warning.contains(c.warning)) << run.warning.toStdString();
+        }
         c.check(module);
     }
 }
@@ -103,9 +85,9 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
 // A module named like a keyword (ECU is one inside MOD_PAR).
 TEST(A2lImportReadable, AModuleNamedLikeAKeyword)
 {
-    const QString path = writeFile(
-        "ecu_module.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE ECU \"\"\n" + identMethod()
-                              + plainMeasurement("m") + readableXcp(kReadableCan) + "/end MODULE\n/end PROJECT\n");
+    const QString path = writeFile("ecu_module.a2l",
+                                   "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE ECU \"\"\n" + identMethod()
+                                       + plainMeasurement("m") + xcpOnCan() + "/end MODULE\n/end PROJECT\n");
     StreamingClass_A2L_Module module;
     const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
     ASSERT_TRUE(run.success) << run.error.toStdString();
