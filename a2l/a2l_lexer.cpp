@@ -188,6 +188,10 @@ void A2lLexer::releaseInput()
     positionOffset_ = 0;
     present_ = false;
     ch_ = 0;
+    // The last token's text may point into the input.
+    lexeme_.clear();
+    text_ = std::string_view();
+    textInInput_ = false;
 }
 
 void A2lLexer::setSourcePath(const QString& path)
@@ -233,7 +237,7 @@ QString A2lLexer::tokenReason() const
         QString reason = QLatin1String(badReason_);
         if (badLine_ > 0)
             reason += QLatin1String(" at line ") + locationOf(badLine_);
-        return reason + QLatin1String(": ") + quotedText(lexeme_);
+        return reason + QLatin1String(": ") + quotedText(text_);
     }
     if (lastKind_ == A2lToken::Eof && !unclosedComment_.isEmpty() && atEnd())
         return QLatin1String("the comment /* at line ") + unclosedComment_
@@ -312,6 +316,8 @@ TokenKind A2lLexer::getNextToken()
     TokenKind kind = readToken();
     if (Q_UNLIKELY(kind == IncludeMark || (kind == Eof && !includes_.empty())))
         kind = acrossFiles(kind);
+    if (!textInInput_)
+        text_ = lexeme_;
     lastKind_ = kind;
     const int position = this->position();
     const int d = position - lastProgressPosition_;
@@ -341,6 +347,7 @@ TokenKind A2lLexer::acrossFiles(TokenKind kind)
 Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
 {
     lexeme_.clear();
+    textInInput_ = false;
     wordId_ = -1;
     badReason_ = nullptr;
     unsigned char c = 0;
@@ -394,62 +401,84 @@ bool A2lLexer::commentFollows() const
     return ch_ == '/' && pos_ < size_ && (data_[pos_] == '*' || data_[pos_] == '/');
 }
 
-TokenKind A2lLexer::readName(unsigned char first)
+// The token's text is the input from its first byte up to p, the byte now to be held: nothing is copied.
+inline void A2lLexer::endInInput(const unsigned char* p)
 {
-    lexeme_ += static_cast<char>(first);
+    text_ = std::string_view(reinterpret_cast<const char*>(data_) + tokenStart_, size_t(p - data_ - tokenStart_));
+    textInInput_ = true;
+    pos_ = int(p - data_);
     fill();
+}
+
+// The bytes of a name pass the filter unchanged (every byte of a class does), so the name is read from the input
+// in place.
+TokenKind A2lLexer::readName(unsigned char)
+{
+    const unsigned char* p = data_ + pos_;
+    const unsigned char* end = data_ + size_;
     bool dash = false;
-    for (;;) {
-        consumeWhile(Letter | Digit | Underscore | NamePart);
-        if (ch_ != '-')
+    for (; p < end; ++p) {
+        if (tables_->cls[*p] & (Letter | Digit | Underscore | NamePart))
+            continue;
+        if (*p != '-')
             break;
         dash = true;
-        advance();
     }
+    endInInput(p);
     if (!endsName(ch_) && !commentFollows()) {
+        lexeme_.assign(text_);
+        textInInput_ = false;
         consume();
         return bad("a name followed by a character that cannot follow a name");
     }
-    wordId_ = keywords_.find(lexeme_);
+    wordId_ = keywords_.find(text_);
     if (dash)
-        warn(QLatin1String("the name ") + quotedText(lexeme_)
+        warn(QLatin1String("the name ") + quotedText(text_)
              + QLatin1String(" holds a '-', which the A2L standard does not allow in names: read as one name"));
     return wordId_ < 0 ? Identifier : keywords_.kind(wordId_);
 }
 
+// A decimal number is read from the input in place; a hexadecimal one is written "0x" (after its minus sign)
+// and its digits.
 TokenKind A2lLexer::readNumber(unsigned char first)
 {
-    lexeme_ += static_cast<char>(first);
-    fill();
-    consumeWhile(Digit);
-    if (first == '.')
-        return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
-    if (ch_ == '.') {
-        advance();
-        consumeWhile(Digit);
-        return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
-    }
-    if (ch_ == 'E' || ch_ == 'e')
-        return readExponent();
-    if (ch_ == 'x' || ch_ == 'X') {
+    const unsigned char* p = data_ + pos_;
+    const unsigned char* end = data_ + size_;
+    const auto skipDigits = [&] {
+        while (p < end && isDigit(*p))
+            ++p;
+    };
+    skipDigits();
+    TokenKind kind = Integer;
+    if (first == '.') {
+        kind = Float;
+    } else if (p < end && *p == '.') {
+        ++p;
+        skipDigits();
+        kind = Float;
+    } else if (p < end && (*p == 'x' || *p == 'X')) {
         // The digits before the x are dropped; a minus sign stays, so that -0x10 reads as -16.
         lexeme_.assign(first == '-' ? "-0x" : "0x");
-        take();
+        const unsigned char* digits = ++p;
+        while (p < end && (kTables.cls[*p] & HexDigit))
+            ++p;
+        lexeme_.append(reinterpret_cast<const char*>(digits), size_t(p - digits));
+        pos_ = int(p - data_);
         fill();
-        consumeWhile(HexDigit);
         return Hex;
     }
-    return Integer;
-}
-
-TokenKind A2lLexer::readExponent()
-{
-    advance();
-    if (ch_ != '+' && ch_ != '-' && !isDigit(ch_))
-        return bad("a number whose exponent has no digits");
-    advance();
-    consumeWhile(Digit);
-    return Float;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        if (p == end || (*p != '+' && *p != '-' && !isDigit(*p))) {
+            endInInput(p);
+            return bad("a number whose exponent has no digits");
+        }
+        ++p;
+        skipDigits();
+        kind = Float;
+    }
+    endInInput(p);
+    return kind;
 }
 
 // Whether the line after the held line end closes a string that runs over it: it holds an odd number of double
@@ -559,14 +588,17 @@ TokenKind A2lLexer::readSlash()
         return Comment;
     }
     if (tables_->cls[c] & Letter) {
-        lexeme_ += static_cast<char>(c);
-        fill();
-        consumeWhile(Letter | Digit | Underscore);
-        if (lexeme_ == "/begin")
+        // A mark: its bytes are read from the input in place.
+        const unsigned char* p = data_ + pos_;
+        const unsigned char* end = data_ + size_;
+        while (p < end && (tables_->cls[*p] & (Letter | Digit | Underscore)))
+            ++p;
+        endInInput(p);
+        if (text_ == std::string_view("/begin"))
             return BlockBegin;
-        if (lexeme_ == "/end")
+        if (text_ == std::string_view("/end"))
             return BlockEnd;
-        if (lexeme_ == "/include")
+        if (text_ == std::string_view("/include"))
             return IncludeMark;
         return bad("a mark other than /begin, /end and /include");
     }

@@ -60,9 +60,9 @@ public:
     // The name of a single kind ("Hex", "Eof", ...); "Unknown" for BadInput, 0, masks and unassigned bits.
     static std::string kindName(TokenKind kind) { return A2lToken::name(kind); }
     // A copy of the last token's text.
-    std::string currentLexeme() const { return lexeme_; }
+    std::string currentLexeme() const { return std::string(text_); }
     // The last token's text, valid until the next getNextToken.
-    std::string_view lexeme() const { return lexeme_; }
+    std::string_view lexeme() const { return text_; }
     // The kind of the last token.
     TokenKind lastKind() const { return lastKind_; }
     // Whether the input is UTF-8 text (it began with a UTF-8 byte-order mark).
@@ -126,7 +126,7 @@ public:
     const A2lKeywordTable& keywords() const { return keywords_; }
 
     // A NUL-terminated copy of the current lexeme in this parse's arena; lives as long as the lexer.
-    const char* storeLexeme() { return arena_.store(lexeme_); }
+    const char* storeLexeme() { return arena_.store(text_); }
     A2lTextArena& arena() { return arena_; }
 
     // The input position: the number of bytes read so far, over every file read.
@@ -168,7 +168,7 @@ private:
     bool nextLineClosesString() const;
     TokenKind readName(unsigned char first);
     TokenKind readNumber(unsigned char first);
-    TokenKind readExponent();
+    void endInInput(const unsigned char* p);
     TokenKind readString();
     TokenKind readSlash();
     TokenKind bad(const char* reason);
@@ -207,7 +207,12 @@ private:
     int badLine_ = 0;
     // Where the block comment that ran into the end of the input opens ("" when none did).
     QString unclosedComment_;
+    // The text of the token being read, where it differs from the input (strings, comments, marks, hexadecimal
+    // numbers); names and decimal numbers are their bytes of the input, so text_ points there and nothing is
+    // copied.
     std::string lexeme_;
+    std::string_view text_;
+    bool textInInput_ = false;
 
     // The files of /include: the current one's outer files, innermost last, each with where it stood.
     std::vector<Source> includes_;
