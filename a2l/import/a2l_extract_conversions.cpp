@@ -201,7 +201,7 @@ void readVerbalTables(Extraction& x, const Node* group)
                 if (!fitsPair(value)) {
                     x.warn(QStringLiteral("COMPU_VTAB %1 (%2): the value %3 of \"%4\" lies beyond 32 bits: left out")
                                .arg(quotedText(table->name), vtab->where(), QString::number(value),
-                                    quotedText(vtab->pairText(k))));
+                                    quotedFileText(vtab->pairText(k))));
                     continue;
                 }
                 auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
@@ -231,7 +231,7 @@ void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A
         auto warn = [&](const QString& what) {
             x.warn(QStringLiteral("COMPU_VTAB_RANGE %1 (%2): the range %3..%4 of \"%5\" %6")
                        .arg(quotedText(table.name), range.where(), boundText(range.tripleLower(t)),
-                            boundText(range.tripleUpper(t)), quotedText(range.tripleText(t)), what));
+                            boundText(range.tripleUpper(t)), quotedFileText(range.tripleText(t)), what));
         };
         int64_t lower = 0;
         int64_t upper = 0;

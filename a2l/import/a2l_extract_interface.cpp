@@ -160,7 +160,7 @@ void readProtocolLayer(Extraction& x, const Node* layer)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
     const char* order = layer->parameterValue("ByteOrder");
-    x.protocolByteOrderWord = quotedText(trimmed(view(order)));
+    x.protocolByteOrderWord = quotedFileText(trimmed(view(order)));
     if (isWord(order, "BYTE_ORDER_MSB_FIRST")) {
         cfg.byte_order = 1;
     } else {
@@ -304,7 +304,7 @@ void readCanExtensions(Extraction& x, const XCP_ON_CAN& can)
         return;
     QStringList settings;
     for (const char* setting : can.canFdSettings())
-        settings.append(quotedText(setting));
+        settings.append(quotedFileText(setting));
     x.warn(QStringLiteral("XCP_ON_CAN (%1) holds CAN_FD (%2), which the import does not take: the slave is read as "
                           "classic CAN; set CAN FD and its data bit rate in the channel's configuration")
                .arg(can.where(), settings.join(QLatin1String(", "))));
@@ -396,8 +396,9 @@ void readXcpOnEthernet(Extraction& x, const Node* block, bool tcp)
             host ? QStringLiteral("names its slave by HOST_NAME \"%1\" only, which the logger does "
                                   "not look up")
                        .arg(quotedText(cleaned(host)))
-            : present ? QStringLiteral("holds no IPv4 address the logger can reach (ADDRESS %1)").arg(quotedText(ip))
-                      : QStringLiteral("names no slave address (ADDRESS)");
+            : present
+                ? QStringLiteral("holds no IPv4 address the logger can reach (ADDRESS %1)").arg(quotedFileText(ip))
+                : QStringLiteral("names no slave address (ADDRESS)");
         x.warn(QStringLiteral("%1 (%2) %3: the IP address is empty; enter it on the page")
                    .arg(QLatin1String(tcp ? "XCP_ON_TCP_IP" : "XCP_ON_UDP_IP"), block->where(), why));
     }
@@ -483,7 +484,7 @@ void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
     finishXcpBlock(x);
     if (x.daqs.items.isEmpty())
         x.warn(QStringLiteral("IF_DATA %1 (%2) %3: no DAQ list is made, so nothing can be measured")
-                   .arg(quotedText(block->name), block->where(),
+                   .arg(quotedFileText(block->name), block->where(),
                         daqBlock ? QStringLiteral("describes no event (EVENT) and no DAQ list (DAQ_LIST)")
                                  : QStringLiteral("holds no DAQ block")));
 }
@@ -549,7 +550,8 @@ void readInterfaceData(Extraction& x, const Node* group)
                 // twice.
                 x.warn(QStringLiteral("IF_DATA %1 at %2 is left out: the IF_DATA %3 at %4 is read, and a module "
                                       "describes its XCP slave once")
-                           .arg(quotedText(block->name), block->where(), quotedText(xcpRead->name), xcpRead->where()));
+                           .arg(quotedFileText(block->name), block->where(), quotedFileText(xcpRead->name),
+                                xcpRead->where()));
                 continue;
             }
             xcpRead = block;

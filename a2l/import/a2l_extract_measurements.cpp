@@ -213,7 +213,7 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
         if (!read) {
             // Address 0 would measure another value: the measurement goes.
             x.warn(QStringLiteral("MEASUREMENT %1 (%2): ECU_ADDRESS %3 is no address of 32 bits: left out")
-                       .arg(quotedText(m->name), block->where(), quotedText(text)));
+                       .arg(quotedText(m->name), block->where(), quotedFileText(text)));
             delete x.measurements.items.takeLast();
             return;
         }

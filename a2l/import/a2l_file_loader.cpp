@@ -43,7 +43,7 @@ QString modulesText(const QList<Node*>& modules)
 {
     QStringList where;
     for (const Node* module : modules)
-        where.append(QLatin1String("MODULE ") + quotedText(module->name) + QLatin1String(" at ") + module->where());
+        where.append(QLatin1String("MODULE ") + quotedFileText(module->name) + QLatin1String(" at ") + module->where());
     return QStringLiteral("Only 1 Module per A2L supported\n") + where.join(QLatin1String(", "));
 }
 
@@ -75,7 +75,7 @@ void readModuleByteOrder(Extraction& x, const Node* modCommon)
             continue;
         }
         const std::string_view w(word);
-        x.moduleByteOrderWord = quotedText(trimmed(w));
+        x.moduleByteOrderWord = quotedFileText(trimmed(w));
         if (w == "MSB_LAST") {
             x.moduleByteOrder = A2L_MSB_LAST;
         } else if (w == "MSB_FIRST") {
@@ -238,7 +238,7 @@ void warnOfInstances(Extraction& x, const Node* module)
     const int n = m ? m->instanceCount() : 0;
     if (n == 0)
         return;
-    const QString name = quotedText(module->name);
+    const QString name = quotedFileText(module->name);
     const QString& line = m->firstInstanceLine();
     x.warn(n == 1 ? QStringLiteral("MODULE %1 holds 1 INSTANCE block (ASAP2 1.7, at line %2), which this program "
                                    "does not read: the measurements it makes are not offered")

@@ -1,5 +1,7 @@
 #include "a2l_import_text.h"
 
+#include "latin1_key.h"
+
 #include <charconv>
 #include <limits>
 
@@ -155,6 +157,16 @@ QString fileText(std::string_view text)
 QString fileText(const char* text)
 {
     return text ? fileText(std::string_view(text)) : QString();
+}
+
+QString quotedFileText(std::string_view text)
+{
+    return quotedText(fileText(text));
+}
+
+QString quotedFileText(const char* text)
+{
+    return quotedFileText(view(text));
 }
 
 QString cleaned(const char* text)

@@ -53,6 +53,9 @@ private:
 // A text of the file, unchanged, in the file's encoding.
 QString fileText(const char* text);
 QString fileText(std::string_view text);
+// A text of the file as a message quotes it (in part when long), in the file's encoding.
+QString quotedFileText(const char* text);
+QString quotedFileText(std::string_view text);
 // The text of the file, blanks removed at both ends, then one enclosing pair of double quotes removed when the
 // text begins and ends with one.
 QString cleaned(const char* text);
