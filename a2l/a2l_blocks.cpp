@@ -246,7 +246,7 @@ void IF_DATA::skipToEnd()
     // Interface data never holds interface data: the first "/end IF_DATA" closes it.
     const Skip skip = skipTo("IF_DATA", false, false);
     if (skip != Skip::Closed)
-        reportUnclosed("IF_DATA", location(), skip);
+        reportUnclosed("IF_DATA", A2lLexer::Place{line, source}, skip);
 }
 
 // --- MOD_COMMON ---------------------------------------------------------------------------------------------

@@ -182,7 +182,8 @@ bool XCP_ON_CAN::readOwnBlock(std::string_view word)
     return true;
 }
 
-void XCP_ON_CAN::refuseInOwnBlock(const char* block, const char* expected, TokenKind found)
+void XCP_ON_CAN::refuseInOwnBlock(const char* block, const A2lLexer::Place& begin, const char* expected,
+                                  TokenKind found)
 {
     showError(QLatin1String(block) + QLatin1String(": expected ") + QLatin1String(expected)
               + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(found)) + QLatin1Char(' ')
@@ -191,7 +192,7 @@ void XCP_ON_CAN::refuseInOwnBlock(const char* block, const char* expected, Token
         return;
     const Skip skip = skipTo(block, true);
     if (skip == Skip::EndOfInput || skip == Skip::ModuleBlock)
-        reportUnclosed(block, lexer->location(), skip);
+        reportUnclosed(block, begin, skip);
 }
 
 // /begin DAQ_LIST_CAN_ID <list> (VARIABLE | FIXED <id>) /end DAQ_LIST_CAN_ID
@@ -199,10 +200,11 @@ void XCP_ON_CAN::readDaqListCanId()
 {
     using namespace A2lToken;
     constexpr const char* kBlock = "DAQ_LIST_CAN_ID";
-    DaqListCanId entry{nullptr, nullptr, lexer->getLine()};
+    const A2lLexer::Place begin = lexer->place();
+    DaqListCanId entry{nullptr, nullptr};
     TokenKind t = nextToken();
     if (!(t & (Integer | Hex))) {
-        refuseInOwnBlock(kBlock, "the number of a DAQ list", t);
+        refuseInOwnBlock(kBlock, begin, "the number of a DAQ list", t);
         return;
     }
     entry.daqList = lexer->storeLexeme();
@@ -210,7 +212,7 @@ void XCP_ON_CAN::readDaqListCanId()
     if ((t == Identifier || t == Keyword) && lexer->lexeme() == "FIXED") {
         t = nextToken();
         if (!(t & (Integer | Hex))) {
-            refuseInOwnBlock(kBlock, "a CAN identifier after FIXED", t);
+            refuseInOwnBlock(kBlock, begin, "a CAN identifier after FIXED", t);
             return;
         }
         entry.fixedId = lexer->storeLexeme();
@@ -219,7 +221,7 @@ void XCP_ON_CAN::readDaqListCanId()
         t = nextToken();
     }
     if (t != BlockEnd) {
-        refuseInOwnBlock(kBlock, "VARIABLE, or FIXED and a CAN identifier", t);
+        refuseInOwnBlock(kBlock, begin, "VARIABLE, or FIXED and a CAN identifier", t);
         return;
     }
     if (nextToken() == Eof || lexer->lexeme() != kBlock) {
@@ -235,6 +237,7 @@ void XCP_ON_CAN::readCanFd()
 {
     using namespace A2lToken;
     constexpr const char* kBlock = "CAN_FD";
+    const A2lLexer::Place begin = lexer->place();
     hasCanFd_ = true;
     std::string setting;
     auto keep = [&] {
@@ -247,7 +250,7 @@ void XCP_ON_CAN::readCanFd()
         const bool enumeration = word == "SINGLE" || word == "DUAL" || word == "ON" || word == "OFF";
         if ((t & (Integer | Hex | Float)) || ((t == Identifier || t == Keyword) && enumeration && !setting.empty())) {
             if (setting.empty()) {
-                refuseInOwnBlock(kBlock, "the name of a setting", t);
+                refuseInOwnBlock(kBlock, begin, "the name of a setting", t);
                 return;
             }
             setting += ' ';
@@ -264,7 +267,7 @@ void XCP_ON_CAN::readCanFd()
             return;
         } else {
             keep();
-            refuseInOwnBlock(kBlock, "a setting or /end CAN_FD", t);
+            refuseInOwnBlock(kBlock, begin, "a setting or /end CAN_FD", t);
             return;
         }
     }

@@ -77,7 +77,6 @@ public:
     struct DaqListCanId {
         const char* daqList;
         const char* fixedId;
-        int line;
     };
     const std::vector<DaqListCanId>& daqListCanIds() const { return daqListCanIds_; }
     // Each setting of the CAN_FD block as written, its word and its values joined by blanks ("MAX_DLC 64");
@@ -91,8 +90,9 @@ protected:
 private:
     void readDaqListCanId();
     void readCanFd();
-    // Reports what stands where a block of this class's own ends, and passes over the rest of it.
-    void refuseInOwnBlock(const char* block, const char* expected, TokenKind found);
+    // Reports what stands in a block this class reads itself (which begins at begin) where something else is
+    // expected, and passes over the rest of it.
+    void refuseInOwnBlock(const char* block, const A2lLexer::Place& begin, const char* expected, TokenKind found);
 
     std::vector<DaqListCanId> daqListCanIds_;
     std::vector<const char*> canFdSettings_;

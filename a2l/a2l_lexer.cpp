@@ -205,6 +205,14 @@ QString A2lLexer::location() const
     return locationOf(line_);
 }
 
+QString A2lLexer::Place::text() const
+{
+    QString text = QString::number(line);
+    if (source && *source)
+        text += QLatin1String(" of ") + QLatin1String(source);
+    return text;
+}
+
 QString A2lLexer::locationOf(int line) const
 {
     QString text = QString::number(line);

@@ -76,6 +76,13 @@ public:
     int getLine() const { return line_; }
     // The line for a message: the number, followed by " of <file name>" inside an included file.
     QString location() const;
+    // The same kept cheaply, for a message that may never be written.
+    struct Place {
+        int line = 0;
+        const char* source = "";
+        QString text() const;
+    };
+    Place place() const { return Place{line_, labelText_}; }
     // The included file being read ("" in the file the parse began with), for a node to remember where it
     // stands; lives as long as the lexer.
     const char* sourceLabel() const;

@@ -114,7 +114,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                 }
                 if (cls_->skipsForeignBlocks && t != Eof) {
                     const std::string word(lexer->lexeme());
-                    const QString begin = lexer->location();
+                    const A2lLexer::Place begin = lexer->place();
                     const TokenKind wordKind = t;
                     passingOver(word);
                     const Skip skip = skipTo(word, cls_->extensible);
@@ -125,7 +125,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                 }
                 if (cls_->extensible && t == Identifier && !cls_->skipsForeignBlocks) {
                     const std::string word(lexer->lexeme());
-                    const QString begin = lexer->location();
+                    const A2lLexer::Place begin = lexer->place();
                     const Skip skip = passOverBlock();
                     t = skip == Skip::Closed ? nextToken() : afterUnclosed(word, Identifier, begin, skip);
                     if (t == Eof || t == kBlockAhead)
@@ -168,7 +168,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
         auto passOver = [&] {
             if (isBlock) {
                 const std::string word(lexer->lexeme());
-                const QString begin = lexer->location();
+                const A2lLexer::Place begin = lexer->place();
                 const Skip skip = passOverBlock();
                 t = skip == Skip::Closed ? nextToken() : afterUnclosed(word, Keyword, begin, skip);
                 return t != Eof && t != kBlockAhead;
@@ -345,7 +345,7 @@ bool Block::readOwnBlock(std::string_view)
     return false;
 }
 
-TokenKind Block::afterUnclosed(std::string_view name, TokenKind kind, const QString& begin, Skip skip)
+TokenKind Block::afterUnclosed(std::string_view name, TokenKind kind, const A2lLexer::Place& begin, Skip skip)
 {
     if (skip == Skip::BadToken)
         return BadInput;
@@ -383,17 +383,17 @@ bool Block::holdsBlockAhead() const
     return cls_->holdsModuleBlocks && ahead.kind == Identifier;
 }
 
-void Block::reportUnclosed(std::string_view name, const QString& begin, Skip skip)
+void Block::reportUnclosed(std::string_view name, const A2lLexer::Place& begin, Skip skip)
 {
     const QString block = quotedText(name);
-    const QString text = QLatin1String("the block ") + block + QLatin1String(" that begins at line ") + begin
+    const QString text = QLatin1String("the block ") + block + QLatin1String(" that begins at line ") + begin.text()
                          + QLatin1String(" is not closed: /end ") + block + QLatin1String(" is missing before ");
     if (skip == Skip::ModuleBlock) {
         // The lexer stands before the "/begin" that ended the skip; its line is the one of the report.
         showError(text + QLatin1String("/begin ") + quotedText(blockAhead().word)
                   + QLatin1String(" (which cannot stand inside it)"));
     } else {
-        showErrorAt(begin, text + QLatin1String("the end of the file"));
+        showErrorAt(begin.text(), text + QLatin1String("the end of the file"));
     }
 }
 
@@ -410,7 +410,7 @@ void Block::addFlag(const char*) {}
 bool Block::checkEnd(TokenKind t)
 {
     if (t == kBlockAhead) {
-        reportUnclosed(cls_->keyword, location(), Skip::ModuleBlock);
+        reportUnclosed(cls_->keyword, A2lLexer::Place{line, source}, Skip::ModuleBlock);
         return false;
     }
     if (t == BlockEnd) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "a2l_lexer.h"
 #include "a2l_syntax_table.h"
 #include "node.h"
 
@@ -135,8 +136,8 @@ protected:
     // nests false: the first "/end" name closes it (a block that cannot stand inside itself).
     Skip skipTo(std::string_view name, bool stopAtBadToken = false, bool nests = true);
     // The report of a skipped block that skip did not close (EndOfInput, ModuleBlock): names the block and the
-    // line where it begins (begin, a lexer location), at that line when the input ended.
-    void reportUnclosed(std::string_view name, const QString& begin, Skip skip);
+    // line where it begins, at that line when the input ended.
+    void reportUnclosed(std::string_view name, const A2lLexer::Place& begin, Skip skip);
     // A "/begin" word of extensible data that the tables do not know has just been read: a class that reads
     // such a block itself reads it up to its "/end" word and returns true; the base returns false (the block is
     // passed over).
@@ -166,7 +167,7 @@ private:
     Skip passOverBlock();
     // After a skip that did not close its block (named name, a token of kind): the token to go on with; Eof
     // when the input ended, kBlockAhead when the block met ends this one too.
-    TokenKind afterUnclosed(std::string_view name, TokenKind kind, const QString& begin, Skip skip);
+    TokenKind afterUnclosed(std::string_view name, TokenKind kind, const A2lLexer::Place& begin, Skip skip);
     // The "/begin" word the lexer stands before, read ahead and given back.
     struct BlockAhead {
         TokenKind kind = 0;
