@@ -293,6 +293,7 @@ void A2L_FileLoader::load_a2l_file()
         WorkProject project(m_filePath, QString());
         project.parse();
         const A2LFILE* root = dynamic_cast<const A2LFILE*>(project.root());
+        const FileEncoding encoding(root && root->lexer && root->lexer->isUtf8());
         if (!project.isOk() || !root) {
             qWarning().noquote() << QStringLiteral("A2LFILE ERROR!");
             m_errorText = parseErrorText(project.messages());
