@@ -130,6 +130,7 @@ const BlockClass MODULE::info = [] {
     // A module whose name could not be read is named "", so that sorting and lookups keep working.
     BlockClass c{"MODULE", "MODULE", B::kMODULE, Naming::FirstParameter, ""};
     c.skipsForeignBlocks = true;
+    c.holdsModuleBlocks = true;
     return c;
 }();
 
@@ -165,6 +166,12 @@ void MODULE::addOptionalBlock(const A2lOptional<Node>& row)
 
 void MODULE::passingOver(std::string_view word)
 {
+    // A block the standard knows is passed over quietly; any other name may be a misspelt one (MEASURMENT,
+    // measurement) whose content would vanish without a word.
+    if (!standsOnlyInModules(word))
+        lexer->warn(QLatin1String("MODULE holds the block ") + quotedText(word)
+                    + QLatin1String(", which is no ASAP2 keyword (the names of blocks are written in capitals): "
+                                    "passed over"));
     if (word != "INSTANCE")
         return;
     if (instanceCount_++ == 0)
@@ -236,14 +243,10 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
 
 void IF_DATA::skipToEnd()
 {
-    const A2lLexer::QuietScope quiet(lexer);
-    for (;;) {
-        const TokenKind t = nextToken();
-        if (t == Eof)
-            return;
-        if (t == BlockEnd && nextToken() == Keyword && lexer->lexeme() == "IF_DATA")
-            return;
-    }
+    // Interface data never holds interface data: the first "/end IF_DATA" closes it.
+    const Skip skip = skipTo("IF_DATA", false, false);
+    if (skip != Skip::Closed)
+        reportUnclosed("IF_DATA", A2lLexer::Place{line, source}, skip);
 }
 
 // --- MOD_COMMON ---------------------------------------------------------------------------------------------

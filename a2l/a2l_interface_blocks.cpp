@@ -1,5 +1,8 @@
 #include "a2l_interface_blocks.h"
 
+#include "a2l_lexer.h"
+#include "latin1_key.h"
+
 #include <QMessageLogger>
 
 #include <algorithm>
@@ -166,6 +169,108 @@ const BlockClass XCP_ON_CAN::info = frame("XCP_ON_CAN", B::kXCP_ON_CAN);
 XCP_ON_CAN::XCP_ON_CAN(Node* parent) : Block(parent, info)
 {
     parseBlock();
+}
+
+bool XCP_ON_CAN::readOwnBlock(std::string_view word)
+{
+    if (word == "DAQ_LIST_CAN_ID")
+        readDaqListCanId();
+    else if (word == "CAN_FD")
+        readCanFd();
+    else
+        return false;
+    return true;
+}
+
+void XCP_ON_CAN::refuseInOwnBlock(const char* block, const A2lLexer::Place& begin, const char* expected,
+                                  TokenKind found)
+{
+    showError(QLatin1String(block) + QLatin1String(": expected ") + QLatin1String(expected)
+              + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(found)) + QLatin1Char(' ')
+              + quotedText(lexer->lexeme()));
+    if (found == A2lToken::BlockEnd || found == A2lToken::Eof || found == A2lToken::BadInput)
+        return;
+    const Skip skip = skipTo(block, true);
+    if (skip == Skip::EndOfInput || skip == Skip::ModuleBlock)
+        reportUnclosed(block, begin, skip);
+}
+
+// /begin DAQ_LIST_CAN_ID <list> (VARIABLE | FIXED <id>) /end DAQ_LIST_CAN_ID
+void XCP_ON_CAN::readDaqListCanId()
+{
+    using namespace A2lToken;
+    constexpr const char* kBlock = "DAQ_LIST_CAN_ID";
+    const A2lLexer::Place begin = lexer->place();
+    DaqListCanId entry{nullptr, nullptr};
+    TokenKind t = nextToken();
+    if (!(t & (Integer | Hex))) {
+        refuseInOwnBlock(kBlock, begin, "the number of a DAQ list", t);
+        return;
+    }
+    entry.daqList = lexer->storeLexeme();
+    t = nextToken();
+    if ((t == Identifier || t == Keyword) && lexer->lexeme() == "FIXED") {
+        t = nextToken();
+        if (!(t & (Integer | Hex))) {
+            refuseInOwnBlock(kBlock, begin, "a CAN identifier after FIXED", t);
+            return;
+        }
+        entry.fixedId = lexer->storeLexeme();
+        t = nextToken();
+    } else if ((t == Identifier || t == Keyword) && lexer->lexeme() == "VARIABLE") {
+        t = nextToken();
+    }
+    if (t != BlockEnd) {
+        refuseInOwnBlock(kBlock, begin, "VARIABLE, or FIXED and a CAN identifier", t);
+        return;
+    }
+    if (nextToken() == Eof || lexer->lexeme() != kBlock) {
+        showError(QLatin1String("expected token : BlockEnd DAQ_LIST_CAN_ID\nfind token : ")
+                  + QLatin1String(A2lToken::name(lexer->lastKind())) + QLatin1Char(' ') + quotedText(lexer->lexeme()));
+        return;
+    }
+    daqListCanIds_.push_back(entry);
+}
+
+// /begin CAN_FD, then settings (a word and the numbers or enumeration words after it), /end CAN_FD
+void XCP_ON_CAN::readCanFd()
+{
+    using namespace A2lToken;
+    constexpr const char* kBlock = "CAN_FD";
+    const A2lLexer::Place begin = lexer->place();
+    hasCanFd_ = true;
+    std::string setting;
+    auto keep = [&] {
+        if (!setting.empty())
+            canFdSettings_.push_back(lexer->arena().store(setting));
+        setting.clear();
+    };
+    for (TokenKind t = nextToken();; t = nextToken()) {
+        const std::string_view word = lexer->lexeme();
+        const bool enumeration = word == "SINGLE" || word == "DUAL" || word == "ON" || word == "OFF";
+        if ((t & (Integer | Hex | Float)) || ((t == Identifier || t == Keyword) && enumeration && !setting.empty())) {
+            if (setting.empty()) {
+                refuseInOwnBlock(kBlock, begin, "the name of a setting", t);
+                return;
+            }
+            setting += ' ';
+            setting += word;
+        } else if (t == Identifier || t == Keyword) {
+            keep();
+            setting = word;
+        } else if (t == BlockEnd) {
+            keep();
+            if (nextToken() == Eof || lexer->lexeme() != kBlock)
+                showError(QLatin1String("expected token : BlockEnd CAN_FD\nfind token : ")
+                          + QLatin1String(A2lToken::name(lexer->lastKind())) + QLatin1Char(' ')
+                          + quotedText(lexer->lexeme()));
+            return;
+        } else {
+            keep();
+            refuseInOwnBlock(kBlock, begin, "a setting or /end CAN_FD", t);
+            return;
+        }
+    }
 }
 
 const BlockClass XCP_ON_UDP_IP::info = frame("XCP_ON_UDP_IP", B::kXCP_ON_UDP_IP);

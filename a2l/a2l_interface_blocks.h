@@ -66,11 +66,37 @@ public:
     static const BlockClass info;
 };
 
-// The transport on CAN: version, identifiers, bit timing and DAQ options.
+// The transport on CAN: version, identifiers, bit timing and DAQ options; besides, the fixed CAN ids of DAQ
+// lists (DAQ_LIST_CAN_ID blocks) and the CAN FD settings (the CAN_FD block), which the block reads itself.
 class XCP_ON_CAN final : public Block {
 public:
     explicit XCP_ON_CAN(Node* parent);
     static const BlockClass info;
+
+    // A DAQ_LIST_CAN_ID: the DAQ list's number and, for FIXED, its identifier (null for VARIABLE).
+    struct DaqListCanId {
+        const char* daqList;
+        const char* fixedId;
+    };
+    const std::vector<DaqListCanId>& daqListCanIds() const { return daqListCanIds_; }
+    // Each setting of the CAN_FD block as written, its word and its values joined by blanks ("MAX_DLC 64");
+    // hasCanFd() tells whether the block is there, even empty.
+    const std::vector<const char*>& canFdSettings() const { return canFdSettings_; }
+    bool hasCanFd() const { return hasCanFd_; }
+
+protected:
+    bool readOwnBlock(std::string_view word) override;
+
+private:
+    void readDaqListCanId();
+    void readCanFd();
+    // Reports what stands in a block this class reads itself (which begins at begin) where something else is
+    // expected, and passes over the rest of it.
+    void refuseInOwnBlock(const char* block, const A2lLexer::Place& begin, const char* expected, TokenKind found);
+
+    std::vector<DaqListCanId> daqListCanIds_;
+    std::vector<const char*> canFdSettings_;
+    bool hasCanFd_ = false;
 };
 
 // The transports on Ethernet: version, port and the slave's address. Each writes one debug line as it begins

@@ -120,6 +120,7 @@ const ItemClass CAN_ID_MASTER::info{"CAN_ID_MASTER", E::kCAN_ID_MASTER, Literal,
 const ItemClass CAN_ID_SLAVE::info{"CAN_ID_SLAVE", E::kCAN_ID_SLAVE, Literal, "CAN_ID_SLAVE"};
 const ItemClass MAX_DLC_REQUIRED::info{"MAX_DLC_REQUIRED", E::kMAX_DLC_REQUIRED, Literal, "max_dlc_required"};
 const ItemClass ADDRESS::info{"ADDRESS", E::kADDRESS, Literal, "ADDRESS"};
+const ItemClass HOST_NAME::info{"HOST_NAME", E::kHOST_NAME, Literal, "HOST_NAME"};
 
 // --- CCP interface data ---------------------------------------------------------------------------------------
 // The flags (CAN_ID_VARIABLE, REDUCTION_ALLOWED, BYTES_ONLY, RESUME_SUPPORTED, STORE_SUPPORTED) have an empty

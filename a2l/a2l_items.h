@@ -40,9 +40,10 @@
 #define VKD_A2L_XCP_ITEM_CLASSES(X)                                                                                    \
     /* protocol layer */                                                                                               \
     X(COMM_MODE_SUPP)                                                                                                  \
-    X(BLOCK) X(SLAVE) X(MASTER)                                       /* predefined DAQ lists */                       \
+    X(BLOCK)                                                                                                           \
+    X(SLAVE) X(MASTER)                                                /* predefined DAQ lists */                       \
         X(DAQ_LIST_TYPE) X(MAX_ODT) X(MAX_ODT_ENTRIES) X(EVENT_FIXED) /* transport on CAN and on Ethernet */           \
-        X(CAN_ID_MASTER) X(CAN_ID_SLAVE) X(MAX_DLC_REQUIRED) X(ADDRESS)
+        X(CAN_ID_MASTER) X(CAN_ID_SLAVE) X(MAX_DLC_REQUIRED) X(ADDRESS) X(HOST_NAME)
 
 // The one-line keywords of CCP interface data; several serve the XCP blocks too. RASTER_ITEM is the one-line
 // RASTER inside QP_BLOB (RASTER is the block of the interface section).

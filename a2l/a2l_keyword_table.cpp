@@ -35,6 +35,7 @@ constexpr Word kWords[] = {
     {"A_INT64", DataType},
     {"FLOAT32_IEEE", DataType},
     {"FLOAT64_IEEE", DataType},
+    {"FLOAT16_IEEE", DataType},
     // Datasize
     {"BYTE", Datasize},
     {"WORD", Datasize},
@@ -251,15 +252,16 @@ constexpr Word kWords[] = {
     {"PROTOCOL_LAYER", Keyword},
     {"MAX_DLC_REQUIRED", Keyword},
     {"MOD_COMMON", Keyword},
+    {"HOST_NAME", Keyword},
 };
 constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
-static_assert(kWordCount == 218, "the keyword table holds 218 words");
+static_assert(kWordCount == 220, "the keyword table holds 220 words");
 
 // Open addressing over a power of two well above the word count: a miss ends at the first empty slot after a
 // probe or two.
 constexpr uint32_t kSlots = 1024;
 
-// Constant time over the length and three characters: enough to spread the 218 words, and a name of a file
+// Constant time over the length and three characters: enough to spread the 220 words, and a name of a file
 // (most are no table words) costs a few operations before its probe meets an empty slot or another length.
 uint32_t hashOf(std::string_view s)
 {

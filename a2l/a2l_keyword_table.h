@@ -5,7 +5,7 @@
 #include <string_view>
 
 // The reserved words of the A2L dialect the parser reads, each with the kind under which the lexer returns it:
-// 218 words in 15 groups (144 in the Keyword group; the others DataType, Byteorder, ConversionType and so on).
+// 220 words in 15 groups (145 in the Keyword group; the others DataType, Byteorder, ConversionType and so on).
 // Lookups are exact and case-sensitive: MEASUREMENT is a Keyword, measurement an Identifier; a dotted or
 // bracketed name never matches.
 //

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <array>
 #include <cstring>
@@ -19,13 +20,16 @@ namespace {
 // backslash and the two line ends).
 enum : uint8_t { Letter = 1, Digit = 2, HexDigit = 4, Underscore = 8, Space = 16, NamePart = 32, StringPart = 64 };
 
+} // namespace
+
 // The input filter and the character classes. The bytes above 127 that the filter turns into '?' belong to no
-// class, so that a run of raw bytes of a class never holds one (the '?' they read as is a StringPart).
-struct CharTables {
+// class, so that a run of raw bytes of a class never holds one (the '?' they read as is a StringPart). In a file
+// in UTF-8 every byte above 127 passes and is a letter and a part of a string, so that its characters stay whole.
+struct A2lCharTables {
     std::array<unsigned char, 256> filter{};
     std::array<uint8_t, 256> cls{};
 
-    constexpr CharTables()
+    constexpr explicit A2lCharTables(bool utf8)
     {
         constexpr unsigned char passing[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xB0, 0xB5, 0xDF};
         for (int c = 1; c < 128; ++c) {
@@ -33,8 +37,10 @@ struct CharTables {
             if (c != '"' && c != '\\' && c != '\n' && c != '\r')
                 cls[c] |= StringPart;
         }
-        for (int c = 128; c < 256; ++c)
-            filter[c] = '?';
+        for (int c = 128; c < 256; ++c) {
+            filter[c] = utf8 ? static_cast<unsigned char>(c) : '?';
+            cls[c] = utf8 ? Letter | StringPart : 0;
+        }
         for (unsigned char c : passing) {
             filter[c] = c;
             cls[c] = Letter | StringPart;
@@ -59,7 +65,11 @@ struct CharTables {
         cls[' '] |= Space;
     }
 };
-constexpr CharTables kTables;
+
+namespace {
+
+constexpr A2lCharTables kTables(false);
+constexpr A2lCharTables kUtf8Tables(true);
 
 inline bool isDigit(unsigned char c)
 {
@@ -83,6 +93,8 @@ inline bool endsLine(const unsigned char* p, const unsigned char* end)
 }
 
 constexpr int kProgressStep = 40000;
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // Never returned: "/include", which getNextToken handles itself.
 constexpr TokenKind IncludeMark = 0x4000;
@@ -152,11 +164,16 @@ const char* A2lToken::name(TokenKind kind)
 }
 
 A2lLexer::A2lLexer(const QByteArray& input, QObject* parent)
-    : QObject(parent), grammar_(&A2lSyntaxTable::instance()), keywords_(A2lKeywordTable::build()), input_(input),
-      data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size()),
+    : QObject(parent), grammar_(&A2lSyntaxTable::instance()), tables_(&kTables), keywords_(A2lKeywordTable::build()),
+      input_(input), data_(reinterpret_cast<const unsigned char*>(input_.constData())), size_(input_.size()),
       totalBytes_(input_.size())
 {
     lexeme_.reserve(256);
+    if (input_.startsWith(kUtf8Mark)) {
+        utf8_ = true;
+        tables_ = &kUtf8Tables;
+        pos_ = 3;
+    }
 }
 
 A2lLexer::~A2lLexer() = default;
@@ -171,6 +188,10 @@ void A2lLexer::releaseInput()
     positionOffset_ = 0;
     present_ = false;
     ch_ = 0;
+    // The last token's text may point into the input.
+    lexeme_.clear();
+    text_ = std::string_view();
+    textInInput_ = false;
 }
 
 void A2lLexer::setSourcePath(const QString& path)
@@ -182,6 +203,14 @@ void A2lLexer::setSourcePath(const QString& path)
 QString A2lLexer::location() const
 {
     return locationOf(line_);
+}
+
+QString A2lLexer::Place::text() const
+{
+    QString text = QString::number(line);
+    if (source && *source)
+        text += QLatin1String(" of ") + QLatin1String(source);
+    return text;
 }
 
 QString A2lLexer::locationOf(int line) const
@@ -216,7 +245,7 @@ QString A2lLexer::tokenReason() const
         QString reason = QLatin1String(badReason_);
         if (badLine_ > 0)
             reason += QLatin1String(" at line ") + locationOf(badLine_);
-        return reason + QLatin1String(": ") + quotedText(lexeme_);
+        return reason + QLatin1String(": ") + quotedText(text_);
     }
     if (lastKind_ == A2lToken::Eof && !unclosedComment_.isEmpty() && atEnd())
         return QLatin1String("the comment /* at line ") + unclosedComment_
@@ -232,7 +261,7 @@ inline void A2lLexer::fill()
         ch_ = 0;
         return;
     }
-    ch_ = kTables.filter[data_[pos_++]];
+    ch_ = tables_->filter[data_[pos_++]];
     present_ = ch_ != 0;
 }
 
@@ -262,7 +291,7 @@ inline void A2lLexer::advance()
 // input in one run. The held character is the byte before pos_ after the filter, which may have changed it.
 inline void A2lLexer::consumeWhile(uint8_t mask)
 {
-    if (!(kTables.cls[ch_] & mask))
+    if (!(tables_->cls[ch_] & mask))
         return;
     const unsigned char* start = data_ + pos_ - 1;
     if (Q_UNLIKELY(*start != ch_)) {
@@ -271,7 +300,7 @@ inline void A2lLexer::consumeWhile(uint8_t mask)
     }
     const unsigned char* p = data_ + pos_;
     const unsigned char* end = data_ + size_;
-    while (p < end && (kTables.cls[*p] & mask))
+    while (p < end && (tables_->cls[*p] & mask))
         ++p;
     lexeme_.append(reinterpret_cast<const char*>(start), size_t(p - start));
     pos_ = int(p - data_);
@@ -295,6 +324,8 @@ TokenKind A2lLexer::getNextToken()
     TokenKind kind = readToken();
     if (Q_UNLIKELY(kind == IncludeMark || (kind == Eof && !includes_.empty())))
         kind = acrossFiles(kind);
+    if (!textInInput_)
+        text_ = lexeme_;
     lastKind_ = kind;
     const int position = this->position();
     const int d = position - lastProgressPosition_;
@@ -324,6 +355,7 @@ TokenKind A2lLexer::acrossFiles(TokenKind kind)
 Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
 {
     lexeme_.clear();
+    textInInput_ = false;
     wordId_ = -1;
     badReason_ = nullptr;
     unsigned char c = 0;
@@ -357,7 +389,7 @@ Q_ALWAYS_INLINE TokenKind A2lLexer::readToken()
     tokenLine_ = line_;
     if (c == 0)
         return Eof;
-    if (kTables.cls[c] & (Letter | Underscore))
+    if (tables_->cls[c] & (Letter | Underscore))
         return readName(c);
     if (isDigit(c) || c == '+' || c == '-')
         return readNumber(c);
@@ -377,62 +409,84 @@ bool A2lLexer::commentFollows() const
     return ch_ == '/' && pos_ < size_ && (data_[pos_] == '*' || data_[pos_] == '/');
 }
 
-TokenKind A2lLexer::readName(unsigned char first)
+// The token's text is the input from its first byte up to p, the byte now to be held: nothing is copied.
+inline void A2lLexer::endInInput(const unsigned char* p)
 {
-    lexeme_ += static_cast<char>(first);
+    text_ = std::string_view(reinterpret_cast<const char*>(data_) + tokenStart_, size_t(p - data_ - tokenStart_));
+    textInInput_ = true;
+    pos_ = int(p - data_);
     fill();
+}
+
+// The bytes of a name pass the filter unchanged (every byte of a class does), so the name is read from the input
+// in place.
+TokenKind A2lLexer::readName(unsigned char)
+{
+    const unsigned char* p = data_ + pos_;
+    const unsigned char* end = data_ + size_;
     bool dash = false;
-    for (;;) {
-        consumeWhile(Letter | Digit | Underscore | NamePart);
-        if (ch_ != '-')
+    for (; p < end; ++p) {
+        if (tables_->cls[*p] & (Letter | Digit | Underscore | NamePart))
+            continue;
+        if (*p != '-')
             break;
         dash = true;
-        advance();
     }
+    endInInput(p);
     if (!endsName(ch_) && !commentFollows()) {
+        lexeme_.assign(text_);
+        textInInput_ = false;
         consume();
         return bad("a name followed by a character that cannot follow a name");
     }
-    wordId_ = keywords_.find(lexeme_);
+    wordId_ = keywords_.find(text_);
     if (dash)
-        warn(QLatin1String("the name ") + quotedText(lexeme_)
+        warn(QLatin1String("the name ") + quotedText(text_)
              + QLatin1String(" holds a '-', which the A2L standard does not allow in names: read as one name"));
     return wordId_ < 0 ? Identifier : keywords_.kind(wordId_);
 }
 
+// A decimal number is read from the input in place; a hexadecimal one is written "0x" (after its minus sign)
+// and its digits.
 TokenKind A2lLexer::readNumber(unsigned char first)
 {
-    lexeme_ += static_cast<char>(first);
-    fill();
-    consumeWhile(Digit);
-    if (first == '.')
-        return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
-    if (ch_ == '.') {
-        advance();
-        consumeWhile(Digit);
-        return ch_ == 'E' || ch_ == 'e' ? readExponent() : Float;
-    }
-    if (ch_ == 'E' || ch_ == 'e')
-        return readExponent();
-    if (ch_ == 'x' || ch_ == 'X') {
-        // The sign and the digits before the x are dropped.
-        lexeme_.assign("0x");
-        take();
+    const unsigned char* p = data_ + pos_;
+    const unsigned char* end = data_ + size_;
+    const auto skipDigits = [&] {
+        while (p < end && isDigit(*p))
+            ++p;
+    };
+    skipDigits();
+    TokenKind kind = Integer;
+    if (first == '.') {
+        kind = Float;
+    } else if (p < end && *p == '.') {
+        ++p;
+        skipDigits();
+        kind = Float;
+    } else if (p < end && (*p == 'x' || *p == 'X')) {
+        // The digits before the x are dropped; a minus sign stays, so that -0x10 reads as -16.
+        lexeme_.assign(first == '-' ? "-0x" : "0x");
+        const unsigned char* digits = ++p;
+        while (p < end && (kTables.cls[*p] & HexDigit))
+            ++p;
+        lexeme_.append(reinterpret_cast<const char*>(digits), size_t(p - digits));
+        pos_ = int(p - data_);
         fill();
-        consumeWhile(HexDigit);
         return Hex;
     }
-    return Integer;
-}
-
-TokenKind A2lLexer::readExponent()
-{
-    advance();
-    if (ch_ != '+' && ch_ != '-' && !isDigit(ch_))
-        return bad("a number whose exponent has no digits");
-    advance();
-    consumeWhile(Digit);
-    return Float;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        if (p == end || (*p != '+' && *p != '-' && !isDigit(*p))) {
+            endInInput(p);
+            return bad("a number whose exponent has no digits");
+        }
+        ++p;
+        skipDigits();
+        kind = Float;
+    }
+    endInInput(p);
+    return kind;
 }
 
 // Whether the line after the held line end closes a string that runs over it: it holds an odd number of double
@@ -541,15 +595,18 @@ TokenKind A2lLexer::readSlash()
         }
         return Comment;
     }
-    if (kTables.cls[c] & Letter) {
-        lexeme_ += static_cast<char>(c);
-        fill();
-        consumeWhile(Letter | Digit | Underscore);
-        if (lexeme_ == "/begin")
+    if (tables_->cls[c] & Letter) {
+        // A mark: its bytes are read from the input in place.
+        const unsigned char* p = data_ + pos_;
+        const unsigned char* end = data_ + size_;
+        while (p < end && (tables_->cls[*p] & (Letter | Digit | Underscore)))
+            ++p;
+        endInInput(p);
+        if (text_ == std::string_view("/begin"))
             return BlockBegin;
-        if (lexeme_ == "/end")
+        if (text_ == std::string_view("/end"))
             return BlockEnd;
-        if (lexeme_ == "/include")
+        if (text_ == std::string_view("/include"))
             return IncludeMark;
         return bad("a mark other than /begin, /end and /include");
     }
@@ -558,6 +615,19 @@ TokenKind A2lLexer::readSlash()
     if (c != 0)
         lexeme_ += static_cast<char>(c);
     return bad("a slash that starts no comment and no mark");
+}
+
+bool A2lLexer::rewind(const Mark& mark)
+{
+    if (mark.source != sourceSerial_)
+        return false;
+    pos_ = mark.pos;
+    line_ = mark.line;
+    tokenStart_ = mark.pos;
+    tokenLine_ = mark.line;
+    present_ = false;
+    ch_ = 0;
+    return true;
 }
 
 void A2lLexer::stepBack(int)
@@ -595,10 +665,18 @@ void A2lLexer::include()
             stepBack();
         return;
     }
-    std::string_view text(lexeme_);
+    // The name as its bytes stand in the file (the filter would turn the bytes of a UTF-8 name into '?'): UTF-8
+    // when they are valid UTF-8, else Latin-1; a Windows path's backslashes are folder separators.
+    const int end = present_ ? pos_ - 1 : pos_;
+    std::string_view text(reinterpret_cast<const char*>(data_) + tokenStart_, size_t(std::max(0, end - tokenStart_)));
     if (t == String && text.size() >= 2 && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    const QString name = QString::fromLatin1(text.data(), int(text.size()));
+    QString name = QString::fromLatin1(text.data(), int(text.size()));
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(text.data(), int(text.size()), &state);
+    if (state.invalidChars == 0)
+        name = utf8;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString base = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(name));
     const QFileInfo info(path);
@@ -648,6 +726,9 @@ void A2lLexer::include()
     }
     Source source;
     source.bytes = file.read(size);
+    // A byte-order mark that editors put at the start of a file in UTF-8 is no text of the part.
+    if (source.bytes.startsWith(kUtf8Mark))
+        source.pos = 3;
     if (source.bytes.size() != size) {
         includeError(line, QLatin1String("cannot read the file ") + shownName + QLatin1String(" that /include names (")
                                + shownPath + QLatin1String("): ") + file.errorString());
@@ -661,6 +742,7 @@ void A2lLexer::include()
 
 void A2lLexer::enterSource(Source&& source)
 {
+    ++sourceSerial_;
     // What was read of the includer counts on in position(); the included file starts at 0.
     positionOffset_ += pos_;
     // The includer is parked with the state it stands in; the included file takes its place.
@@ -679,7 +761,7 @@ void A2lLexer::enterSource(Source&& source)
     labelText_ = arena_.store(label_.toLatin1().toStdString());
     data_ = reinterpret_cast<const unsigned char*>(input_.constData());
     size_ = input_.size();
-    pos_ = 0;
+    pos_ = source.pos;
     line_ = 1;
     present_ = false;
     ch_ = 0;
@@ -687,6 +769,7 @@ void A2lLexer::enterSource(Source&& source)
 
 void A2lLexer::leaveSource()
 {
+    ++sourceSerial_;
     Source& outer = includes_.back();
     // The included file was read whole; the includer goes on from where it stood.
     positionOffset_ += pos_ - outer.pos;

@@ -13,17 +13,22 @@
 #include <vector>
 
 class A2lSyntaxTable;
+struct A2lCharTables;
 
 // Turns the bytes of one A2L file (ASAM MCD-2 MC) into typed tokens for the readers of the keyword classes.
 //
 // The file is read as ISO 8859-1, one byte per character, straight from its bytes: a position is a byte
 // offset. Bytes 1 to 127 pass unchanged; of 128 to 255 only Ä Ö Ü ä ö ü ° µ ß pass and every other one reads
-// as '?'; a NUL where a token would start is a single Eof, and the lexer reads on behind it.
+// as '?'; a NUL where a token would start is a single Eof, and the lexer reads on behind it. Input that begins
+// with a UTF-8 byte-order mark is UTF-8 text (isUtf8()): the mark is passed over, every byte above 127 passes
+// and counts as a letter, so that names and texts keep their characters, and the reader of the tree decodes
+// them as UTF-8.
 //
 // Tokens: names (a letter or '_', then letters, digits, '_', '[', ']' and '.' in any order; a '-' inside a
 // name is kept with a warning, since tools write it although the standard does not allow it; a word of the
 // keyword table comes back with its group's kind, anything else as Identifier), numbers (Integer, Float, Hex:
-// the lexeme of a hex number is "0x" and its digits, whatever stood before the x or X; a float may begin with
+// the lexeme of a hex number is "0x" and its digits, whatever digits stood before the x or X, after a minus sign
+// when one leads; a float may begin with
 // its point, as in .5 and -.5), quoted strings (every byte through the filter above; kept
 // with their quotes; a quoted %<digits>.<digits> is a StringFormat; a string may go on over one line end when
 // the next line closes it), comments, "/begin" and "/end". Malformed input is a BadInput token whose lexeme
@@ -55,11 +60,13 @@ public:
     // The name of a single kind ("Hex", "Eof", ...); "Unknown" for BadInput, 0, masks and unassigned bits.
     static std::string kindName(TokenKind kind) { return A2lToken::name(kind); }
     // A copy of the last token's text.
-    std::string currentLexeme() const { return lexeme_; }
+    std::string currentLexeme() const { return std::string(text_); }
     // The last token's text, valid until the next getNextToken.
-    std::string_view lexeme() const { return lexeme_; }
+    std::string_view lexeme() const { return text_; }
     // The kind of the last token.
     TokenKind lastKind() const { return lastKind_; }
+    // Whether the input is UTF-8 text (it began with a UTF-8 byte-order mark).
+    bool isUtf8() const { return utf8_; }
     // Why the last token could not be read the reader's way: for a BadInput its reason and its text (quoted in
     // part when long), for the Eof at the end of the input a block comment that ran into it, with the line where
     // it opens; empty otherwise.
@@ -69,6 +76,13 @@ public:
     int getLine() const { return line_; }
     // The line for a message: the number, followed by " of <file name>" inside an included file.
     QString location() const;
+    // The same kept cheaply, for a message that may never be written.
+    struct Place {
+        int line = 0;
+        const char* source = "";
+        QString text() const;
+    };
+    Place place() const { return Place{line_, labelText_}; }
     // The included file being read ("" in the file the parse began with), for a node to remember where it
     // stands; lives as long as the lexer.
     const char* sourceLabel() const;
@@ -76,6 +90,18 @@ public:
     // Makes the next getNextToken return the last token again: back to its first character and to the line
     // count it had there, so line feeds inside it or after it count once. The argument is not used.
     void stepBack(int = 0);
+
+    // Where the last token begins, to read it again later with rewind: valid while the lexer reads the same
+    // file it read then (an /include entered or left in between makes rewind refuse).
+    struct Mark {
+        int pos = 0;
+        int line = 1;
+        quint64 source = 0;
+    };
+    Mark markLastToken() const { return Mark{tokenStart_, tokenLine_, sourceSerial_}; }
+    // Makes the next getNextToken read from the mark on, with the line count it had there; false (and nothing
+    // changed) when the file read since is another one.
+    bool rewind(const Mark& mark);
 
     // The file the input came from: /include names files relative to its folder (the working folder when not
     // set), and the messages name it. Also where the include errors go; none given, they are dropped.
@@ -107,7 +133,7 @@ public:
     const A2lKeywordTable& keywords() const { return keywords_; }
 
     // A NUL-terminated copy of the current lexeme in this parse's arena; lives as long as the lexer.
-    const char* storeLexeme() { return arena_.store(lexeme_); }
+    const char* storeLexeme() { return arena_.store(text_); }
     A2lTextArena& arena() { return arena_; }
 
     // The input position: the number of bytes read so far, over every file read.
@@ -149,7 +175,7 @@ private:
     bool nextLineClosesString() const;
     TokenKind readName(unsigned char first);
     TokenKind readNumber(unsigned char first);
-    TokenKind readExponent();
+    void endInInput(const unsigned char* p);
     TokenKind readString();
     TokenKind readSlash();
     TokenKind bad(const char* reason);
@@ -165,6 +191,9 @@ private:
     void leaveSource();
 
     const A2lSyntaxTable* grammar_;
+    // The filter and character classes of the input's encoding.
+    const A2lCharTables* tables_;
+    bool utf8_ = false;
     A2lKeywordTable keywords_;
     A2lTextArena arena_;
     QByteArray input_;
@@ -185,7 +214,12 @@ private:
     int badLine_ = 0;
     // Where the block comment that ran into the end of the input opens ("" when none did).
     QString unclosedComment_;
+    // The text of the token being read, where it differs from the input (strings, comments, marks, hexadecimal
+    // numbers); names and decimal numbers are their bytes of the input, so text_ points there and nothing is
+    // copied.
     std::string lexeme_;
+    std::string_view text_;
+    bool textInInput_ = false;
 
     // The files of /include: the current one's outer files, innermost last, each with where it stood.
     std::vector<Source> includes_;
@@ -196,6 +230,8 @@ private:
     // position() minus pos_: the bytes read in other files, less pos_ when the current file was last entered.
     int positionOffset_ = 0;
     bool inA2ml_ = false;
+    // Counts the files entered and left, so that a mark of one file is never applied to another.
+    quint64 sourceSerial_ = 0;
     QStringList* errors_ = nullptr;
 
     QStringList warnings_;

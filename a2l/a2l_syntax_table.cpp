@@ -12,7 +12,7 @@ constexpr const char* kItemKeywords[] = {VKD_A2L_ITEM_ENTRIES(VKD_A2L_ENTRY_NAME
 #undef VKD_A2L_ENTRY_NAME
 
 static_assert(sizeof kBlockKeywords / sizeof kBlockKeywords[0] == 46, "46 block entries");
-static_assert(sizeof kItemKeywords / sizeof kItemKeywords[0] == 96, "96 item entries");
+static_assert(sizeof kItemKeywords / sizeof kItemKeywords[0] == 97, "97 item entries");
 
 int wordIdOf(const char* keyword)
 {

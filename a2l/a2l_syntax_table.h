@@ -36,12 +36,13 @@ class Item;
 
 #define VKD_A2L_ITEM_ENTRIES(X)                                                                                        \
     X(ADDR_EPK)                                                                                                        \
-    X(ALIGNMENT_BYTE) X(ALIGNMENT_FLOAT32_IEEE) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT64_IEEE) X(ALIGNMENT_LONG) X(      \
-        ALIGNMENT_WORD) X(LEFT_SHIFT) X(RIGHT_SHIFT) X(SIGN_EXTEND) X(ANNOTATION_LABEL) X(ANNOTATION_ORIGIN)           \
-        X(ARRAY_SIZE) X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(BIT_MASK) X(BYTE_ORDER) X(CALIBRATION_HANDLE_TEXT) \
-            X(COEFFS) X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(CPU_TYPE) X(CUSTOMER) X(CUSTOMER_NO) X(DATA_SIZE)            \
-                X(DEFAULT_VALUE) X(DEFAULT_VALUE_NUMERIC) X(DEPOSIT) X(DISPLAY_IDENTIFIER) X(ECU) X(ECU_ADDRESS)       \
-                    X(ECU_ADDRESS_EXTENSION) X(ADDRESS_TYPE) X(PHYS_UNIT) X(EPK) X(EXTENDED_LIMITS) X(FIX_AXIS_PAR)    \
+    X(ALIGNMENT_BYTE)                                                                                                  \
+    X(ALIGNMENT_FLOAT32_IEEE) X(ALIGNMENT_INT64) X(ALIGNMENT_FLOAT64_IEEE) X(ALIGNMENT_LONG) X(ALIGNMENT_WORD)         \
+        X(LEFT_SHIFT) X(RIGHT_SHIFT) X(SIGN_EXTEND) X(ANNOTATION_LABEL) X(ANNOTATION_ORIGIN) X(ARRAY_SIZE)             \
+            X(AXIS_PTS_REF) X(AXIS_PTS_X) X(AXIS_PTS_Y) X(BIT_MASK) X(BYTE_ORDER) X(CALIBRATION_HANDLE_TEXT) X(COEFFS) \
+                X(COEFFS_LINEAR) X(COMPU_TAB_REF) X(CPU_TYPE) X(CUSTOMER) X(CUSTOMER_NO) X(DATA_SIZE) X(DEFAULT_VALUE) \
+                    X(DEFAULT_VALUE_NUMERIC) X(DEPOSIT) X(DISPLAY_IDENTIFIER) X(ECU) X(ECU_ADDRESS) X(                 \
+                        ECU_ADDRESS_EXTENSION) X(ADDRESS_TYPE) X(PHYS_UNIT) X(EPK) X(EXTENDED_LIMITS) X(FIX_AXIS_PAR)  \
                         X(FIX_AXIS_PAR_DIST) X(FNC_VALUES) X(FUNCTION_VERSION) X(FORMAT) X(FORMULA_INV) X(MATRIX_DIM)  \
                             X(MAX_REFRESH) X(NO_AXIS_PTS_X) X(NO_AXIS_PTS_Y) X(NUMBER) X(PHONE_NO) X(PROJECT_NO)       \
                                 X(READ_ONLY) X(ROOT) X(REF_UNIT) X(SI_EXPONENTS) X(STATUS_STRING_REF)                  \
@@ -56,7 +57,7 @@ class Item;
                                                                     X(DAQ_LIST_TYPE) X(MAX_ODT) X(MAX_ODT_ENTRIES)     \
                                                                         X(EVENT_FIXED) X(MAX_DLC_REQUIRED)             \
                                                                             X(COMMUNICATION_MODE_SUPPORTED) X(BLOCK)   \
-                                                                                X(SLAVE) X(MASTER)
+                                                                                X(SLAVE) X(MASTER) X(HOST_NAME)
 
 // Enumerators are the keywords with a k in front (the token paste also keeps platform macros such as
 // BYTE_ORDER out of them): A2lItemEntry::kECU_ADDRESS.

@@ -356,9 +356,9 @@ void A2lSyntaxTable::fillBlocks()
               {"FIRST_PID", Once, itemOf<FIRST_PID>()},
               {"EVENT_FIXED", Once, itemOf<EVENT_FIXED>()}});
     setBlock(B::kXCP_ON_UDP_IP, {{"Version", Hex}, {"Port", Integer | Hex}}, {},
-             {{"ADDRESS", Once, itemOf<ADDRESS>()}});
+             {{"ADDRESS", Once, itemOf<ADDRESS>()}, {"HOST_NAME", Once, itemOf<HOST_NAME>()}});
     setBlock(B::kXCP_ON_TCP_IP, {{"Version", Hex}, {"Port", Integer | Hex}}, {},
-             {{"ADDRESS", Once, itemOf<ADDRESS>()}});
+             {{"ADDRESS", Once, itemOf<ADDRESS>()}, {"HOST_NAME", Once, itemOf<HOST_NAME>()}});
     setBlock(B::kPROTOCOL_LAYER,
              {{"Version", Hex},
               {"ARR0", Integer | Hex},
@@ -477,6 +477,7 @@ void A2lSyntaxTable::fillItems()
     setItem(I::kCAN_ID_MASTER, {{"can_id_master", Hex}});
     setItem(I::kCAN_ID_SLAVE, {{"can_id_slave", Hex}});
     setItem(I::kADDRESS, {{"IP_ADDRESS", String}});
+    setItem(I::kHOST_NAME, {{"host_name", String}});
     setItem(I::kDAQ_LIST_TYPE, {{"DaqListType", Identifier | Keyword}});
     setItem(I::kMAX_ODT, {{"MaxOdt", Integer | Hex}});
     setItem(I::kMAX_ODT_ENTRIES, {{"MaxOdtEntries", Integer | Hex}});

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -44,44 +45,79 @@ int decimal(std::string_view text)
     return ok ? value : 0;
 }
 
-// "0x" and hex digits as a 32-bit signed integer; 0 when it does not fit.
-int hexadecimal(std::string_view text)
-{
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text.remove_prefix(2);
-    bool ok = false;
-    const int value = bytes(text).toInt(&ok, 16);
-    return ok ? value : 0;
-}
-
-// The count of a table: decimal, or hexadecimal where the grammar admits a Hex count.
+// The count of a table: decimal, or hexadecimal where the grammar admits a Hex count; 0 when it does not fit
+// 32 bits.
 int tableCount(const char* text)
 {
     if (!text)
         return 0;
     const std::string_view t(text);
-    return t.size() > 2 && t[0] == '0' && t[1] == 'x' ? hexadecimal(t) : decimal(t);
+    if (t.size() > 2 && t[0] == '0' && t[1] == 'x') {
+        bool ok = false;
+        const int value = bytes(t.substr(2)).toInt(&ok, 16);
+        return ok ? value : 0;
+    }
+    return decimal(t);
 }
 
-// A Float lexeme as the integer its value plus 0.5 truncates to, clamped to 32 bits.
-int roundedHalfUp(std::string_view text)
+constexpr double kInt64Limit = 9223372036854775807.0;
+
+int64_t clampedToInt64(double value)
 {
-    const double value = bytes(text).toDouble() + 0.5;
-    if (!(value > double(std::numeric_limits<int>::min())))
-        return std::numeric_limits<int>::min();
-    if (!(value < double(std::numeric_limits<int>::max())))
-        return std::numeric_limits<int>::max();
-    return int(std::trunc(value));
+    if (!(value > -kInt64Limit))
+        return std::numeric_limits<int64_t>::min();
+    if (!(value < kInt64Limit))
+        return std::numeric_limits<int64_t>::max();
+    return int64_t(value);
 }
 
-// An integer input of a verbal table, by its kind (the caller accepts Integer, Hex and Float only).
-int integerValue(TokenKind kind, std::string_view text)
+// An Integer or Hex lexeme (a hex number with its minus sign) as a 64-bit integer, clamped where it does not
+// fit; false when the text is no such number.
+bool wholeNumber(TokenKind kind, std::string_view text, int64_t& value)
 {
-    if (kind == Integer)
-        return decimal(text);
-    if (kind == Hex)
-        return hexadecimal(text);
-    return roundedHalfUp(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative || (!text.empty() && text.front() == '+'))
+        text.remove_prefix(1);
+    int base = 10;
+    if (kind == Hex) {
+        if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+            return false;
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t magnitude = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (text.empty() || result.ptr != text.data() + text.size())
+        return false;
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = std::numeric_limits<uint64_t>::max();
+    else if (result.ec != std::errc())
+        return false;
+    constexpr uint64_t kMax = uint64_t(std::numeric_limits<int64_t>::max());
+    if (negative)
+        value = magnitude > kMax ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
+    else
+        value = magnitude > kMax ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
+    return true;
+}
+
+// The value of a number lexeme (Integer, Hex or Float) as a double; 0 when it does not read.
+double numberValue(TokenKind kind, std::string_view text)
+{
+    if (kind == Float)
+        return bytes(text).toDouble();
+    int64_t value = 0;
+    return wholeNumber(kind, text, value) ? double(value) : 0.0;
+}
+
+// An integer input of a verbal table, by its kind (the caller accepts Integer, Hex and Float only): a Float is
+// the integer its value plus 0.5 truncates to.
+int64_t integerValue(TokenKind kind, std::string_view text)
+{
+    if (kind == Float)
+        return clampedToInt64(std::trunc(bytes(text).toDouble() + 0.5));
+    int64_t value = 0;
+    return wholeNumber(kind, text, value) ? value : 0;
 }
 
 // The text of a String lexeme without any double quote, in the arena.
@@ -207,7 +243,7 @@ COMPU_VTAB::COMPU_VTAB(Node* parent) : Block(parent, info)
                 break;
             continue;
         }
-        const int in = integerValue(t, lexer->lexeme());
+        const int64_t in = integerValue(t, lexer->lexeme());
         t = nextToken();
         if (t != String) {
             showError(QLatin1String("expected token : String \nfind token : ") + QLatin1String(A2lToken::name(t)));
@@ -220,15 +256,15 @@ COMPU_VTAB::COMPU_VTAB(Node* parent) : Block(parent, info)
     checkEnd(parseOptionalKeywords());
 }
 
-QMap<int, std::string> COMPU_VTAB::getValueMap() const
+QMap<qint64, std::string> COMPU_VTAB::getValueMap() const
 {
-    QMap<int, std::string> map;
+    QMap<qint64, std::string> map;
     for (const Pair& p : pairs_)
         map.insert(p.in, p.text);
     return map;
 }
 
-QString COMPU_VTAB::getValue(int in) const
+QString COMPU_VTAB::getValue(qint64 in) const
 {
     for (const Pair& p : pairs_)
         if (p.in == in)
@@ -236,7 +272,7 @@ QString COMPU_VTAB::getValue(int in) const
     return QStringLiteral("UNDEFINED");
 }
 
-int COMPU_VTAB::getInValue(const QString& text) const
+qint64 COMPU_VTAB::getInValue(const QString& text) const
 {
     const QByteArray wanted = text.toLatin1();
     for (const Pair& p : pairs_)
@@ -264,20 +300,20 @@ COMPU_VTAB_RANGE::COMPU_VTAB_RANGE(Node* parent) : Block(parent, info)
     setName();
     const int count = parameterCount() >= 3 ? decimal(parameter(2)) : 0;
     std::string buffer;
-    auto bound = [&](TokenKind t) { return t == Integer ? decimal(lexer->lexeme()) : roundedHalfUp(lexer->lexeme()); };
+    const auto isBound = [](TokenKind t) { return t == Integer || t == Hex || t == Float; };
     for (int i = 0; i < count; ++i) {
         TokenKind t = nextToken();
-        if (t != Integer && t != Float) {
+        if (!isBound(t)) {
             showError(QLatin1String("expected token : Integer \nfound token : ") + QLatin1String(A2lToken::name(t)));
             if (t == Eof)
                 break;
             continue;
         }
-        Triple triple{bound(t), 0, nullptr};
+        Triple triple{numberValue(t, lexer->lexeme()), 0, nullptr};
         triple.upper = triple.lower;
         t = nextToken();
-        if (t == Integer || t == Float) {
-            triple.upper = std::max<int64_t>(triple.lower, bound(t));
+        if (isBound(t)) {
+            triple.upper = std::max(triple.lower, numberValue(t, lexer->lexeme()));
         } else {
             // A refused upper bound leaves the triple its lower bound only.
             showError(QLatin1String("expected token : Integer \nfind token : ") + QLatin1String(A2lToken::name(t)));
@@ -295,7 +331,28 @@ COMPU_VTAB_RANGE::COMPU_VTAB_RANGE(Node* parent) : Block(parent, info)
         if (t == Eof)
             break;
     }
+    for (const Triple& t : triples_)
+        if (t.text)
+            lowers_.push_back(t.lower);
+    std::sort(lowers_.begin(), lowers_.end());
     checkEnd(parseOptionalKeywords());
+}
+
+bool COMPU_VTAB_RANGE::tripleSpan(int i, int64_t& first, int64_t& last) const
+{
+    const Triple& t = triples_[size_t(i)];
+    if (!t.text)
+        return false;
+    double upper = std::floor(t.upper);
+    // Where the range ends on another range's lower bound, that integer belongs to the other range.
+    if (t.upper > t.lower && upper == t.upper && std::binary_search(lowers_.begin(), lowers_.end(), t.upper))
+        upper -= 1;
+    const double lower = std::ceil(t.lower);
+    if (!(lower <= upper) || upper < -kInt64Limit || lower > kInt64Limit)
+        return false;
+    first = clampedToInt64(lower);
+    last = clampedToInt64(upper);
+    return true;
 }
 
 QStringList COMPU_VTAB_RANGE::getTexts() const
@@ -307,20 +364,24 @@ QStringList COMPU_VTAB_RANGE::getTexts() const
     return out;
 }
 
-QString COMPU_VTAB_RANGE::getValue(int in) const
+QString COMPU_VTAB_RANGE::getValue(qint64 in) const
 {
-    for (const Triple& t : triples_)
-        if (t.text && t.lower <= in && in <= t.upper)
-            return latin1CString(t.text);
+    int64_t first = 0;
+    int64_t last = 0;
+    for (int i = 0; i < tripleCount(); ++i)
+        if (tripleSpan(i, first, last) && first <= in && in <= last)
+            return latin1CString(triples_[size_t(i)].text);
     return QStringLiteral("ERROR");
 }
 
-int COMPU_VTAB_RANGE::getInValue(const QString& text) const
+qint64 COMPU_VTAB_RANGE::getInValue(const QString& text) const
 {
     const QByteArray wanted = text.toLatin1();
-    for (const Triple& t : triples_)
-        if (t.text && wanted == t.text)
-            return int(t.lower);
+    int64_t first = 0;
+    int64_t last = 0;
+    for (int i = 0; i < tripleCount(); ++i)
+        if (wanted == triples_[size_t(i)].text && tripleSpan(i, first, last))
+            return first;
     return -1;
 }
 
@@ -328,31 +389,38 @@ A2lParameterMap COMPU_VTAB_RANGE::parameterMap() const
 {
     A2lParameterMap map = Block::parameterMap();
     // A sweep over the covered integers, ascending: at each the last triple (in file order) that covers it
-    // gives the text. Triples wait in order of their lower bound; the active ones in a heap by file position,
-    // where a triple that has run out is dropped once it comes to the top.
-    std::vector<size_t> byLower;
+    // gives the text. Triples wait in order of their first integer; the active ones in a heap by file
+    // position, where a triple that has run out is dropped once it comes to the top.
+    struct Span {
+        int64_t first;
+        int64_t last;
+    };
+    std::vector<Span> spans(triples_.size(), Span{0, -1});
+    std::vector<size_t> byFirst;
     for (size_t i = 0; i < triples_.size(); ++i)
-        if (triples_[i].text)
-            byLower.push_back(i);
-    std::stable_sort(byLower.begin(), byLower.end(),
-                     [&](size_t a, size_t b) { return triples_[a].lower < triples_[b].lower; });
+        if (tripleSpan(int(i), spans[i].first, spans[i].last))
+            byFirst.push_back(i);
+    std::stable_sort(byFirst.begin(), byFirst.end(),
+                     [&](size_t a, size_t b) { return spans[a].first < spans[b].first; });
     std::priority_queue<size_t> active;
     size_t next = 0;
     int64_t point = std::numeric_limits<int64_t>::min();
     for (int mapped = 0; mapped < maxMappedValues;) {
         if (active.empty()) {
-            if (next == byLower.size())
+            if (next == byFirst.size())
                 break;
-            point = std::max(point, triples_[byLower[next]].lower);
+            point = std::max(point, spans[byFirst[next]].first);
         }
-        while (next < byLower.size() && triples_[byLower[next]].lower <= point)
-            active.push(byLower[next++]);
-        while (!active.empty() && triples_[active.top()].upper < point)
+        while (next < byFirst.size() && spans[byFirst[next]].first <= point)
+            active.push(byFirst[next++]);
+        while (!active.empty() && spans[active.top()].last < point)
             active.pop();
         if (active.empty())
             continue;
         map[std::to_string(point)] = triples_[active.top()].text;
         ++mapped;
+        if (point == std::numeric_limits<int64_t>::max())
+            break;
         ++point;
     }
     return map;

@@ -44,35 +44,40 @@ private:
     std::vector<Pair> pairs_;
 };
 
-// A verbal table: pairs of an integer input value and a text (kept without its quotes).
+// A verbal table: pairs of an integer input value (up to 64 bits, a hexadecimal one with its sign) and a text
+// (kept without its quotes).
 class COMPU_VTAB final : public Block {
 public:
     explicit COMPU_VTAB(Node* parent);
     static const BlockClass info;
 
     // Each distinct input value, ascending, with the text of its last pair.
-    QMap<int, std::string> getValueMap() const;
+    QMap<qint64, std::string> getValueMap() const;
     // The text of the first pair, in file order, whose input equals in; "UNDEFINED" when none does.
-    QString getValue(int in) const;
+    QString getValue(qint64 in) const;
     // The input value of the first pair whose text is text; -1 when none is.
-    int getInValue(const QString& text) const;
+    qint64 getInValue(const QString& text) const;
     // The pairs in file order, for a reader that walks them once.
     int pairCount() const { return int(pairs_.size()); }
-    int pairIn(int i) const { return pairs_[size_t(i)].in; }
+    int64_t pairIn(int i) const { return pairs_[size_t(i)].in; }
     const char* pairText(int i) const { return pairs_[size_t(i)].text; }
     A2lParameterMap parameterMap() const override;
 
 private:
     struct Pair {
-        int in;
+        int64_t in;
         const char* text;
     };
     std::vector<Pair> pairs_;
 };
 
-// A verbal range table: triples of a lower bound, an upper bound and a text. A triple is kept as its range
-// and answers as if every integer of it had been listed: its lookups and parameterMap see the range expanded
-// (parameterMap at most its first 65,536 integers, so a huge range cannot exhaust memory).
+// A verbal range table: triples of a lower bound, an upper bound (numbers as written: decimal, hexadecimal or
+// with a fraction) and a text. A triple covers the integers from its lower bound up to its upper bound, both
+// included, except that where its upper bound is another triple's lower bound, that integer is the other
+// triple's (a range includes its lower bound and excludes its upper one where two touch: 0 0.5, 0.5 1.5). A
+// triple is kept as its range and answers as if every integer it covers had been listed: its lookups and
+// parameterMap see the range expanded (parameterMap at most its first 65,536 integers, so a huge range cannot
+// exhaust memory).
 class COMPU_VTAB_RANGE final : public Block {
 public:
     explicit COMPU_VTAB_RANGE(Node* parent);
@@ -82,23 +87,27 @@ public:
     // One text per triple whose text was read, in file order.
     QStringList getTexts() const;
     // The text of the first triple, in file order, that covers in; "ERROR" when none does.
-    QString getValue(int in) const;
-    // The lower bound of the first triple whose text is text; -1 when none is.
-    int getInValue(const QString& text) const;
+    QString getValue(qint64 in) const;
+    // The first integer covered by the first triple whose text is text; -1 when none is.
+    qint64 getInValue(const QString& text) const;
     // The fixed parameters, then each covered integer, ascending, with the text of the last triple covering it.
     A2lParameterMap parameterMap() const override;
-    // The triples in file order, for a reader that walks them once: the lower bound, the upper bound (never
-    // below the lower) and the text (null when it was refused: the triple then covers nothing).
+    // The triples in file order, for a reader that walks them once: the bounds as written and the text (null
+    // when it was refused: the triple then covers nothing).
     int tripleCount() const { return int(triples_.size()); }
-    int64_t tripleLower(int i) const { return triples_[size_t(i)].lower; }
-    int64_t tripleUpper(int i) const { return triples_[size_t(i)].upper; }
+    double tripleLower(int i) const { return triples_[size_t(i)].lower; }
+    double tripleUpper(int i) const { return triples_[size_t(i)].upper; }
     const char* tripleText(int i) const { return triples_[size_t(i)].text; }
+    // The integers triple i covers, first to last (within 64 bits); false when it covers none.
+    bool tripleSpan(int i, int64_t& first, int64_t& last) const;
 
 private:
     struct Triple {
-        int64_t lower;
-        int64_t upper;    // never below lower
+        double lower;
+        double upper;     // never below lower
         const char* text; // null when the text was refused: the triple then covers nothing
     };
     std::vector<Triple> triples_;
+    // The lower bounds of the triples with a text, ascending: where a range ends on one, it leaves it.
+    std::vector<double> lowers_;
 };

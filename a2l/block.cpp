@@ -108,17 +108,28 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
         if (isBlock) {
             t = nextToken();
             if (t != Keyword) {
+                if (cls_->extensible && t == Identifier && readOwnBlock(lexer->lexeme())) {
+                    t = nextToken();
+                    continue;
+                }
                 if (cls_->skipsForeignBlocks && t != Eof) {
-                    passingOver(lexer->lexeme());
-                    if (skipTo(lexer->lexeme())) {
-                        t = nextToken();
-                        continue;
-                    }
+                    const std::string word(lexer->lexeme());
+                    const A2lLexer::Place begin = lexer->place();
+                    const TokenKind wordKind = t;
+                    passingOver(word);
+                    const Skip skip = skipTo(word, cls_->extensible);
+                    t = skip == Skip::Closed ? nextToken() : afterUnclosed(word, wordKind, begin, skip);
+                    if (t == Eof || t == kBlockAhead)
+                        return t;
+                    continue;
                 }
                 if (cls_->extensible && t == Identifier && !cls_->skipsForeignBlocks) {
-                    if (!passOverBlock())
-                        return endOfInputInPassedBlock();
-                    t = nextToken();
+                    const std::string word(lexer->lexeme());
+                    const A2lLexer::Place begin = lexer->place();
+                    const Skip skip = passOverBlock();
+                    t = skip == Skip::Closed ? nextToken() : afterUnclosed(word, Identifier, begin, skip);
+                    if (t == Eof || t == kBlockAhead)
+                        return t;
                     continue;
                 }
                 if (cls_->foreignBlockPrefix) {
@@ -126,8 +137,8 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                     return t;
                 }
                 showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
-                          + QLatin1String(A2lToken::name(cls_->skipsForeignBlocks ? Eof : t)));
-                return cls_->skipsForeignBlocks ? Eof : t;
+                          + QLatin1String(A2lToken::name(t)));
+                return t;
             }
         }
         const int id = lexer->wordId();
@@ -152,16 +163,18 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                       + QLatin1String(cls_->unknownBlockSuffix));
             return Keyword;
         };
-        // A keyword the block does not know at all, in extensible data: false when the input ends inside it.
+        // A keyword the block does not know at all, in extensible data: false when the loop ends with it (the
+        // input ended inside it, or a block of a module follows).
         auto passOver = [&] {
             if (isBlock) {
-                if (!passOverBlock())
-                    return false;
-                t = nextToken();
-            } else {
-                warnPassedOver(lexer->lexeme(), false);
-                t = passOverLine(table);
+                const std::string word(lexer->lexeme());
+                const A2lLexer::Place begin = lexer->place();
+                const Skip skip = passOverBlock();
+                t = skip == Skip::Closed ? nextToken() : afterUnclosed(word, Keyword, begin, skip);
+                return t != Eof && t != kBlockAhead;
             }
+            warnPassedOver(lexer->lexeme(), false);
+            t = passOverLine(table);
             return true;
         };
         auto passable = [&] { return cls_->extensible && unknownHere(table); };
@@ -170,7 +183,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                 if (!passable())
                     return unknownBlock();
                 if (!passOver())
-                    return endOfInputInPassedBlock();
+                    return t;
                 continue;
             }
             if (occurrences.take(id) != A2lOccurrences::Allowed) {
@@ -185,7 +198,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                     if (!passable())
                         return unknownBlock();
                     if (!passOver())
-                        return endOfInputInPassedBlock();
+                        return t;
                     continue;
                 }
                 for (int i = 0; i < drop; ++i)
@@ -224,10 +237,41 @@ constexpr const char* kStandardInterfaceWords[] = {
     // XCP: the transport layers
     "XCP_ON_FLX", "XCP_ON_USB", "XCP_ON_SxI", "CAN_ID_BROADCAST", "CAN_ID_GET_DAQ_CLOCK_MULTICAST", "DAQ_LIST_CAN_ID",
     "EVENT_CAN_ID_LIST", "MAX_BUS_LOAD", "MEASUREMENT_SPLIT_ALLOWED", "CAN_FD", "TRANSPORT_LAYER_INSTANCE",
-    "OPTIONAL_TL_SUBCMD", "HOST_NAME", "IPV6", "MAX_BIT_RATE", "PACKET_ALIGNMENT_8", "PACKET_ALIGNMENT_16",
-    "PACKET_ALIGNMENT_32",
+    "OPTIONAL_TL_SUBCMD", "IPV6", "MAX_BIT_RATE", "PACKET_ALIGNMENT_8", "PACKET_ALIGNMENT_16", "PACKET_ALIGNMENT_32",
     // CCP
     "DP_BLOB", "KP_BLOB", "SEED_KEY", "CHECKSUM", "EVENT_GROUP", nullptr};
+
+// The blocks that stand only directly in a module (or, for MODULE and HEADER, in a project), in every version of
+// the standard: a skip that meets one of them has run past the end of the block it skips.
+constexpr const char* kModuleOnlyBlocks[] = {"A2ML",
+                                             "AXIS_PTS",
+                                             "BLOB",
+                                             "CHARACTERISTIC",
+                                             "COMPU_METHOD",
+                                             "COMPU_TAB",
+                                             "COMPU_VTAB",
+                                             "COMPU_VTAB_RANGE",
+                                             "FRAME",
+                                             "FUNCTION",
+                                             "GROUP",
+                                             "HEADER",
+                                             "INSTANCE",
+                                             "MEASUREMENT",
+                                             "MOD_COMMON",
+                                             "MOD_PAR",
+                                             "MODULE",
+                                             "PROJECT",
+                                             "RECORD_LAYOUT",
+                                             "TRANSFORMER",
+                                             "TYPEDEF_AXIS",
+                                             "TYPEDEF_BLOB",
+                                             "TYPEDEF_CHARACTERISTIC",
+                                             "TYPEDEF_MEASUREMENT",
+                                             "TYPEDEF_STRUCTURE",
+                                             "UNIT",
+                                             "USER_RIGHTS",
+                                             "VARIANT_CODING",
+                                             nullptr};
 
 bool isStandardInterfaceWord(std::string_view word)
 {
@@ -238,6 +282,14 @@ bool isStandardInterfaceWord(std::string_view word)
 }
 
 } // namespace
+
+bool standsOnlyInModules(std::string_view word)
+{
+    for (const char* const* w = kModuleOnlyBlocks; *w; ++w)
+        if (word == *w)
+            return true;
+    return false;
+}
 
 void Block::warnPassedOver(std::string_view word, bool isBlock)
 {
@@ -270,8 +322,9 @@ TokenKind Block::passOverLine(const A2lOccurrenceTable& table)
 {
     const int line = lexer->getLine();
     for (;;) {
+        // A token that cannot be read ends the pass-over: it is reported where it stands, never taken as a value.
         const TokenKind t = nextToken();
-        const bool value = (t & (Integer | Hex | Float | String | StringFormat | BadInput)) != 0;
+        const bool value = (t & (Integer | Hex | Float | String | StringFormat)) != 0;
         if (value)
             continue;
         if ((t == Identifier || t == Keyword) && lexer->getLine() == line && !knows(t, table))
@@ -280,18 +333,68 @@ TokenKind Block::passOverLine(const A2lOccurrenceTable& table)
     }
 }
 
-TokenKind Block::endOfInputInPassedBlock()
-{
-    showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
-              + QLatin1String(A2lToken::name(Eof)));
-    return Eof;
-}
-
-bool Block::passOverBlock()
+Block::Skip Block::passOverBlock()
 {
     const std::string word(lexer->lexeme());
     warnPassedOver(word, true);
-    return skipTo(word);
+    return skipTo(word, true);
+}
+
+bool Block::readOwnBlock(std::string_view)
+{
+    return false;
+}
+
+TokenKind Block::afterUnclosed(std::string_view name, TokenKind kind, const A2lLexer::Place& begin, Skip skip)
+{
+    if (skip == Skip::BadToken)
+        return BadInput;
+    if (kind == Identifier || kind == Keyword) {
+        reportUnclosed(name, begin, skip);
+    } else {
+        // "/begin" followed by no name at all.
+        showError(QLatin1String("expected token : BlockBegin or Keyword\nfind token : ")
+                  + QLatin1String(A2lToken::name(skip == Skip::EndOfInput ? Eof : kind)));
+    }
+    if (skip == Skip::EndOfInput)
+        return Eof;
+    // The block that ended the skip is this block's own, or it ends this block too.
+    return holdsBlockAhead() ? nextToken() : kBlockAhead;
+}
+
+Block::BlockAhead Block::blockAhead() const
+{
+    // The lexer stands before a "/begin": read it and its word, then go back.
+    const A2lLexer::Mark mark = lexer->markLastToken();
+    lexer->getNextToken();
+    BlockAhead ahead;
+    ahead.kind = lexer->getNextToken();
+    ahead.word = std::string(lexer->lexeme());
+    ahead.wordId = lexer->wordId();
+    lexer->rewind(mark);
+    return ahead;
+}
+
+bool Block::holdsBlockAhead() const
+{
+    const BlockAhead ahead = blockAhead();
+    if (ahead.kind == Keyword)
+        return syntax_->optionalBlockFactories.rowOf(ahead.wordId) != nullptr;
+    return cls_->holdsModuleBlocks && ahead.kind == Identifier;
+}
+
+void Block::reportUnclosed(std::string_view name, const A2lLexer::Place& begin, Skip skip)
+{
+    const QString block = quotedText(name);
+    const QString text = QLatin1String("the block ") + block + QLatin1String(" that begins at line ") + begin.text()
+                         + QLatin1String(" is not closed: /end ") + block + QLatin1String(" is missing before ");
+    if (skip == Skip::ModuleBlock) {
+        // The lexer stands before the "/begin" that ended the skip; its line is the one of the report.
+        showError(text + QLatin1String("/begin ") + quotedText(blockAhead().word)
+                  + QLatin1String(" (which cannot stand inside it)"));
+    } else {
+        showErrorAt(begin.text(), text + QLatin1String("the end of the file"));
+    }
 }
 
 const char* Block::flagOf(std::string_view word) const
@@ -306,13 +409,18 @@ void Block::addFlag(const char*) {}
 
 bool Block::checkEnd(TokenKind t)
 {
+    if (t == kBlockAhead) {
+        reportUnclosed(cls_->keyword, A2lLexer::Place{line, source}, Skip::ModuleBlock);
+        return false;
+    }
     if (t == BlockEnd) {
         const TokenKind u = nextToken();
         if (u == Keyword && lexer->lexeme() == cls_->keyword)
             return true;
         QString message = QLatin1String("expected token : BlockEnd ") + QLatin1String(cls_->keyword)
                           + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(u));
-        if (cls_->endReportNamesLexeme)
+        // The word found says which block the "/end" closes instead (/end CHARACTERISTIC in a MEASUREMENT).
+        if (cls_->endReportNamesLexeme || u != Eof)
             message += QLatin1Char(' ') + quotedText(lexer->lexeme());
         showError(message);
         return false;
@@ -322,7 +430,7 @@ bool Block::checkEnd(TokenKind t)
     return false;
 }
 
-bool Block::skipTo(std::string_view name)
+Block::Skip Block::skipTo(std::string_view name, bool stopAtBadToken, bool nests)
 {
     // name may be the lexer's current lexeme, which the next token replaces.
     const std::string wanted(name);
@@ -332,21 +440,26 @@ bool Block::skipTo(std::string_view name)
     TokenKind t = nextToken();
     for (;;) {
         if (t == Eof)
-            return false;
+            return Skip::EndOfInput;
+        if (t == BadInput && stopAtBadToken)
+            return Skip::BadToken;
         if (t != BlockBegin && t != BlockEnd) {
             t = nextToken();
             continue;
         }
         const bool begin = t == BlockBegin;
+        const A2lLexer::Mark mark = lexer->markLastToken();
         t = nextToken();
         if (t == Eof)
-            return false;
+            return Skip::EndOfInput;
+        if (begin && standsOnlyInModules(lexer->lexeme()) && lexer->rewind(mark))
+            return Skip::ModuleBlock;
         if (lexer->lexeme() != wanted)
             continue; // t may itself be a mark
         if (begin)
-            ++depth;
+            depth += nests ? 1 : 0;
         else if (depth-- == 0)
-            return true;
+            return Skip::Closed;
         t = nextToken();
     }
 }

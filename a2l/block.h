@@ -1,4 +1,5 @@
 #pragma once
+#include "a2l_lexer.h"
 #include "a2l_syntax_table.h"
 #include "node.h"
 
@@ -56,7 +57,8 @@ struct BlockClass {
     // with the number of tokens dropped after it; ends with a null keyword. Only where the occurrence table has
     // no row for the keyword.
     const struct DroppedKeyword* dropped = nullptr;
-    // True: the message of an "/end" followed by a wrong word names that word's text as well.
+    // True: the message of an "/end" followed by a wrong word names that word's text even at the end of the
+    // input (where it is empty); every class names a word found.
     bool endReportNamesLexeme = false;
     // Where not null: "/begin" and a word that is not a keyword is reported as this text and the word (instead
     // of the expected and found kinds).
@@ -74,7 +76,13 @@ struct BlockClass {
     // passed over with a warning naming it and its line, and the loop goes on. The standard keywords of the
     // interface descriptions that the program does not read pass over without a warning.
     bool extensible = false;
+    // True for the module: the blocks that stand only in a module are its own, read or passed over.
+    bool holdsModuleBlocks = false;
 };
+
+// Whether word names a block that stands only directly in a module or a project (MEASUREMENT, CHARACTERISTIC,
+// COMPU_METHOD, MODULE ...) in any version of the standard, so never inside another block.
+bool standsOnlyInModules(std::string_view word);
 
 struct DroppedKeyword {
     const char* keyword;
@@ -113,10 +121,27 @@ protected:
     TokenKind parseOptionalKeywordsFrom(TokenKind first);
     // The end check, given the token that ended the loop; true when "/end" and the own keyword followed.
     bool checkEnd(TokenKind t);
+    // How a skip ended: at its "/end" name; at the end of the input; at a token that could not be read (only
+    // where asked for); or at the "/begin" of a block that stands only directly in a module or project
+    // (MEASUREMENT, CHARACTERISTIC, COMPU_METHOD ...), which cannot stand inside the block being skipped, so that
+    // block is not closed: the lexer is then set back to read that "/begin" next.
+    enum class Skip : uint8_t { Closed, EndOfInput, BadToken, ModuleBlock };
+    // What the optional-keyword loop returns when a skip inside the block met the "/begin" of a block that stands
+    // only in a module and that this block cannot hold: the lexer stands before that "/begin", for the enclosing
+    // block to read, and checkEnd reports this block as not closed.
+    static constexpr TokenKind kBlockAhead = 0x8000;
     // Reads tokens up to the "/end" name that closes the block "/begin" name just read (that name included):
-    // blocks of the same name inside it are counted, so that each closes its own. False when the input ended
-    // first. name may be the current lexeme.
-    bool skipTo(std::string_view name);
+    // blocks of the same name inside it are counted, so that each closes its own. name may be the current
+    // lexeme.
+    // nests false: the first "/end" name closes it (a block that cannot stand inside itself).
+    Skip skipTo(std::string_view name, bool stopAtBadToken = false, bool nests = true);
+    // The report of a skipped block that skip did not close (EndOfInput, ModuleBlock): names the block and the
+    // line where it begins, at that line when the input ended.
+    void reportUnclosed(std::string_view name, const A2lLexer::Place& begin, Skip skip);
+    // A "/begin" word of extensible data that the tables do not know has just been read: a class that reads
+    // such a block itself reads it up to its "/end" word and returns true; the base returns false (the block is
+    // passed over).
+    virtual bool readOwnBlock(std::string_view word);
     // A block "/begin" word that the class passes over (skipsForeignBlocks) is about to be skipped; the lexer
     // stands on word.
     virtual void passingOver(std::string_view word);
@@ -138,11 +163,21 @@ private:
     // Passes over an unknown one-line keyword of extensible data: the values after it, and the names on its
     // own line up to one the block knows. Returns the token after it.
     TokenKind passOverLine(const A2lOccurrenceTable& table);
-    // Passes over an unknown block of extensible data, "/begin" and word read; false when the input ended first.
-    bool passOverBlock();
+    // Passes over an unknown block of extensible data, "/begin" and word read.
+    Skip passOverBlock();
+    // After a skip that did not close its block (named name, a token of kind): the token to go on with; Eof
+    // when the input ended, kBlockAhead when the block met ends this one too.
+    TokenKind afterUnclosed(std::string_view name, TokenKind kind, const A2lLexer::Place& begin, Skip skip);
+    // The "/begin" word the lexer stands before, read ahead and given back.
+    struct BlockAhead {
+        TokenKind kind = 0;
+        std::string word;
+        int wordId = -1;
+    };
+    BlockAhead blockAhead() const;
+    // Whether this block reads or passes over the block whose "/begin" the lexer stands before.
+    bool holdsBlockAhead() const;
     void warnPassedOver(std::string_view word, bool isBlock);
-    // The report of a passed-over block that the end of the input cut: Eof, as the loop then ends.
-    TokenKind endOfInputInPassedBlock();
     QString keywordRefused(std::string_view keyword, bool isBlock) const;
     TokenKind optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind first);
     int droppedTokens(std::string_view keyword) const;

@@ -13,13 +13,17 @@ inline QString latin1Text(std::string_view text)
     return QString::fromLatin1(text.data(), int(text.size()));
 }
 
+// A text for a message with its control characters written out (\f, \v, \x01 ...), so that a form feed or a
+// vertical tab of the file never lands raw in a box or a log.
+QString withVisibleControls(const QString& text);
+
 // A text of the file as a message quotes it: whole up to kQuotedLength characters, else its first kQuotedLength
 // characters followed by "... (<n> characters)", so that a giant word never makes a giant message (or box).
 inline QString quotedText(std::string_view text)
 {
     if (text.size() <= size_t(kQuotedLength))
-        return latin1Text(text);
-    return latin1Text(text.substr(0, size_t(kQuotedLength))) + quotedRest(qint64(text.size()));
+        return withVisibleControls(latin1Text(text));
+    return withVisibleControls(latin1Text(text.substr(0, size_t(kQuotedLength)))) + quotedRest(qint64(text.size()));
 }
 
 inline QString quotedText(const char* text)
@@ -29,7 +33,8 @@ inline QString quotedText(const char* text)
 
 inline QString quotedText(const QString& text)
 {
-    return quotedText(QStringView(text));
+    return text.size() <= kQuotedLength ? withVisibleControls(text)
+                                        : withVisibleControls(text.left(kQuotedLength)) + quotedRest(text.size());
 }
 
 // A query argument as the Latin-1 bytes the tree's names are made of, without a heap block for the usual

@@ -15,6 +15,41 @@ std::string_view nameOf(const Node* node)
 
 } // namespace
 
+QString withVisibleControls(const QString& text)
+{
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!control(c)) {
+            out += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\v':
+            out += QLatin1String("\\v");
+            break;
+        default:
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 bool nodeNameLessThan(const Node* a, const Node* b)
 {
     return std::strcmp(a->name ? a->name : "", b->name ? b->name : "") < 0;
@@ -75,11 +110,15 @@ TokenKind Node::nextToken()
 
 void Node::showError(const QString& message)
 {
+    showErrorAt(lexer ? lexer->location() : QStringLiteral("0"), message);
+}
+
+void Node::showErrorAt(const QString& location, const QString& message)
+{
     if (!errorList)
         return;
     errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                      + QLatin1String(" parser detected an error at line ")
-                      + (lexer ? lexer->location() : QStringLiteral("0")));
+                      + QLatin1String(" parser detected an error at line ") + location);
     errorList->append(withTokenReason(lexer, message));
 }
 
@@ -89,12 +128,17 @@ QString withTokenReason(const A2lLexer* lexer, const QString& message)
     return reason.isEmpty() ? message : message + QLatin1String("\n(") + reason + QLatin1Char(')');
 }
 
-QString Node::where() const
+QString Node::location() const
 {
-    QString text = QLatin1String("line ") + QString::number(line);
+    QString text = QString::number(line);
     if (source && *source)
         text += QLatin1String(" of ") + QString::fromLatin1(source);
     return text;
+}
+
+QString Node::where() const
+{
+    return QLatin1String("line ") + location();
 }
 
 void Node::addChildNode(Node* child)

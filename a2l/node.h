@@ -54,6 +54,8 @@ public:
     // Reading.
     TokenKind nextToken();
     void showError(const QString& message);
+    // The same with the header naming location (a lexer location: the line, " of <file>" inside an include).
+    void showErrorAt(const QString& location, const QString& message);
     void addChildNode(Node* child);
     void addOptionalItem(Item* item);
 
@@ -85,6 +87,8 @@ public:
     const char* className() const { return className_; }
     // "line <n>" where the block began, with " of <file>" when an /include brought it in.
     QString where() const;
+    // The same without "line ": the form of a lexer location.
+    QString location() const;
 
     A2lLexer* lexer;
     // The lexer's line when the keyword class began reading its block (0 in nodes that read nothing).

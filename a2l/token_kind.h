@@ -36,6 +36,9 @@ constexpr TokenKind MemoryType = 0x10000000;
 constexpr TokenKind MemAttribute = 0x20000000;
 constexpr TokenKind Indexmode = 0x40000000;
 constexpr TokenKind UnitType = 0x100000000ull;
+// Every group of the keyword table: a word of one of them is still a word.
+constexpr TokenKind TableWord = Keyword | DataType | Datasize | Addrtype | Byteorder | Indexorder | ConversionType
+                                | Type | Attribute | Mode | PrgType | MemoryType | MemAttribute | Indexmode | UnitType;
 
 // The name of one kind as the readers print it in their messages: "Identifier", "Hex", "Eof" and so on. A value
 // that is not exactly one named kind (0, BadInput, a mask of several kinds, an unassigned bit) is "Unknown".
@@ -43,8 +46,10 @@ const char* name(TokenKind kind);
 } // namespace A2lToken
 
 // How a fixed-parameter reader accepts a token for an expected mask. Every reader accepts a token that shares a
-// bit with the mask, and a decimal Integer where the mask takes a Hex (ECU_ADDRESS 4096: the standard leaves
-// the form of a number free; the readers of values go by the text's "0x"). A rule may add one substitute: a token of
+// bit with the mask, a decimal Integer where the mask takes a Hex (ECU_ADDRESS 4096: the standard leaves
+// the form of a number free; the readers of values go by the text's "0x"), and a word of the keyword table where
+// the mask takes a name (a MEASUREMENT named LENGTH, a MODULE named ECU: a keyword is one only where the grammar
+// expects it). A rule may add one substitute: a token of
 // a kind in `found` (one kind or a mask of kinds) where the mask is exactly `expected` (or any mask, for AnyMask).
 // Examples: String for StringFormat (FORMAT), Integer for Float (COEFFS), Integer or Hex for Float (the limits of
 // MEASUREMENT), Integer for any kind (EXTENDED_LIMITS).
@@ -63,6 +68,7 @@ struct TokenRule {
     constexpr bool accepts(TokenKind token, TokenKind mask) const
     {
         return (token & mask) != 0 || (token == A2lToken::Integer && (mask & A2lToken::Hex) != 0)
+               || ((token & A2lToken::TableWord) != 0 && (mask & A2lToken::Identifier) != 0)
                || ((token & found) != 0 && (expected == AnyMask || mask == expected));
     }
     constexpr bool lenient() const { return keywordValues != nullptr; }

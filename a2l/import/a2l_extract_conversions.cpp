@@ -9,9 +9,12 @@
 #include "node.h"
 
 #include <QDebug>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -26,6 +29,29 @@ constexpr qint8 kUnknownConversionType = 66;
 constexpr int64_t kMaxRangeValues = 256;
 constexpr int64_t kMaxVerbalPairs = 65535;
 constexpr int64_t kMaxExpandedRangeValues = 1000000;
+
+// A pair of a verbal table holds 32 bits: a signed value as itself, an unsigned one above 2^31-1 as its bit
+// pattern, which the conversion and the live view read back as the unsigned value.
+constexpr int64_t kMinPairValue = std::numeric_limits<qint32>::min();
+constexpr int64_t kMaxPairValue = std::numeric_limits<quint32>::max();
+
+bool fitsPair(int64_t value)
+{
+    return value >= kMinPairValue && value <= kMaxPairValue;
+}
+
+qint32 pairValue(int64_t value)
+{
+    return qint32(quint32(quint64(value)));
+}
+
+// A bound of a range as the file wrote its value: an integer in full, else the shortest exact form.
+QString boundText(double bound)
+{
+    if (std::trunc(bound) == bound && std::fabs(bound) < 9.0e15)
+        return QString::number(qint64(bound));
+    return QString::number(bound, 'g', QLocale::FloatingPointShortest);
+}
 
 qint8 conversionTypeCode(const char* text)
 {
@@ -65,7 +91,7 @@ void readMethodDetails(const Node* block, StreamingClass_A2L_COMPU_METHOD& metho
     case A2L_CONV_TAB_NOINTP:
     case A2L_CONV_TAB_VERB:
         if (const Item* ref = block->getItem(QStringLiteral("COMPU_TAB_REF")))
-            method.compu_tab_ref = latin1(ref->parameterByName("ConversionTable"));
+            method.compu_tab_ref = fileText(ref->parameterByName("ConversionTable"));
         break;
     default:
         qWarning().noquote() << QStringLiteral(
@@ -79,7 +105,7 @@ Table* newTable(OwnedList<Table>& list, const Node* block)
 {
     auto* table = new Table;
     list.items.append(table);
-    table->name = latin1(block->parameterValue("Name"));
+    table->name = fileText(block->parameterValue("Name"));
     table->long_identifier = cleaned(block->parameterValue("LongIdentifier"));
     return table;
 }
@@ -118,7 +144,7 @@ void readComputationMethods(Extraction& x, const Node* group)
             continue;
         auto* method = new StreamingClass_A2L_COMPU_METHOD;
         x.methods.items.append(method);
-        method->name = latin1(block->parameterValue("Name"));
+        method->name = fileText(block->parameterValue("Name"));
         method->long_identifier = cleaned(block->parameterValue("LongIdentifier"));
         const char* type = block->parameterValue("ConversionType");
         if (!view(type).empty())
@@ -171,9 +197,16 @@ void readVerbalTables(Extraction& x, const Node* group)
             const auto firsts = firstPairsByInput(vtab->pairCount(), [&](int k) { return vtab->pairIn(k); });
             table->pairs.reserve(int(firsts.size()));
             for (const int k : firsts) {
+                const int64_t value = vtab->pairIn(k);
+                if (!fitsPair(value)) {
+                    x.warn(QStringLiteral("COMPU_VTAB %1 (%2): the value %3 of \"%4\" lies beyond 32 bits: left out")
+                               .arg(quotedText(table->name), vtab->where(), QString::number(value),
+                                    quotedFileText(vtab->pairText(k))));
+                    continue;
+                }
                 auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
-                pair->value = vtab->pairIn(k);
-                pair->text = latin1(vtab->pairText(k));
+                pair->value = pairValue(value);
+                pair->text = fileText(vtab->pairText(k));
                 table->pairs.append(pair);
             }
         }
@@ -181,9 +214,10 @@ void readVerbalTables(Extraction& x, const Node* group)
     }
 }
 
-// A verbal range table as (value, text) pairs: each integer of a range with its text, ascending, the first
+// A verbal range table as (value, text) pairs: each integer a range covers with its text, ascending, the first
 // range of the file winning where ranges overlap. A range of more than kMaxRangeValues integers, or one that
-// would take the table or the import past their limits, keeps its lower bound only, with a warning.
+// would take the table or the import past their limits, keeps its lower bound only, with a warning; what a
+// pair cannot hold is left out, with a warning.
 void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A2L_COMPU_VTAB& table)
 {
     struct Value {
@@ -194,8 +228,26 @@ void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A
     for (int t = 0; t < range.tripleCount(); ++t) {
         if (!range.tripleText(t))
             continue;
-        const int64_t lower = range.tripleLower(t);
-        const int64_t upper = range.tripleUpper(t);
+        auto warn = [&](const QString& what) {
+            x.warn(QStringLiteral("COMPU_VTAB_RANGE %1 (%2): the range %3..%4 of \"%5\" %6")
+                       .arg(quotedText(table.name), range.where(), boundText(range.tripleLower(t)),
+                            boundText(range.tripleUpper(t)), quotedFileText(range.tripleText(t)), what));
+        };
+        int64_t lower = 0;
+        int64_t upper = 0;
+        if (!range.tripleSpan(t, lower, upper)) {
+            warn(QStringLiteral("holds no integer value: left out"));
+            continue;
+        }
+        if (upper < kMinPairValue || lower > kMaxPairValue) {
+            warn(QStringLiteral("lies beyond 32 bits: left out"));
+            continue;
+        }
+        if (lower < kMinPairValue || upper > kMaxPairValue) {
+            warn(QStringLiteral("reaches beyond 32 bits: the values beyond are left out"));
+            lower = std::max(lower, kMinPairValue);
+            upper = std::min(upper, kMaxPairValue);
+        }
         const int64_t width = upper - lower + 1;
         const char* why = width > kMaxRangeValues ? "it spans more than 256 values"
                           : values.size() + size_t(width) > size_t(kMaxVerbalPairs)
@@ -204,10 +256,7 @@ void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A
                               ? "the file's range tables would hold too many values"
                               : nullptr;
         if (why) {
-            x.warn(QStringLiteral("COMPU_VTAB_RANGE %1 (%2): the range %3..%4 of \"%5\" keeps only its lower bound, "
-                                  "as %6")
-                       .arg(quotedText(table.name), range.where(), QString::number(lower), QString::number(upper),
-                            quotedText(range.tripleText(t)), QLatin1String(why)));
+            warn(QStringLiteral("keeps only its lower bound, as %1").arg(QLatin1String(why)));
             values.push_back({lower, t});
             continue;
         }
@@ -221,8 +270,8 @@ void expandRanges(Extraction& x, const COMPU_VTAB_RANGE& range, StreamingClass_A
         if (k > 0 && values[k - 1].value == values[k].value)
             continue;
         auto* pair = new StreamingClass_A2L_COMPU_VTAB_PAIR;
-        pair->value = qint32(values[k].value);
-        pair->text = latin1(range.tripleText(values[k].triple));
+        pair->value = pairValue(values[k].value);
+        pair->text = fileText(range.tripleText(values[k].triple));
         table.pairs.append(pair);
     }
 }

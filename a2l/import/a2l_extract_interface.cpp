@@ -3,7 +3,9 @@
 // NO_COMPU_METHOD).
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
+#include "a2l_target_interface.h"
 
+#include "a2l_interface_blocks.h"
 #include "item.h"
 #include "latin1_key.h"
 #include "node.h"
@@ -26,7 +28,8 @@ void readItemNumber(const Node* block, const QString& itemName, std::string_view
         field = Field(readU32(text));
 }
 
-// A CAN sample rate written as SINGLE or DUAL (1, 2); ok false for any other word. A number is read as written.
+// A CAN sample rate written as SINGLE, DUAL or TRIPLE (1, 2, 3: TRIPLE and its value are those of the XCP and
+// CCP descriptions); known false for any other word. A number is read as written.
 quint8 sampleRate(const char* text, bool& known)
 {
     known = true;
@@ -34,6 +37,8 @@ quint8 sampleRate(const char* text, bool& known)
         return 1;
     if (isWord(text, "DUAL"))
         return 2;
+    if (isWord(text, "TRIPLE"))
+        return 3;
     known = false;
     return 0;
 }
@@ -155,7 +160,7 @@ void readProtocolLayer(Extraction& x, const Node* layer)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
     const char* order = layer->parameterValue("ByteOrder");
-    x.protocolByteOrderWord = quotedText(trimmed(view(order)));
+    x.protocolByteOrderWord = quotedFileText(trimmed(view(order)));
     if (isWord(order, "BYTE_ORDER_MSB_FIRST")) {
         cfg.byte_order = 1;
     } else {
@@ -182,7 +187,15 @@ void readEvent(Extraction& x, const Node* block)
         return;
     bool idRead = false;
     const quint32 id = readU32(block->parameterValue("Id"), &idRead);
-    const quint8 channel = idRead ? quint8(id) : quint8(x.events.items.size());
+    const quint32 number = idRead ? id : quint32(x.events.items.size());
+    if (number > 255) {
+        // The logger's event channel is a byte: such an event, and its DAQ lists, would stand for another one.
+        x.warn(QStringLiteral("EVENT \"%1\" (%2): its channel %3 is above 255, which the logger's configuration "
+                              "cannot hold: left out")
+                   .arg(cleaned(block->parameterValue("NameShort")), block->where(), QString::number(number)));
+        return;
+    }
+    const quint8 channel = quint8(number);
     const quint16 cycle = quint16(readU32(block->parameterValue("TimeCycle")));
     const quint16 unit = quint16(readU32(block->parameterValue("TimeUnit")));
     qDebug().noquote() << QStringLiteral("timeUnit: %1 timeCycle %2").arg(unit).arg(cycle);
@@ -205,8 +218,15 @@ void readEvent(Extraction& x, const Node* block)
 
 void readDaqList(Extraction& x, const Node* block)
 {
+    const quint32 number = readU32(block->parameterValue("DaqNumber"));
+    if (number > 255) {
+        x.warn(QStringLiteral("DAQ_LIST %1 (%2): its number is above 255, which the logger's configuration cannot "
+                              "hold: left out")
+                   .arg(QString::number(number), block->where()));
+        return;
+    }
     auto* daq = new StreamingClass_A2L_DAQ;
-    daq->event_channel = quint8(readU32(block->parameterValue("DaqNumber")));
+    daq->event_channel = quint8(number);
     // A missing item leaves the record's start value: no value is carried over from another DAQ_LIST.
     daq->max_odt = 0;
     daq->first_pid = 0;
@@ -268,6 +288,28 @@ void readDaq(Extraction& x, const Node* block)
     }
 }
 
+// The fixed CAN ids of DAQ lists and the CAN FD settings, which the channel's configuration does not take from
+// the file.
+void readCanExtensions(Extraction& x, const XCP_ON_CAN& can)
+{
+    for (const XCP_ON_CAN::DaqListCanId& entry : can.daqListCanIds()) {
+        if (!entry.fixedId)
+            continue;
+        bool read = false;
+        const quint32 list = readU32(entry.daqList, &read);
+        if (read)
+            x.fixedDaqCanIds.insert(list, readU32(entry.fixedId));
+    }
+    if (!can.hasCanFd())
+        return;
+    QStringList settings;
+    for (const char* setting : can.canFdSettings())
+        settings.append(quotedFileText(setting));
+    x.warn(QStringLiteral("XCP_ON_CAN (%1) holds CAN_FD (%2), which the import does not take: the slave is read as "
+                          "classic CAN; set CAN FD and its data bit rate in the channel's configuration")
+               .arg(can.where(), settings.join(QLatin1String(", "))));
+}
+
 void readXcpOnCan(Extraction& x, const Node* block)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
@@ -277,12 +319,22 @@ void readXcpOnCan(Extraction& x, const Node* block)
     const char* master = itemParameter(block, QStringLiteral("CAN_ID_MASTER"), "can_id_master", &present);
     if (present)
         cfg.can_id_send = qint32(readU32(master));
+    QStringList missing;
+    if (!present)
+        missing.append(QStringLiteral("CAN_ID_MASTER"));
     // The slave identifier keeps all 32 bits, the 29-bit marking (bit 31) included.
     const char* slave = itemParameter(block, QStringLiteral("CAN_ID_SLAVE"), "can_id_slave", &present);
     if (present) {
         x.slaveCanId = readU32(slave);
         cfg.can_id_recv = qint32(x.slaveCanId);
+    } else {
+        missing.append(QStringLiteral("CAN_ID_SLAVE"));
     }
+    if (!missing.isEmpty())
+        x.warn(QStringLiteral("XCP_ON_CAN (%1) names no %2: the CAN ids stay 0; set them on the page")
+                   .arg(block->where(), missing.join(QLatin1String(" and no "))));
+    if (const auto* can = dynamic_cast<const XCP_ON_CAN*>(block))
+        readCanExtensions(x, *can);
     readItemNumber(block, QStringLiteral("baudrate"), "baudrate", cfg.baudrate);
     readItemNumber(block, QStringLiteral("sample_point"), "sample_point", cfg.sample_point);
     const char* rate = itemParameter(block, QStringLiteral("sample_rate"), "sample_rate", &present);
@@ -316,16 +368,16 @@ QString ipv4Address(const QString& text)
     return text;
 }
 
-void readXcpOnEthernet(Extraction& x, const Node* block, quint32 bit, bool tcp)
+void readXcpOnEthernet(Extraction& x, const Node* block, bool tcp)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
-    x.foundTransports |= bit;
+    x.foundTransports |= tcp ? kFoundXcpOnTcp : kFoundXcpOnUdp;
     const quint32 version = readU32(block->parameterValue("Version"));
     const QString versionText = QStringLiteral("%1.%2").arg((version >> 8) & 0xFF).arg(version & 0xFF);
     const char* portText = block->parameterValue("Port");
     const quint16 port = quint16(readU32(portText));
     if (tcp)
-        qDebug().noquote() << QStringLiteral("String: ") + latin1(portText);
+        qDebug().noquote() << QStringLiteral("String: ") + fileText(portText);
     QString address;
     bool present = false;
     const char* ip = itemParameter(block, QStringLiteral("ADDRESS"), "IP_ADDRESS", &present);
@@ -338,13 +390,24 @@ void readXcpOnEthernet(Extraction& x, const Node* block, quint32 bit, bool tcp)
         }
         address = ipv4Address(QString::fromLatin1(t.data(), int(t.size())));
     }
+    if (address.isEmpty()) {
+        const char* host = itemParameter(block, QStringLiteral("HOST_NAME"), "host_name");
+        const QString why =
+            host ? QStringLiteral("names its slave by HOST_NAME \"%1\" only, which the logger does "
+                                  "not look up")
+                       .arg(quotedText(cleaned(host)))
+            : present
+                ? QStringLiteral("holds no IPv4 address the logger can reach (ADDRESS %1)").arg(quotedFileText(ip))
+                : QStringLiteral("names no slave address (ADDRESS)");
+        x.warn(QStringLiteral("%1 (%2) %3: the IP address is empty; enter it on the page")
+                   .arg(QLatin1String(tcp ? "XCP_ON_TCP_IP" : "XCP_ON_UDP_IP"), block->where(), why));
+    }
     cfg.set_port(port);
     cfg.set_ip_address(address);
     cfg.set_protocol_version(versionText);
 }
 
-// The end of an XCP block: DAQ lists for a dynamic slave, pairing with the events, consistency, and the
-// method that measurements naming NO_COMPU_METHOD refer to.
+// The end of an XCP block: DAQ lists for a dynamic slave, pairing with the events, consistency.
 void finishXcpBlock(Extraction& x)
 {
     if (!(x.foundTransports & kFoundXcp))
@@ -372,40 +435,84 @@ void finishXcpBlock(Extraction& x)
         daq->name = QStringLiteral("DAQ - ") + event->short_name;
     }
     cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq | StreamingClass_A2L_CFG::kConsistencyNotGuaranteed;
-    if (x.noCompuMethod) {
-        auto* method = new StreamingClass_A2L_COMPU_METHOD;
-        method->name = QStringLiteral("NO_COMPU_METHOD");
-        method->long_identifier = QStringLiteral("XCP_NO_COMPU_METHOD");
-        method->conversion_type = A2L_CONV_IDENTICAL;
-        method->unit = QStringLiteral("-");
-        x.methods.items.append(method);
-        qInfo().noquote() << QStringLiteral("XCP -> No Compu Method workaround applied!");
-    }
 }
 
-void readXcpBlock(Extraction& x, const Node* block)
+// The transports an XCP block offers, by its transport blocks.
+quint32 transportsOf(const Node* block)
+{
+    quint32 found = 0;
+    for (const Node* child : block->children()) {
+        if (!child)
+            continue;
+        if (isWord(child->name, "XCP_ON_CAN"))
+            found |= kFoundXcpOnCan;
+        else if (isWord(child->name, "XCP_ON_UDP_IP"))
+            found |= kFoundXcpOnUdp;
+        else if (isWord(child->name, "XCP_ON_TCP_IP"))
+            found |= kFoundXcpOnTcp;
+    }
+    return found;
+}
+
+// An XCP block with the transports of it that the page reads.
+void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
 {
     x.cfg().assign_strategy = DAQ_ASS_STRAT_OPT_MSG_CNT;
     x.slaveCanId = 0;
+    x.fixedDaqCanIds.clear();
+    bool daqBlock = false;
     for (int i = 0; i < block->childCount(); ++i) {
         const Node* child = block->child(i);
         if (!child)
             continue;
-        if (isWord(child->name, "PROTOCOL_LAYER"))
+        if (isWord(child->name, "PROTOCOL_LAYER")) {
             readProtocolLayer(x, child);
-        else if (isWord(child->name, "DAQ"))
+        } else if (isWord(child->name, "DAQ")) {
+            daqBlock = true;
             readDaq(x, child);
-        else if (isWord(child->name, "XCP_ON_CAN"))
-            readXcpOnCan(x, child);
-        else if (isWord(child->name, "XCP_ON_UDP_IP"))
-            readXcpOnEthernet(x, child, kFoundXcpOnUdp, false);
-        else if (isWord(child->name, "XCP_ON_TCP_IP"))
-            readXcpOnEthernet(x, child, kFoundXcpOnTcp, true);
+        } else if (isWord(child->name, "XCP_ON_CAN")) {
+            if (transports & kFoundXcpOnCan)
+                readXcpOnCan(x, child);
+        } else if (isWord(child->name, "XCP_ON_UDP_IP")) {
+            if (transports & kFoundXcpOnUdp)
+                readXcpOnEthernet(x, child, false);
+        } else if (isWord(child->name, "XCP_ON_TCP_IP")) {
+            if (transports & kFoundXcpOnTcp)
+                readXcpOnEthernet(x, child, true);
+        }
     }
     finishXcpBlock(x);
+    if (x.daqs.items.isEmpty())
+        x.warn(QStringLiteral("IF_DATA %1 (%2) %3: no DAQ list is made, so nothing can be measured")
+                   .arg(quotedFileText(block->name), block->where(),
+                        daqBlock ? QStringLiteral("describes no event (EVENT) and no DAQ list (DAQ_LIST)")
+                                 : QStringLiteral("holds no DAQ block")));
+}
+
+// The method that measurements naming NO_COMPU_METHOD refer to, the standard's word for "no conversion", unless
+// the file defines one of that name itself.
+void addNoComputationMethod(Extraction& x)
+{
+    if (!x.noCompuMethod)
+        return;
+    for (const StreamingClass_A2L_COMPU_METHOD* m : x.methods.items)
+        if (m->name == QLatin1String("NO_COMPU_METHOD"))
+            return;
+    auto* method = new StreamingClass_A2L_COMPU_METHOD;
+    method->name = QStringLiteral("NO_COMPU_METHOD");
+    method->long_identifier = QStringLiteral("XCP_NO_COMPU_METHOD");
+    method->conversion_type = A2L_CONV_IDENTICAL;
+    method->unit = QStringLiteral("-");
+    x.methods.items.append(method);
+    qInfo().noquote() << QStringLiteral("XCP -> No Compu Method workaround applied!");
 }
 
 } // namespace
+
+quint32 pageTransports(int interfaceKind)
+{
+    return interfaceKind == A2L_TARGET_CAN ? kFoundCcp | kFoundXcpOnCan : kFoundXcpOnUdp | kFoundXcpOnTcp;
+}
 
 void readInterfaceData(Extraction& x, const Node* group)
 {
@@ -418,6 +525,9 @@ void readInterfaceData(Extraction& x, const Node* group)
     x.foundTransports = 0;
     if (!group)
         return;
+    // Each page reads the interface data of the transports it supports; the others only count as offered.
+    const quint32 page = pageTransports(x.interfaceKind);
+    const Node* xcpRead = nullptr;
     for (int i = 0; i < group->childCount(); ++i) {
         if (x.interrupted())
             return;
@@ -425,15 +535,34 @@ void readInterfaceData(Extraction& x, const Node* group)
         if (!block)
             continue;
         const std::string_view name = view(block->name);
-        if (name == "ASAP1B_CCP")
-            readCcpBlock(x, block);
-        else if (name == "XCP" || isWord(block->name, "XCPPLUS"))
-            readXcpBlock(x, block);
+        if (name == "ASAP1B_CCP") {
+            if (page & kFoundCcp)
+                readCcpBlock(x, block);
+            else
+                x.foundTransports |= kFoundCcp;
+        } else if (name == "XCP" || isWord(block->name, "XCPPLUS")) {
+            const quint32 offered = transportsOf(block);
+            x.foundTransports |= offered;
+            if (!(offered & page))
+                continue;
+            if (xcpRead) {
+                // A second description of the slave would replace the first one's ids and list every event
+                // twice.
+                x.warn(QStringLiteral("IF_DATA %1 at %2 is left out: the IF_DATA %3 at %4 is read, and a module "
+                                      "describes its XCP slave once")
+                           .arg(quotedFileText(block->name), block->where(), quotedFileText(xcpRead->name),
+                                xcpRead->where()));
+                continue;
+            }
+            xcpRead = block;
+            readXcpBlock(x, block, offered & page);
+        }
         // The ODT size after every interface block, whatever its kind.
         if ((x.foundTransports & (kFoundXcpOnUdp | kFoundXcpOnTcp)) != (kFoundXcpOnUdp | kFoundXcpOnTcp))
             for (StreamingClass_A2L_DAQ* daq : x.daqs.items)
                 daq->set_odt_size(7);
     }
+    addNoComputationMethod(x);
 }
 
 } // namespace a2limport

@@ -19,8 +19,13 @@ namespace a2limport {
 
 namespace {
 
+// FLOAT16_IEEE (ASAP2 1.71) has no code: the logger takes no 16-bit floating-point value.
+constexpr quint8 kNoDataType = 0xFF;
+
 quint8 dataTypeCode(const char* text)
 {
+    if (isWord(text, "FLOAT16_IEEE"))
+        return kNoDataType;
     static const std::array<std::string_view, 10> kTypes = {
         "UBYTE", "SBYTE", "UWORD", "SWORD", "ULONG", "SLONG", "A_UINT64", "A_INT64", "FLOAT32_IEEE", "FLOAT64_IEEE"};
     for (size_t i = 0; i < kTypes.size(); ++i)
@@ -179,24 +184,40 @@ void expandArray(Extraction& x, const Node* block)
     }
 }
 
-// One MEASUREMENT block: its record, and an array's records in its place.
-void readMeasurement(Extraction& x, const Node* block)
+// One MEASUREMENT block: its record, and an array's records in its place; a data type the logger does not take
+// leaves the block out, its name in notLoggable.
+void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
 {
+    const char* type = block->parameterValue("DataType");
+    const quint8 dataType = view(type).empty() ? quint8(A2L_UBYTE) : dataTypeCode(type);
+    if (dataType == kNoDataType) {
+        notLoggable.append(fileText(block->parameterValue("Name")));
+        return;
+    }
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     x.measurements.items.append(m);
-    m->name = latin1(block->parameterValue("Name"));
+    m->name = fileText(block->parameterValue("Name"));
     m->long_identifier = longIdentifier(block->parameterValue("LongIdentifier"));
-    const char* type = block->parameterValue("DataType");
     if (!view(type).empty())
-        m->data_type = dataTypeCode(type);
+        m->data_type = dataType;
     const char* conversion = block->parameterValue("Conversion");
-    m->conversion = latin1(conversion);
+    m->conversion = fileText(conversion);
     if (view(conversion) == "NO_COMPU_METHOD")
         x.noCompuMethod = true;
     m->lower_limit = readDouble(block->parameterValue("LowerLimit"));
     m->upper_limit = readDouble(block->parameterValue("UpperLimit"));
-    if (const Item* address = block->getItem(QStringLiteral("ecu_address")))
-        m->ecu_address = readU32(address->parameterByName("Address"));
+    if (const Item* address = block->getItem(QStringLiteral("ecu_address"))) {
+        const char* text = address->parameterByName("Address");
+        bool read = false;
+        m->ecu_address = readU32(text, &read);
+        if (!read) {
+            // Address 0 would measure another value: the measurement goes.
+            x.warn(QStringLiteral("MEASUREMENT %1 (%2): ECU_ADDRESS %3 is no address of 32 bits: left out")
+                       .arg(quotedText(m->name), block->where(), quotedFileText(text)));
+            delete x.measurements.items.takeLast();
+            return;
+        }
+    }
     if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
         m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
     if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
@@ -217,7 +238,7 @@ public:
     {
         for (const Node* block : group->children())
             if (block && block->name && std::strstr(block->name, "_["))
-                elementLike_.insert(QString::fromLatin1(block->name), nullptr);
+                elementLike_.insert(fileText(block->name), nullptr);
     }
 
     // Whether block repeats the name of the block before it (and is to be left out).
@@ -225,7 +246,7 @@ public:
     {
         const bool repeated = previous_ && block->name && std::strcmp(previous_->name, block->name) == 0;
         if (repeated)
-            warn(x, QString::fromLatin1(block->name), block, previous_);
+            warn(x, fileText(block->name), block, previous_);
         else
             previous_ = block;
         return repeated;
@@ -272,13 +293,14 @@ void readMeasurements(Extraction& x, const Node* group)
         return;
     const int count = group->childCount();
     NameGuard names(group);
+    QStringList notLoggable;
     for (int i = 0; i < count; ++i) {
         if (x.interrupted())
             return;
         const Node* block = group->child(i);
         if (block && !names.repeatsPrevious(x, block)) {
             const int from = x.measurements.items.size();
-            readMeasurement(x, block);
+            readMeasurement(x, block, notLoggable);
             names.dropTakenNames(x, from, block);
         }
         if (i % 100 == 0 || i == count - 1) {
@@ -287,6 +309,12 @@ void readMeasurements(Extraction& x, const Node* group)
                 emit x.loader->measurementReadoutStatus(qulonglong(count), qulonglong(i), last);
         }
     }
+    if (!notLoggable.isEmpty())
+        x.notes.append(QStringLiteral("%1 measurement%2 of the data type FLOAT16_IEEE (ASAP2 1.71), which the logger "
+                                      "does not take, %3 left out: %4")
+                           .arg(notLoggable.size())
+                           .arg(QLatin1String(notLoggable.size() == 1 ? "" : "s"),
+                                QLatin1String(notLoggable.size() == 1 ? "is" : "are"), someNames(notLoggable)));
 }
 
 } // namespace a2limport

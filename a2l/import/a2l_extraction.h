@@ -9,6 +9,7 @@
 #include "streamingclass_a2l_module.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -88,10 +89,14 @@ struct Extraction {
     // What the extraction left out or changed of the file, for the user: the first ones, and how many.
     QStringList warnings;
     int warningCount = 0;
+    // Notes of their own paragraph in the warning text: what was left out, with the names.
+    QStringList notes;
     // The integers the verbal range tables were expanded to so far.
     qint64 expandedRangeValues = 0;
     // The slave CAN id of the XCP block being read (all 32 bits), 0 at the start of each XCP block.
     quint32 slaveCanId = 0;
+    // The fixed CAN ids of DAQ lists (DAQ_LIST_CAN_ID ... FIXED) of the XCP block read: DAQ list number -> id.
+    QMap<quint32, quint32> fixedDaqCanIds;
 
     StreamingClass_A2L_CFG& cfg() { return target->get_a2l_cfg(); }
     void addUnsureNote(const QString& line)
@@ -110,6 +115,9 @@ struct Extraction {
     void statusText(const QString& text) const;
 };
 
+// Names for a note: the first ten, in name order, and how many more there are.
+QString someNames(QStringList names);
+
 // The text of the named parameter of block's item itemName; null when the item or the parameter is missing.
 // present, when given, tells whether the item is there.
 const char* itemParameter(const Node* block, const QString& itemName, std::string_view parameter,
@@ -121,7 +129,11 @@ void readComputationMethods(Extraction& x, const Node* group);
 void readNumericTables(Extraction& x, const Node* group);
 void readVerbalTables(Extraction& x, const Node* group);
 void readVerbalRangeTables(Extraction& x, const Node* group);
-// The interface data: every CCP and XCP block under the IF_DATA group node, with the end-of-block steps.
+// The interface data: the CCP and XCP blocks under the IF_DATA group node that offer a transport of the page
+// (the first XCP block of them; a later one is left out with a warning), with the end-of-block steps. The
+// transports of the other blocks only count as offered.
 void readInterfaceData(Extraction& x, const Node* group);
+// The transports a page supports: CCP and XCP on CAN for a CAN channel, XCP on UDP and TCP for Ethernet.
+quint32 pageTransports(int interfaceKind);
 
 } // namespace a2limport

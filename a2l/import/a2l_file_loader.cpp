@@ -4,13 +4,16 @@
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
 #include "a2l_items.h"
+#include "a2l_lexer.h"
 #include "a2l_target_interface.h"
+#include "bitextract.h"
 #include "item.h"
 #include "latin1_key.h"
 #include "node.h"
 #include "work_project.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -40,7 +43,7 @@ QString modulesText(const QList<Node*>& modules)
 {
     QStringList where;
     for (const Node* module : modules)
-        where.append(QLatin1String("MODULE ") + quotedText(module->name) + QLatin1String(" at ") + module->where());
+        where.append(QLatin1String("MODULE ") + quotedFileText(module->name) + QLatin1String(" at ") + module->where());
     return QStringLiteral("Only 1 Module per A2L supported\n") + where.join(QLatin1String(", "));
 }
 
@@ -72,7 +75,7 @@ void readModuleByteOrder(Extraction& x, const Node* modCommon)
             continue;
         }
         const std::string_view w(word);
-        x.moduleByteOrderWord = quotedText(trimmed(w));
+        x.moduleByteOrderWord = quotedFileText(trimmed(w));
         if (w == "MSB_LAST") {
             x.moduleByteOrder = A2L_MSB_LAST;
         } else if (w == "MSB_FIRST") {
@@ -121,11 +124,13 @@ void noteEthernetByteOrders(const Extraction& x, QString& warning)
 void decideTransport(Extraction& x, QString& error, QString& warning)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
-    const quint32 found = x.foundTransports;
     const int kind = x.interfaceKind;
-    if (bitCount(found) >= 2) {
-        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(found);
-    } else if (found == kFoundXcpOnCan) {
+    // The page takes the transport it supports; the file's other transports belong to the other page.
+    const quint32 fitting = x.foundTransports & pageTransports(kind);
+    const quint32 found = fitting ? fitting : x.foundTransports;
+    if (bitCount(fitting) >= 2) {
+        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(fitting);
+    } else if (found & kFoundXcpOnCan) {
         if (kind == A2L_TARGET_CAN) {
             cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
@@ -152,7 +157,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
             error = QStringLiteral("This file does support only CAN CCP.\nPlease try to load it under a CAN "
                                    "interface!");
         }
-    } else if (found == kFoundXcpOnUdp) {
+    } else if (found & kFoundXcpOnUdp) {
         if (kind == A2L_TARGET_ETHERNET) {
             cfg.set_transport(ACTIVE_A2L_IF_XCP_O_UDP);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
@@ -161,7 +166,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
             error = QStringLiteral("This file does not contain a valid CAN configuration but it supports UDP. \n "
                                    "Please try to load it under the Ethernet Interfaces!");
         }
-    } else if (found == kFoundXcpOnTcp) {
+    } else if (found & kFoundXcpOnTcp) {
         if (kind == A2L_TARGET_ETHERNET) {
             cfg.set_transport(ACTIVE_A2L_IF_XCP_O_TCP);
             cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeXcp;
@@ -178,6 +183,54 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
     }
 }
 
+} // namespace
+
+QString a2limport::someNames(QStringList names)
+{
+    constexpr int kShownNames = 10;
+    std::sort(names.begin(), names.end());
+    QStringList shown;
+    for (int i = 0; i < names.size() && i < kShownNames; ++i)
+        shown.append(quotedText(names[i]));
+    QString text = shown.join(QLatin1String(", "));
+    if (names.size() > kShownNames)
+        text += QStringLiteral(" and %1 more").arg(names.size() - kShownNames);
+    return text;
+}
+
+namespace {
+
+// The measurements of 64 bits, which every page removes after the import: an ODT entry of the logger holds at
+// most 7 bytes.
+QString sixtyFourBitNote(const QList<StreamingClass_A2L_MEASUREMENT*>& measurements)
+{
+    QStringList names;
+    for (const StreamingClass_A2L_MEASUREMENT* m : measurements)
+        if (m && a2lDataTypeSize(m->data_type, 1) > 7)
+            names.append(m->name);
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("%1 measurement%2 of 64 bits (A_UINT64, A_INT64, FLOAT64_IEEE) %3 left out, as an ODT entry "
+                          "of the logger holds at most 7 bytes: %4")
+        .arg(names.size())
+        .arg(QLatin1String(names.size() == 1 ? "" : "s"), QLatin1String(names.size() == 1 ? "is" : "are"),
+             someNames(names));
+}
+
+// The CAN ids that XCP on CAN fixes for DAQ lists: the logger numbers its DAQ lists in their order.
+void applyFixedDaqCanIds(Extraction& x)
+{
+    for (auto it = x.fixedDaqCanIds.cbegin(); it != x.fixedDaqCanIds.cend(); ++it) {
+        if (it.key() < quint32(x.daqs.items.size()))
+            x.daqs.items[int(it.key())]->can_id = qint32(it.value());
+        else
+            x.warn(QStringLiteral("DAQ_LIST_CAN_ID fixes the CAN id 0x%1 for DAQ list %2, which the import does not "
+                                  "make (it makes %3): not used")
+                       .arg(QString::number(it.value(), 16).toUpper(), QString::number(it.key()),
+                            QString::number(x.daqs.items.size())));
+    }
+}
+
 // The INSTANCE blocks (ASAP2 1.7) that the parser passed over: their measurements are not offered.
 void warnOfInstances(Extraction& x, const Node* module)
 {
@@ -185,7 +238,7 @@ void warnOfInstances(Extraction& x, const Node* module)
     const int n = m ? m->instanceCount() : 0;
     if (n == 0)
         return;
-    const QString name = quotedText(module->name);
+    const QString name = quotedFileText(module->name);
     const QString& line = m->firstInstanceLine();
     x.warn(n == 1 ? QStringLiteral("MODULE %1 holds 1 INSTANCE block (ASAP2 1.7, at line %2), which this program "
                                    "does not read: the measurements it makes are not offered")
@@ -240,6 +293,7 @@ void A2L_FileLoader::load_a2l_file()
         WorkProject project(m_filePath, QString());
         project.parse();
         const A2LFILE* root = dynamic_cast<const A2LFILE*>(project.root());
+        const FileEncoding encoding(root && root->lexer && root->lexer->isUtf8());
         if (!project.isOk() || !root) {
             qWarning().noquote() << QStringLiteral("A2LFILE ERROR!");
             m_errorText = parseErrorText(project.messages());
@@ -285,10 +339,11 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
 {
     if (!m_target || !module)
         return;
-    // 1. Prologue.
+    // 1. Prologue. The texts of the tree are in the file's encoding.
+    const FileEncoding encoding(module->lexer && module->lexer->isUtf8());
     const QString keptName = m_target->a2l_file_name;
     m_target->clear();
-    m_target->a2l_file_name = keptName + QStringLiteral(" - ") + latin1(module->name);
+    m_target->a2l_file_name = keptName + QStringLiteral(" - ") + fileText(module->name);
 
     Extraction x;
     x.loader = this;
@@ -332,6 +387,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
         x.statusText(QStringLiteral("Sorting DAQs.."));
         if (!x.daqs.items.isEmpty()) {
             sortByChannel(x.daqs.items, [](const StreamingClass_A2L_DAQ* d) { return d->event_channel; });
+            applyFixedDaqCanIds(x);
             cfg.set_daqs(x.daqs.release());
         }
 
@@ -373,10 +429,21 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
                 x.statusText(QStringLiteral("Checking Compu Method <-> Measurement validity."));
                 if (!m_target->has_all_compu_references()) {
                     x.statusText(QStringLiteral("Removing signals with missing compu methods."));
+                    QSet<QString> before;
+                    for (const StreamingClass_A2L_MEASUREMENT* m : m_target->measurements)
+                        before.insert(m->name);
                     const int removed = m_target->purge_measurements_with_missing_computation_methods();
-                    m_warningText +=
-                        QStringLiteral("\r\n\r\nComputation-Method missing, removed %1 signals").arg(removed);
+                    for (const StreamingClass_A2L_MEASUREMENT* m : m_target->measurements)
+                        before.remove(m->name);
+                    m_warningText += QStringLiteral("\r\n\r\nComputation-Method missing, removed %1 signals: %2")
+                                         .arg(removed)
+                                         .arg(someNames(before.values()));
                 }
+                const QString wide = sixtyFourBitNote(m_target->measurements);
+                if (!wide.isEmpty())
+                    x.notes.append(wide);
+                for (const QString& note : qAsConst(x.notes))
+                    m_warningText += QLatin1String("\r\n\r\n") + note;
             }
         }
     }

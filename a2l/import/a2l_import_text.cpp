@@ -1,5 +1,7 @@
 #include "a2l_import_text.h"
 
+#include "latin1_key.h"
+
 #include <charconv>
 #include <limits>
 
@@ -117,9 +119,13 @@ double readDouble(const char* text)
         t.remove_prefix(1);
     if (t.empty())
         return 0.0;
-    if (hasHexPrefix(t)) {
+    // A hexadecimal number may carry a minus sign (-0x10).
+    const bool negative = t.front() == '-';
+    if (hasHexPrefix(negative ? t.substr(1) : t)) {
         quint64 v = 0;
-        return readDigits(t, v) ? double(v) : 0.0;
+        if (!readDigits(negative ? t.substr(1) : t, v))
+            return 0.0;
+        return negative ? -double(v) : double(v);
     }
     double v = 0.0;
     const auto result = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -128,9 +134,39 @@ double readDouble(const char* text)
     return v;
 }
 
-QString latin1(const char* text)
+namespace {
+thread_local bool t_utf8 = false;
+} // namespace
+
+FileEncoding::FileEncoding(bool utf8) : previous_(t_utf8)
 {
-    return text ? QString::fromLatin1(text) : QString();
+    t_utf8 = utf8;
+}
+
+FileEncoding::~FileEncoding()
+{
+    t_utf8 = previous_;
+}
+
+QString fileText(std::string_view text)
+{
+    return t_utf8 ? QString::fromUtf8(text.data(), int(text.size()))
+                  : QString::fromLatin1(text.data(), int(text.size()));
+}
+
+QString fileText(const char* text)
+{
+    return text ? fileText(std::string_view(text)) : QString();
+}
+
+QString quotedFileText(std::string_view text)
+{
+    return quotedText(fileText(text));
+}
+
+QString quotedFileText(const char* text)
+{
+    return quotedFileText(view(text));
 }
 
 QString cleaned(const char* text)
@@ -143,7 +179,7 @@ QString cleaned(const char* text)
         // A lone quote both begins and ends the text.
         t = std::string_view();
     }
-    return QString::fromLatin1(t.data(), int(t.size()));
+    return fileText(t);
 }
 
 QString upperWord(const char* text)

@@ -33,13 +33,31 @@ qint32 readS32(const char* text, bool* ok = nullptr);
 // Up to 64 bits, 0 on failure.
 quint64 readU64(const char* text);
 // A floating-point number in the C locale (point as decimal separator, optional sign and exponent; an integer
-// text, decimal or "0x" hexadecimal, gives its value); 0 when the text is no such number.
+// text, decimal or "0x" hexadecimal with an optional minus sign, gives its value); 0 when the text is no such
+// number.
 double readDouble(const char* text);
 
-// The text as Latin-1, unchanged.
-QString latin1(const char* text);
-// Latin-1, blanks removed at both ends, then one enclosing pair of double quotes removed when the text begins
-// and ends with one.
+// The texts of a file: Latin-1, or UTF-8 for a file that began with a UTF-8 byte-order mark. The import sets the
+// file's encoding for its thread while it reads the file's tree (FileEncoding); Latin-1 otherwise.
+class FileEncoding {
+public:
+    explicit FileEncoding(bool utf8);
+    ~FileEncoding();
+    FileEncoding(const FileEncoding&) = delete;
+    FileEncoding& operator=(const FileEncoding&) = delete;
+
+private:
+    bool previous_;
+};
+
+// A text of the file, unchanged, in the file's encoding.
+QString fileText(const char* text);
+QString fileText(std::string_view text);
+// A text of the file as a message quotes it (in part when long), in the file's encoding.
+QString quotedFileText(const char* text);
+QString quotedFileText(std::string_view text);
+// The text of the file, blanks removed at both ends, then one enclosing pair of double quotes removed when the
+// text begins and ends with one.
 QString cleaned(const char* text);
 // Latin-1, trimmed and upper-cased: the form in which the import compares keywords.
 QString upperWord(const char* text);

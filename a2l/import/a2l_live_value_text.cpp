@@ -24,11 +24,11 @@ QString a2lVerbalText(const StreamingClass_A2L_COMPU_VTAB& table, double rawValu
     if (std::isinf(rawValue))
         return undefined + (rawValue > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"));
     const double key = std::trunc(rawValue);
-    // Only a key that a signed 32-bit pair value can hold is looked up; a wider one is shown as it is, never
-    // squeezed through a cast.
-    if (key < double(std::numeric_limits<qint32>::min()) || key > double(std::numeric_limits<qint32>::max()))
+    // Only a key that a 32-bit pair value can hold is looked up (an unsigned one above 2^31-1 by its bit
+    // pattern, as the import stores it); a wider one is shown as it is, never squeezed through a cast.
+    if (key < double(std::numeric_limits<qint32>::min()) || key > double(std::numeric_limits<quint32>::max()))
         return undefined + QString::number(key, 'f', 0);
-    const qint32 k = qint32(key);
+    const qint32 k = key < 0 ? qint32(key) : qint32(quint32(key));
     for (const StreamingClass_A2L_COMPU_VTAB_PAIR* pair : table.pairs) {
         if (pair && pair->value == k)
             return pair->text.isNull() ? QString(QLatin1String("")) : pair->text; // an empty text is still a text

@@ -1,7 +1,11 @@
-// The whole parse of the generated benchmark file (about 30 MB: 100,000 measurements with IF_DATA, 50,000
-// characteristics): the root reads the file into the keyword tree, as the parser front does after loading it.
+// The whole parse of the generated benchmark files: the root reads the file into the keyword tree, as the parser
+// front does after loading it. Two shapes: the default file (about 30 MB: 100,000 measurements with IF_DATA,
+// 50,000 characteristics) and the export of a description tool (about 44 MB: 100,000 measurements with a
+// comment and escaped quotes on the header line, DISPLAY_IDENTIFIER, SYMBOL_LINK, MAX_REFRESH, MATRIX_DIM and a
+// vendor IF_DATA block each, CR LF line ends).
 //
-//   BM_Parse      wall time of the parse (and of freeing the tree) per iteration, MB/s of file
+//   BM_Parse          wall time of the parse (and of freeing the tree) per iteration, MB/s of file
+//   BM_ParseToolFile  the same for the description tool's export
 //   BM_ParsePeak  the peak resident memory that the parse adds, measured once in a child process: the child
 //                 returns freed memory to the system, resets its high-water mark, parses, and reports the mark
 //                 minus what it held before
@@ -25,18 +29,29 @@ int parseErrors(const QByteArray& text)
     return errors->size() / 2;
 }
 
-void BM_Parse(benchmark::State& state)
+// Parses text once per iteration; reports its size and the reports of the parse (none for either generated
+// file: the interface data every class reads, the vendor blocks are passed over).
+void parseEach(benchmark::State& state, const QByteArray& text)
 {
-    const QByteArray& text = defaultA2lFile();
     int errors = 0;
     for (auto _ : state)
         errors = parseErrors(text);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
     state.counters["MB"] = double(text.size()) / 1e6;
-    // Reports of the parse: none for the generated file, whose interface data every class reads.
     state.counters["errors"] = errors;
 }
+
+void BM_Parse(benchmark::State& state)
+{
+    parseEach(state, defaultA2lFile());
+}
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ParseToolFile(benchmark::State& state)
+{
+    parseEach(state, toolWrittenA2lFile());
+}
+BENCHMARK(BM_ParseToolFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ParsePeak(benchmark::State& state)
 {

@@ -18,9 +18,12 @@ public:
         va_end(args);
         if (n > 0)
             text.append(buffer, n < int(sizeof buffer) ? n : int(sizeof buffer) - 1);
+        if (crlf)
+            text.append('\r');
         text.append('\n');
     }
     QByteArray text;
+    bool crlf = false;
 };
 
 const char* const kDataTypes[] = {"UBYTE", "SBYTE", "UWORD", "SWORD", "ULONG", "SLONG", "FLOAT32_IEEE"};
@@ -175,6 +178,27 @@ void measurement(Writer& w, int i, int compuMethods, const A2lFileShape& shape)
     w.line("  /end MEASUREMENT");
 }
 
+// A measurement as a description tool exports it.
+void toolMeasurement(Writer& w, int i, int compuMethods)
+{
+    const char* type = kDataTypes[i % 7];
+    w.line("    /begin MEASUREMENT Sig_%06d \"signal \\\"%d\\\" of the \\\"engine\\\" model\" /* %s, generated */", i,
+           i, type);
+    w.line("      %s CM_%d 1 0.1 0 %d", type, i % compuMethods, 1000 + i % 5000);
+    w.line("      DISPLAY_IDENTIFIER Sig_%06d_display", i);
+    w.line("      ECU_ADDRESS 0x%X", 0x50000000u + unsigned(i) * 4u);
+    w.line("      FORMAT \"%%6.%d\"", i % 4);
+    w.line("      MATRIX_DIM 1 1 1");
+    w.line("      MAX_REFRESH 3 %d", 1 + i % 10);
+    w.line("      SYMBOL_LINK \"Sig_%06d\" 0", i);
+    w.line("      /begin IF_DATA CANAPE_EXT");
+    w.line("        100");
+    w.line("        LINK_MAP \"Sig_%06d\" 0x%X 0x0 0 0x0 1 0x8F 0x0", i, 0x50000000u + unsigned(i) * 4u);
+    w.line("        DISPLAY 0 -%d %d", i % 100, 1000 + i % 5000);
+    w.line("      /end IF_DATA");
+    w.line("    /end MEASUREMENT");
+}
+
 void characteristic(Writer& w, int i, int compuMethods)
 {
     if (i % 2 == 0) {
@@ -209,12 +233,17 @@ void structure(Writer& w, const A2lFileShape& shape)
 QByteArray generateA2lFile(const A2lFileShape& shape)
 {
     Writer w;
-    w.text.reserve(shape.measurements * 300 + shape.characteristics * 200 + 200000);
+    w.crlf = shape.toolWritten;
+    w.text.reserve(shape.measurements * (shape.toolWritten ? 480 : 300) + shape.characteristics * 200 + 200000);
     header(w);
     const int methods = shape.compuMethods > 0 ? shape.compuMethods : 1;
     conversions(w, shape);
-    for (int i = 0; i < shape.measurements; ++i)
-        measurement(w, i, methods, shape);
+    for (int i = 0; i < shape.measurements; ++i) {
+        if (shape.toolWritten)
+            toolMeasurement(w, i, methods);
+        else
+            measurement(w, i, methods, shape);
+    }
     for (int i = 0; i < shape.characteristics; ++i)
         characteristic(w, i, methods);
     structure(w, shape);

@@ -8,7 +8,7 @@
 // measurement-level IF_DATA, characteristics with axis descriptions, groups and functions.
 //
 // The defaults (100,000 measurements, 50,000 characteristics) give about 30 MB. The text is deterministic and
-// plain ASCII; every keyword is written as the parser's grammar reads it.
+// plain ASCII; every keyword is written as the parser's grammar reads it (or as a vendor block it passes over).
 struct A2lFileShape {
     int measurements = 100000;
     int characteristics = 50000;
@@ -21,6 +21,10 @@ struct A2lFileShape {
     // this many shared tables of 8 pairs, half verbal and half numeric, which the table methods (every
     // fourth method) refer to in turn.
     int compuTables = 0;
+    // The measurements as description tools write them: a comment and escaped quotes on the header line,
+    // DISPLAY_IDENTIFIER, SYMBOL_LINK, MAX_REFRESH, MATRIX_DIM and a vendor IF_DATA block in each, and CR LF line
+    // ends throughout.
+    bool toolWritten = false;
 };
 
 QByteArray generateA2lFile(const A2lFileShape& shape = A2lFileShape());
@@ -29,6 +33,23 @@ QByteArray generateA2lFile(const A2lFileShape& shape = A2lFileShape());
 inline const QByteArray& defaultA2lFile()
 {
     static const QByteArray text = generateA2lFile();
+    return text;
+}
+
+// The shape of a description tool's export: 100,000 measurements as toolWritten describes, no characteristics
+// (about 44 MB).
+inline A2lFileShape toolWrittenShape()
+{
+    A2lFileShape shape;
+    shape.characteristics = 0;
+    shape.toolWritten = true;
+    return shape;
+}
+
+// generateA2lFile(toolWrittenShape()), generated once per process.
+inline const QByteArray& toolWrittenA2lFile()
+{
+    static const QByteArray text = generateA2lFile(toolWrittenShape());
     return text;
 }
 

@@ -24,6 +24,13 @@ VKD_FUZZ_SEEDS(a2l_import)
             {"limits", "\x01" + vkdfuzz::fixture("a2l/standard/limits.a2l")},
             {"xcp_udp_byte_orders", QByteArray(1, '\0') + vkdfuzz::fixture("a2l/standard/xcp_udp_byte_orders.a2l")},
             {"filtered_texts", "\x01" + vkdfuzz::fixture("a2l/standard/filtered_texts.a2l")},
+            // What tools write that was once read wrong or left out without a word: CAN FD, fixed DAQ list ids,
+            // far events and a second XCP block on both pages; UTF-8 text with names that are keywords
+            // elsewhere, FLOAT16_IEEE and range bounds of every form; a block without its end.
+            {"xcp_can_fd", "\x01" + vkdfuzz::fixture("a2l/standard/xcp_can_fd.a2l")},
+            {"xcp_can_fd_on_ethernet", QByteArray(1, '\0') + vkdfuzz::fixture("a2l/standard/xcp_can_fd.a2l")},
+            {"utf8_names", "\x01" + vkdfuzz::fixture("a2l/standard/utf8_names.a2l")},
+            {"unclosed_block", "\x01" + vkdfuzz::fixture("a2l/standard/refused_unclosed_block.a2l")},
             // Refused files: "/include" with nothing after it (it once looped for ever), a NUL byte in a string,
             // a comment that is not closed, CR-only line ends.
             {"include_only", QByteArray("\x01/include")},

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"expected end HEADER\nfind : Identifier version"}},
         Refusal{"other_end",
                 "/begin HEADER \"c\" /end PROJECT",
-                {"expected token : BlockEnd HEADER\nfind token : Keyword"}},
+                {"expected token : BlockEnd HEADER\nfind token : Keyword PROJECT"}},
         Refusal{
             "end_without_keyword", "/begin HEADER \"c\" /end", {"expected token : BlockEnd HEADER\nfind token : Eof"}},
         Refusal{"end_of_input", "/begin HEADER \"c\" VERSION \"1\"", {"expected end HEADER\nfind : Eof "}},
@@ -279,7 +279,8 @@ TEST(BlockProtocol, AFlagReadsNothingAndTheLoopGoesOn)
     // RECORD_LAYOUT is no keyword of the lexer, so the block is built directly behind its word.
     Parse p("RL STATIC_RECORD_LAYOUT FNC_VALUES 1 UBYTE COLUMN_DIR DIRECT /end RECORD_LAYOUT");
     TestRecordLayout layout(&p.root);
-    EXPECT_EQ(messages(p.errors), (QStringList{"expected token : BlockEnd RECORD_LAYOUT\nfind token : Identifier"}));
+    EXPECT_EQ(messages(p.errors),
+              (QStringList{"expected token : BlockEnd RECORD_LAYOUT\nfind token : Identifier RECORD_LAYOUT"}));
     EXPECT_STREQ(layout.name, "RL");
     ASSERT_EQ(layout.optionalItems().size(), 2);
     EXPECT_STREQ(layout.optionalItems()[0]->name, "");
@@ -321,6 +322,7 @@ namespace {
 class Skipping final : public Block {
 public:
     explicit Skipping(Node* parent) : Block(parent, kHeader) {}
+    using Block::Skip;
     using Block::skipTo;
 };
 
@@ -330,11 +332,43 @@ TEST(BlockProtocol, SkipToTheEndOfANamedBlock)
     Parse p("CHARACTERISTIC c \"\" /begin AXIS_DESCR /end AXIS_DESCR /end MEASUREMENT /end CHARACTERISTIC after");
     Skipping skipping(&p.root);
     ASSERT_EQ(p.root.nextToken(), Identifier);
-    EXPECT_TRUE(skipping.skipTo(p.lexer.lexeme()));
+    EXPECT_EQ(skipping.skipTo(p.lexer.lexeme()), Skipping::Skip::Closed);
     EXPECT_EQ(p.root.nextToken(), Identifier);
     EXPECT_EQ(p.lexer.currentLexeme(), "after");
-    EXPECT_FALSE(skipping.skipTo("CHARACTERISTIC"));
+    EXPECT_EQ(skipping.skipTo("CHARACTERISTIC"), Skipping::Skip::EndOfInput);
     EXPECT_TRUE(p.errors.isEmpty());
+}
+
+TEST(BlockProtocol, ASkipEndsWhereItsBlockCannotGoOn)
+{
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool stopAtBadToken;
+        Skipping::Skip result;
+        TokenKind next; // the token read after the skip
+        const char* nextLexeme;
+    };
+    const Case cases[] = {
+        {"a block that stands only in a module", "x /begin MEASUREMENT m", false, Skipping::Skip::ModuleBlock,
+         BlockBegin, "/begin"},
+        {"a second block of the skipped name", "x /begin CHARACTERISTIC c", false, Skipping::Skip::ModuleBlock,
+         BlockBegin, "/begin"},
+        {"a vendor block of the skipped name counts", "/begin VENDOR /end VENDOR /end VENDOR x", false,
+         Skipping::Skip::Closed, Identifier, "x"},
+        {"a bad token, where asked for", "0x10 \"open\n/end VENDOR", true, Skipping::Skip::BadToken, BlockEnd, "/end"},
+        {"a bad token, where not asked for", "0x10 \"open\n/end VENDOR x", false, Skipping::Skip::Closed, Identifier,
+         "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parse p(c.text);
+        Skipping skipping(&p.root);
+        const std::string name = c.text.contains("CHARACTERISTIC") ? "CHARACTERISTIC" : "VENDOR";
+        EXPECT_EQ(skipping.skipTo(name, c.stopAtBadToken), c.result);
+        EXPECT_EQ(p.root.nextToken(), c.next);
+        EXPECT_EQ(p.lexer.currentLexeme(), c.nextLexeme);
+    }
 }
 
 } // namespace

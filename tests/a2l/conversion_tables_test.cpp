@@ -56,7 +56,9 @@ TEST(CompuVtab, PairsLookupsAndMap)
             "\"big\" 2.5 \"a\" -2.5 \"b\" /end COMPU_VTAB");
     COMPU_VTAB* v = readTable<COMPU_VTAB>(p);
     EXPECT_TRUE(p.errors.isEmpty()) << joined(p.errors);
-    const QMap<int, std::string> expected{{-2, "b"}, {-1, "INVALID"}, {0, "big"}, {1, "ON"}, {3, "a"}, {10, "ten"}};
+    // Values beyond 32 bits are kept whole.
+    const QMap<qint64, std::string> expected{{-2, "b"}, {-1, "INVALID"}, {0, "OFF"},         {1, "ON"},
+                                             {3, "a"},  {10, "ten"},     {4294967295, "big"}};
     EXPECT_EQ(v->getValueMap(), expected);
     EXPECT_EQ(v->getValue(0), "OFF");
     EXPECT_EQ(v->getValue(2), "UNDEFINED");
@@ -82,19 +84,58 @@ TEST(CompuVtab, LatinOneTextsStayLatinOne)
 
 TEST(CompuVtabRange, RangesAnswerAsIfExpanded)
 {
-    Parse p("/begin COMPU_VTAB_RANGE r \"\" 4 0 5 \"A\" 3 8 \"B\" 20 12 \"C\" 0.4 2.6 \"D\" /end COMPU_VTAB_RANGE");
+    // Bounds between integers cover the integers between them (0.4 2.6: 1 and 2); hexadecimal bounds read as
+    // their values.
+    Parse p("/begin COMPU_VTAB_RANGE r \"\" 5 0 5 \"A\" 3 8 \"B\" 20 12 \"C\" 0.4 2.6 \"D\" 0x20 0x21 \"E\" "
+            "/end COMPU_VTAB_RANGE");
     COMPU_VTAB_RANGE* r = readTable<COMPU_VTAB_RANGE>(p);
     EXPECT_TRUE(p.errors.isEmpty()) << joined(p.errors);
-    EXPECT_EQ(r->getTexts(), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(r->getTexts(), (QStringList{"A", "B", "C", "D", "E"}));
     EXPECT_EQ(r->getValue(4), "A");
     EXPECT_EQ(r->getValue(8), "B");
     EXPECT_EQ(r->getValue(20), "C");
     EXPECT_EQ(r->getValue(12), "ERROR");
+    EXPECT_EQ(r->getValue(33), "E");
     EXPECT_EQ(r->getInValue(QStringLiteral("B")), 3);
-    A2lParameterMap expected{{"Name", "r"}, {"LongIdentifier", "\"\""}, {"NumberValuePairs", "4"}, {"20", "C"}};
-    for (int i = 0; i <= 8; ++i)
-        expected[std::to_string(i)] = i <= 3 ? "D" : "B";
+    EXPECT_EQ(r->getInValue(QStringLiteral("D")), 1);
+    A2lParameterMap expected{
+        {"Name", "r"}, {"LongIdentifier", "\"\""}, {"NumberValuePairs", "5"}, {"0", "A"}, {"20", "C"}, {"32", "E"},
+        {"33", "E"}};
+    for (int i = 1; i <= 8; ++i)
+        expected[std::to_string(i)] = i <= 2 ? "D" : "B";
     EXPECT_EQ(r->parameterMap(), expected);
+}
+
+TEST(CompuVtabRange, TouchingRangesGiveTheSharedBoundToTheLaterRange)
+{
+    struct Case {
+        const char* what;
+        QByteArray triples;
+        std::vector<std::pair<int, const char*>> values;
+    };
+    const Case cases[] = {
+        {"bounds between integers",
+         "3 0 0.5 \"zero\" 0.5 1.5 \"one\" 1.5 2.5 \"two\"",
+         {{0, "zero"}, {1, "one"}, {2, "two"}, {3, "ERROR"}}},
+        {"integer bounds", "2 0 2 \"low\" 2 4 \"high\"", {{1, "low"}, {2, "high"}, {4, "high"}}},
+        {"the later range written first", "2 2 4 \"high\" 0 2 \"low\"", {{1, "low"}, {2, "high"}}},
+        {"a one-value range keeps its value", "2 5 5 \"five\" 5 6 \"on\"", {{5, "five"}, {6, "on"}}},
+        {"ranges that overlap: the first answers", "2 0 4 \"wide\" 2 3 \"narrow\"", {{2, "wide"}, {4, "wide"}}},
+        {"values above 2^31-1", "1 2147483648 4294967295 \"top\"", {{0, "ERROR"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parse p("/begin COMPU_VTAB_RANGE r \"\" " + c.triples + " /end COMPU_VTAB_RANGE");
+        COMPU_VTAB_RANGE* r = readTable<COMPU_VTAB_RANGE>(p);
+        EXPECT_TRUE(p.errors.isEmpty()) << joined(p.errors);
+        for (const auto& v : c.values)
+            EXPECT_EQ(r->getValue(v.first), v.second) << v.first;
+    }
+    Parse wide("/begin COMPU_VTAB_RANGE r \"\" 1 2147483648 4294967295 \"top\" /end COMPU_VTAB_RANGE");
+    COMPU_VTAB_RANGE* r = readTable<COMPU_VTAB_RANGE>(wide);
+    EXPECT_EQ(r->getValue(4294967295LL), "top");
+    EXPECT_EQ(r->getValue(2147483648LL), "top");
+    EXPECT_EQ(r->getInValue(QStringLiteral("top")), 2147483648LL);
 }
 
 TEST(CompuVtabRange, AHugeRangeIsKeptAsARange)
@@ -168,9 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE_NUMERIC 1.0 /end COMPU_VTAB",
                        {"unknown Keyword : DEFAULT_VALUE_NUMERIC",
                         "expected end COMPU_VTAB\nfind : Keyword DEFAULT_VALUE_NUMERIC"}},
-        MalformedTable{"hex_bounds",
-                       "/begin COMPU_VTAB_RANGE r \"\" 3 0x1 0 0 \"a\" 1 0x2 \"b\" /end COMPU_VTAB_RANGE",
-                       {"expected token : Integer \nfound token : Hex", "expected token : Integer \nfind token : Hex"}},
+        // Hexadecimal bounds are read: what is refused are the tokens in the text's place.
+        MalformedTable{
+            "hex_bounds",
+            "/begin COMPU_VTAB_RANGE r \"\" 3 0x1 0 0 \"a\" 1 0x2 \"b\" /end COMPU_VTAB_RANGE",
+            {"expected token : String \nfound token : Integer", "expected token : Integer \nfound token : String"}},
         MalformedTable{"range_text_refused",
                        "/begin COMPU_VTAB_RANGE r \"\" 1 0 1 x /end COMPU_VTAB_RANGE",
                        {"expected token : String \nfound token : Identifier"}},

@@ -186,3 +186,31 @@ TEST(A2lInclude, MissingFileInsideA2mlIsAWarning)
     EXPECT_EQ(p.warnings[0].toStdString(), expected.toStdString());
     EXPECT_EQ(p.units, QStringList{"u"});
 }
+
+// What tools write into /include: a byte-order mark at the start of an included part, a name in UTF-8, a Windows
+// path with backslashes.
+TEST(A2lInclude, NamesAndPartsAsToolsWriteThem)
+{
+    struct Case {
+        const char* what;
+        QString file;      // the included part, below tools/
+        QByteArray part;   // its text
+        QByteArray naming; // what stands after /include in the main file
+    };
+    const Case cases[] = {
+        {"a byte-order mark at the start of a part", "bom.a2l",
+         "\xEF\xBB\xBF/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n", "\"bom.a2l\""},
+        {"a name in UTF-8", QString::fromUtf8("einheit_\xC3\xA4.a2l"), "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n",
+         "\"einheit_\xC3\xA4.a2l\""},
+        {"a name in Latin-1", QString::fromLatin1("teil_\xE4.a2l"), "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n",
+         "\"teil_\xE4.a2l\""},
+        {"a Windows path", "parts/sub/w.a2l", "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n", "\"parts\\sub\\w.a2l\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(QStringLiteral("tools/") + c.file, c.part);
+        const Parsed p = parse(writeText("tools/main.a2l", project("/include " + c.naming + "\n" + kUnit)));
+        EXPECT_TRUE(p.ok) << p.messages.join('|').toStdString();
+        EXPECT_EQ(p.units, QStringList({"a", "u"}));
+    }
+}

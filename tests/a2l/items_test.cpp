@@ -492,6 +492,14 @@ const std::vector<ItemCase> kXcpItems = {
      {{"IP_ADDRESS", "\"192.168.0.10\""}},
      "XCP_ON_UDP_IP XCP_ON_TCP_IP",
      {String}},
+    {"HOST_NAME",
+     itemPlant<HOST_NAME>(),
+     "9HOST_NAME",
+     "\"ecu.local\"",
+     "HOST_NAME",
+     {{"host_name", "\"ecu.local\""}},
+     "XCP_ON_UDP_IP XCP_ON_TCP_IP",
+     {String}},
 };
 
 // The one-line keywords of CCP interface data, several of them in XCP blocks too.
@@ -759,7 +767,7 @@ TEST(Items, EveryInterfaceClassIsInItsTable)
         xcp.insert(c.factory);
     for (const ItemCase& c : kCcpItems)
         ccp.insert(c.factory);
-    EXPECT_EQ(xcp.size(), 12u);
+    EXPECT_EQ(xcp.size(), 13u);
     EXPECT_EQ(ccp.size(), 20u);
 }
 
@@ -953,12 +961,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "UNIT_CONVERSION",
                 Eof},
+        // A word of the keyword table where a name is expected is the name.
         Example{"display_identifier_table_word",
                 "DISPLAY_IDENTIFIER UBYTE",
                 itemPlant<DISPLAY_IDENTIFIER>(),
-                {"expected token : Identifier\nfind token : DataType"},
                 {},
-                "DISPLAY_IDENTIFIER",
+                {{"display_name", "UBYTE"}},
+                "UBYTE",
                 Eof},
         Example{"phys_unit_format_text",
                 "PHYS_UNIT \"%8.3\"",

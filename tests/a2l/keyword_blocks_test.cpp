@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {header("7PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
                       MalformedFile{"unclosed_vendor_block",
                                     "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
-                                    {header("7PROJECT", 4), "expected token : BlockBegin or Keyword\nfind token : Eof",
+                                    {header("7PROJECT", 3),
+                                     "the block VENDOR that begins at line 3 is not closed: /end VENDOR is missing "
+                                     "before the end of the file",
                                      header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
                       MalformedFile{"second_mod_common",
                                     inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 FORMULA /end MEASUREMENT"),
                       {header("11MEASUREMENT", 4), "unknown Keyword : FORMULA", header("11MEASUREMENT", 4),
                        "expected end MEASUREMENT\nfind : Keyword FORMULA", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword MEASUREMENT", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"second_left_shift",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin BIT_OPERATION LEFT_SHIFT 1 "
@@ -256,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {header("13BIT_OPERATION", 5), " Keyword : LEFT_SHIFT can only be once declared",
                        header("13BIT_OPERATION", 5), "expected end BIT_OPERATION\nfind : Keyword LEFT_SHIFT",
                        header("11MEASUREMENT", 5), "expected end MEASUREMENT\nfind : Integer 2", header("6MODULE", 5),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword BIT_OPERATION", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST /begin BYTE_ORDER /end MOD_COMMON"),
                       {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be once declared",
                        header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
-                       header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword",
+                       header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword MOD_COMMON",
                        header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"unit_type_in_lower_case",
                       inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
@@ -301,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                       inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
                       {header("7IF_DATA", 4), "unknown Keyword : SOURCE", header("7IF_DATA", 4),
                        "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword IF_DATA", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
 
 // Messages that tell what is wrong and where: a NUL byte in a string, a comment that swallows the rest of the
@@ -318,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "expected token : UnitType\nfind token : Unknown\n(a name followed by a "
                        "character that cannot follow a name: b\")",
                        header("4UNIT", 4), "expected end UNIT\nfind : UnitType DERIVED", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword", header("7PROJECT", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword UNIT", header("7PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"unclosed_comment",
                       inModule("/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n/* a comment not closed\n"
@@ -387,8 +389,8 @@ TEST(A2lBlocks, PassedOverBlocksNestingTheirOwnName)
     FileParse f(
         inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin V /begin V /end V /end V\n"
                  "ECU_ADDRESS 0x10 /end MEASUREMENT\n"
-                 "/begin TYPEDEF_STRUCTURE s \"\" 4 /begin TYPEDEF_STRUCTURE t \"\" 2 /end TYPEDEF_STRUCTURE\n"
-                 "/end TYPEDEF_STRUCTURE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
+                 "/begin VENDOR_TYPE s \"\" 4 /begin VENDOR_TYPE t \"\" 2 /end VENDOR_TYPE\n"
+                 "/end VENDOR_TYPE\n/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n"
                  "/begin IF_DATA XCP\n"
                  "  /begin VENDOR 1 /begin VENDOR 2 /end VENDOR 3 /end VENDOR\n"
                  "  /begin XCP_ON_CAN 0x0100 /begin T /begin T /end T /end T CAN_ID_MASTER 0x601 /end XCP_ON_CAN\n"
@@ -403,7 +405,9 @@ TEST(A2lBlocks, PassedOverBlocksNestingTheirOwnName)
     ASSERT_NE(can, nullptr);
     EXPECT_NE(can->getItem(QStringLiteral("can_id_master")), nullptr);
     EXPECT_EQ(f.lexer->warnings(),
-              QStringList({"line 12: XCP_ON_CAN holds the block T, which this program does not know (the interface "
+              QStringList({"line 7: MODULE holds the block VENDOR_TYPE, which is no ASAP2 keyword (the names of blocks "
+                           "are written in capitals): passed over",
+                           "line 12: XCP_ON_CAN holds the block T, which this program does not know (the interface "
                            "data may be extended): passed over"}));
 }
 

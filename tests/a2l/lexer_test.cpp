@@ -122,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Numbers, LexerTable,
     ::testing::Values(
-        LexCase{
-            "hex", "0x1F 12x1F -0x10 0xabc", {{Hex, "0x1F", 1}, {Hex, "0x1F", 1}, {Hex, "0x10", 1}, {Hex, "0xabc", 1}}},
+        LexCase{"hex",
+                "0x1F 12x1F -0x10 +0x10 0xabc",
+                {{Hex, "0x1F", 1}, {Hex, "0x1F", 1}, {Hex, "-0x10", 1}, {Hex, "0x10", 1}, {Hex, "0xabc", 1}}},
         LexCase{"upper_case_X_is_hex_too", "0X1F 0X1000", {{Hex, "0x1F", 1}, {Hex, "0x1000", 1}}},
         LexCase{"floats",
                 "1.5 1. 1E5 1e+5 -.5 +2.5e-3",

@@ -23,9 +23,9 @@ TEST(KeywordTable, GroupSizes)
         words.insert(kTable.word(id));
         EXPECT_EQ(kTable.find(kTable.word(id)), id);
     }
-    EXPECT_EQ(kTable.size(), 218);
-    EXPECT_EQ(words.size(), 218u);
-    const std::map<TokenKind, int> expected = {{Keyword, 144},      {Type, 8},         {DataType, 10}, {Datasize, 3},
+    EXPECT_EQ(kTable.size(), 220);
+    EXPECT_EQ(words.size(), 220u);
+    const std::map<TokenKind, int> expected = {{Keyword, 145},      {Type, 8},         {DataType, 11}, {Datasize, 3},
                                                {Addrtype, 5},       {Byteorder, 6},    {Indexmode, 5}, {Indexorder, 2},
                                                {ConversionType, 7}, {Attribute, 5},    {Mode, 2},      {PrgType, 11},
                                                {MemoryType, 6},     {MemAttribute, 2}, {UnitType, 2}};
@@ -93,11 +93,11 @@ TEST(SyntaxTable, Sizes)
             ++emptyItems;
     });
     EXPECT_EQ(A2lSyntaxTable::blockCount(), 46);
-    EXPECT_EQ(A2lSyntaxTable::itemCount(), 96);
+    EXPECT_EQ(A2lSyntaxTable::itemCount(), 97);
     EXPECT_EQ(blockParameters, 144u);
-    EXPECT_EQ(itemParameters, 119u);
+    EXPECT_EQ(itemParameters, 120u);
     EXPECT_EQ(blockKeys, 59u);
-    EXPECT_EQ(itemKeys, 142u);
+    EXPECT_EQ(itemKeys, 144u);
     EXPECT_EQ(emptyBlocks, 8);
     EXPECT_EQ(emptyItems, 13);
 }
@@ -116,7 +116,7 @@ TEST(SyntaxTable, EveryKeyHasItsFactory)
             factories.insert(row.factory);
         }
     });
-    EXPECT_EQ(factories.size(), 143u);
+    EXPECT_EQ(factories.size(), 144u);
 }
 
 // Every entry pairs its kinds and names, and names a parameter once, so a lookup by name and the parameter map

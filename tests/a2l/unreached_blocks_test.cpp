@@ -36,7 +36,8 @@ TEST(UnreachedBlocks, CharacteristicGroupsItsAxesAndSortsItsChildren)
             "/begin AXIS_DESCR FIX_AXIS M CM 4 0 10 FIX_AXIS_PAR 0 4 17 /end AXIS_DESCR\n"
             "/end CHARACTERISTIC");
     auto* k = build<CHARACTERISTIC>(p);
-    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd CHARACTERISTIC\nfind token : Identifier");
+    EXPECT_EQ(joined(messages(p.errors)),
+              "expected token : BlockEnd CHARACTERISTIC\nfind token : Identifier CHARACTERISTIC");
     EXPECT_STREQ(k->name, "K");
     EXPECT_EQ(k->getParameter(QStringLiteral("LowerLimit")), "0");
     EXPECT_EQ(childNames(k), (Names{"AXIS_DESCR", "XCP"}));
@@ -65,7 +66,7 @@ TEST(UnreachedBlocks, AxisPointsAndTheirLink)
     Parse p("AX \"\" 0x2000 N RL 0 CM 16 0 255 DEPOSIT ABSOLUTE DEPOSIT ABSOLUTE /begin IF_DATA X /end IF_DATA "
             "/end AXIS_PTS");
     auto* ax = build<AXIS_PTS>(p);
-    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd AXIS_PTS\nfind token : Identifier");
+    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd AXIS_PTS\nfind token : Identifier AXIS_PTS");
     EXPECT_EQ(ax->optionalItems().size(), 2);
     EXPECT_EQ(ax->getParameter(QStringLiteral("UpperLimit")), "255");
     EXPECT_EQ(childNames(ax), Names{"X"});
@@ -80,8 +81,9 @@ TEST(UnreachedBlocks, CalibrationMethodWithHandles)
             "/begin CALIBRATION_HANDLE 1 1.5 /end CALIBRATION_HANDLE\n"
             "/end CALIBRATION_METHOD");
     auto* method = build<CALIBRATION_METHOD>(p);
-    EXPECT_EQ(joined(messages(p.errors)), "expected end CALIBRATION_HANDLE\nfind : Float 1.5|"
-                                          "expected token : BlockEnd CALIBRATION_METHOD\nfind token : Keyword");
+    EXPECT_EQ(joined(messages(p.errors)),
+              "expected end CALIBRATION_HANDLE\nfind : Float 1.5|"
+              "expected token : BlockEnd CALIBRATION_METHOD\nfind token : Keyword CALIBRATION_HANDLE");
     EXPECT_STREQ(method->name, "\"InCircuit\"");
     ASSERT_EQ(method->childCount(), 3);
     auto* first = static_cast<CALIBRATION_HANDLE*>(method->child(0));
@@ -134,7 +136,7 @@ TEST(UnreachedBlocks, ModuleParametersAndTheirMemory)
             "/begin IF_DATA B /end IF_DATA /end MEMORY_LAYOUT\n"
             "/end MOD_PAR");
     auto* par = build<MOD_PAR>(p);
-    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd MOD_PAR\nfind token : Identifier");
+    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd MOD_PAR\nfind token : Identifier MOD_PAR");
     EXPECT_STREQ(par->name, "MOD_PAR");
     EXPECT_EQ(par->optionalItems().size(), 5);
     EXPECT_EQ(childNames(par), (Names{"Data", "PRG_DATA"}));
@@ -158,7 +160,7 @@ TEST(UnreachedBlocks, RecordLayoutAndGroup)
     Parse q("G \"group\" ROOT /begin SUB_GROUP b a /end SUB_GROUP /begin REF_MEASUREMENT m /end REF_MEASUREMENT "
             "/end GROUP");
     auto* group = build<GGROUP>(q);
-    EXPECT_EQ(joined(messages(q.errors)), "expected token : BlockEnd GROUP\nfind token : Identifier");
+    EXPECT_EQ(joined(messages(q.errors)), "expected token : BlockEnd GROUP\nfind token : Identifier GROUP");
     EXPECT_EQ(childNames(group), (Names{"REF_MEASUREMENT", "SUB_GROUP"}));
     EXPECT_EQ(group->optionalItems().size(), 1);
 }
@@ -167,7 +169,7 @@ TEST(UnreachedBlocks, AnnotationWithItsText)
 {
     Parse p("ANNOTATION_LABEL \"l\" /begin ANNOTATION_TEXT \"a\" \"b\" /end ANNOTATION_TEXT /end ANNOTATION");
     auto* note = build<ANNOTATION>(p);
-    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd ANNOTATION\nfind token : Identifier");
+    EXPECT_EQ(joined(messages(p.errors)), "expected token : BlockEnd ANNOTATION\nfind token : Identifier ANNOTATION");
     ASSERT_EQ(note->childCount(), 1);
     EXPECT_EQ(note->child(0)->getParameter(QStringLiteral("Annotation_text")), "\"a\"\"b\"");
     EXPECT_EQ(note->optionalItems().size(), 1);

@@ -171,7 +171,7 @@ TEST(A2lImportConversions, TableMethodsWithoutTheirTableLoseTheirMeasurements)
                 "/begin MEASUREMENT gone \"\" UBYTE verb 1 0 0 1 /end MEASUREMENT\n"
                 "/begin MEASUREMENT kept \"\" UBYTE tab 1 0 0 1 ECU_ADDRESS 0x1 /end MEASUREMENT\n");
     ASSERT_TRUE(run.success) << run.error.toStdString();
-    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 1 signals");
+    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 1 signals: gone");
     ASSERT_EQ(module.measurements.size(), 1);
     EXPECT_EQ(module.measurements[0]->name, "kept");
 }

@@ -88,14 +88,26 @@ TEST(A2lImportInterface, TransportDecision)
          false},
         {"XCP in lower case", "/begin IF_DATA xcp\n" + dynamicDaq + kCanTransport + "/end IF_DATA\n", A2L_TARGET_CAN,
          noCan, 0, false},
-        {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_CAN,
-         "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP", 0, false},
-        {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_ETHERNET,
-         "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP", 0, false},
+        // Each page takes the transport it supports; only two that fit one page are refused.
+        {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_CAN, QString(),
+         ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
+        {"CAN and UDP", xcp(dynamicDaq + kCanTransport + kUdpTransport), A2L_TARGET_ETHERNET, QString(),
+         ACTIVE_A2L_IF_XCP_O_UDP, true},
+        {"CAN and UDP in XCPplus",
+         "/begin IF_DATA XCPplus 0x0104\n" + dynamicDaq + kCanTransport + kUdpTransport + "/end IF_DATA\n",
+         A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_UDP, true},
+        {"CAN and UDP in two blocks", xcp(dynamicDaq + kCanTransport) + xcp(dynamicDaq + kUdpTransport),
+         A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_UDP, true},
+        {"CAN and UDP in two blocks", xcp(dynamicDaq + kCanTransport) + xcp(dynamicDaq + kUdpTransport), A2L_TARGET_CAN,
+         QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
         {"CCP and XCP", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN,
          "Multiple Supported Interfaces Found: CCP, XCP on CAN", 0, false},
+        {"CCP and XCP on UDP", ccp(kTpBlob) + xcp(dynamicDaq + kUdpTransport), A2L_TARGET_ETHERNET, QString(),
+         ACTIVE_A2L_IF_XCP_O_UDP, true},
         {"all four", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport + kUdpTransport + kTcpTransport),
-         A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: CCP, XCP on CAN, XCP on UDP, XCP on TCP", 0, false},
+         A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: XCP on UDP, XCP on TCP", 0, false},
+        {"all four", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport + kUdpTransport + kTcpTransport), A2L_TARGET_CAN,
+         "Multiple Supported Interfaces Found: CCP, XCP on CAN", 0, false},
         {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN, QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
         {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_ETHERNET,
          "This file does not contain a valid Ethernet configuration but it supports CAN.\nPlease try to load it "
@@ -134,7 +146,7 @@ TEST(A2lImportInterface, TransportDecision)
              + xcp(protocolLayer("BYTE_ORDER_MSB_LAST")
                    + daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_ODT",
                               "IDENTIFICATION_FIELD_TYPE_RELATIVE_BYTE")
-                   + "/begin XCP_ON_CAN 0x0100 CAN_ID_SLAVE 0x602 SAMPLE_RATE TRIPLE /end XCP_ON_CAN\n"),
+                   + "/begin XCP_ON_CAN 0x0100 CAN_ID_SLAVE 0x602 SAMPLE_RATE QUADRUPLE /end XCP_ON_CAN\n"),
          A2L_TARGET_CAN,
          kNewBlocks
              + "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"
@@ -410,17 +422,4 @@ TEST(A2lImportInterface, CcpFields)
         EXPECT_EQ(run.error, c.error);
         c.check(module);
     }
-}
-
-TEST(A2lImportInterface, OnlyCcpGetsNoWorkaroundMethod)
-{
-    StreamingClass_A2L_Module module;
-    const QString path =
-        writeModule("ccp_nocompu.a2l",
-                    "/begin MEASUREMENT m \"signal\" UBYTE NO_COMPU_METHOD 1 0 0 1 /end MEASUREMENT\n" + ccp(kTpBlob));
-    const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
-    ASSERT_TRUE(run.success) << run.error.toStdString();
-    EXPECT_TRUE(module.compu_methods.isEmpty());
-    EXPECT_TRUE(module.measurements.isEmpty());
-    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 1 signals");
 }

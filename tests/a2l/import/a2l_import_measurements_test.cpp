@@ -77,7 +77,6 @@ TEST(A2lImportMeasurements, ItemTable)
              EXPECT_EQ(m.bit_mask, ~quint64(0));
              EXPECT_EQ(m.ecu_address_extension, 0);
          }},
-        {"ECU_ADDRESS 0x1FFFFFFFF", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.ecu_address, 0u); }},
         {"ECU_ADDRESS_EXTENSION 0x1", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.ecu_address_extension, 1); }},
         {"BYTE_ORDER LITTLE_ENDIAN", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.byte_order, A2L_MSB_FIRST); }},
         {"BYTE_ORDER BIG_ENDIAN", "\"a signal\"", [](const auto& m) { EXPECT_EQ(m.byte_order, A2L_MSB_LAST); }},
@@ -322,7 +321,7 @@ TEST(A2lImportMeasurements, MissingComputationMethods)
                             "/end MEASUREMENT\n";
     const ImportRun run = importMeasurements(module, text);
     ASSERT_TRUE(run.success) << run.error.toStdString();
-    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 2 signals");
+    EXPECT_EQ(run.warning, "\r\n\r\nComputation-Method missing, removed 2 signals: b, c");
     ASSERT_EQ(module.measurements.size(), 1);
     EXPECT_EQ(module.measurements[0]->name, "a");
     EXPECT_EQ(module.measurements[0]->conversion, "NO_COMPU_METHOD");

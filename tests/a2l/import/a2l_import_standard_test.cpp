@@ -233,7 +233,7 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
         {"refused_utf16.a2l",
          "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
         {"address_conflict.a2l", "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)"},
-        {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP"},
+        {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
         {"refused_empty.a2l",
          "a2l file error\n\n7A2LFILE parser detected an error at line 1\nASAP2 parser : the file is empty"},
         {"refused_nul_in_string.a2l",
@@ -246,6 +246,9 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
          "a2l file error\n\n10Byte_Order parser : wrong ASAP2 file format at line 6 :\nexpected token : "
          "Byteorder\nfind token : Identifier"},
         {"refused_include_at_the_end.a2l", "a2l file error\n\n/include at line 4\n/include without a file name"},
+        {"refused_unclosed_block.a2l",
+         "a2l file error\n\n6MODULE parser detected an error at line 6\nthe block CHARACTERISTIC that begins at line 5 "
+         "is not closed: /end CHARACTERISTIC is missing before /begin MEASUREMENT (which cannot stand inside it)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -261,14 +264,17 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
     }
 }
 
-// Two transports: the refusal names them, on either page.
+// Two transports that fit one page: the refusal names them, on either page.
 TEST(A2lImportStandard, TwoTransportsAreNamed)
 {
-    for (const int kind : {A2L_TARGET_CAN, A2L_TARGET_ETHERNET}) {
+    const std::pair<int, const char*> cases[] = {
+        {A2L_TARGET_CAN, "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
+        {A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: XCP on UDP, XCP on TCP"}};
+    for (const auto& c : cases) {
         StreamingClass_A2L_Module module;
-        const ImportRun run = runImport(standardFixture("refused_two_transports.a2l"), kind, module);
+        const ImportRun run = runImport(standardFixture("refused_two_transports.a2l"), c.first, module);
         EXPECT_FALSE(run.success);
-        EXPECT_EQ(run.error, "Multiple Supported Interfaces Found: XCP on CAN, XCP on UDP");
+        EXPECT_EQ(run.error, c.second);
     }
 }
 
@@ -407,4 +413,48 @@ TEST(A2lImportStandard, DuplicateNamesKeepTheFirst)
     ASSERT_TRUE(model.removeRows(2, 1)); // rpm
     EXPECT_EQ(measurementNames(module), QStringList({"speed", "temp"}));
     EXPECT_EQ(measurementNamed(module, "speed")->ecu_address, 0x100u);
+}
+
+// Files that combine what tools write: XCP on CAN with CAN FD settings, fixed DAQ list ids, a far event and a
+// second XCP block; a file in UTF-8 with names that are keywords elsewhere, FLOAT16_IEEE and a range table of
+// every bound form.
+TEST(A2lImportStandard, ToolFilesImportWithTheirNotes)
+{
+    StreamingClass_A2L_Module can;
+    const ImportRun fd = importOnCan("xcp_can_fd.a2l", can);
+    EXPECT_EQ(measurementNames(can), QStringList{"speed"});
+    EXPECT_EQ(can.measurements[0]->lower_limit, -16.0);
+    EXPECT_EQ(can.a2l_cfg.can_id_recv, 0x7E8);
+    EXPECT_EQ(can.a2l_cfg.sample_rate, 3);
+    ASSERT_EQ(can.a2l_cfg.daqs.size(), 2);
+    EXPECT_EQ(can.a2l_cfg.daqs[0]->can_id, 0x310);
+    EXPECT_EQ(can.a2l_cfg.daqs[1]->can_id, 0x7E8);
+    for (const char* note : {"EVENT \"ev256\" (line 14): its channel 256 is above 255",
+                             "XCP_ON_CAN (line 16) holds CAN_FD (MAX_DLC 64, CAN_FD_DATA_TRANSFER_BAUDRATE 2000000, "
+                             "SAMPLE_POINT 70, TRANSCEIVER_DELAY_COMPENSATION ON)",
+                             "IF_DATA XCP at line 34 is left out: the IF_DATA XCP at line 7 is read"})
+        EXPECT_TRUE(fd.warning.contains(QLatin1String(note))) << note << "\n" << fd.warning.toStdString();
+
+    StreamingClass_A2L_Module eth;
+    const ImportRun udp = runImport(standardFixture("xcp_can_fd.a2l"), A2L_TARGET_ETHERNET, eth);
+    ASSERT_TRUE(udp.success) << udp.error.toStdString();
+    EXPECT_EQ(eth.a2l_cfg.transport, ACTIVE_A2L_IF_XCP_O_UDP);
+    EXPECT_TRUE(udp.warning.contains("XCP_ON_UDP_IP (line 32) names its slave by HOST_NAME \"ecu.local\" only"))
+        << udp.warning.toStdString();
+
+    StreamingClass_A2L_Module utf8;
+    const ImportRun texts = importOnCan("utf8_names.a2l", utf8);
+    EXPECT_EQ(utf8.a2l_file_name, "utf8_names.a2l - ECU");
+    EXPECT_EQ(measurementNames(utf8), QStringList({"EVENT", "LENGTH"}));
+    EXPECT_EQ(utf8.measurements[1]->long_identifier, QString::fromUtf8("L\xC3\xA4nge"));
+    const StreamingClass_A2L_COMPU_VTAB* vr = utf8.get_compu_vtab("vr");
+    ASSERT_NE(vr, nullptr);
+    ASSERT_EQ(vr->pairs.size(), 5);
+    EXPECT_EQ(vr->pairs[1]->text, "eins");
+    EXPECT_EQ(vr->pairs[4]->value, qint32(0x80000000u));
+    EXPECT_EQ(vr->pairs[4]->text, QString::fromUtf8("\xE2\x82\xAC"));
+    for (const char* note :
+         {"MODULE holds the block measurement, which is no ASAP2 keyword",
+          "MEASUREMENT nowhere (line 12): ECU_ADDRESS 0x is no address of 32 bits: left out", "is left out: half"})
+        EXPECT_TRUE(texts.warning.contains(QLatin1String(note))) << note << "\n" << texts.warning.toStdString();
 }

@@ -8,7 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
 #include <tuple>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace a2limporttest {
 

@@ -122,7 +122,8 @@ TEST(ModelA2lSignals, ValueTexts)
     addMethod(module, "verb_missing", A2L_CONV_TAB_VERB, {}, "nowhere");
     addMethod(module, "NO_COMPU_METHOD", A2L_CONV_IDENTICAL);
     addMethod(module, "intp", A2L_CONV_TAB_INTP);
-    addVerbalTable(module, "vt", {{0, "OFF"}, {1, "ON"}, {5, ""}});
+    // An unsigned value above 2^31-1 stands in its pair as its 32-bit pattern.
+    addVerbalTable(module, "vt", {{0, "OFF"}, {1, "ON"}, {5, ""}, {qint32(0xFFFFFFF0u), "HIGH"}});
     const struct {
         const char* conversion;
         double value;
@@ -140,6 +141,8 @@ TEST(ModelA2lSignals, ValueTexts)
         {"verb", 1e10, true, "UNDEFINED:10000000000"},
         {"verb", -5e9, true, "UNDEFINED:-5000000000"},
         {"verb", 2147483647.9, true, "UNDEFINED:2147483647"},
+        {"verb", 4294967280.0, true, "HIGH"},
+        {"verb", 4294967296.0, true, "UNDEFINED:4294967296"},
         {"verb_missing", 1.0, true, nullptr},
         {"NO_COMPU_METHOD", 5.0, true, "NC:5.000"},
         {"intp", 5.0, true, "raw:5.000"},

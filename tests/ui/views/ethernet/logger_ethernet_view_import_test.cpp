@@ -225,6 +225,11 @@ TEST(EthernetImport, TheReadmesExampleImports)
     f.ui().pushButton_load_a2l_file->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
     EXPECT_TRUE(finished.front().front().toBool()) << qPrintable(f.page->get_a2l_loader().error_text());
-    EXPECT_TRUE(prompter.seen.isEmpty());
+    // The one note: the 64-bit measurement of the example is left out, by name.
+    ASSERT_EQ(prompter.seen.size(), 1);
+    EXPECT_EQ(prompter.seen[0].title, QStringLiteral("Incomplete Data?"));
+    EXPECT_TRUE(prompter.seen[0].text.endsWith(QStringLiteral("left out, as an ODT entry of the logger holds at most 7 "
+                                                               "bytes: COUNTER")))
+        << qPrintable(prompter.seen[0].text);
     EXPECT_NE(shown<DialogDaqAssStratSel>(f.page.get()), nullptr);
 }
