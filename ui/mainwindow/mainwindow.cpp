@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 
 AppSta_t MainWindow::transparent_return_state = APP_STA_CONN_LOG_OFF;
 
@@ -114,14 +116,16 @@ void MainWindow::init()
 
     connect(ui->transpmodeSwitch, &QAbstractButton::clicked, this, &MainWindow::onTranspModeSwitchClicked);
 
-    // All pages share one cell; the tree decides which one shows.
+    // All pages share one cell; the tree decides which one shows. The pages keep their own margins.
     auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
     for (QWidget* page : pagesInLayoutOrder())
         grid->addWidget(page, 0, 0);
     ui->frame_main_view->setLayout(grid);
 
     connect(ui->treeWidget, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tree_widget_selection_changed);
     ui->treeWidget->expandAll();
+    fit_tree_width();
     hideAllInterfaceViews();
 
     cmd_window = makeRegistered<DialogCmdWindow>(QStringLiteral("DialogCmdWindow"), logger_data_handler);
@@ -132,6 +136,23 @@ void MainWindow::init()
     ui->labelTranspMode->setVisible(false);
 
     mark_configuration_saved();
+}
+
+void MainWindow::fit_tree_width()
+{
+    // As wide as its longest entry and no wider: on a small screen every pixel it keeps goes to the pages.
+    QTreeWidget* tree = ui->treeWidget;
+    // "Datalogger" is the one top entry and always open: its branch mark would only cost a step of indent.
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(16);
+    QHeaderView* header = tree->header();
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
+    tree->resizeColumnToContents(0);
+    const int content = header->sectionSize(0);
+    header->setStretchLastSection(stretch);
+    if (content > 0)
+        tree->setFixedWidth(content + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
 }
 
 bool MainWindow::buttonRowCompact() const

@@ -270,6 +270,9 @@ TEST(CanLive, ACutStateTextShowsItselfAsToolTip)
             tabs->setCurrentWidget(w);
     QCoreApplication::processEvents();
     ASSERT_EQ(status->text(), QStringLiteral("CCP/XCP FAULT:CCP Connect..."));
+    // The row has room for it on a page of this width: give it less.
+    status->setMaximumWidth(status->fontMetrics().horizontalAdvance(status->text()) / 2);
+    QCoreApplication::processEvents();
     ASSERT_LT(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
     EXPECT_EQ(vkdtest::toolTipOfWidget(status), status->text());
 }
