@@ -217,17 +217,17 @@ TEST(CanLiveValues, MultiplexedSignalsFollowTheirSwitch)
 TEST(CanLiveValues, ALiveMultiplexedSignalIsDecodedFromItsFrame)
 {
     StreamingClass_Cfg_CAN c;
-    auto* mode = sig("Mode", 0x0CEF00FE, 1, kRecord);
+    auto* mode = sig("Mode", 0x0CF004FE, 1, kRecord);
     mode->muxType = DBC_MUX_SWITCH;
     mode->bitLength = 4;
     mode->factor = 1.0;
-    auto* modeA = sig("ModeA", 0x0CEF00FE, 1, kRecord | kLive);
+    auto* modeA = sig("ModeA", 0x0CF004FE, 1, kRecord | kLive);
     modeA->muxType = DBC_MUX_MULTIPLEXED;
     modeA->muxValue = 0;
     modeA->startBit = 8;
     modeA->bitLength = 16;
     modeA->factor = 0.5;
-    auto* modeB = sig("ModeB", 0x0CEF00FE, 1, kRecord | kLive);
+    auto* modeB = sig("ModeB", 0x0CF004FE, 1, kRecord | kLive);
     modeB->muxType = DBC_MUX_MULTIPLEXED;
     modeB->muxValue = 1;
     modeB->startBit = 8;
@@ -237,7 +237,7 @@ TEST(CanLiveValues, ALiveMultiplexedSignalIsDecodedFromItsFrame)
     c.dbc_signals = {mode, modeA, modeB};
     for (const uint8_t n : {uint8_t(0x20), uint8_t(0x31)}) {
         SCOPED_TRACE(int(n));
-        auto f = frame(0x0CEF00FE, true, {n, n, n, n, n, n, n, n});
+        auto f = frame(0x0CF004FE, true, {n, n, n, n, n, n, n, n});
         const QList<StreamingClass_DBC_Signal*> got = c.extract_dbc_live_values({f.get()});
         ASSERT_EQ(got.size(), 1);
         if ((n & 0xF) == 0) {
