@@ -217,23 +217,21 @@ TEST(CanLiveValues, MultiplexedSignalsFollowTheirSwitch)
 TEST(CanLiveValues, ALiveMultiplexedSignalIsDecodedFromItsFrame)
 {
     StreamingClass_Cfg_CAN c;
-    auto* mode = sig("Mode", 0x0CF004FE, 1, kRecord);
-    mode->muxType = DBC_MUX_SWITCH;
-    mode->bitLength = 4;
-    mode->factor = 1.0;
-    auto* modeA = sig("ModeA", 0x0CF004FE, 1, kRecord | kLive);
-    modeA->muxType = DBC_MUX_MULTIPLEXED;
-    modeA->muxValue = 0;
-    modeA->startBit = 8;
-    modeA->bitLength = 16;
-    modeA->factor = 0.5;
-    auto* modeB = sig("ModeB", 0x0CF004FE, 1, kRecord | kLive);
-    modeB->muxType = DBC_MUX_MULTIPLEXED;
-    modeB->muxValue = 1;
-    modeB->startBit = 8;
-    modeB->bitLength = 8;
+    // Mode M 0|4@1+, ModeA m0 8|16@1+ (0.5,0), ModeB m1 8|8@1- (0.001,0)
+    auto part = [](const char* name, quint8 flags, quint8 role, qint32 value, qint16 start, qint16 length,
+                   double factor) {
+        auto* s = sig(name, 0x0CF004FE, 1, flags);
+        s->muxType = role;
+        s->muxValue = value;
+        s->startBit = start;
+        s->bitLength = length;
+        s->factor = factor;
+        return s;
+    };
+    auto* mode = part("Mode", kRecord, DBC_MUX_SWITCH, 0, 0, 4, 1.0);
+    auto* modeA = part("ModeA", kRecord | kLive, DBC_MUX_MULTIPLEXED, 0, 8, 16, 0.5);
+    auto* modeB = part("ModeB", kRecord | kLive, DBC_MUX_MULTIPLEXED, 1, 8, 8, 0.001);
     modeB->valueType = 1;
-    modeB->factor = 0.001;
     c.dbc_signals = {mode, modeA, modeB};
     for (const uint8_t n : {uint8_t(0x20), uint8_t(0x31)}) {
         SCOPED_TRACE(int(n));

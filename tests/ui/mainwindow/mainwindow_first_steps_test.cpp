@@ -27,7 +27,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -95,17 +94,6 @@ QStringList listedLogs(const Window& w)
     return names;
 }
 
-// The README's example file of this kind ("dbc" or "a2l"), the first it names.
-QString readmeExample(const char* suffix)
-{
-    QFile readme(vkdtest::repositoryPath(QStringLiteral("README.md")));
-    if (!readme.open(QIODevice::ReadOnly))
-        return QString();
-    const QRegularExpression example(QStringLiteral("`(tests/fixtures/[^`]+\\.%1)`").arg(QLatin1String(suffix)));
-    const QRegularExpressionMatch m = example.match(QString::fromUtf8(readme.readAll()));
-    return m.hasMatch() ? vkdtest::repositoryPath(m.captured(1)) : QString();
-}
-
 // The column of a table whose header's first line reads `title`.
 int columnTitled(const QAbstractItemModel* m, const QString& title)
 {
@@ -151,10 +139,10 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
     }
-    const QString dbcFile = readmeExample("dbc");
-    const QString a2lFile = readmeExample("a2l");
-    ASSERT_FALSE(dbcFile.isEmpty());
-    ASSERT_FALSE(a2lFile.isEmpty());
+    const QStringList dbcFiles = vkdtest::readmeExamples(QStringLiteral("dbc"));
+    const QStringList a2lFiles = vkdtest::readmeExamples(QStringLiteral("a2l")); // the CAN page's first
+    ASSERT_FALSE(dbcFiles.isEmpty());
+    ASSERT_FALSE(a2lFiles.isEmpty());
     vkdtest::SimulatedLogger logger(address(210), {}, storage);
     Window w;
     w.window->show();
@@ -186,7 +174,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     const StreamingClass_Cfg_CAN& shown = w.window->facade()->terminal_struct->cfg_can[0];
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_can_enable"))->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return shown.can_enabled == 1; })); // the logger's echo
-    w.files.answers << dbcFile;
+    w.files.answers << dbcFiles.first();
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_dbc_file"))->click();
     auto* selector = can0->findChild<Dialog_DBC_Signal_Selector*>();
     ASSERT_NE(selector, nullptr);
@@ -202,7 +190,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     loadSelected->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return shown.dbc_signals.size() == 4; })); // and ModeA's switch
 
-    w.files.answers << a2lFile;
+    w.files.answers << a2lFiles.first();
     LoadA2lAsync* loader = can0->findChild<LoadA2lAsync*>();
     ASSERT_NE(loader, nullptr);
     QSignalSpy imported(loader, &LoadA2lAsync::loadFinished);
