@@ -161,7 +161,11 @@ bool MainWindow::may_replace_configuration()
     r.kind = PromptRequest::Question;
     r.parent = this;
     r.title = QStringLiteral("Unsaved Changes");
-    r.text = QStringLiteral("Save the changes to ") + configuration_name() + QStringLiteral("?");
+    // Without a file to save to, Save chooses one first: the question says so, rather than naming the logger
+    // the configuration came from (which reads as sending the changes there).
+    r.text = !cfg_file_name.isEmpty() && QFileInfo::exists(cfg_file_name)
+                 ? QStringLiteral("Save the changes to ") + configuration_name() + QStringLiteral("?")
+                 : QStringLiteral("Save the configuration to a file?");
     r.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     r.defaultButton = QMessageBox::Save;
     switch (prompter().prompt(r)) {
@@ -199,15 +203,16 @@ void MainWindow::on_pushButton_new_empty_configuration_clicked()
 
 void MainWindow::on_pushButton_open_configuration_clicked()
 {
-    const bool connected = logger_data_handler->is_connected();
-    if (connected
-        && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
-        return;
     if (!may_replace_configuration())
         return;
     const QString path =
         getOpenFileNameWithKey(kConfigurationFolderKey, tr("Load configuration"), tr("config (*.vkc)"), this);
     if (path.isEmpty())
+        return;
+    // The file first: the question is about what happens to it.
+    const bool connected = logger_data_handler->is_connected();
+    if (connected
+        && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
         return;
     if (!logger_data_handler->load_cfg_from_file(path)) {
         prompt::warning(this, QStringLiteral("Error loading file"), loadFailureText(path));
