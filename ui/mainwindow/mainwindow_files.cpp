@@ -5,6 +5,7 @@
 #include "dialogtcpfiletransferclientdialog.h"
 #include "filedialogs.h"
 #include "logger_data_handler_class.h"
+#include "logger_main_view.h"
 #include "mainwindow.h"
 #include "n5taptransparent.h"
 #include "prompter.h"
@@ -296,10 +297,13 @@ void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> siz
 void MainWindow::startConversion(ConversionGlobal::OutputFormat format)
 {
     const QString name = formatName(format);
+    // Until a folder is remembered, where downloads put the raw logs.
+    const QString event = logger_main_view->current_event_folder();
     const QStringList files =
         getOpenFileNamesWithKey(QStringLiteral("conversionStart"),
                                 QStringLiteral("Load raw-logfile(s) for ") + name + QStringLiteral(" conversion."),
-                                QStringLiteral("raw-logfile (*.rld)"), this, QString());
+                                QStringLiteral("raw-logfile (*.rld)"), this, QString(),
+                                event.isEmpty() ? QString() : event + QStringLiteral("/raw_log_data"));
     if (files.isEmpty())
         return;
     const bool several = (format & (format - 1)) != 0;
