@@ -4,6 +4,7 @@
 #include "appcontroller.h"
 #include "compactbuttonrow.h"
 #include "dialogcmdwindow.h"
+#include "elidinglabel.h"
 #include "linkwaitdialog.h"
 #include "logger_data_handler_class.h"
 #include "ui_mainwindow.h"
@@ -63,6 +64,16 @@ MainWindow::MainWindow(QWidget* parent, AppController* controller, const QString
     }
     ui->toolButton_conversion->setMenu(menu);
     ui->toolButton_conversion->setPopupMode(QToolButton::InstantPopup);
+
+    // While the logger records, the pages are locked: the window says why, and how to edit.
+    auto* locked = new ElidingLabel(this);
+    locked->setText(QStringLiteral("The logger records: its configuration cannot be edited. To edit it, "
+                                   "disconnect and connect again, answering \"Stop/Disable logging?\" "
+                                   "with Yes."));
+    locked->setObjectName(QStringLiteral("label_locked_while_recording"));
+    locked->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    locked->setVisible(false);
+    ui->statusBar->addWidget(locked, 1);
 
     // A small screen: the configuration buttons and "Show Debug" give up their texts before the row leaves
     // the window (the pages scroll in their area).
