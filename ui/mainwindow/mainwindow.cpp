@@ -135,6 +135,13 @@ void MainWindow::init()
     ui->frame_main_view->setLayout(grid);
 
     connect(ui->treeWidget, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tree_widget_selection_changed);
+    // The cog is a way to the logger's settings page besides the tree.
+    connect(ui->pushButton_settings, &QPushButton::clicked, this, [this] {
+        const QList<QTreeWidgetItem*> found =
+            ui->treeWidget->findItems(tr("Settings"), Qt::MatchExactly | Qt::MatchRecursive, 0);
+        if (!found.isEmpty())
+            ui->treeWidget->setCurrentItem(found.first());
+    });
     ui->treeWidget->expandAll();
     fit_tree_width();
     hideAllInterfaceViews();

@@ -236,6 +236,18 @@ TEST(MainWindow, ConversionMenuStartsInTheEventFoldersRawLogs)
     EXPECT_EQ(w.files.calls[3].dir, elsewhere);
 }
 
+// The cog says what it is for, and shows the logger's settings page as the tree's "Settings" does.
+TEST(MainWindow, TheCogShowsTheLoggerSettings)
+{
+    Window w;
+    auto* cog = w.child<QPushButton>(QStringLiteral("pushButton_settings"));
+    EXPECT_EQ(cog->toolTip(), QStringLiteral("Logger Settings"));
+    cog->click();
+    EXPECT_EQ(w.visiblePages(), QStringList{QStringLiteral("Logger_Settings_View")});
+    EXPECT_EQ(w.child<QTreeWidget>(QStringLiteral("treeWidget"))->currentItem(),
+              w.treeItem(QStringLiteral("Settings")));
+}
+
 TEST(MainWindow, InfoButtonsOpenTheAboutBoxAndTheAddressInfo)
 {
     Window w;
