@@ -41,16 +41,14 @@ bool due(uint64_t before, uint64_t now, uint64_t period)
 
 } // namespace
 
-QByteArray SimLiveService::ccp_xcp_sessions(QList<uint32_t> (&daq_ids)[12], QByteArray* states)
+QByteArray SimLiveService::ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&daq_ids)[12], QByteArray* states)
 {
     QByteArray out;
     if (!config)
         return out;
     // The lists keep their periods in the logger's time, however late a burst comes.
-    if (!session_clock.isValid())
-        session_clock.start();
     const uint64_t before = session_clock_us;
-    session_clock_us = uint64_t(session_clock.nsecsElapsed() / 1000);
+    session_clock_us = now_us;
     const bool stateDue = due(before, session_clock_us, kStateIntervalUs);
     for (int c = 0; c < 12; ++c) {
         const StreamingClass_Cfg_CAN& can = config->config()->cfg_can[size_t(c)];
@@ -75,7 +73,7 @@ QByteArray SimLiveService::ccp_xcp_sessions(QList<uint32_t> (&daq_ids)[12], QByt
             for (const StreamingClass_A2L_ODT* odt : daq->odts) {
                 QByteArray data(length, sent);
                 data[0] = char(odt->pid);
-                out += LB::canFrame(uint8_t(c), counter * 100u, id, data);
+                out += LB::canFrame(uint8_t(c), uint32_t(now_us), id, data);
             }
         }
         if (session && stateDue && states)

@@ -214,7 +214,14 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
     }
 }
 
-QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&dbc_ids)[12])
+uint64_t SimLiveService::bus_time_us()
+{
+    if (!bus_clock.isValid())
+        bus_clock.start();
+    return uint64_t(bus_clock.nsecsElapsed() / 1000);
+}
+
+QByteArray SimLiveService::dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_ids)[12])
 {
     QByteArray out;
     if (!config)
@@ -236,7 +243,7 @@ QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&dbc_ids)[12])
             continue;
         const int i = int(dbc_sent[c]++ % uint32_t(dbc_ids[c].size()));
         uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | dbc_ids[c][i]];
-        out += LB::canFrame(uint8_t(c), counter * 100u, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
+        out += LB::canFrame(uint8_t(c), stamp_us, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
     }
     return out;
 }
@@ -266,9 +273,10 @@ void SimLiveService::send_burst()
     // What goes on the CAN buses: a bus carries one frame per identifier, so a generated frame never takes the
     // identifier of a DBC message or a DAQ list of its channel.
     QList<uint32_t> taken_ids[12];
-    const QByteArray dbc = k.streaming ? dbc_frames(taken_ids) : QByteArray();
+    const uint64_t now_us = bus_time_us();
+    const QByteArray dbc = k.streaming ? dbc_frames(uint32_t(now_us), taken_ids) : QByteArray();
     QByteArray session_states;
-    const QByteArray daq = k.streaming ? ccp_xcp_sessions(taken_ids, &session_states) : QByteArray();
+    const QByteArray daq = k.streaming ? ccp_xcp_sessions(now_us, taken_ids, &session_states) : QByteArray();
     QByteArray can;
     for (int i = 0; i < k.can_per_burst; ++i) {
         const QByteArray f = generate(0x01, 0, counter++);

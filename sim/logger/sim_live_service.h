@@ -98,13 +98,15 @@ private:
     bool ethercat_running() const;
     // The frames of the DBC messages on the enabled channels; `dbc_ids` gets the identifiers of each channel's
     // messages.
-    QByteArray dbc_frames(QList<uint32_t> (&dbc_ids)[12]);
+    QByteArray dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_ids)[12]);
     // What XCP on Ethernet, tunnelling and mirroring stream now, as the Ethernet record says.
     QByteArray hsfz_records(const SimLiveKnobs& k);
     // The CCP/XCP sessions on the CAN channels since the last burst: each DAQ list's ODTs once when a period of
     // the list has passed (one CAN frame each: the ODT's PID, then the count of the list's transfers in every
     // other byte) and, every 100 ms, each session's state into `states`. `daq_ids` gets the lists' identifiers.
-    QByteArray ccp_xcp_sessions(QList<uint32_t> (&daq_ids)[12], QByteArray* states);
+    QByteArray ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&daq_ids)[12], QByteArray* states);
+    // The logger's microseconds since its first burst: the time of the DBC and DAQ frames.
+    uint64_t bus_time_us();
 
     QTcpServer* server = nullptr;
     QTimer* timer = nullptr;
@@ -115,8 +117,8 @@ private:
     SimRecorder* recorder = nullptr;
     uint32_t dbc_sent[12] = {};              // DBC frames sent per channel
     QHash<quint64, uint32_t> dbc_times_sent; // per channel (high half) and message identifier
-    QElapsedTimer session_clock;             // the CCP/XCP sessions' time, from the first burst
-    uint64_t session_clock_us = 0;           // at the last burst
+    QElapsedTimer bus_clock;                 // the logger's time, from the first burst
+    uint64_t session_clock_us = 0;           // the CCP/XCP sessions' time at the last burst
     QHash<quint64, uint32_t> daq_transfers;  // per channel (high half) and DAQ list
     mutable QMutex mutex;                    // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
