@@ -33,7 +33,8 @@ protected:
     }
 
 private:
-    // Whether the cell is narrower than what its delegate needs to show it whole.
+    // Whether the cell is narrower or lower than what its delegate needs to show it whole (a text of several
+    // lines shows its first line only in a row of one).
     bool cut(const QModelIndex& index, const QRect& cell) const
     {
         QStyleOptionViewItem option;
@@ -44,7 +45,10 @@ private:
         option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
         option.textElideMode = view->textElideMode();
         QAbstractItemDelegate* delegate = view->itemDelegate(index);
-        return delegate && delegate->sizeHint(option, index).width() > cell.width();
+        if (!delegate)
+            return false;
+        const QSize whole = delegate->sizeHint(option, index);
+        return whole.width() > cell.width() || whole.height() > cell.height();
     }
 
     QAbstractItemView* view;

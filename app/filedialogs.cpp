@@ -117,11 +117,14 @@ QString getOpenFileNameWithKey(const QString& key, const QString& caption, const
 }
 
 QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent,
-                                    const QString& fallbackKey)
+                                    const QString& fallbackKey, const QString& defaultDir)
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, fallbackKey);
-    const QStringList result = fileDialogs().getOpenFileNames(parent, caption, startDir(saved), filter);
+    QString dir = startDir(saved);
+    if (dir.isEmpty())
+        dir = startDir(defaultDir);
+    const QStringList result = fileDialogs().getOpenFileNames(parent, caption, dir, filter);
     if (!result.isEmpty() && !result.first().isEmpty() && QFileInfo::exists(result.first())) {
         const QString dir = QFileInfo(result.first()).path();
         settings.setValue(key, dir);

@@ -35,8 +35,9 @@ QString getSaveFileNameWithSuffix(QWidget* parent, const QString& caption, const
 // ("TALVO", "VKD"). The directory of a completed choice is stored under `key` (never under the
 // fallback key, which only chooses where the dialog opens while `key` holds nothing).
 QString getOpenFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent);
+// `defaultDir`, when given, is where it opens while neither key holds a directory that is there.
 QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent,
-                                    const QString& fallbackKey);
+                                    const QString& fallbackKey, const QString& defaultDir = QString());
 QString getSaveFileNameWithKey(const QString& key, const QString& caption, const QString& filter, QWidget* parent,
                                const QString& fallbackKey);
 QString getExistingDirWithKey(const QString& key, const QString& caption, QWidget* parent, const QString& fallbackKey);

@@ -73,6 +73,15 @@ QList<StreamingClass_DBC_Signal*> StreamingClass_Cfg_CAN::extract_dbc_live_value
     }
     if (byMessage.isEmpty())
         return decoded;
+    // A message's switch says which of its multiplexed signals a frame carries. It is never a row of the
+    // signal table, so nobody ticks it Live: it counts as Live for the Live signals of its message.
+    for (StreamingClass_DBC_Signal* s : qAsConst(dbc_signals)) {
+        if (s->muxType != DBC_MUX_SWITCH || (s->flags & StreamingClass_DBC_Signal::kFlagLive) != 0)
+            continue;
+        const auto it = byMessage.find(liveMessageKey(s->isExtended != 0, s->msgId));
+        if (it != byMessage.end())
+            it->append(s);
+    }
 
     for (const CAN_Msg_Class* frame : frames) {
         if (!frame)

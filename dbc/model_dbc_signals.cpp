@@ -153,9 +153,24 @@ QVariant Model_DBC_Signals::data(const QModelIndex& index, int role) const
         }
     case Qt::BackgroundRole:
         return background(*s);
+    case Qt::ForegroundRole:
+        if (field == FieldValue && m_valuesStale)
+            return QColor(Qt::gray);
+        return QVariant();
     default:
         return QVariant();
     }
+}
+
+void Model_DBC_Signals::set_live_values_stale(bool stale)
+{
+    if (m_mode != kModeLive || stale == m_valuesStale)
+        return;
+    m_valuesStale = stale;
+    const int rows = rowCount();
+    for (int column = 0; column < columnCount(); ++column)
+        if (rows > 0 && m_columns[column] == FieldValue)
+            emit dataChanged(index(0, column), index(rows - 1, column), {Qt::ForegroundRole});
 }
 
 QVariant Model_DBC_Signals::background(const StreamingClass_DBC_Signal& s) const
@@ -350,6 +365,7 @@ void Model_DBC_Signals::update_live_values(const QList<StreamingClass_DBC_Signal
 {
     if (m_mode != kModeLive || rowCount() == 0)
         return;
+    set_live_values_stale(false);
     if (!m_identityValid) {
         m_rowOfSignal.clear();
         m_rowOfSignal.reserve(int(m_rowPositions.size()));

@@ -62,7 +62,11 @@ public:
     void reset_model();
     // Mode 1: raises dataChanged for the Value cell of the row of each given signal (same message,
     // format and name) whose value was just decoded.
+    // (It also ends a stale state: the values are current again.)
     void update_live_values(const QList<StreamingClass_DBC_Signal*>& updated);
+    // Mode 1: the values are the last a logger sent before it went, no longer current; they show grey until the
+    // next update_live_values.
+    void set_live_values_stale(bool stale);
     // The list that the background colours compare against; nullptr (the default) shows no colours.
     void set_reference_list(QList<StreamingClass_DBC_Signal*>* reference);
     QList<StreamingClass_DBC_Signal*>* reference_list() const { return m_reference; }
@@ -86,6 +90,7 @@ private:
     QList<StreamingClass_DBC_Signal*>* m_list;
     QList<StreamingClass_DBC_Signal*>* m_reference = nullptr;
     int m_mode;
+    bool m_valuesStale = false;
 
     // Row -> list position, built from the list as m_rowsOf holds it.
     mutable QList<StreamingClass_DBC_Signal*> m_rowsOf;

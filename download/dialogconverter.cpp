@@ -1,11 +1,11 @@
 #include "dialogconverter.h"
 
 #include "conversion_tmp_folders.h"
-#include "prompter.h"
 #include "ui_dialogconverter.h"
 #include "widgetconvertermdf4.h"
 #include "widgetconverterrld2xxx.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -172,17 +172,24 @@ void DialogConverter::finishPolling()
     pollingDone = true;
     form->pushButtonOk->setEnabled(true);
     form->pushButtonCancel->setEnabled(false);
-    form->labelTop->setText(
-        QStringLiteral("...conversion of %1 file(s) finished...").arg(int(converterWidgets.size())));
     bool failed = false;
     for (WidgetConverterBase* w : converterWidgets)
         failed = failed || w->result() != WidgetConverterBase::Done;
-    if (failed)
-        prompt::warning(nullptr, QStringLiteral("Conversion(s) finished!"),
-                        QStringLiteral("Errors where detected during conversion, please check status-tab for details"));
-    else
-        prompt::information(nullptr, QStringLiteral("Conversion(s) finished!"),
-                            QStringLiteral("All conversion(s) finished, no errors were detected."));
+    // The verdict goes into this window rather than into a box over it: its OK is the one confirmation the end
+    // of a download or conversion asks for.
+    QLabel* top = form->labelTop;
+    top->setText(QStringLiteral("...conversion of %1 file(s) finished...\n").arg(int(converterWidgets.size()))
+                 + (failed
+                        ? QStringLiteral("Errors where detected during conversion, please check status-tab for details")
+                        : QStringLiteral("All conversion(s) finished, no errors were detected.")));
+    if (failed) {
+        QPalette palette = top->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        top->setPalette(palette);
+    }
+    form->pushButtonOk->setDefault(true);
+    form->pushButtonOk->setFocus();
+    QApplication::alert(this);
 }
 
 void DialogConverter::on_comboBoxFiles_currentIndexChanged(int index)

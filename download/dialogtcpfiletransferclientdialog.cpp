@@ -166,6 +166,12 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
         if (!rawLogs.isEmpty() && (outputFormats & anyFormat)) {
             auto* converter = new DialogConverter(parentWidget(), rawLogs, eventFolder, false, outputFormats);
             converter->show();
+            // The converter window takes over and has the last word: this one closes rather than waiting for
+            // an OK of its own.
+            ui->pushButton_Cancel->hide();
+            ui->pushButton_ok->show();
+            reject();
+            return;
         }
     } else {
         ui->label_title_status->setText(QStringLiteral("Download failed."));
@@ -177,6 +183,8 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
     }
     ui->pushButton_Cancel->hide();
     ui->pushButton_ok->show();
+    ui->pushButton_ok->setDefault(true);
+    ui->pushButton_ok->setFocus();
 }
 
 QString DialogTcpFileTransferClientDialog::failureText(const QString& reason) const

@@ -111,6 +111,10 @@ int main(int argc, char** argv)
         QStringLiteral("The XCP state record (4 hex bytes: error, state, a, b) sent in every live-data burst while "
                        "the Ethernet record has XCP on."),
         QStringLiteral("hex"));
+    const QCommandLineOption live_all_records(
+        QStringLiteral("live-all-records"),
+        QStringLiteral("Stream records of XCP on Ethernet, tunnelling, mirroring and CCP/XCP sessions in every "
+                       "live-data burst, whatever the configuration has on (by default only while it has them on)."));
     const QCommandLineOption logfiles_no_line_end(QStringLiteral("logfiles-no-line-end"),
                                                   QStringLiteral("Send the log-file list without its final line end."));
     const QCommandLineOption free_space(QStringLiteral("free-space"),
@@ -184,7 +188,7 @@ int main(int argc, char** argv)
          reply,         version,     eth_activation, live_off,      live_interval,    live_can,
          live_can_only, live_split,  live_stray,     live_tunneled, live_packets,     logfiles_no_line_end,
          free_space,    live_status, n5tap_modules,  n5tap_silent,  n5tap_enum_bytes, n5tap_late});
-    parser.addOptions({live_xcp_dto, live_xcp_state});
+    parser.addOptions({live_xcp_dto, live_xcp_state, live_all_records});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -286,6 +290,7 @@ int main(int argc, char** argv)
     for (const QString& dto : parser.values(live_xcp_dto))
         lk.xcp_dtos.append(QByteArray::fromHex(dto.toLatin1()));
     lk.xcp_state = QByteArray::fromHex(parser.value(live_xcp_state).toLatin1());
+    lk.unconfigured_records = parser.isSet(live_all_records);
     if (parser.isSet(live_status)) {
         const uint32_t bits = parser.value(live_status).toUInt(nullptr, 16);
         sim.system()->change([bits](SimSystemSettings& s) { s.status_bits = bits; });

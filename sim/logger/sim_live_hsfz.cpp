@@ -1,6 +1,6 @@
-// The live records of the Ethernet port: XCP frames and states while XCP is on, and of the HSFZ module tunnelled
-// bus messages and tunnelling status while OEM tunnelling is on, sniffer status and sniffed packets while port
-// mirroring is on.
+// The live records of the Ethernet port: XCP frames and states while the XCP module is selected and XCP is on,
+// and, while the HSFZ module is selected, tunnelled bus messages and tunnelling status while OEM tunnelling is
+// on, sniffer status and sniffed packets while port mirroring is on.
 #include "sim_live_service.h"
 
 #include "live_record_builder.h"
@@ -96,14 +96,18 @@ QByteArray SimLiveService::hsfz_records(const SimLiveKnobs& k)
         return QByteArray();
     const StreamingClass_Cfg_Ethernet& eth = config->config()->cfg_ethernet;
     const StreamingClass_Cfg_Ethernet_HSFZ& hsfz = eth.get_hsfz_cfg();
+    // A module that is not selected runs nothing, whatever its own switches say.
+    const quint8 selection = eth.get_module_selection();
     QByteArray out;
-    if (eth.get_a2l_module().get_enabled()) {
+    if ((selection & StreamingClass_Cfg_Ethernet::kSelectXcp) && eth.get_a2l_module().get_enabled()) {
         for (const QByteArray& dto : k.xcp_dtos)
             out += LB::ethernetFrame(dto);
         if (k.xcp_state.size() == 4)
             out += LB::xcpStatusFrame(int8_t(k.xcp_state[0]), int8_t(k.xcp_state[1]), int8_t(k.xcp_state[2]),
                                       int8_t(k.xcp_state[3]));
     }
+    if (!(selection & StreamingClass_Cfg_Ethernet::kSelectHsfz))
+        return out;
     if (hsfz.get_tunneling_enabled() && k.tunneled_per_burst > 0)
         out += tunnelingRecords(counter, k.tunneled_per_burst);
     if (hsfz.get_mirroring_enabled() && k.packets_per_burst > 0)

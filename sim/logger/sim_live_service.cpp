@@ -214,7 +214,14 @@ QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, c
     }
 }
 
-QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&dbc_ids)[12])
+uint64_t SimLiveService::bus_time_us()
+{
+    if (!bus_clock.isValid())
+        bus_clock.start();
+    return uint64_t(bus_clock.nsecsElapsed() / 1000);
+}
+
+QByteArray SimLiveService::dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_ids)[12])
 {
     QByteArray out;
     if (!config)
@@ -236,7 +243,7 @@ QByteArray SimLiveService::dbc_frames(QList<uint32_t> (&dbc_ids)[12])
             continue;
         const int i = int(dbc_sent[c]++ % uint32_t(dbc_ids[c].size()));
         uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | dbc_ids[c][i]];
-        out += LB::canFrame(uint8_t(c), counter * 100u, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
+        out += LB::canFrame(uint8_t(c), stamp_us, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
     }
     return out;
 }
@@ -264,18 +271,21 @@ void SimLiveService::send_burst()
         k.all_record_types = false;
     }
     // What goes on the CAN buses: a bus carries one frame per identifier, so a generated frame never takes the
-    // identifier of a DBC message of its channel.
-    QList<uint32_t> dbc_ids[12];
-    const QByteArray dbc = k.streaming ? dbc_frames(dbc_ids) : QByteArray();
+    // identifier of a DBC message or a DAQ list of its channel.
+    QList<uint32_t> taken_ids[12];
+    const uint64_t now_us = bus_time_us();
+    const QByteArray dbc = k.streaming ? dbc_frames(uint32_t(now_us), taken_ids) : QByteArray();
+    QByteArray session_states;
+    const QByteArray daq = k.streaming ? ccp_xcp_sessions(now_us, taken_ids, &session_states) : QByteArray();
     QByteArray can;
     for (int i = 0; i < k.can_per_burst; ++i) {
         const QByteArray f = generate(0x01, 0, counter++);
         const uint32_t id =
             uint32_t(uint8_t(f[12]) | uint8_t(f[13]) << 8 | uint8_t(f[14]) << 16 | uint8_t(f[15]) << 24);
-        if (!dbc_ids[uint8_t(f[5])].contains(id))
+        if (!taken_ids[uint8_t(f[5])].contains(id))
             can += f;
     }
-    can += dbc;
+    can += dbc + daq;
     QByteArray aim;
     if (clients.isEmpty()) {
         // Nobody watches: only the buses go on, for the recording.
@@ -287,8 +297,13 @@ void SimLiveService::send_burst()
     burst += can;
     if (k.all_record_types) {
         const bool ethercat = ethercat_running();
+        // XCP on Ethernet, tunnelling, mirroring and the CCP/XCP sessions go out as the configuration has them
+        // on (hsfz_records, ccp_xcp_sessions), not in every burst.
+        const bool as_configured = config && !k.unconfigured_records;
         for (const auto& t : recordTypes()) {
             if ((t.first == 0xF9 || t.first == 0x0A) && !ethercat)
+                continue;
+            if (as_configured && (t.first == 0x0C || t.first == 0x0D || t.first == 0xFD))
                 continue;
             if (t.first == 0xFF && system) {
                 const SimSystemSettings st = system->settings();
@@ -306,7 +321,7 @@ void SimLiveService::send_burst()
     }
     if (recording)
         recorder->record(can + aim);
-    burst += hsfz_records(k);
+    burst += session_states + hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {
             for (int off = 0; off < burst.size(); off += k.split_bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -36,15 +37,20 @@ struct SimLiveKnobs {
     // given, in every burst.
     QList<QByteArray> xcp_dtos;
     QByteArray xcp_state;
+    // Every burst also carries a record of XCP on Ethernet, tunnelling, mirroring and a CAN channel's CCP/XCP
+    // session, whatever the configuration has on (for tests of the program's decoding). Off, as a logger does:
+    // those come only while the configuration has them on.
+    bool unconfigured_records = false;
 };
 
 // The live-data service of the simulated logger (TCP 19860): streams framed live records of every type the
 // program decodes to every connected client, without being asked, and ignores what clients send.
 //
-// Its CAN frames are what the logger puts on its buses: the generated ones, those of the AIM modules, and on
-// every enabled channel one frame of a message of the channel's DBC signals per burst, in turn, each data byte
-// holding how often that message was sent before (modulo 256), so that its signals change. While the logger
-// records, they go to its recorder too, also while no client is connected.
+// Its CAN frames are what the logger puts on its buses: the generated ones, those of the AIM modules, on every
+// enabled channel one frame of a message of the channel's DBC signals per burst, in turn, each data byte
+// holding how often that message was sent before (modulo 256), so that its signals change, and on every
+// enabled channel whose CCP/XCP is enabled the DAQ lists' transfers. While the logger records, they go to its
+// recorder too, also while no client is connected.
 //
 // Threads: lives in the simulated logger's thread; knobs() and set_knobs() may be called from any thread.
 class SimLiveService : public QObject {
@@ -92,9 +98,15 @@ private:
     bool ethercat_running() const;
     // The frames of the DBC messages on the enabled channels; `dbc_ids` gets the identifiers of each channel's
     // messages.
-    QByteArray dbc_frames(QList<uint32_t> (&dbc_ids)[12]);
+    QByteArray dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_ids)[12]);
     // What XCP on Ethernet, tunnelling and mirroring stream now, as the Ethernet record says.
     QByteArray hsfz_records(const SimLiveKnobs& k);
+    // The CCP/XCP sessions on the CAN channels since the last burst: each DAQ list's ODTs once when a period of
+    // the list has passed (one CAN frame each: the ODT's PID, then the count of the list's transfers in every
+    // other byte) and, every 100 ms, each session's state into `states`. `daq_ids` gets the lists' identifiers.
+    QByteArray ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&daq_ids)[12], QByteArray* states);
+    // The logger's microseconds since its first burst: the time of the DBC and DAQ frames.
+    uint64_t bus_time_us();
 
     QTcpServer* server = nullptr;
     QTimer* timer = nullptr;
@@ -105,6 +117,9 @@ private:
     SimRecorder* recorder = nullptr;
     uint32_t dbc_sent[12] = {};              // DBC frames sent per channel
     QHash<quint64, uint32_t> dbc_times_sent; // per channel (high half) and message identifier
+    QElapsedTimer bus_clock;                 // the logger's time, from the first burst
+    uint64_t session_clock_us = 0;           // the CCP/XCP sessions' time at the last burst
+    QHash<quint64, uint32_t> daq_transfers;  // per channel (high half) and DAQ list
     mutable QMutex mutex;                    // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
     QByteArray queued;

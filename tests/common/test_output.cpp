@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -33,6 +34,20 @@ QString fixturePath(const QString& fileName)
 QString repositoryPath(const QString& path)
 {
     return QStringLiteral(VKD_FIXTURES_DIR "/../../") + path;
+}
+
+QStringList readmeExamples(const QString& suffix)
+{
+    QFile readme(repositoryPath(QStringLiteral("README.md")));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpression example(
+        QStringLiteral("`(tests/fixtures/[^`]+\\.%1)`").arg(QRegularExpression::escape(suffix)));
+    QRegularExpressionMatchIterator found = example.globalMatch(QString::fromUtf8(readme.readAll()));
+    QStringList paths;
+    while (found.hasNext())
+        paths << repositoryPath(found.next().captured(1));
+    return paths;
 }
 
 UnmakableFolders::UnmakableFolders() : locked(outputPath(QStringLiteral("locked")))

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vkdtest {
 
@@ -17,6 +18,10 @@ QString fixturePath(const QString& fileName);
 
 // A file of the repository, by its path from the repository's top (README.md, tests/fixtures/...).
 QString repositoryPath(const QString& path);
+
+// The example files of the README (paths in backquotes below tests/fixtures/ ending in "." and `suffix`), in the
+// order it names them, as paths of the repository; none when the README cannot be read.
+QStringList readmeExamples(const QString& suffix);
 
 // Folders that cannot be made, in the test's output folder, with the system's reason: one below a file, and one
 // below a folder the user cannot write (not for the superuser, who writes any folder). The unwritable folder

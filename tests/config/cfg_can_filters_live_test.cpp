@@ -163,7 +163,7 @@ TEST(CanFilters, LimitStopsAtTheFirstSignalWhenDaqFiltersAloneOverflow)
     EXPECT_EQ(c.get_combined_filter_list(true).size(), 130);
 }
 
-TEST(CanLiveValues, MultiplexedSignalsFollowTheLiveSwitch)
+TEST(CanLiveValues, MultiplexedSignalsFollowTheirSwitch)
 {
     StreamingClass_Cfg_CAN c;
     auto* mux = sig("MUX", 0x200, 0, kLive);
@@ -201,9 +201,51 @@ TEST(CanLiveValues, MultiplexedSignalsFollowTheLiveSwitch)
     EXPECT_EQ(at2->value, 0.0);
     EXPECT_EQ(recordOnly->value, 0.0);
 
-    // A switch without the Live flag: multiplexed signals are never decoded.
-    mux->flags = kRecord;
-    EXPECT_EQ(c.extract_dbc_live_values({f.get()}), (QList<StreamingClass_DBC_Signal*>{plain}));
+    // The switch is never a row of the table, so nobody ticks it Live: it counts as Live for the multiplexed
+    // signals that are, whatever its own flags.
+    for (const quint8 flags : {kRecord, quint8(0)}) {
+        SCOPED_TRACE(int(flags));
+        mux->flags = flags;
+        at3->value = 0.0;
+        EXPECT_EQ(c.extract_dbc_live_values({f.get()}), (QList<StreamingClass_DBC_Signal*>{plain, at3}));
+        EXPECT_EQ(at3->value, 77.0);
+    }
+}
+
+// The multiplexed message of the README's DBC example as the simulated logger sends it (every byte the count
+// of frames sent before): ticked Live, ModeA shows a value whenever Mode is 0, ModeB whenever it is 1.
+TEST(CanLiveValues, ALiveMultiplexedSignalIsDecodedFromItsFrame)
+{
+    StreamingClass_Cfg_CAN c;
+    // Mode M 0|4@1+, ModeA m0 8|16@1+ (0.5,0), ModeB m1 8|8@1- (0.001,0)
+    auto part = [](const char* name, quint8 flags, quint8 role, qint32 value, qint16 start, qint16 length,
+                   double factor) {
+        auto* s = sig(name, 0x0CF004FE, 1, flags);
+        s->muxType = role;
+        s->muxValue = value;
+        s->startBit = start;
+        s->bitLength = length;
+        s->factor = factor;
+        return s;
+    };
+    auto* mode = part("Mode", kRecord, DBC_MUX_SWITCH, 0, 0, 4, 1.0);
+    auto* modeA = part("ModeA", kRecord | kLive, DBC_MUX_MULTIPLEXED, 0, 8, 16, 0.5);
+    auto* modeB = part("ModeB", kRecord | kLive, DBC_MUX_MULTIPLEXED, 1, 8, 8, 0.001);
+    modeB->valueType = 1;
+    c.dbc_signals = {mode, modeA, modeB};
+    for (const uint8_t n : {uint8_t(0x20), uint8_t(0x31)}) {
+        SCOPED_TRACE(int(n));
+        auto f = frame(0x0CF004FE, true, {n, n, n, n, n, n, n, n});
+        const QList<StreamingClass_DBC_Signal*> got = c.extract_dbc_live_values({f.get()});
+        ASSERT_EQ(got.size(), 1);
+        if ((n & 0xF) == 0) {
+            EXPECT_EQ(got.front(), modeA);
+            EXPECT_DOUBLE_EQ(modeA->value, ((n << 8) | n) * 0.5);
+        } else {
+            EXPECT_EQ(got.front(), modeB);
+            EXPECT_DOUBLE_EQ(modeB->value, n * 0.001);
+        }
+    }
 }
 
 TEST(CanLiveValues, ValueKindsByteOrdersAndOccurrences)

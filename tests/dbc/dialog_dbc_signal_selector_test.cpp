@@ -418,3 +418,25 @@ TEST(DialogDbcSignalSelector, ACutDescriptionShowsItselfAsToolTip)
     QCoreApplication::processEvents();
     EXPECT_EQ(vkdtest::toolTipOfCell(table, m->index(0, column)), longText);
 }
+
+// A description of several lines (a DBC comment over lines) shows its first line only in its row: hovering it
+// shows it whole.
+TEST(DialogDbcSignalSelector, ADescriptionOfSeveralLinesShowsItselfAsToolTip)
+{
+    const QString lines = QStringLiteral("Coolant\ntemperature,\n  measured at the outlet");
+    SignalList signalsRead;
+    signalsRead.add(makeSignal(0x100, QStringLiteral("EngineTemp")))->description = lines;
+    StreamingClass_Cfg_CAN channel;
+    OpenDialog d(&channel, &signalsRead.list);
+    d->resize(1000, 600);
+    d->show();
+    QTableView* table = d.table();
+    QAbstractItemModel* m = table->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Description"))
+            column = c;
+    ASSERT_GE(column, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfCell(table, m->index(0, column)), lines);
+}

@@ -143,20 +143,22 @@ TEST(DialogConverter, OneWidgetPerFileAndFormatWithTheExamplesNames)
     WidgetConverterRld2XXX::setConverterFolder(QString());
 }
 
+// The verdict is the dialog's own last word: its top line and OK, with no box stacked over it, so that the
+// end of a conversion asks for one confirmation.
 TEST(DialogConverter, VerdictAfterAllConversionsEnded)
 {
     struct Case {
         const char* what;
         bool withJunk; // the second file converts with errors
         bool sequential;
-        PromptRequest::Kind kind;
-        QString text;
+        QString verdict;
+        bool red;
     };
     const Case cases[] = {
-        {"all clean, parallel", false, false, PromptRequest::Information,
-         QStringLiteral("All conversion(s) finished, no errors were detected.")},
-        {"one with errors, sequential", true, true, PromptRequest::Warning,
-         QStringLiteral("Errors where detected during conversion, please check status-tab for details")},
+        {"all clean, parallel", false, false, QStringLiteral("All conversion(s) finished, no errors were detected."),
+         false},
+        {"one with errors, sequential", true, true,
+         QStringLiteral("Errors where detected during conversion, please check status-tab for details"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,6 +170,7 @@ TEST(DialogConverter, VerdictAfterAllConversionsEnded)
         auto* d = new DialogConverter(nullptr, files, out, c.sequential, ConversionGlobal::MDF4);
         auto* ok = d->findChild<QPushButton*>(QStringLiteral("pushButtonOk"));
         auto* label = d->findChild<QLabel*>(QStringLiteral("labelTop"));
+        const QColor usual = label->palette().color(QPalette::WindowText);
         EXPECT_FALSE(ok->isEnabled());
         if (c.sequential) {
             EXPECT_EQ(label->text(), QStringLiteral("...converting file 1 of 2..."));
@@ -175,13 +178,11 @@ TEST(DialogConverter, VerdictAfterAllConversionsEnded)
         }
         ASSERT_TRUE(waitForVerdict(*d));
         EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(ok->isDefault());
         EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->isEnabled());
-        EXPECT_EQ(label->text(), QStringLiteral("...conversion of 2 file(s) finished..."));
-        ASSERT_EQ(boxes.seen.size(), 1);
-        EXPECT_EQ(boxes.seen[0].kind, c.kind);
-        EXPECT_EQ(boxes.seen[0].title, QStringLiteral("Conversion(s) finished!"));
-        EXPECT_EQ(boxes.seen[0].text, c.text);
-        EXPECT_EQ(boxes.seen[0].parent, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("...conversion of 2 file(s) finished...\n") + c.verdict);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.red ? QColor(Qt::red) : usual);
+        EXPECT_TRUE(boxes.seen.isEmpty());
         QPointer<DialogConverter> alive(d);
         ok->click();
         ASSERT_TRUE(dltest::waitDeleted(alive)) << "OK closes and deletes the dialog";
@@ -194,9 +195,9 @@ TEST(DialogConverter, EmptyListEndsAtTheFirstTick)
     auto* d = new DialogConverter(nullptr, {}, folderOf("empty"), false, ConversionGlobal::MDF4);
     ASSERT_TRUE(waitForVerdict(*d));
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("labelTop"))->text(),
-              QStringLiteral("...conversion of 0 file(s) finished..."));
-    ASSERT_EQ(boxes.seen.size(), 1);
-    EXPECT_EQ(boxes.seen[0].kind, PromptRequest::Information);
+              QStringLiteral("...conversion of 0 file(s) finished...\nAll conversion(s) finished, no errors were "
+                             "detected."));
+    EXPECT_TRUE(boxes.seen.isEmpty());
     delete d;
 }
 
@@ -287,7 +288,7 @@ TEST(DialogConverter, TwoConversionsIntoOneFolderEndWithTwoCompleteFiles)
     a.reset();
     b.reset();
     EXPECT_EQ(entriesOf(out), (QStringList{QStringLiteral("LOG.mf4"), QStringLiteral("LOG_1.mf4")}));
-    EXPECT_EQ(boxes.titles().count(QStringLiteral("Conversion(s) finished!")), 2);
+    EXPECT_TRUE(boxes.seen.isEmpty());
 }
 
 // Run by WhatAKilledConversionLeftIsRemovedByTheNextOne in a process of its own: a conversion as the MDF4 page

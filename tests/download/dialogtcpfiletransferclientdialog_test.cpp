@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,6 +100,7 @@ TEST(DialogTcpFileTransferClientDialog, FetchesInTurnThenHandsRawLogsToTheConver
     serve(f.served, QStringLiteral("notes.txt"), 10);
     serve(f.eventFolder + QStringLiteral("/raw_log_data"), QStringLiteral("LOG0001.rld"), 3); // kept
     auto* d = f.open({"LOG0001.rld", "LOG0002.RLD", "notes.txt"}, {300000, 5000, 10}, ConversionGlobal::MDF4);
+    QSignalSpy closed(d, &QDialog::rejected);
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...initializing download..."));
     EXPECT_EQ(d->windowTitle(), QStringLiteral("File-Download"));
     ASSERT_TRUE(ended(*d));
@@ -118,6 +120,10 @@ TEST(DialogTcpFileTransferClientDialog, FetchesInTurnThenHandsRawLogsToTheConver
 
     const QList<DialogConverter*> converters = converterDialogs();
     ASSERT_EQ(converters.size(), 1);
+    // The converter takes over: the download window closes instead of waiting for an OK of its own.
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(converters[0]->isVisible());
     ASSERT_EQ(converters[0]->widgets().size(), 2u) << "only the raw log files are converted";
     EXPECT_EQ(converters[0]->widgets()[0]->getInputFile(), f.raw("LOG0001_nr_2.rld"));
     EXPECT_EQ(converters[0]->widgets()[1]->getInputFile(), f.raw("LOG0002.RLD"));
@@ -136,6 +142,8 @@ TEST(DialogTcpFileTransferClientDialog, NoFormatNoConverter)
     ASSERT_TRUE(ended(*d));
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download finished."));
     EXPECT_TRUE(converterDialogs().isEmpty());
+    EXPECT_TRUE(d->isVisible()); // its OK is the one confirmation
+    EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("pushButton_ok"))->isDefault());
     delete d;
 }
 

@@ -32,6 +32,7 @@ TEST(LiveStream, SimulatedLoggerReachesTheFacadeSignalsInBatches)
     sim.setLiveKnobs([](SimLiveKnobs& k) {
         k.split_bytes = 7;                         // every frame arrives split over reads
         k.stray_bytes = QByteArray("\x00\x13", 2); // bytes outside any frame before every burst
+        k.unconfigured_records = true;             // Ethernet and CCP/XCP records too, with nothing configured
     });
 
     AppController controller;

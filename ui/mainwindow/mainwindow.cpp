@@ -4,6 +4,7 @@
 #include "appcontroller.h"
 #include "compactbuttonrow.h"
 #include "dialogcmdwindow.h"
+#include "elidinglabel.h"
 #include "linkwaitdialog.h"
 #include "logger_data_handler_class.h"
 #include "ui_mainwindow.h"
@@ -12,7 +13,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 
 AppSta_t MainWindow::transparent_return_state = APP_STA_CONN_LOG_OFF;
 
@@ -61,6 +64,16 @@ MainWindow::MainWindow(QWidget* parent, AppController* controller, const QString
     }
     ui->toolButton_conversion->setMenu(menu);
     ui->toolButton_conversion->setPopupMode(QToolButton::InstantPopup);
+
+    // While the logger records, the pages are locked: the window says why, and how to edit.
+    auto* locked = new ElidingLabel(this);
+    locked->setText(QStringLiteral("The logger records: its configuration cannot be edited. To edit it, "
+                                   "disconnect and connect again, answering \"Stop/Disable logging?\" "
+                                   "with Yes."));
+    locked->setObjectName(QStringLiteral("label_locked_while_recording"));
+    locked->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    locked->setVisible(false);
+    ui->statusBar->addWidget(locked, 1);
 
     // A small screen: the configuration buttons and "Show Debug" give up their texts before the row leaves
     // the window (the pages scroll in their area).
@@ -114,14 +127,23 @@ void MainWindow::init()
 
     connect(ui->transpmodeSwitch, &QAbstractButton::clicked, this, &MainWindow::onTranspModeSwitchClicked);
 
-    // All pages share one cell; the tree decides which one shows.
+    // All pages share one cell; the tree decides which one shows. The pages keep their own margins.
     auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
     for (QWidget* page : pagesInLayoutOrder())
         grid->addWidget(page, 0, 0);
     ui->frame_main_view->setLayout(grid);
 
     connect(ui->treeWidget, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tree_widget_selection_changed);
+    // The cog is a way to the logger's settings page besides the tree.
+    connect(ui->pushButton_settings, &QPushButton::clicked, this, [this] {
+        const QList<QTreeWidgetItem*> found =
+            ui->treeWidget->findItems(tr("Settings"), Qt::MatchExactly | Qt::MatchRecursive, 0);
+        if (!found.isEmpty())
+            ui->treeWidget->setCurrentItem(found.first());
+    });
     ui->treeWidget->expandAll();
+    fit_tree_width();
     hideAllInterfaceViews();
 
     cmd_window = makeRegistered<DialogCmdWindow>(QStringLiteral("DialogCmdWindow"), logger_data_handler);
@@ -132,6 +154,23 @@ void MainWindow::init()
     ui->labelTranspMode->setVisible(false);
 
     mark_configuration_saved();
+}
+
+void MainWindow::fit_tree_width()
+{
+    // As wide as its longest entry and no wider: on a small screen every pixel it keeps goes to the pages.
+    QTreeWidget* tree = ui->treeWidget;
+    // "Datalogger" is the one top entry and always open: its branch mark would only cost a step of indent.
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(16);
+    QHeaderView* header = tree->header();
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
+    tree->resizeColumnToContents(0);
+    const int content = header->sectionSize(0);
+    header->setStretchLastSection(stretch);
+    if (content > 0)
+        tree->setFixedWidth(content + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
 }
 
 bool MainWindow::buttonRowCompact() const

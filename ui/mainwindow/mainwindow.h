@@ -110,6 +110,7 @@ protected:
 
 private:
     void init();
+    void fit_tree_width();
     void update_window_title();
     // What the title and the save question call the configuration: its file, the logger it came from, or
     // nothing for a new one.

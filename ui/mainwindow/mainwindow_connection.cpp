@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -106,6 +107,8 @@ void MainWindow::set_connect_button_icon(bool disconnected)
 void MainWindow::appStateChanged(AppSta_t& state)
 {
     update_window_title();
+    if (auto* locked = findChild<QLabel*>(QStringLiteral("label_locked_while_recording")))
+        locked->setVisible(state == APP_STA_CONN_LOG_ON);
     switch (state) {
     case APP_STA_DISCONN:
         // What is on screen now is what the logger has (or what the user chose to keep or discard before

@@ -5,6 +5,7 @@
 #include "dialogtcpfiletransferclientdialog.h"
 #include "filedialogs.h"
 #include "logger_data_handler_class.h"
+#include "logger_main_view.h"
 #include "mainwindow.h"
 #include "n5taptransparent.h"
 #include "prompter.h"
@@ -161,7 +162,11 @@ bool MainWindow::may_replace_configuration()
     r.kind = PromptRequest::Question;
     r.parent = this;
     r.title = QStringLiteral("Unsaved Changes");
-    r.text = QStringLiteral("Save the changes to ") + configuration_name() + QStringLiteral("?");
+    // Without a file to save to, Save chooses one first: the question says so, rather than naming the logger
+    // the configuration came from (which reads as sending the changes there).
+    r.text = !cfg_file_name.isEmpty() && QFileInfo::exists(cfg_file_name)
+                 ? QStringLiteral("Save the changes to ") + configuration_name() + QStringLiteral("?")
+                 : QStringLiteral("Save the configuration to a file?");
     r.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     r.defaultButton = QMessageBox::Save;
     switch (prompter().prompt(r)) {
@@ -199,15 +204,16 @@ void MainWindow::on_pushButton_new_empty_configuration_clicked()
 
 void MainWindow::on_pushButton_open_configuration_clicked()
 {
-    const bool connected = logger_data_handler->is_connected();
-    if (connected
-        && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
-        return;
     if (!may_replace_configuration())
         return;
     const QString path =
         getOpenFileNameWithKey(kConfigurationFolderKey, tr("Load configuration"), tr("config (*.vkc)"), this);
     if (path.isEmpty())
+        return;
+    // The file first: the question is about what happens to it.
+    const bool connected = logger_data_handler->is_connected();
+    if (connected
+        && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))
         return;
     if (!logger_data_handler->load_cfg_from_file(path)) {
         prompt::warning(this, QStringLiteral("Error loading file"), loadFailureText(path));
@@ -291,10 +297,13 @@ void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> siz
 void MainWindow::startConversion(ConversionGlobal::OutputFormat format)
 {
     const QString name = formatName(format);
+    // Until a folder is remembered, where downloads put the raw logs.
+    const QString event = logger_main_view->current_event_folder();
     const QStringList files =
         getOpenFileNamesWithKey(QStringLiteral("conversionStart"),
                                 QStringLiteral("Load raw-logfile(s) for ") + name + QStringLiteral(" conversion."),
-                                QStringLiteral("raw-logfile (*.rld)"), this, QString());
+                                QStringLiteral("raw-logfile (*.rld)"), this, QString(),
+                                event.isEmpty() ? QString() : event + QStringLiteral("/raw_log_data"));
     if (files.isEmpty())
         return;
     const bool several = (format & (format - 1)) != 0;

@@ -1,21 +1,28 @@
 // The simulated logger's recording: a raw log per stretch of "recording" in its status word, headed by the
-// configuration in force when it began, holding the CAN frames of the enabled channels, listed and served only
-// once it is closed, and dropped when the logger ends while it is in progress.
+// configuration in force when it began, holding the CAN frames of the enabled channels (those of its CCP
+// sessions among them), listed and served only once it is closed, and dropped when the logger ends while it
+// is in progress. And what its live stream carries as the configuration has the interfaces on or off.
+#include "can_msg_class.h"
 #include "cmd_handler_class.h"
+#include "data_handler_class.h"
+#include "eth_frame_class.h"
 #include "logfileprocessing.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
 #include "stdlogentry.h"
 #include "terminalstruct.h"
 #include "test_output.h"
+#include "tunnelingmsg.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -192,4 +199,159 @@ TEST(SimRecorder, ALogInProgressGoesWithTheLogger)
         EXPECT_EQ(everything(dir), QStringList{".VKD_LOG_0001.rld"});
     }
     EXPECT_TRUE(everything(dir).isEmpty()) << everything(dir).join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+
+// A CCP session on a channel: a DAQ list of 10 ms on 0x300 (one ODT, PID 0x10) and one of 100 ms on the
+// 29-bit 0x18FF0301 (two ODTs, PIDs 0x20 and 0x21), enabled as the CCP / XCP tab's "Enable" does.
+std::unique_ptr<StreamingClass_Cfg_CAN> ccpChannel()
+{
+    auto record = std::make_unique<StreamingClass_Cfg_CAN>();
+    StreamingClass_Cfg_CAN& c = *record;
+    c.can_enabled = 1;
+    StreamingClass_A2L_Module& m = c.a2l_module;
+    m.set_enabled(1);
+    m.get_a2l_cfg().set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
+    auto daq = [](qint32 canId, qint32 rate, QList<quint8> pids) {
+        auto* d = new StreamingClass_A2L_DAQ;
+        d->can_id = canId;
+        d->period_unit = 4; // 10 ms
+        d->period_rate = rate;
+        d->first_pid = pids.front();
+        QList<StreamingClass_A2L_ODT*> odts;
+        for (quint8 pid : pids) {
+            auto* odt = new StreamingClass_A2L_ODT;
+            odt->pid = pid;
+            auto* e = new StreamingClass_A2L_ODT_ELEMENT;
+            e->size = 2;
+            e->names = QStringList{QStringLiteral("m%1").arg(pid)};
+            odt->set_elements({e});
+            odts << odt;
+        }
+        d->set_odts(odts);
+        return d;
+    };
+    m.get_a2l_cfg().set_daqs({daq(0x300, 1, {0x10}), daq(qint32(0x80000000u | 0x18FF0301u), 10, {0x20, 0x21})});
+    return record;
+}
+
+} // namespace
+
+// The logger's CCP session on a channel is recorded as what it puts on the bus: each DAQ list's ODTs at the
+// list's period on its CAN identifier, the ODT's PID first, then the count of the list's earlier transfers.
+TEST(SimRecorder, ACcpSessionIsRecordedAsItsDaqLists)
+{
+    const QString dir = freshFolder(QStringLiteral("storage"));
+    vkdtest::SimulatedLogger sim(vkdtest::loopback(vkdtest::LoopbackBlock::Sim, 32), {}, dir);
+    ASSERT_TRUE(sim.started());
+    auto program = std::make_unique<Program>(sim.address());
+    EXPECT_TRUE(program->facade.cmd_disable_stop_logging());
+    program->facade.cmd_write_can_cfg(3, *ccpChannel());
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] { return program->facade.terminal_struct->cfg_can[3].a2l_module.get_a2l_cfg().daqs.size() == 2; }));
+    program.reset();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return sim.connectionCount() == 0; }));
+    // Two seconds of recording at least: twenty transfers of the slow list.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(
+        vkdtest::wait_until([&] { return clock.elapsed() > 2100 && sim.logger()->recorded_frames() > 0; }, 60000));
+    program = std::make_unique<Program>(sim.address());
+    EXPECT_TRUE(program->facade.cmd_disable_stop_logging());
+    const QStringList logs = visible(dir);
+    ASSERT_FALSE(logs.isEmpty());
+
+    LogFileProcessing log(dir + QLatin1Char('/') + logs.last());
+    ASSERT_TRUE(log.isValid());
+    struct Transfer {
+        uint32_t timestamp;
+        std::vector<uint8_t> data;
+    };
+    QMap<uint32_t, QList<Transfer>> transfers; // by identifier
+    StdLogEntry e;
+    bool end = false;
+    for (log.readNextLogEntry(e, end); !end; log.readNextLogEntry(e, end)) {
+        ASSERT_TRUE(e.valid);
+        if (e.type == StdLogEntry::kTypeCan && (e.identifier == 0x300 || e.identifier == (0x40000000u | 0x18FF0301u))) {
+            EXPECT_EQ(e.interfaceIndex, 3);
+            transfers[e.identifier] << Transfer{e.timestamp, e.payload};
+        }
+    }
+    const QList<Transfer> fast = transfers.value(0x300);
+    const QList<Transfer> slow = transfers.value(0x40000000u | 0x18FF0301u);
+    ASSERT_GE(slow.size(), 2 * 10); // two ODTs per transfer, ten transfers in two seconds however loaded
+    EXPECT_GE(fast.size(), 4 * slow.size() / 2);
+    for (const QList<Transfer>* list : {&fast, &slow}) {
+        const bool isFast = list == &fast;
+        SCOPED_TRACE(isFast ? "10 ms" : "100 ms");
+        const int odts = isFast ? 1 : 2;
+        for (int i = 0; i < list->size(); ++i) {
+            const Transfer& t = list->at(i);
+            ASSERT_EQ(t.data.size(), 8u);
+            EXPECT_EQ(t.data[0], (isFast ? 0x10 : 0x20) + i % odts) << i; // the ODTs in turn; never overload
+            for (size_t b = 2; b < 8; ++b)
+                EXPECT_EQ(t.data[b], t.data[1]);
+            if (i >= odts) {
+                EXPECT_EQ(t.data[1], uint8_t(list->at(i - odts).data[1] + 1)) << i;
+            }
+        }
+    }
+    // The slow list keeps its period on average.
+    const double period = double(slow.last().timestamp - slow.first().timestamp) / double(slow.size() / 2 - 1);
+    EXPECT_NEAR(period, 100000.0, 25000.0);
+}
+
+// The logger streams what its configuration has on: a CCP/XCP session's state only for the channel that runs
+// one, and nothing of XCP on Ethernet, tunnelling or mirroring while the Ethernet modules are off.
+TEST(SimLiveStream, OnlyWhatTheConfigurationHasOnIsStreamed)
+{
+    vkdtest::SimulatedLogger sim(vkdtest::loopback(vkdtest::LoopbackBlock::Sim, 33));
+    ASSERT_TRUE(sim.started());
+    Program program(sim.address());
+    Logger_Data_Handler_Class& f = program.facade;
+    f.cmd_write_can_cfg(3, *ccpChannel());
+    ASSERT_TRUE(
+        vkdtest::wait_until([&] { return f.terminal_struct->cfg_can[3].a2l_module.get_a2l_cfg().daqs.size() == 2; }));
+
+    QMap<int, QList<uchar>> states; // by channel
+    int ethernet = 0;
+    int dtos = 0;
+    using F = Logger_Data_Handler_Class;
+    QObject::connect(&f, &F::signal_ccp_xcp_infos, [&](int c, uchar state, uchar) { states[c] << state; });
+    QObject::connect(&f, &F::signal_ethernet_frame_list, [&](int, QList<ETH_Frame_Class*> l) {
+        ethernet += l.size();
+        qDeleteAll(l);
+    });
+    QObject::connect(&f, &F::sigEthTunnelingMsgList, [&](int, QList<TunnelingMsg*> l) {
+        ethernet += l.size();
+        qDeleteAll(l);
+    });
+    QObject::connect(&f, &F::sigEthXcpNfos, [&](uint8_t, int8_t, int8_t, int8_t, int8_t) { ++ethernet; });
+    QObject::connect(&f, &F::sigEthHSFZNfo, [&](uchar, quint8* b, uint) {
+        ++ethernet;
+        std::free(b);
+    });
+    QObject::connect(&f, &F::sigEthMirroringNfo, [&](uchar, quint8* b, uint) {
+        ++ethernet;
+        std::free(b);
+    });
+    QObject::connect(&f, &F::signal_can_msg_list, [&](int c, QList<CAN_Msg_Class*> l) {
+        for (const CAN_Msg_Class* m : l)
+            if (c == 3 && m->id == 0x300)
+                dtos += m->data[0] == 0x10 ? 1 : -1000;
+    });
+    f.data_handler->live_data_enabled = 1;
+    ASSERT_TRUE(vkdtest::wait_until([&] { return states.value(3).size() >= 3 && dtos >= 30; }));
+    EXPECT_EQ(states.keys(), QList<int>{3});
+    for (uchar s : states.value(3))
+        EXPECT_EQ(s, 18); // "CCP Session Active/Running"
+    EXPECT_EQ(ethernet, 0);
+
+    // The HSFZ module selected and tunnelling on: its records come.
+    StreamingClass_Cfg_Ethernet eth;
+    eth.set_module_selection(StreamingClass_Cfg_Ethernet::kSelectHsfz);
+    eth.get_hsfz_cfg().set_tunneling_enabled(1);
+    f.cmd_write_eth_cfg(0, eth);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return ethernet > 0; }));
 }

@@ -160,11 +160,20 @@ TEST(ConfigurationFiles, OpenWhileConnectedAsksFirstAndSendsTheFile)
     w.prompts.seen.clear();
     const int dialogs = w.files.calls.size();
 
-    w.click("pushButton_open_configuration"); // answered No: no file dialog
+    // The file comes first, then the question whether it goes to the logger; cancelled, nothing is asked.
+    w.click("pushButton_open_configuration");
+    EXPECT_EQ(w.files.calls.size(), dialogs + 1);
+    EXPECT_TRUE(w.prompts.seen.isEmpty());
+
+    logger.logger()->clear_received();
+    w.files.answers << path;
+    w.click("pushButton_open_configuration"); // answered No: nothing loaded, nothing sent
+    EXPECT_EQ(w.files.calls.size(), dialogs + 2);
     ASSERT_EQ(w.prompts.seen.size(), 1);
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("Info"));
     EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("Load/Write configuration to data logger?"));
-    EXPECT_EQ(w.files.calls.size(), dialogs);
+    EXPECT_FALSE(logger.receivedTypes().contains(3));
+    EXPECT_TRUE(w.window->configurationFileName().isEmpty());
 
     logger.logger()->clear_received();
     w.prompts.answers << QMessageBox::Yes;

@@ -1,20 +1,33 @@
 // The README's first steps against the simulated logger, through the program's own classes: connect and stop
-// logging, enable CAN-0 with signals of a DBC file ticked for recording, let the logger record (disconnect), stop
-// it again (connect), then list, download and convert the new log on the Datalogger page. The converted file
-// must hold the ticked signals with the values of the frames the logger recorded.
+// logging, enable CAN-0 with signals of the README's DBC file ticked for recording (a multiplexed one among
+// them) and measurements of its CCP file in both rasters, watch live values, let the logger record
+// (disconnect), stop it again (connect), then list, download and convert the new log on the Datalogger page.
+// The converted file must hold the ticked signals and measurements with the values of the frames the logger
+// recorded, and the download must end in one window with one OK.
 #include "mainwindow_support.h"
 
+#include "dialog_a2l_loadselector.h"
 #include "dialog_dbc_signal_selector.h"
 #include "dialogconverter.h"
+#include "dialogdaqassstratsel.h"
 #include "dialogtcpfiletransferclientdialog.h"
+#include "filtermodel_a2l_signals.h"
+#include "loada2lasync.h"
+#include "logger_can_view.h"
 #include "mdf4_check.h"
+#include "model_a2l_signals.h"
+#include "model_dbc_signals.h"
 #include "wait_until.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -81,11 +94,31 @@ QStringList listedLogs(const Window& w)
     return names;
 }
 
+// The column of a table whose header's first line reads `title`.
+int columnTitled(const QAbstractItemModel* m, const QString& title)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString().split(QStringLiteral("\r\n")).first() == title)
+            return c;
+    return -1;
+}
+
+// The row of a table whose column `column` reads `text`.
+int rowWith(const QAbstractItemModel* m, int column, const QString& text)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, column).data().toString() == text)
+            return r;
+    return -1;
+}
+
 // The channel values of the converted file's group holding `channel`, by channel name.
-QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& channel)
+QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& channel, QString* name = nullptr)
 {
     for (const auto& dg : summary.value(QStringLiteral("groups")).toArray()) {
         const QJsonObject cg = dg.toObject().value(QStringLiteral("channel_groups")).toArray().at(0).toObject();
+        if (name)
+            *name = cg.value(QStringLiteral("acq_name")).toString();
         QMap<QString, QJsonArray> values;
         for (const auto& s : cg.value(QStringLiteral("samples")).toArray())
             values.insert(s.toObject().value(QStringLiteral("name")).toString(),
@@ -106,8 +139,14 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
     }
+    const QStringList dbcFiles = vkdtest::readmeExamples(QStringLiteral("dbc"));
+    const QStringList a2lFiles = vkdtest::readmeExamples(QStringLiteral("a2l")); // the CAN page's first
+    ASSERT_FALSE(dbcFiles.isEmpty());
+    ASSERT_FALSE(a2lFiles.isEmpty());
     vkdtest::SimulatedLogger logger(address(210), {}, storage);
     Window w;
+    w.window->show();
+    w.window->resize(1366, 768);
     auto select = [&](const QString& item) {
         QTreeWidgetItem* it = w.treeItem(item);
         ASSERT_NE(it, nullptr) << qPrintable(item);
@@ -127,32 +166,85 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     QTest::qWait(100); // the configuration the logger sent arrives
     const QStringList before = listedLogs(w);
 
-    // 2. CAN-0: Enable, Load the DBC file, tick two of its signals for recording and Load them.
+    // 2. CAN-0: Enable, Load the DBC file, tick three of its signals (one multiplexed) for recording and Load
+    //    them; on the CCP / XCP tab Load the A2L file, one measurement in each raster, OK, and Enable.
     select(QStringLiteral("CAN-0"));
-    QWidget* can0 = w.page(QStringLiteral("Logger_CAN_View_0"));
+    auto* can0 = qobject_cast<Logger_CAN_View*>(w.page(QStringLiteral("Logger_CAN_View_0")));
     ASSERT_NE(can0, nullptr);
     const StreamingClass_Cfg_CAN& shown = w.window->facade()->terminal_struct->cfg_can[0];
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_can_enable"))->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return shown.can_enabled == 1; })); // the logger's echo
-    w.files.answers << vkdtest::fixturePath(QStringLiteral("dbc/sample.dbc"));
+    w.files.answers << dbcFiles.first();
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_dbc_file"))->click();
     auto* selector = can0->findChild<Dialog_DBC_Signal_Selector*>();
     ASSERT_NE(selector, nullptr);
     QAbstractItemModel* m = selector->findChild<QTableView*>(QStringLiteral("tableView_dbc_signals"))->model();
-    const QStringList ticked{QStringLiteral("EngineSpeed"), QStringLiteral("EngineTemp")};
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (ticked.contains(m->index(r, 2).data().toString()))
-            m->setData(m->index(r, 0), int(Qt::Checked), Qt::CheckStateRole);
-    selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.can_enabled && shown.dbc_signals.size() == 2; }));
+    const QStringList ticked{QStringLiteral("EngineSpeed"), QStringLiteral("EngineTemp"), QStringLiteral("ModeA")};
+    for (const QString& name : ticked) {
+        const int row = rowWith(m, columnTitled(m, QStringLiteral("Name")), name);
+        ASSERT_GE(row, 0) << qPrintable(name);
+        m->setData(m->index(row, columnTitled(m, QStringLiteral("Record"))), int(Qt::Checked), Qt::CheckStateRole);
+    }
+    auto* loadSelected = selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"));
+    ASSERT_EQ(loadSelected->text(), QStringLiteral("Load Selected"));
+    loadSelected->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.dbc_signals.size() == 4; })); // and ModeA's switch
+
+    w.files.answers << a2lFiles.first();
+    LoadA2lAsync* loader = can0->findChild<LoadA2lAsync*>();
+    ASSERT_NE(loader, nullptr);
+    QSignalSpy imported(loader, &LoadA2lAsync::loadFinished);
+    can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<DialogDaqAssStratSel*>() != nullptr; }));
+    can0->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
+    auto* measurements = can0->findChild<Dialog_A2L_Loadselector*>();
+    FilterModel_A2L_Signals* table = measurements->filter_model();
+    const int r10 = columnTitled(table, QStringLiteral("r10"));
+    const int r100 = columnTitled(table, QStringLiteral("r100"));
+    ASSERT_GE(r10, Model_A2L_Signals::kFirstDaqColumn);
+    ASSERT_GE(r100, Model_A2L_Signals::kFirstDaqColumn);
+    ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QStringLiteral("n_engine")), r10), int(Qt::Checked),
+                               Qt::CheckStateRole));
+    ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QStringLiteral("t_oil")), r100), int(Qt::Checked),
+                               Qt::CheckStateRole));
+    measurements->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click(); // "OK"
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.a2l_module.measurements.size() == 2; }));
+    can0->findChild<QPushButton*>(QStringLiteral("pushButton_ccp_enable"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.a2l_module.get_enabled() == 1; }));
+
+    // 3. Live ticks: the multiplexed ModeA and the CCP measurement n_engine show the values the logger sends.
+    w.window->facade()->data_handler->live_data_enabled = 1;
+    Model_DBC_Signals* dbcTable = can0->dbc_model();
+    const int modeA = rowWith(dbcTable, columnTitled(dbcTable, QStringLiteral("Name")), QStringLiteral("ModeA"));
+    ASSERT_GE(modeA, 0);
+    ASSERT_TRUE(dbcTable->setData(dbcTable->index(modeA, columnTitled(dbcTable, QStringLiteral("Live"))),
+                                  int(Qt::Checked), Qt::CheckStateRole));
+    Model_A2L_Signals* a2lTable = can0->a2l_model();
+    const int engine = rowWith(a2lTable, columnTitled(a2lTable, QStringLiteral("Name")), QStringLiteral("n_engine"));
+    ASSERT_GE(engine, 0);
+    ASSERT_TRUE(a2lTable->setData(a2lTable->index(engine, columnTitled(a2lTable, QStringLiteral("Live"))),
+                                  int(Qt::Checked), Qt::CheckStateRole));
+    const QModelIndex modeAValue = dbcTable->index(modeA, columnTitled(dbcTable, QStringLiteral("Value")));
+    const QModelIndex engineValue = a2lTable->index(engine, columnTitled(a2lTable, QStringLiteral("Value")));
+    const QString modeAFirst = modeAValue.data().toString();
+    const QString engineFirst = engineValue.data().toString();
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] { return modeAValue.data().toString() != modeAFirst && engineValue.data().toString() != engineFirst; },
+        20000))
+        << qPrintable(modeAValue.data().toString()) << " " << qPrintable(engineValue.data().toString());
 
     // Logging enabled: disconnected, the logger records with this configuration. Wait for a few frames of it.
     w.click("pushButton_connect_disconnect");
     ASSERT_EQ(w.controller.getState(), APP_STA_DISCONN);
     ASSERT_TRUE(vkdtest::wait_until([&] { return logger.connectionCount() == 0; }));
-    ASSERT_TRUE(vkdtest::wait_until([&] { return logger.logger()->recorded_frames() >= 50; }, 60000));
+    QElapsedTimer recording;
+    recording.start();
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] { return recording.elapsed() > 1500 && logger.logger()->recorded_frames() >= 50; }, 60000));
 
-    // Connected again, stopping logging closes the log: the list holds it.
+    // Connected again, stopping logging closes the log: the list holds it, on top.
     w.connectTo(address(210));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     select(QStringLiteral("Datalogger"));
@@ -161,58 +253,110 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         added.removeAll(old);
     ASSERT_EQ(added.size(), 1) << qPrintable(listedLogs(w).join(QLatin1Char(' ')));
     const QString name = added.first();
+    EXPECT_EQ(listedLogs(w).first(), name);
 
     // 5. An event folder, MDF4 ticked, the new log selected: Download fetches and converts it.
     w.files.answers << eventFolder;
     w.click("pushButton_add_selected_frolder_from_list");
     QTest::mouseClick(w.child<QCheckBox>(QStringLiteral("checkBox_generate_mdf4")), Qt::LeftButton);
-    auto* table = w.child<QTableWidget>(QStringLiteral("tableWidget_log_files"));
-    table->selectRow(listedLogs(w).indexOf(name));
+    auto* logs = w.child<QTableWidget>(QStringLiteral("tableWidget_log_files"));
+    logs->selectRow(0);
+    const int boxesBefore = w.prompts.seen.size();
     w.click("pushButton_download_selected_logfile");
-    auto* download = w.window->findChild<DialogTcpFileTransferClientDialog*>();
-    ASSERT_NE(download, nullptr);
-    ASSERT_TRUE(vkdtest::wait_until(
-        [&] { return download->findChild<QPushButton*>(QStringLiteral("pushButton_ok"))->isVisibleTo(download); },
-        60000));
+    QPointer<DialogTcpFileTransferClientDialog> download = w.window->findChild<DialogTcpFileTransferClientDialog*>();
+    ASSERT_FALSE(download.isNull());
+    ASSERT_TRUE(vkdtest::wait_until([&] { return w.window->findChild<DialogConverter*>() != nullptr; }, 60000));
     auto* converter = w.window->findChild<DialogConverter*>();
-    ASSERT_NE(converter, nullptr);
     ASSERT_TRUE(vkdtest::wait_until([&] { return converter->isPollingDone(); }, 60000));
-    EXPECT_EQ(w.prompts.seen.last().text, QStringLiteral("All conversion(s) finished, no errors were detected."));
+    // One window at the end, with one OK: the download window gave way to the converter, which says the
+    // verdict itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(download.isNull() || !download->isVisible());
+    EXPECT_EQ(w.prompts.seen.size(), boxesBefore) << qPrintable(w.prompts.titles().join(QLatin1Char(',')));
+    EXPECT_TRUE(converter->isVisible());
+    EXPECT_TRUE(converter->findChild<QLabel*>(QStringLiteral("labelTop"))
+                    ->text()
+                    .endsWith(QStringLiteral("All conversion(s) finished, no errors were detected.")));
 
-    // The downloaded log is the logger's, whole; its CAN-0 frames of the DBC message carry changing values.
+    // The downloaded log is the logger's, whole.
     const QString raw = eventFolder + QStringLiteral("/raw_log_data/") + name;
     const QByteArray log = contents(raw);
     EXPECT_EQ(log, contents(storage + QLatin1Char('/') + name));
-    QList<RawCanFrame> frames;
-    for (const RawCanFrame& f : canFramesOf(log))
-        if (f.channel == 0 && f.identifier == 419 && f.data.size() == 8)
-            frames << f;
-    ASSERT_GE(frames.size(), 2);
-    EXPECT_NE(frames.first().data, frames.last().data);
+    QList<RawCanFrame> engineData, dtos10, dtos100, multiplexed;
+    for (const RawCanFrame& f : canFramesOf(log)) {
+        if (f.channel != 0)
+            continue;
+        if (f.identifier == 419 && f.data.size() == 8)
+            engineData << f;
+        else if (f.identifier == (0x40000000u | 0x0CF004FEu) && (uint8_t(f.data[0]) & 0xF) == 0)
+            multiplexed << f; // Mode 0: ModeA
+        else if (f.identifier == 0x300)
+            dtos10 << f;
+        else if (f.identifier == 0x301)
+            dtos100 << f;
+    }
+    ASSERT_GE(engineData.size(), 2);
+    EXPECT_NE(engineData.first().data, engineData.last().data);
+    ASSERT_GE(dtos100.size(), 5);
+    ASSERT_GE(multiplexed.size(), 1);
 
-    // The converted file: the ticked signals (and not the others) with the values of those frames.
+    // The converted file: the ticked signals (and not the others) and measurements, with the values of those
+    // frames.
     QString mf4 = raw;
     mf4.replace(QStringLiteral("/raw_log_data/"), QStringLiteral("/"));
     mf4.replace(QStringLiteral(".rld"), QStringLiteral(".mf4"));
     const vkdtest::Mdf4CheckResult checked =
         vkdtest::runMdf4Check(mf4, true, {QStringLiteral("--vkd-conversion"), QStringLiteral("--values")});
     ASSERT_EQ(checked.exitCode, 0) << qPrintable(checked.errors);
-    const QMap<QString, QJsonArray> group = groupWith(checked.summary, QStringLiteral("EngineSpeed"));
+    QString groupName;
+    const QMap<QString, QJsonArray> group = groupWith(checked.summary, QStringLiteral("EngineSpeed"), &groupName);
+    EXPECT_EQ(groupName, QStringLiteral("CAN_0_DBC"));
     ASSERT_TRUE(group.contains(QStringLiteral("EngineTemp")));
     EXPECT_FALSE(group.contains(QStringLiteral("Speed")));
     const QJsonArray times = group.value(QStringLiteral("Timestamp"));
     const QJsonArray speed = group.value(QStringLiteral("EngineSpeed"));
     const QJsonArray temp = group.value(QStringLiteral("EngineTemp"));
-    ASSERT_EQ(speed.size(), frames.size());
-    ASSERT_EQ(temp.size(), frames.size());
-    for (int i = 0; i < frames.size(); ++i) {
-        const QByteArray& d = frames[i].data;
+    ASSERT_EQ(speed.size(), engineData.size());
+    ASSERT_EQ(temp.size(), engineData.size());
+    for (int i = 0; i < engineData.size(); ++i) {
+        const QByteArray& d = engineData[i].data;
         // EngineSpeed: 0|16@1+ (0.125,0); EngineTemp: 16|8@1- (1,-40).
         EXPECT_DOUBLE_EQ(speed[i].toDouble(), (uint8_t(d[0]) | uint8_t(d[1]) << 8) * 0.125) << i;
         EXPECT_DOUBLE_EQ(temp[i].toDouble(), int8_t(d[2]) - 40.0) << i;
         const double since = (times[i].toDouble() - times[0].toDouble()) * 1e6;
-        EXPECT_EQ(std::llround(since), int64_t(frames[i].timestamp - frames[0].timestamp)) << i;
+        EXPECT_EQ(std::llround(since), int64_t(engineData[i].timestamp - engineData[0].timestamp)) << i;
+    }
+    // ModeA: 8|16@1+ (0.5,0), in the group of the multiplexed signals.
+    const QMap<QString, QJsonArray> mux = groupWith(checked.summary, QStringLiteral("ModeA"), &groupName);
+    EXPECT_TRUE(groupName.startsWith(QStringLiteral("CAN_0_DBCMUX"))) << qPrintable(groupName);
+    const QJsonArray modeAValues = mux.value(QStringLiteral("ModeA"));
+    ASSERT_EQ(modeAValues.size(), multiplexed.size());
+    for (int i = 0; i < multiplexed.size(); ++i) {
+        const QByteArray& d = multiplexed[i].data;
+        EXPECT_DOUBLE_EQ(modeAValues[i].toDouble(), (uint8_t(d[1]) | uint8_t(d[2]) << 8) * 0.5) << i;
+    }
+    // The CCP measurements: n_engine (UWORD, MSB first, identical) from the 10 ms list, t_oil (SWORD, MSB last,
+    // 0.5 x - 40) from the 100 ms list, each in the first element of its list's ODT.
+    struct Measurement {
+        const char* name;
+        const QList<RawCanFrame>* dtos;
+        double (*value)(const QByteArray&);
+    };
+    const Measurement ccp[] = {
+        {"n_engine", &dtos10, [](const QByteArray& d) { return double(uint8_t(d[1]) << 8 | uint8_t(d[2])); }},
+        {"t_oil", &dtos100,
+         [](const QByteArray& d) { return int16_t(uint8_t(d[1]) | uint8_t(d[2]) << 8) * 0.5 - 40.0; }},
+    };
+    for (const Measurement& c : ccp) {
+        SCOPED_TRACE(c.name);
+        const QJsonArray values = groupWith(checked.summary, QString::fromLatin1(c.name)).value(QLatin1String(c.name));
+        ASSERT_EQ(values.size(), c.dtos->size());
+        bool changes = false;
+        for (int i = 0; i < values.size(); ++i) {
+            EXPECT_DOUBLE_EQ(values[i].toDouble(), c.value(c.dtos->at(i).data)) << i;
+            changes = changes || values[i] != values[0];
+        }
+        EXPECT_TRUE(changes);
     }
     delete converter;
-    delete download;
 }

@@ -6,12 +6,16 @@
 #include "terminalstruct.h"
 #include "tooltips.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace mwtest;
 
@@ -195,6 +199,62 @@ TEST(MainWindowLayout, ImportedA2lNamesDoNotWidenThePages)
             if (name.size() > 100) {
                 EXPECT_TRUE(cut);
             }
+        }
+    }
+}
+
+// At 1024 x 700 the main pages are usable without horizontal scrolling: every button of the Datalogger page
+// and of each tab of a CAN page (CCP / XCP among them) lies inside the page area at its full width, and the
+// log list shows several rows. The window as drawn goes to the test output for a look.
+TEST(MainWindowLayout, At1024x700EveryButtonOfTheMainPagesIsInView)
+{
+    Window w;
+    w.window->show();
+    w.window->resize(1024, 700);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.window->size(), QSize(1024, 700));
+    auto* area = w.child<QScrollArea>(QStringLiteral("scrollArea_main_view"));
+    QWidget* viewport = area->viewport();
+
+    auto check = [&](const QString& shot) {
+        QCoreApplication::processEvents();
+        w.window->grab().save(vkdtest::outputPath(shot + QStringLiteral(".png")));
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        for (QAbstractButton* button : area->widget()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(w.window.get()) || qobject_cast<QTabBar*>(button->parentWidget()))
+                continue;
+            SCOPED_TRACE(button->objectName().toStdString());
+            const QRect r(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            EXPECT_GE(r.left(), 0);
+            EXPECT_LE(r.right(), viewport->width() - 1);
+            // At its full width: a push button never shrinks below its text.
+            const int least = qobject_cast<QPushButton*>(button) ? button->sizeHint().width() : 0;
+            EXPECT_GE(r.width(), qMax(least, button->minimumSizeHint().width()));
+        }
+    };
+
+    select(w, w.treeItem(QStringLiteral("Datalogger")));
+    check(QStringLiteral("datalogger_1024x700"));
+    auto* logs = w.child<QTableWidget>(QStringLiteral("tableWidget_log_files"));
+    ASSERT_NE(logs, nullptr);
+    area->ensureWidgetVisible(logs, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect list(logs->viewport()->mapTo(viewport, QPoint(0, 0)), logs->viewport()->size());
+    EXPECT_GE(list.intersected(viewport->rect()).height(), 5 * logs->verticalHeader()->defaultSectionSize());
+
+    for (const char* item : {"CAN-0", "Ethernet-0"}) {
+        select(w, w.treeItem(QString::fromLatin1(item)));
+        QWidget* page = nullptr;
+        for (QWidget* p : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (p->isVisibleTo(w.window.get()))
+                page = p;
+        ASSERT_NE(page, nullptr);
+        auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(std::string(item) + " " + tabs->tabText(i).toStdString());
+            tabs->setCurrentIndex(i);
+            check(QStringLiteral("%1_tab%2_1024x700").arg(QLatin1String(item)).arg(i));
         }
     }
 }

@@ -58,3 +58,30 @@ TEST(LoggerStatus, LogStatusFollowsTheLoggerAndIsUnknownWhenNotConnected)
     EXPECT_EQ(logStatus(w)->text(), QStringLiteral("unknown"));
     EXPECT_FALSE(logStatus(w)->isEnabled());
 }
+
+// While the logger records, the pages are locked; a line of the window says why and how to edit, in every
+// other state it is gone.
+TEST(LoggerStatus, ALineSaysWhyThePagesAreLockedWhileTheLoggerRecords)
+{
+    Logger logger(201);
+    Window w;
+    w.window->show();
+    auto* line = w.child<QLabel>(QStringLiteral("label_locked_while_recording"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    w.connectTo(address(201)); // "Stop/Disable logging?" answered No
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("The logger records: its configuration cannot be edited. To edit it, "
+                                           "disconnect and connect again, answering \"Stop/Disable logging?\" "
+                                           "with Yes."));
+    w.click("pushButton_connect_disconnect");
+    ASSERT_EQ(w.controller.getState(), APP_STA_DISCONN);
+    EXPECT_FALSE(line->isVisible());
+
+    w.prompts.answers << QMessageBox::Yes;
+    w.connectTo(address(201));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    EXPECT_FALSE(line->isVisible());
+}

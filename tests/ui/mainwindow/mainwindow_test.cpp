@@ -209,6 +209,45 @@ TEST(MainWindow, ConversionMenuAsksForFilesThenForTheOutputFolder)
     EXPECT_EQ(w.files.calls[2].caption, QStringLiteral("Load raw-logfile(s) for BLF conversion."));
 }
 
+// Nothing remembered yet: the conversion menu's file dialog opens where downloads put the raw logs, the
+// raw_log_data folder of the event folder the Datalogger page shows; once a choice is remembered, there.
+TEST(MainWindow, ConversionMenuStartsInTheEventFoldersRawLogs)
+{
+    const QString event = vkdtest::outputPath(QStringLiteral("Event"));
+    QDir(event).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(event + QStringLiteral("/raw_log_data")));
+    const QString settings = QStringLiteral("[download]\r\nevent_folder_0=%1\r\nlast_event_folder=%1\r\n").arg(event);
+    Window w(settings.toUtf8().constData());
+    w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(w.treeItem(QStringLiteral("Datalogger")));
+    QAction* toMdf4 = w.child<QToolButton>(QStringLiteral("toolButton_conversion"))->menu()->actions()[1];
+    toMdf4->trigger();
+    ASSERT_EQ(w.files.calls.size(), 1);
+    EXPECT_EQ(w.files.calls[0].dir, event + QStringLiteral("/raw_log_data"));
+
+    const QString elsewhere = vkdtest::outputPath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    QFile raw(elsewhere + QStringLiteral("/b.rld"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.close();
+    w.files.lists << QStringList{raw.fileName()};
+    toMdf4->trigger();
+    toMdf4->trigger();
+    ASSERT_EQ(w.files.calls.size(), 4);
+    EXPECT_EQ(w.files.calls[3].dir, elsewhere);
+}
+
+// The cog says what it is for, and shows the logger's settings page as the tree's "Settings" does.
+TEST(MainWindow, TheCogShowsTheLoggerSettings)
+{
+    Window w;
+    auto* cog = w.child<QPushButton>(QStringLiteral("pushButton_settings"));
+    EXPECT_EQ(cog->toolTip(), QStringLiteral("Logger Settings"));
+    cog->click();
+    EXPECT_EQ(w.visiblePages(), QStringList{QStringLiteral("Logger_Settings_View")});
+    EXPECT_EQ(w.child<QTreeWidget>(QStringLiteral("treeWidget"))->currentItem(),
+              w.treeItem(QStringLiteral("Settings")));
+}
+
 TEST(MainWindow, InfoButtonsOpenTheAboutBoxAndTheAddressInfo)
 {
     Window w;

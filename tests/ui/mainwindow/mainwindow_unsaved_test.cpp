@@ -80,6 +80,30 @@ TEST(UnsavedChanges, AnEditMarksTheTitleAndClosingAsksFirst)
     }
 }
 
+// Edits never saved to a file: Save would choose a file first, and the question names that choice.
+TEST(UnsavedChanges, EditsWithoutAFileAskToSaveToAFile)
+{
+    Window w;
+    enableCanChannel(w, 3);
+    ASSERT_TRUE(w.window->isConfigurationModified());
+    w.prompts.answers << QMessageBox::Cancel;
+    EXPECT_FALSE(w.window->close());
+    ASSERT_EQ(w.prompts.seen.size(), 1);
+    EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("Save the configuration to a file?"));
+    EXPECT_EQ(w.prompts.seen[0].buttons, kSaveDiscardCancel);
+    // Its file gone meanwhile, a saved configuration is asked about the same way.
+    const QString path = vkdtest::outputPath(QStringLiteral("gone.vkc"));
+    w.files.answers << path;
+    ASSERT_TRUE(w.window->on_pushButton_save_as_configuration_clicked());
+    enableCanChannel(w, 4);
+    QFile::remove(path);
+    w.prompts.seen.clear();
+    w.prompts.answers << QMessageBox::Discard;
+    EXPECT_TRUE(w.window->close());
+    ASSERT_EQ(w.prompts.seen.size(), 1);
+    EXPECT_EQ(w.prompts.seen[0].text, QStringLiteral("Save the configuration to a file?"));
+}
+
 TEST(UnsavedChanges, NothingUnsavedClosesWithoutAQuestion)
 {
     Window w;
@@ -156,7 +180,8 @@ TEST(UnsavedChanges, NewOpenAndConnectAskAndCancelKeepsTheEdits)
     ASSERT_EQ(w.controller.getState(), APP_STA_DISCONN);
     EXPECT_EQ(w.window->windowTitle(), unsavedTitle(loggerName, false, "Disconnected"));
 
-    // An offline edit of the logger's configuration: Save has no file yet and asks for one.
+    // An offline edit of the logger's configuration: Save has no file yet and asks for one, and the question
+    // says so (it is no question of sending the edits to the logger).
     enableCanChannel(w, 6);
     EXPECT_EQ(w.window->windowTitle(), unsavedTitle(loggerName, true, "Disconnected"));
     const QString saved = vkdtest::outputPath(QStringLiteral("from-logger.vkc"));
@@ -166,7 +191,7 @@ TEST(UnsavedChanges, NewOpenAndConnectAskAndCancelKeepsTheEdits)
     w.prompts.answers << QMessageBox::Yes << QMessageBox::Save;
     w.click("pushButton_new_empty_configuration");
     ASSERT_EQ(w.prompts.seen.size(), 2);
-    EXPECT_EQ(w.prompts.seen[1].text, QStringLiteral("Save the changes to ") + loggerName + QStringLiteral("?"));
+    EXPECT_EQ(w.prompts.seen[1].text, QStringLiteral("Save the configuration to a file?"));
     EXPECT_EQ(w.files.calls.last().kind, QStringLiteral("save"));
     EXPECT_TRUE(QFile::exists(saved));
     // Then the new configuration replaced it.

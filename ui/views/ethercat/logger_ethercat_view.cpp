@@ -2,6 +2,7 @@
 
 #include "cmd_handler_class.h"
 #include "cmd_response.h"
+#include "elidedtooltips.h"
 #include "ethercat_live_values.h"
 #include "logger_data_handler_class.h"
 #include "model_ethercat.h"
@@ -62,6 +63,8 @@ Logger_EtherCAT_View::Logger_EtherCAT_View(QWidget* parent, Logger_Data_Handler_
     current_slaves_model = new Model_EtherCAT_Slaves(this, &current_slaves, configured);
     ui->tableView_ecat_slaves_current->setModel(current_slaves_model);
     ui->tableView_ecat_slaves_current->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (QTableView* table : {ui->tableView_ecat_signals, ui->tableView_ecat_slaves, ui->tableView_ecat_slaves_current})
+        showElidedTextAsToolTip(table);
 
     connect(facade, &Logger_Data_Handler_Class::signal_update_cfg_ethercat, this,
             &Logger_EtherCAT_View::slot_update_cfg);

@@ -298,9 +298,39 @@ QVariant Model_EtherCAT_Slaves::data(const QModelIndex& index, int role) const
             r < list->size() && r < compare_list->size() && list->at(r)->name == compare_list->at(r)->name;
         return same ? QColor(177, 255, 136) : QColor(255, 184, 64);
     }
+    case Qt::ToolTipRole:
+        return difference(r);
     default:
         return QVariant();
     }
+}
+
+QVariant Model_EtherCAT_Slaves::difference(int r) const
+{
+    // An orange row whose names look alike (cut in a narrow column, or differing in a blank) says what differs.
+    if (!compare || !compare_list || r >= list->size())
+        return QVariant();
+    if (compare_list->isEmpty())
+        return QStringLiteral("No slave is configured.");
+    if (r >= compare_list->size())
+        return QStringLiteral("No slave is configured in this row.");
+    const QString& configured = compare_list->at(r)->name;
+    const QString& onBus = list->at(r)->name;
+    if (configured == onBus)
+        return QVariant();
+    const auto shown = [](const QString& name) {
+        QString out;
+        for (const QChar c : name) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += QStringLiteral("\\x")
+                       + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            else
+                out += c;
+        }
+        return QString(QLatin1Char('"') + out + QLatin1Char('"'));
+    };
+    return QString(QStringLiteral("Configured in this row: ") + shown(configured) + QStringLiteral("\nOn the bus: ")
+                   + shown(onBus));
 }
 
 bool Model_EtherCAT_Slaves::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -77,6 +77,10 @@ public:
     void set_slaves(QList<StreamingClass_EtherCAT_Slave*>* shown, QList<StreamingClass_EtherCAT_Slave*>* with);
 
 private:
+    // With comparison: what differs between row r and the configured slave of its row; nothing when the names
+    // are the same.
+    QVariant difference(int r) const;
+
     QMap<qint32, QString> vendors;
     QList<StreamingClass_EtherCAT_Slave*>* list;
     QList<StreamingClass_EtherCAT_Slave*>* compare_list;

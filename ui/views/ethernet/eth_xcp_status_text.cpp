@@ -1,7 +1,5 @@
 #include "eth_xcp_status_text.h"
 
-#include <QCoreApplication>
-
 #include <iterator>
 
 namespace ethxcp {
@@ -48,18 +46,19 @@ QString errorText(int8_t error)
            + QString::number(uint8_t(error), 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
-QString statusHtml(int8_t state, int8_t a, int8_t b, int8_t error)
+StatusLine status(int8_t state, int8_t a, int8_t b, int8_t error)
 {
-    QString text = stateText(state) + QLatin1Char(' ') + QString::number(a) + QLatin1Char(' ');
+    StatusLine line;
+    line.text = stateText(state) + QLatin1Char(' ') + QString::number(a);
     if (b != kNoError)
-        text += QString::number(b) + QLatin1Char(' ');
+        line.text += QLatin1Char(' ') + QString::number(b);
     if (error > kFirstError - 1)
-        text += QStringLiteral("<br>") + errorText(error);
-    else
-        text += QLatin1Char(' ');
-    const char* colour = error != kNoError ? "red" : state == kDaqRunning ? "green" : "black";
-    return QCoreApplication::translate("Logger_Ethernet_View", "<font color='%1'>%2</font>")
-        .arg(QLatin1String(colour), text);
+        line.text += QStringLiteral(" - ") + errorText(error);
+    if (error != kNoError)
+        line.colour = QColor(QStringLiteral("red"));
+    else if (state == kDaqRunning)
+        line.colour = QColor(QStringLiteral("green"));
+    return line;
 }
 
 } // namespace ethxcp

@@ -170,7 +170,7 @@ void Logger_Ethernet_View::full_update()
     ui->pushButton_remove_selected_a2l_measurement->setEnabled(!xcpEnabled);
     ui->pushButton_load_a2l_file->setEnabled(!xcpEnabled);
     if (!xcpEnabled)
-        ui->label_xcp_status->setText(QStringLiteral("-"));
+        show_xcp_status(QStringLiteral("-"));
 
     // 5. Tunnelling and mirroring enables.
     ui->labelTunEnSta->setText(tunneling ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));

@@ -116,6 +116,8 @@ public slots:
     void slotA2lDaqStratSelectionCanceled();
 
 private:
+    // The XCP state in its colour (invalid: the label's usual colour).
+    void show_xcp_status(const QString& text, const QColor& colour = QColor());
     // Module selection from the two module check boxes (one handler for both).
     void select_modules();
     // Sets or clears one HSFZ option bit from a check box and sends the record.

@@ -77,7 +77,17 @@ void Logger_Ethernet_View::slotEthXcpNfos(uint8_t n, int8_t state, int8_t a, int
 {
     if (n != port)
         return;
-    ui->label_xcp_status->setText(ethxcp::statusHtml(state, a, b, error));
+    const ethxcp::StatusLine line = ethxcp::status(state, a, b, error);
+    show_xcp_status(line.text, line.colour);
+}
+
+void Logger_Ethernet_View::show_xcp_status(const QString& text, const QColor& colour)
+{
+    QLabel* label = ui->label_xcp_status;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour.isValid() ? colour : this->palette().color(QPalette::WindowText));
+    label->setPalette(palette);
+    label->setText(text);
 }
 
 void Logger_Ethernet_View::set_a2l_configuration(StreamingClass_A2L_Module* module)
@@ -157,7 +167,7 @@ void Logger_Ethernet_View::on_pushButton_xcp_disable_clicked()
     data_handler->cmd_write_eth_xcp_enabled(port, 0);
     ui->pushButton_remove_selected_a2l_measurement->setEnabled(true);
     ui->pushButton_load_a2l_file->setEnabled(true);
-    ui->label_xcp_status->setText(QStringLiteral("..."));
+    show_xcp_status(QStringLiteral("..."));
 }
 
 void Logger_Ethernet_View::on_pushButton_show_daq_list_clicked()

@@ -42,6 +42,8 @@ public:
     ~Logger_Main_View() override;
 
     void appStateChanged(AppSta_t& state) override;
+    // The event folder the page shows (what a download goes to), trimmed; empty when none.
+    QString current_event_folder() const;
 
 signals:
     void signal_start_dialog_tcp_file_transfer(QStringList names, QList<qint64> sizes, QString event_folder,

@@ -66,3 +66,8 @@ void Logger_Main_View::on_checkBox_generate_asc_zip_clicked()
 {
     set_auto_export_flag(ConversionGlobal::ASC_ZIP, ui->checkBox_generate_asc_zip->isChecked());
 }
+
+QString Logger_Main_View::current_event_folder() const
+{
+    return ui->comboBox_event_folder_path->currentText().trimmed();
+}

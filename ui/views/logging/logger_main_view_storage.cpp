@@ -82,8 +82,9 @@ void Logger_Main_View::show_logfiles(const QStringList& names, const QList<qint6
     for (int i = 0; i < count; ++i) {
         const int row = count - 1 - i;
         table->setItem(row, 0, new QTableWidgetItem(names.at(i)));
-        auto* size = new QTableWidgetItem(logging_replies::size_mib_text(sizes.at(i)));
+        auto* size = new QTableWidgetItem(logging_replies::size_text(sizes.at(i)));
         size->setData(Qt::UserRole, QVariant(qint64(sizes.at(i))));
+        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(row, 1, size);
     }
     table->setUpdatesEnabled(true);
@@ -187,8 +188,8 @@ void Logger_Main_View::on_pushButton_select_all_files_less_than_mb_clicked()
     table->clearSelection();
 
     // One selection of whole-row ranges, adjacent rows merged, so that thousands of rows are chosen in one
-    // change of the selection.
-    const int limit = ui->spinBox_select_logs_less_than_mb->value();
+    // change of the selection. By the sizes in bytes: the column shows them rounded to what reads well.
+    const qint64 limit = qint64(ui->spinBox_select_logs_less_than_mb->value()) * 1048576;
     const int last_column = table->columnCount() - 1;
     QItemSelection selection;
     int first = -1;
@@ -200,8 +201,8 @@ void Logger_Main_View::on_pushButton_select_all_files_less_than_mb_clicked()
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem* item = table->item(row, 1);
         bool ok = false;
-        const int mib = item ? item->text().toInt(&ok, 10) : 0;
-        if (ok && mib < limit) {
+        const qint64 bytes = item ? item->data(Qt::UserRole).toLongLong(&ok) : 0;
+        if (ok && bytes < limit) {
             if (first < 0)
                 first = row;
         } else {

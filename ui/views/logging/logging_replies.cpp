@@ -28,9 +28,19 @@ LogFiles parse_logfile_list(const QByteArray& reply)
     return files;
 }
 
-QString size_mib_text(qint64 bytes)
+QString size_text(qint64 bytes)
 {
-    return QString::number(bytes / 1048576);
+    static const char* const units[] = {" KiB", " MiB", " GiB"};
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    int unit = 0;
+    qint64 scale = 1024;
+    while (unit < 2 && bytes / scale >= 1024) {
+        ++unit;
+        scale *= 1024;
+    }
+    const qint64 tenths = bytes / scale * 10 + bytes % scale * 10 / scale; // whole tenths of the unit, cut
+    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10) + QLatin1String(units[unit]);
 }
 
 QString free_space_text(const QString& value)

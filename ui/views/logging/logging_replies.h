@@ -25,8 +25,9 @@ struct LogFiles {
 };
 LogFiles parse_logfile_list(const QByteArray& reply);
 
-// The size column: whole MiB, the fraction dropped.
-QString size_mib_text(qint64 bytes);
+// The size column: bytes below 1 KiB, else KiB, MiB or GiB with one decimal, cut rather than rounded (so a log
+// shown below 1.0 MiB is below 1 MiB).
+QString size_text(qint64 bytes);
 
 // The free-storage label for the first value of a "disc_space_info=" reply: GiB above 1 GiB, MiB above
 // 1 MiB, else KiB, always whole; "---" when the value is no unsigned decimal number.

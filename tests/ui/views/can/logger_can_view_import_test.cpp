@@ -30,7 +30,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
@@ -87,6 +86,17 @@ LoadA2lAsync* loader(CanPages& f, int channel)
     auto* l = f.page(channel).findChild<LoadA2lAsync*>();
     EXPECT_NE(l, nullptr);
     return l;
+}
+
+// The channel's "Load" on the CCP / XCP tab with `path` chosen, until the import has ended well.
+void importA2l(CanPages& f, int channel, const QString& path)
+{
+    f.files.answers << path;
+    QSignalSpy finished(loader(f, channel), &LoadA2lAsync::loadFinished);
+    f.child<QPushButton>(channel, "pushButton_load_a2l_file")->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
+    ASSERT_TRUE(finished.front().front().toBool()) << qPrintable(loader(f, channel)->error_text());
+    flush();
 }
 
 // What an import leaves in the loader: a module of XCP on CAN (three UWORD measurements A, B, C and two DAQ
@@ -651,21 +661,50 @@ TEST(CanA2lImport, RealFileThroughTheLoader)
 // The A2L file the README's first steps name for the CCP / XCP tab imports there: the DAQ strategy comes next.
 TEST(CanA2lImport, TheReadmesExampleImports)
 {
-    QFile readme(vkdtest::repositoryPath(QStringLiteral("README.md")));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QRegularExpression a2l(QStringLiteral("`(tests/fixtures/a2l/[^`]+\\.a2l)`"));
-    const QRegularExpressionMatch example = a2l.match(QString::fromUtf8(readme.readAll()));
-    ASSERT_TRUE(example.hasMatch());
+    const QStringList examples = vkdtest::readmeExamples(QStringLiteral("a2l"));
+    ASSERT_FALSE(examples.isEmpty());
 
     CanPages f(170);
-    f.files.answers << vkdtest::repositoryPath(example.captured(1));
-    QSignalSpy finished(loader(f, 0), &LoadA2lAsync::loadFinished);
-    f.child<QPushButton>(0, "pushButton_load_a2l_file")->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
-    EXPECT_TRUE(finished.front().front().toBool()) << qPrintable(loader(f, 0)->error_text());
-    flush();
+    importA2l(f, 0, examples.first());
     EXPECT_TRUE(f.takePromptTexts().isEmpty());
     EXPECT_NE(f.page(0).findChild<DialogDaqAssStratSel*>(), nullptr);
+}
+
+// Every DAQ list the selection of the README's CCP example offers can be used: a measurement ticked in any one
+// of its columns reaches the channel, and no list is refused for want of a CAN identifier.
+TEST(CanA2lImport, TheReadmesCcpExampleTakesAMeasurementInEveryRasterItOffers)
+{
+    const QStringList examples = vkdtest::readmeExamples(QStringLiteral("a2l"));
+    ASSERT_FALSE(examples.isEmpty());
+
+    int columns = 0;
+    for (int column = Model_A2L_Signals::kFirstDaqColumn;
+         column == Model_A2L_Signals::kFirstDaqColumn || column < columns; ++column) {
+        CanPages f(172);
+        importA2l(f, 0, examples.first());
+        if (HasFatalFailure())
+            return;
+        auto* strategy = f.page(0).findChild<DialogDaqAssStratSel*>();
+        ASSERT_NE(strategy, nullptr);
+        strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+        flush();
+        auto* selector = f.page(0).findChild<Dialog_A2L_Loadselector*>();
+        ASSERT_NE(selector, nullptr);
+        FilterModel_A2L_Signals* table = selector->filter_model();
+        columns = table->columnCount();
+        ASSERT_GT(columns, Model_A2L_Signals::kFirstDaqColumn) << "no DAQ list offered";
+        SCOPED_TRACE(table->headerData(column, Qt::Horizontal).toString().toStdString());
+        ASSERT_TRUE(table->flags(table->index(0, column)) & Qt::ItemIsUserCheckable);
+        ASSERT_TRUE(table->setData(table->index(0, column), int(Qt::Checked), Qt::CheckStateRole));
+        const QString ticked = table->data(table->index(0, 0)).toString();
+        f.takePromptTexts();
+        f.prompts.answers << QMessageBox::Ok; // the bus settings the file brings
+        selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
+        flush();
+        for (const PromptRequest& r : f.prompts.seen)
+            EXPECT_NE(r.title, QStringLiteral("CCP/XCP-Error")) << r.text.toStdString();
+        EXPECT_EQ(names(f.record(0).a2l_module), QStringList{ticked});
+    }
 }
 
 // A description longer than its column is cut; hovering it shows it whole.

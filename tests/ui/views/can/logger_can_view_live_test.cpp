@@ -270,6 +270,39 @@ TEST(CanLive, ACutStateTextShowsItselfAsToolTip)
             tabs->setCurrentWidget(w);
     QCoreApplication::processEvents();
     ASSERT_EQ(status->text(), QStringLiteral("CCP/XCP FAULT:CCP Connect..."));
+    // The row has room for it on a page of this width: give it less.
+    status->setMaximumWidth(status->fontMetrics().horizontalAdvance(status->text()) / 2);
+    QCoreApplication::processEvents();
     ASSERT_LT(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
     EXPECT_EQ(vkdtest::toolTipOfWidget(status), status->text());
+}
+
+// After a disconnect the DBC table's values are the last the logger sent, not current ones: they turn grey
+// until the next value comes.
+TEST(CanLive, LiveValuesTurnGreyWhenTheLoggerIsGone)
+{
+    CanPages f(25);
+    f.fl.controller.slotSetAppState(APP_STA_CONN_LOG_OFF); // as if connected
+    addLiveSignal(f, 3);
+    const Model_DBC_Signals* m = f.page(3).dbc_model();
+    int value = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->field_of_column(c) == Model_DBC_Signals::FieldValue)
+            value = c;
+    ASSERT_GE(value, 0);
+    const QModelIndex cell = m->index(0, value);
+    f.feed({LB::canFrame(3, 10, 0x100, bytes({21, 0, 0, 0, 0, 0, 0, 0}))});
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("42"));
+    EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
+
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    f.fl.controller.slotSetAppState(APP_STA_DISCONN);
+    EXPECT_GE(changed.count(), 1); // the view repaints the column
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("42"));
+    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+
+    f.fl.controller.slotSetAppState(APP_STA_CONN_LOG_OFF);
+    f.feed({LB::canFrame(3, 20, 0x100, bytes({22, 0, 0, 0, 0, 0, 0, 0}))});
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("44"));
+    EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
 }

@@ -8,9 +8,11 @@
 #include "model_ethercat.h"
 #include "sim_logger_harness.h"
 #include "terminalstruct.h"
+#include "tooltips.h"
 #include "wait_until.h"
 
 #include <QColor>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -138,6 +140,26 @@ TEST(EthercatPage, DiscoveryCompareAndReset)
     EXPECT_EQ(current->data(current->index(0, 0), Qt::BackgroundRole).value<QColor>(), green);
     EXPECT_EQ(current->data(current->index(1, 0), Qt::BackgroundRole).value<QColor>(), orange);
     EXPECT_EQ(current->data(current->index(2, 0), Qt::BackgroundRole).value<QColor>(), green);
+    // What differs is said (a narrow column cuts both names alike): the orange row's tool tip names both.
+    const QString differs = QStringLiteral("Configured in this row: \"EL3102 Analog Input\"\n"
+                                           "On the bus: \"EL3102 Analog Input 2Ch\"");
+    for (int column = 0; column < current->columnCount(); ++column)
+        EXPECT_EQ(current->data(current->index(1, column), Qt::ToolTipRole).toString(), differs) << column;
+    EXPECT_FALSE(current->data(current->index(0, 1), Qt::ToolTipRole).isValid());
+    // A cut name in the tables shows itself whole when hovered.
+    f.page->resize(1200, 800);
+    f.page->show();
+    auto* configuredView = f.child<QTableView>("tableView_ecat_slaves");
+    configuredView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    configuredView->setColumnWidth(1, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfCell(configuredView, configuredView->model()->index(1, 1)),
+              QStringLiteral("EL3102 Analog Input"));
+    auto* signalView = f.child<QTableView>("tableView_ecat_signals");
+    signalView->setColumnWidth(Model_EtherCAT_Signals::COL_NAME, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vkdtest::toolTipOfCell(signalView, signalView->model()->index(1, Model_EtherCAT_Signals::COL_NAME)),
+              QStringLiteral("Value"));
 
     // A second discovery asks first; Cancel keeps everything.
     f.fl.sim->logger()->clear_received();

@@ -148,13 +148,30 @@ TEST(EthercatSlaveModel, ManufacturersAndComparisonColours)
     EXPECT_EQ(shown.data(shown.index(2, 3), Qt::DisplayRole).toUInt(), 4294967295u);
     EXPECT_FALSE(shown.data(shown.index(0, 0), Qt::BackgroundRole).isValid());
     const QColor orange(255, 184, 64), green(177, 255, 136);
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(compared.data(compared.index(r, 0), Qt::BackgroundRole).value<QColor>(), orange) << r;
+        EXPECT_EQ(compared.data(compared.index(r, 2), Qt::ToolTipRole).toString(),
+                  QStringLiteral("No slave is configured."))
+            << r;
+    }
+    EXPECT_FALSE(shown.data(shown.index(0, 0), Qt::ToolTipRole).isValid());
     addSlave(configured, "Master", 0)->revision = 9; // only names count
     addSlave(configured, "other", 1);
     EXPECT_EQ(compared.data(compared.index(0, 0), Qt::BackgroundRole).value<QColor>(), green);
     EXPECT_EQ(compared.data(compared.index(1, 0), Qt::BackgroundRole).value<QColor>(), orange);
     EXPECT_EQ(compared.data(compared.index(2, 0), Qt::BackgroundRole).value<QColor>(), orange);
+    EXPECT_FALSE(compared.data(compared.index(0, 0), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(compared.data(compared.index(1, 0), Qt::ToolTipRole).toString(),
+              QStringLiteral("Configured in this row: \"other\"\nOn the bus: \"master\""));
+    EXPECT_EQ(compared.data(compared.index(2, 0), Qt::ToolTipRole).toString(),
+              QStringLiteral("No slave is configured in this row."));
+    // Characters that do not show are written out.
+    configured[1]->name = QStringLiteral("master ");
+    EXPECT_EQ(compared.data(compared.index(1, 0), Qt::ToolTipRole).toString(),
+              QStringLiteral("Configured in this row: \"master \"\nOn the bus: \"master\""));
+    configured[1]->name = QStringLiteral("master\t");
+    EXPECT_EQ(compared.data(compared.index(1, 0), Qt::ToolTipRole).toString(),
+              QStringLiteral("Configured in this row: \"master\\x09\"\nOn the bus: \"master\""));
     EXPECT_EQ(shown.headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Revision"));
     qDeleteAll(configured);
     qDeleteAll(current);

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 
 using ethtest::EthPage;
@@ -208,19 +207,13 @@ TEST(EthernetImport, RealFileThroughTheLoader)
 // The A2L file the README's first steps name for the Ethernet page imports there: the DAQ strategy comes next.
 TEST(EthernetImport, TheReadmesExampleImports)
 {
-    QFile readme(vkdtest::repositoryPath(QStringLiteral("README.md")));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QRegularExpression a2l(QStringLiteral("`(tests/fixtures/a2l/[^`]+\\.a2l)`"));
-    QRegularExpressionMatchIterator examples = a2l.globalMatch(QString::fromUtf8(readme.readAll()));
-    QStringList paths;
-    while (examples.hasNext())
-        paths << examples.next().captured(1);
+    const QStringList paths = vkdtest::readmeExamples(QStringLiteral("a2l"));
     ASSERT_EQ(paths.size(), 2) << qPrintable(paths.join(QLatin1Char(' '))); // the CAN page's, then this page's
 
     EthPage f(151);
     FakePrompter prompter;
     FakeFileDialogs files;
-    files.answers << vkdtest::repositoryPath(paths[1]);
+    files.answers << paths[1];
     QSignalSpy finished(&f.page->get_a2l_loader(), &LoadA2lAsync::loadFinished);
     f.ui().pushButton_load_a2l_file->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));

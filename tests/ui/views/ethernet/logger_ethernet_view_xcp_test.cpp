@@ -2,6 +2,7 @@
 // logger applies, live values with and without a DAQ view, offline and against the simulated logger.
 #include "data_handler_class.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
+#include "elidinglabel.h"
 #include "eth_frame_class.h"
 #include "ethernet_page_fixture.h"
 #include "ethernet_test_support.h"
@@ -25,33 +26,51 @@ void selectRows(EthPage& f, const QList<int>& rows)
 
 } // namespace
 
+// The state shows as plain text in its colour: an eliding label never shows markup, and an error follows the
+// state on the same line.
 TEST(EthernetXcp, StateLabel)
 {
     struct Case {
         int8_t s, a, b, e;
         const char* label;
+        const char* colour; // empty: the label's usual text colour
     };
     const Case cases[] = {
-        {8, 0, -1, -1, "<font color='green'>DAQ Running 0  </font>"},
-        {5, 1, 2, 0x47, "<font color='red'>Connect 1 2 <br>Connect failed</font>"},
-        {0, -3, -1, -1, "<font color='black'>Default State -3  </font>"},
-        // Not 0xFF and not above 0x41: red, without an error line.
-        {3, 0, 7, 0, "<font color='red'>Set Local Ip 0 7  </font>"},
-        {11, 0, -1, 0x4B, "<font color='red'>Stop/Retry 0 <br>XERR_EXTERNAL_HSFZ_ACTIVATION_TIMED_OUT</font>"},
-        {-1, 0, -1, -1, "<font color='black'>Unknown state -1 0  </font>"},
-        {16, 0, -1, -1, "<font color='black'>Unknown state 16 0  </font>"},
-        {8, 0, -1, 0x4C, "<font color='red'>DAQ Running 0 <br>Unknown error 0x4C</font>"},
-        {8, 0, -1, 0x7F, "<font color='red'>DAQ Running 0 <br>Unknown error 0x7F</font>"},
-        {8, 0, -1, 0x41, "<font color='red'>DAQ Running 0  </font>"},
+        {8, 0, -1, -1, "DAQ Running 0", "green"},
+        {5, 1, 2, 0x47, "Connect 1 2 - Connect failed", "red"},
+        {0, -3, -1, -1, "Default State -3", ""},
+        // Not 0xFF and not above 0x41: red, without an error text.
+        {3, 0, 7, 0, "Set Local Ip 0 7", "red"},
+        {11, 0, -1, 0x4B, "Stop/Retry 0 - XERR_EXTERNAL_HSFZ_ACTIVATION_TIMED_OUT", "red"},
+        {-1, 0, -1, -1, "Unknown state -1 0", ""},
+        {16, 0, -1, -1, "Unknown state 16 0", ""},
+        {8, 0, -1, 0x4C, "DAQ Running 0 - Unknown error 0x4C", "red"},
+        {8, 0, -1, 0x7F, "DAQ Running 0 - Unknown error 0x7F", "red"},
+        {8, 0, -1, 0x41, "DAQ Running 0", "red"},
     };
     EthPage f(120);
+    QLabel* label = f.ui().label_xcp_status;
+    const QColor usual = label->palette().color(QPalette::WindowText);
+    f.page->resize(1366, 768);
+    f.page->show();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         f.page->slotEthXcpNfos(0, c.s, c.a, c.b, c.e);
-        EXPECT_EQ(f.ui().label_xcp_status->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), *c.colour ? QColor(c.colour) : usual);
     }
     // Another port's state leaves the label alone.
     f.page->slotEthXcpNfos(1, 8, 0, -1, -1);
-    EXPECT_EQ(f.ui().label_xcp_status->text(), QString::fromLatin1(cases[std::size(cases) - 1].label));
+    EXPECT_EQ(label->text(), QString::fromLatin1(cases[std::size(cases) - 1].label));
+    // Drawn as it reads: what the label paints holds no markup, and the file name beside it keeps its room.
+    f.page->slotEthXcpNfos(0, 2, 1, 0, -1);
+    f.ui().labelLoadedA2lFileName->setText(QStringLiteral("xcp_eth.a2l - XCP_ETH_ECU"));
+    f.ui().tabWidget->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(label->text().contains(QLatin1Char('<')));
+    EXPECT_FALSE(static_cast<ElidingLabel*>(label)->isCut());
+    EXPECT_FALSE(static_cast<ElidingLabel*>(f.ui().labelLoadedA2lFileName)->isCut());
 }
 
 TEST(EthernetXcp, EnableAndDisableSendTheSwitchOnly)
@@ -82,9 +101,11 @@ TEST(EthernetXcp, DisableShowsDotsUntilTheRecordReturns)
     EthPage f(122, true, [](SimKnobs& k) { k.no_record_ack = true; });
     f.fl.expectSilence();
     f.setRecord([](StreamingClass_Cfg_Ethernet& r) { r.set_module_selection(1); });
+    const QColor usual = f.ui().label_xcp_status->palette().color(QPalette::WindowText);
     f.page->slotEthXcpNfos(0, 8, 0, -1, -1);
     f.ui().pushButton_xcp_disable->click();
     EXPECT_EQ(f.ui().label_xcp_status->text(), QStringLiteral("..."));
+    EXPECT_EQ(f.ui().label_xcp_status->palette().color(QPalette::WindowText), usual); // no longer green
 }
 
 TEST(EthernetXcp, RemovingMeasurements)
@@ -207,8 +228,7 @@ TEST(EthernetXcp, StreamedFramesAndStatesFromTheLogger)
     QSignalSpy forwarded(f.page.get(), &Logger_Ethernet_View::sigEthFrameForwarder);
     // Nothing streams while XCP is off in the logger's record.
     f.ui().pushButton_xcp_enable->click();
-    ASSERT_TRUE(vkdtest::wait_until(
-        [&] { return f.ui().label_xcp_status->text() == "<font color='green'>DAQ Running 0 7  </font>"; }));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return f.ui().label_xcp_status->text() == "DAQ Running 0 7"; }));
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.record().get_a2l_module().measurements[0]->value == 41.0; }));
     EXPECT_GE(forwarded.count(), 1);
     EXPECT_DOUBLE_EQ(f.record().get_a2l_module().measurements[3]->value, 47.0);

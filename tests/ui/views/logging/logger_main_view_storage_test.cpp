@@ -97,7 +97,9 @@ TEST(LoggerMainViewStorage, ListsTheLoggersFilesWithTheirSizes)
     EXPECT_TRUE(p.warnings().isEmpty()) << p.warnings().join(QLatin1Char('|')).toStdString();
     // The logger lists in name order; the table shows the reply reversed.
     EXPECT_EQ(p.column(0), (QStringList{QStringLiteral("d.rld"), QStringLiteral("b,c.rld"), QStringLiteral("a.rld")}));
-    EXPECT_EQ(p.column(1), (QStringList{QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(p.column(1),
+              (QStringList{QStringLiteral("5.0 MiB"), QStringLiteral("1.0 MiB"), QStringLiteral("1023.9 KiB")}));
+    EXPECT_EQ(p.table()->horizontalHeaderItem(1)->text(), QStringLiteral("Size"));
     EXPECT_EQ(p.table()->item(0, 1)->data(Qt::UserRole).toLongLong(), 5 * 1048576 + 7);
     EXPECT_TRUE(p.w<QLabel>("label_free_disc_space")->text().contains(QLatin1String(" [")));
     EXPECT_TRUE(p.w<QPushButton>("pushButton_select_all_files_less_than_mb")->isEnabled());
@@ -186,7 +188,7 @@ TEST(LoggerMainViewStorage, TheSimulatedLoggersKnobsForTheListAndTheStorage)
     p.w<QPushButton>("pushButton_refresh_storage")->click();
     EXPECT_TRUE(p.warnings().isEmpty());
     EXPECT_EQ(p.w<QLabel>("label_free_disc_space")->text(), QStringLiteral("---"));
-    EXPECT_EQ(p.column(1), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(p.column(1), (QStringList{QStringLiteral("12.0 KiB"), QStringLiteral("10 B")}));
     // The last file keeps its whole size although its line end is missing.
     EXPECT_EQ(p.table()->item(0, 1)->data(Qt::UserRole).toLongLong(), 12345);
 }
@@ -273,7 +275,8 @@ TEST(LoggerMainViewStorage, SelectAllFilesLessThanAskesTheListAndSelectsWholeRow
     const QString dir = logtest::makeFiles(QStringLiteral("files"), {{QStringLiteral("a.rld"), 1048575},
                                                                      {QStringLiteral("b.rld"), 2097151},
                                                                      {QStringLiteral("c.rld"), 2097152},
-                                                                     {QStringLiteral("d.rld"), 10}});
+                                                                     {QStringLiteral("d.rld"), 10},
+                                                                     {QStringLiteral("e.rld"), 1048576}});
     Env env(20, {}, dir);
     StoragePage p(env);
     ASSERT_TRUE(env.connect());
@@ -286,12 +289,13 @@ TEST(LoggerMainViewStorage, SelectAllFilesLessThanAskesTheListAndSelectsWholeRow
     button->click();
     EXPECT_EQ(env.commands("sys_get_logfiles"), 1);
     EXPECT_EQ(p.selectedNames(), (QStringList{QStringLiteral("d.rld"), QStringLiteral("a.rld")}));
-    EXPECT_TRUE(p.table()->item(0, 1)->isSelected());
+    EXPECT_TRUE(p.table()->item(1, 1)->isSelected()); // the whole row
 
+    // By the sizes in bytes, whatever the column shows: below 2 MiB.
     spin->setValue(2);
     button->click();
-    EXPECT_EQ(p.selectedNames(),
-              (QStringList{QStringLiteral("d.rld"), QStringLiteral("b.rld"), QStringLiteral("a.rld")}));
+    EXPECT_EQ(p.selectedNames(), (QStringList{QStringLiteral("e.rld"), QStringLiteral("d.rld"), QStringLiteral("b.rld"),
+                                              QStringLiteral("a.rld")}));
     EXPECT_TRUE(p.w<QPushButton>("pushButton_download_selected_logfile")->isEnabled());
 }
 

@@ -60,11 +60,29 @@ TEST(LogFileList, NamesOutsideAsciiStayIntact)
     EXPECT_EQ(f.names, QStringList{QStringLiteral("Fahrt_\u00fc\u20ac.rld")});
 }
 
-TEST(SizeTexts, WholeMibAndFreeStorageBounds)
+// A log's size reads in the unit that suits it, with one decimal cut (not rounded), so that a file shown
+// below 1.0 MiB is below 1 MiB; the free storage in whole units.
+TEST(SizeTexts, LogSizesWithADecimalAndFreeStorageBounds)
 {
-    EXPECT_EQ(size_mib_text(1048575), QStringLiteral("0"));
-    EXPECT_EQ(size_mib_text(1048576), QStringLiteral("1"));
-    EXPECT_EQ(size_mib_text(2097151), QStringLiteral("1"));
+    struct Size {
+        qint64 bytes;
+        const char* text;
+    };
+    const Size sizes[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {230000, "224.6 KiB"},
+        {1048575, "1023.9 KiB"},
+        {1048576, "1.0 MiB"},
+        {2097151, "1.9 MiB"},
+        {5 * 1048576 + 7, "5.0 MiB"},
+        {1073741823, "1023.9 MiB"},
+        {1610612736, "1.5 GiB"},
+        {-1, "-1 B"},
+    };
+    for (const Size& c : sizes)
+        EXPECT_EQ(size_text(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 
     struct Case {
         const char* value;

@@ -1,0 +1,83 @@
+// The CCP and XCP sessions the logger runs on its CAN channels, as they show on the bus and in the live data:
+// every DAQ list's ODTs on the list's CAN identifier at the list's period, and the session's state.
+#include "sim_live_service.h"
+
+#include "live_record_builder.h"
+#include "sim_config_store.h"
+#include "terminalstruct.h"
+
+#include <iterator>
+
+namespace LB = LiveRecordBuilder;
+
+namespace {
+
+constexpr uint8_t kStateRunning = 18; // "CCP Session Active/Running", "XCP Session Active/Running"
+constexpr uint64_t kStateIntervalUs = 100000;
+
+// The period of a DAQ list: its time-unit code (1 µs, 10 µs, ... 1 s, 10 s, 1 min, 1 h, 1 day) times its rate.
+// A code without a unit counts as 10 ms.
+uint64_t periodUs(qint16 unit, qint32 rate)
+{
+    static const uint64_t units[] = {1,       10,       100,         1000,          10000,         100000,
+                                     1000000, 10000000, 60000000ULL, 3600000000ULL, 86400000000ULL};
+    const uint64_t u = unit >= 0 && unit < qint16(std::size(units)) ? units[unit] : 10000;
+    return u * uint64_t(qMax(rate, 1));
+}
+
+// A DAQ list's CAN identifier as the logger's CAN records carry it: bit 31 of the A2L value marks a 29-bit
+// identifier, bit 30 of the record's.
+uint32_t identifierWord(qint32 canId)
+{
+    const uint32_t id = uint32_t(canId);
+    return (id & 0x80000000u) ? (0x40000000u | (id & 0x1FFFFFFFu)) : (id & 0x7FFu);
+}
+
+// Whether a multiple of `period` lies in (before, now].
+bool due(uint64_t before, uint64_t now, uint64_t period)
+{
+    return now / period != before / period;
+}
+
+} // namespace
+
+QByteArray SimLiveService::ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&daq_ids)[12], QByteArray* states)
+{
+    QByteArray out;
+    if (!config)
+        return out;
+    // The lists keep their periods in the logger's time, however late a burst comes.
+    const uint64_t before = session_clock_us;
+    session_clock_us = now_us;
+    const bool stateDue = due(before, session_clock_us, kStateIntervalUs);
+    for (int c = 0; c < 12; ++c) {
+        const StreamingClass_Cfg_CAN& can = config->config()->cfg_can[size_t(c)];
+        const StreamingClass_A2L_Module& module = can.a2l_module;
+        const StreamingClass_A2L_CFG& cfg = module.get_a2l_cfg();
+        if (!can.can_enabled || !module.get_enabled() || cfg.transport != ACTIVE_A2L_IF_CCP_XCP_O_CAN)
+            continue;
+        bool session = false;
+        for (int d = 0; d < cfg.daqs.size(); ++d) {
+            const StreamingClass_A2L_DAQ* daq = cfg.daqs[d];
+            if (!daq || daq->odts.isEmpty() || daq->can_id == 0)
+                continue;
+            session = true;
+            const uint32_t id = identifierWord(daq->can_id);
+            daq_ids[c] << id;
+            if (!due(before, session_clock_us, periodUs(daq->period_unit, daq->period_rate)))
+                continue;
+            // Each data byte counts the list's transfers, so that its measurements change; the PID is the ODT's,
+            // never one that marks an overload.
+            const char sent = char(daq_transfers[(quint64(c) << 32) | quint64(d)]++ & 0xFF);
+            const int length = qBound(2, 1 + int(daq->get_odt_size()), 64);
+            for (const StreamingClass_A2L_ODT* odt : daq->odts) {
+                QByteArray data(length, sent);
+                data[0] = char(odt->pid);
+                out += LB::canFrame(uint8_t(c), uint32_t(now_us), id, data);
+            }
+        }
+        if (session && stateDue && states)
+            *states += LB::ccpXcpStatusFrame(uint8_t(c), kStateRunning, 0);
+    }
+    return out;
+}
