@@ -81,7 +81,8 @@ public:
     void remove_unassigned_measurements();
 
     // Live decoding of CCP/XCP DTOs (defined in streamingclass_a2l_module_live.cpp): gathers the bytes of every
-    // measurement selected by the mask (shares a bit with its selection flags) from the messages, converts
+    // measurement selected by the mask (shares a bit with its selection flags) from the messages (on a CAN
+    // transport only CAN frames on a DAQ list's identifier count for that list), converts
     // each one that is complete and returns them, each name once, in completion order. Writes only the
     // measurements' live state, the DAQ lists' overload state and byte 0 of a DTO that carries an XCP
     // overload indication. GUI thread only.

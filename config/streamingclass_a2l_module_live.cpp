@@ -1,6 +1,7 @@
 // Live decoding of CCP/XCP data transfer objects (DTOs) into measurement values.
 //
-// A DTO is one message whose byte 0 is an ODT's PID and whose following bytes are the ODT's elements in order.
+// A DTO is one message whose byte 0 is an ODT's PID and whose following bytes are the ODT's elements in order;
+// on CAN it comes on its DAQ list's identifier.
 // Each call finds the DAQ list and ODT of every message by its PID, gathers each measurement's bytes into its
 // run-time members (which persist from call to call, so a value split over several DTOs completes even across
 // batches) and converts every measurement whose bytes are complete. GUI thread only.
@@ -10,6 +11,7 @@
 #include "streamingclass_a2l_module.h"
 
 #include "bitextract.h"
+#include "can_msg_class.h"
 #include "rawmessagebaseclass.h"
 #include "streamingclass_a2l_conversion.h"
 
@@ -27,6 +29,18 @@ std::vector<quint8>& overloadList()
 {
     static std::vector<quint8> list;
     return list;
+}
+
+// Whether a CAN frame is a transfer of the DAQ list: on CAN a list's transfers come on its own identifier (bit
+// 31 of the list's marks a 29-bit one), and a frame of another message whose first byte happens to be a PID is
+// none. A list without an identifier takes any frame.
+bool carriesTransfersOf(const CAN_Msg_Class& frame, const StreamingClass_A2L_DAQ& daq)
+{
+    const quint32 id = quint32(daq.can_id);
+    if (id == 0)
+        return true;
+    const bool extended = (id & 0x80000000u) != 0;
+    return (frame.extended_id != 0) == extended && frame.id == (id & (extended ? 0x1FFFFFFFu : 0x7FFu));
 }
 
 bool overloadCheckApplies(const StreamingClass_A2L_CFG& cfg)
@@ -135,16 +149,18 @@ StreamingClass_A2L_Module::extract_live_values(const QList<RawMessageBaseClass*>
     const bool checkOverload = overloadCheckApplies(a2l_cfg);
     std::vector<quint8>& overloads = overloadList();
 
+    const bool onCan = a2l_cfg.transport == ACTIVE_A2L_IF_CCP_XCP_O_CAN;
     for (RawMessageBaseClass* msg : messages) {
         if (!msg || msg->get_size() < 1 || !msg->get_data())
             continue;
         quint8* bytes = msg->get_data();
         const int size = msg->get_size();
+        const auto* frame = onCan ? dynamic_cast<const CAN_Msg_Class*>(msg) : nullptr;
 
         for (int d = 0; d < a2l_cfg.daqs.size(); ++d) {
             StreamingClass_A2L_DAQ* daq = a2l_cfg.daqs[d];
             const int odtCount = daq->odts.size();
-            if (odtCount == 0)
+            if (odtCount == 0 || (frame && !carriesTransfersOf(*frame, *daq)))
                 continue;
             const int first = daq->first_pid;
 

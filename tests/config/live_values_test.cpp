@@ -243,3 +243,46 @@ TEST(LiveValues, HelperBytePositionAbove63IsDropped)
 }
 
 } // namespace
+
+// On CAN a DAQ list's transfers come on the list's identifier: a frame of another message whose first byte
+// happens to be a PID (or a PID with the overload bit) is neither decoded nor taken for an overload.
+TEST(LiveValues, OnCanOnlyTheListsIdentifierCarriesItsTransfers)
+{
+    struct Case {
+        const char* what;
+        quint32 id;
+        bool extended;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"the list's 11-bit identifier", 0x300, false, true},
+        {"another identifier", 0x1A3, false, false},
+        {"the same number, 29-bit", 0x300, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Module mod({measurement("m1", A2L_UBYTE)}, {{5, {{5, {{1, {"m1"}}}}}}});
+        mod.mod.a2l_cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
+        mod.mod.a2l_cfg.daqs[0]->can_id = 0x300;
+        for (const int pid : {0x85, 0x05}) {
+            CAN_Msg_Class frame;
+            const uint8_t bytes[] = {uint8_t(pid), 10};
+            frame.set_from_record(0, c.id, bytes, 2);
+            frame.extended_id = c.extended ? 1 : 0;
+            mod.m(0)->value = 0.0;
+            const auto got = mod.mod.extract_live_values(QList<RawMessageBaseClass*>{&frame}, 0x02);
+            EXPECT_EQ(got.size(), c.decoded ? 1 : 0) << pid;
+            EXPECT_DOUBLE_EQ(mod.m(0)->value, c.decoded ? 21.0 : 0.0) << pid;
+            EXPECT_EQ(mod.mod.a2l_cfg.daqs[0]->get_overload_state(), c.decoded && pid == 0x85 ? 1 : 0) << pid;
+        }
+    }
+    // A 29-bit identifier is marked by bit 31 of the list's.
+    Module mod({measurement("m1", A2L_UBYTE)}, {{5, {{5, {{1, {"m1"}}}}}}});
+    mod.mod.a2l_cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
+    mod.mod.a2l_cfg.daqs[0]->can_id = qint32(0x80000000u | 0x18FF0301u);
+    CAN_Msg_Class frame;
+    const uint8_t bytes[] = {0x05, 10};
+    frame.set_from_record(0, 0x18FF0301u, bytes, 2);
+    frame.extended_id = 1;
+    EXPECT_EQ(mod.mod.extract_live_values(QList<RawMessageBaseClass*>{&frame}, 0x02).size(), 1);
+}

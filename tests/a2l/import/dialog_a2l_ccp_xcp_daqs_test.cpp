@@ -270,11 +270,12 @@ TEST(DialogDaqDetails, ConvertedValueTexts)
         auto* daq = addDaq(module, "D", 0, 8, 7, 0x100, 0x20);
         addOdt(*daq, {4}, {{"M"}}, 0x100);
         Dialog_A2L_CCP_XCP_DAQs dialog(nullptr, &module);
-        auto dto = canFrame(floatDto(0x20, c.value));
+        // On the DAQ list's own identifier, as the slave sends its transfers.
+        auto dto = canFrame(floatDto(0x20, c.value), 0x100);
         dialog.slotReceiveLiveData({dto.get()});
         EXPECT_EQ(field(dialog, "lineEdit_compu_method_calculated_value"), c.text) << c.conversion;
         // A batch without a value for the shown measurement leaves the text.
-        auto other = canFrame({0x21, 0});
+        auto other = canFrame({0x21, 0}, 0x100);
         dialog.slotReceiveLiveData({other.get()});
         EXPECT_EQ(field(dialog, "lineEdit_compu_method_calculated_value"), c.text);
     }
