@@ -397,46 +397,34 @@ TEST(DialogDbcSignalSelector, FormTexts)
 
 } // namespace
 
-// A description longer than its column is cut; hovering it shows it whole.
+// A description cut in its row, because it is longer than its column or has several lines (a DBC comment over
+// lines, of which the row shows the first), shows itself whole when hovered.
 TEST(DialogDbcSignalSelector, ACutDescriptionShowsItselfAsToolTip)
 {
-    // The last column stretches to the dialog's edge: longer than any screen.
-    const QString longText = QStringLiteral("Coolant temperature at the engine outlet, filtered over 200 ms. ").repeated(8);
-    SignalList signalsRead;
-    signalsRead.add(makeSignal(0x100, QStringLiteral("EngineTemp")))->description = longText;
-    StreamingClass_Cfg_CAN channel;
-    OpenDialog d(&channel, &signalsRead.list);
-    d->resize(1000, 600);
-    d->show();
-    QTableView* table = d.table();
-    QAbstractItemModel* m = table->model();
-    int column = -1;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Description"))
-            column = c;
-    ASSERT_GE(column, 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vkdtest::toolTipOfCell(table, m->index(0, column)), longText);
-}
-
-// A description of several lines (a DBC comment over lines) shows its first line only in its row: hovering it
-// shows it whole.
-TEST(DialogDbcSignalSelector, ADescriptionOfSeveralLinesShowsItselfAsToolTip)
-{
-    const QString lines = QStringLiteral("Coolant\ntemperature,\n  measured at the outlet");
-    SignalList signalsRead;
-    signalsRead.add(makeSignal(0x100, QStringLiteral("EngineTemp")))->description = lines;
-    StreamingClass_Cfg_CAN channel;
-    OpenDialog d(&channel, &signalsRead.list);
-    d->resize(1000, 600);
-    d->show();
-    QTableView* table = d.table();
-    QAbstractItemModel* m = table->model();
-    int column = -1;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Description"))
-            column = c;
-    ASSERT_GE(column, 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vkdtest::toolTipOfCell(table, m->index(0, column)), lines);
+    const struct {
+        const char* what;
+        QString description;
+    } cases[] = {
+        // The last column stretches to the dialog's edge: longer than any screen.
+        {"long", QStringLiteral("Coolant temperature at the engine outlet, filtered over 200 ms. ").repeated(8)},
+        {"several lines", QStringLiteral("Coolant\ntemperature,\n  measured at the outlet")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignalList signalsRead;
+        signalsRead.add(makeSignal(0x100, QStringLiteral("EngineTemp")))->description = c.description;
+        StreamingClass_Cfg_CAN channel;
+        OpenDialog d(&channel, &signalsRead.list);
+        d->resize(1000, 600);
+        d->show();
+        QTableView* table = d.table();
+        QAbstractItemModel* m = table->model();
+        int column = -1;
+        for (int col = 0; col < m->columnCount(); ++col)
+            if (m->headerData(col, Qt::Horizontal).toString() == QLatin1String("Description"))
+                column = col;
+        ASSERT_GE(column, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vkdtest::toolTipOfCell(table, m->index(0, column)), c.description);
+    }
 }
