@@ -129,7 +129,6 @@ void CMD_Handler_Class::prepare_connect(const QHostAddress& address)
 
 void CMD_Handler_Class::on_connected()
 {
-    socket_connected.store(true);
     connection_up = true;
     // The handshake's round trip is the first thing known of the network's.
     slowest_reply_ms.store(attempt->connect_ms());
@@ -172,13 +171,7 @@ void CMD_Handler_Class::cancel_waits()
     cancel_generation.fetch_add(1);
     QMetaObject::invokeMethod(
         this, [this] { attempt->cancel(); }, Qt::QueuedConnection);
-    std::shared_ptr<Call> call;
-    {
-        std::lock_guard<std::mutex> lock(wait_mutex);
-        call = on_wire;
-    }
-    if (call)
-        finish(call, STATUS_CANCELLED);
+    finish_on_wire(STATUS_CANCELLED);
 }
 
 void CMD_Handler_Class::set_other_channel_counter(std::function<qint64()> counter)

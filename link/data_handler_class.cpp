@@ -77,7 +77,6 @@ void Data_Handler_Class::connect_finished(bool connected)
     if (!connected)
         last_error = attempt->error_text();
     connect_error.store(connected ? QAbstractSocket::UnknownSocketError : attempt->error_code());
-    socketConnected.store(connected);
 }
 
 bool Data_Handler_Class::socket_connect(QHostAddress address, quint16 port)
