@@ -2,6 +2,7 @@
 
 #include "cmd_response.h"
 #include "connect_attempt.h"
+#include "link_timeouts.h"
 #include "link_wait.h"
 
 #include <QDebug>
@@ -69,6 +70,7 @@ void CMD_Handler_Class::run()
 void CMD_Handler_Class::init_socket_and_timers()
 {
     last_error.clear();
+    frame_timeout_ms.store(linktime::scaled(DEFAULT_FRAME_TIMEOUT_MS));
     streaming_prot_seq.store(120);
     cmd_seq.store(120);
     tcp_socket = new QTcpSocket(this);
@@ -132,19 +134,20 @@ void CMD_Handler_Class::on_connected()
     connection_up = true;
     // The handshake's round trip is the first thing known of the network's.
     slowest_reply_ms.store(attempt->connect_ms());
-    keep_alive_timer->start(keep_alive_ms.load());
+    keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
     last_heard_ms = now_ms();
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         other_channel_bytes = other_channel_counter ? other_channel_counter() : 0;
     }
-    silence_timer->start(std::max(50, std::min(1000, keep_alive_ms.load() / 4)));
+    silence_timer->start(
+        std::max(linktime::scaled(50), std::min(linktime::scaled(1000), linktime::scaled(keep_alive_ms.load()) / 4)));
 }
 
 bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
 {
     prepare_connect(address);
-    return attempt->start_and_wait(address, port, connect_timeout_ms.load());
+    return attempt->start_and_wait(address, port, linktime::scaled(connect_timeout_ms.load()));
 }
 
 bool CMD_Handler_Class::connect_and_wait(const QHostAddress& address, ushort port)
@@ -159,7 +162,7 @@ bool CMD_Handler_Class::connect_and_wait(const QHostAddress& address, ushort por
         this,
         [this, address, port] {
             prepare_connect(address);
-            attempt->start(address, port, connect_timeout_ms.load());
+            attempt->start(address, port, linktime::scaled(connect_timeout_ms.load()));
             return attempt;
         },
         [this] { return connection_up; }, QStringLiteral("Connecting to the logger at %1").arg(address.toString()),
@@ -309,11 +312,13 @@ int CMD_Handler_Class::effective_timeout(int timeout_ms) const
 {
     if (timeout_ms <= 0)
         return timeout_ms;
+    const int asked = linktime::scaled(timeout_ms);
     // Twice the slowest round trip, with half the caller's time as a margin for the logger's own work.
-    const int adapted = std::min(MAX_ADAPTED_TIMEOUT_MS, 2 * slowest_reply_ms.load() + timeout_ms / 2);
+    const int adapted =
+        std::min(linktime::scaled(MAX_ADAPTED_TIMEOUT_MS), 2 * slowest_reply_ms.load() + asked / 2);
     if (replies.load() == 0)
-        return std::max({timeout_ms, first_reply_ms.load(), adapted});
-    return std::max(timeout_ms, adapted);
+        return std::max({asked, linktime::scaled(first_reply_ms.load()), adapted});
+    return std::max(asked, adapted);
 }
 
 void CMD_Handler_Class::start_send(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms)
@@ -326,7 +331,7 @@ void CMD_Handler_Class::start_send(const std::shared_ptr<Call>& call, const QByt
         [this, call, frame, timeout_ms] {
             call->sent_ms = now_ms();
             cmd_response_timer->start(timeout_ms);
-            keep_alive_timer->start(keep_alive_ms.load());
+            keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
             write_data(new QByteArray(frame));
         },
         Qt::BlockingQueuedConnection);
@@ -472,7 +477,7 @@ void CMD_Handler_Class::check_silence()
         last_heard_ms = now_ms();
     }
     const qint64 silent_ms = now_ms() - last_heard_ms;
-    if (silent_ms <= qint64(SILENT_PERIODS) * keep_alive_ms.load())
+    if (silent_ms <= qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load()))
         return;
     const QString address = peer().toString();
     const QString seconds = QString::number(double(silent_ms) / 1000.0, 'f', 0);

@@ -371,6 +371,61 @@ TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
     }
 }
 
+// Whatever ends a transfer, the text names the logger's address and the file, so that a user who fetches from
+// several loggers knows which fetch failed; a host that answers with something other than the file is named as
+// no VKD logger.
+TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
+{
+    const int size = 3 * 1024 * 1024 + 17;
+    struct Case {
+        const char* what;
+        std::function<void(SimKnobs::Files&)> knobs; // null: a web server answers on the file port instead
+        qint64 listed;
+        QString notALogger; // the whole text for a host that is no logger
+    };
+    const Case cases[] = {
+        {"reset after k bytes", [](SimKnobs::Files& f) { f.reset_after = 1500248; }, size, QString()},
+        {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1500248; }, size, QString()},
+        {"stall after k bytes", [](SimKnobs::Files& f) { f.stall_after = 1500248; }, size, QString()},
+        {"more than listed", [](SimKnobs::Files& f) { f.extra_bytes = 1; }, size, QString()},
+        {"missing on the logger", [](SimKnobs::Files& f) { f.close_after = 0; }, size, QString()},
+        {"a web server", nullptr, size,
+         QStringLiteral("The host at %1, port 9999 did not answer as a VKD logger when asked for LOG0001.rld (it "
+                        "sent \"HTTP/1.1 400 Bad Request\").")},
+    };
+    int n = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QHostAddress host = address(n++);
+        std::unique_ptr<OneFileLogger> logger;
+        std::unique_ptr<vkdtest::HttpServerStandIn> web;
+        const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
+        QDir(localDir).removeRecursively();
+        QDir().mkpath(localDir);
+        if (c.knobs) {
+            logger = std::make_unique<OneFileLogger>(n - 1, QStringLiteral("LOG0001.rld"), size, c.knobs);
+            ASSERT_TRUE(logger->sim.started());
+        } else {
+            web = std::make_unique<vkdtest::HttpServerStandIn>(host, QList<quint16>{9999});
+            ASSERT_TRUE(web->start_listening());
+        }
+        TcpFileClient client;
+        client.set_inactivity_timeout_ms(1000);
+        const QString local = localDir + QStringLiteral("/LOG0001.rld");
+        const Outcome o = fetch(client, host, QStringLiteral("LOG0001.rld"), c.listed, local);
+        EXPECT_FALSE(o.success);
+        EXPECT_EQ(o.finishedCount, 1);
+        if (!c.notALogger.isEmpty()) {
+            EXPECT_EQ(o.text.toStdString(), c.notALogger.arg(host.toString()).toStdString());
+        } else {
+            EXPECT_FALSE(o.text.contains(QStringLiteral("VKD logger"))) << o.text.toStdString();
+        }
+        EXPECT_TRUE(o.text.contains(host.toString())) << o.text.toStdString();
+        EXPECT_TRUE(o.text.contains(QStringLiteral("LOG0001.rld"))) << o.text.toStdString();
+        EXPECT_TRUE(filesIn(localDir).isEmpty());
+    }
+}
+
 // A partial file that a killed program left beside the file goes when that file is downloaded again; a partial
 // file of another name stays.
 TEST(TcpFileClient, AStalePartialFileOfTheSameNameGoes)

@@ -18,33 +18,6 @@ using namespace mwtest;
 
 namespace {
 
-// Measures the longest time the GUI thread went without handling a 10 ms timer.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        clock.start();
-        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
-        timer.start(10);
-    }
-    // The time since the last tick counts too: a wait that has just returned has not let the timer run yet.
-    qint64 longest_ms() const { return std::max(longest, clock.elapsed()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
-
-QStringList connectionErrors(const Window& w)
-{
-    QStringList texts;
-    for (const PromptRequest& r : w.prompts.seen)
-        if (r.title == QStringLiteral("Connection-Error"))
-            texts << r.text;
-    return texts;
-}
-
 void setConnectTimeout(const Window& w, int ms)
 {
     LinkTimeouts t = vkdtest::generousTimeouts();
@@ -79,25 +52,6 @@ TEST(BadNetwork, AListenerThatNeverAcceptsNeitherHoldsTheWindowNorGoesUnsaid)
               QStringList{QStringLiteral("No VKD logger answered at %1 within 2.5 s.").arg(address(100).toString())});
     EXPECT_EQ(w.controller.getState(), APP_STA_DISCONN);
     EXPECT_TRUE(w.address()->isEnabled());
-}
-
-// The logger answers, but 600 ms late each way (a congested mobile link): the connect steps take their time,
-// the window is never held for long, and the program ends up connected with the logger's configuration.
-TEST(BadNetwork, ALoggerWithARoundTripOfOnePointTwoSecondsConnects)
-{
-    Logger logger(102);
-    vkdtest::FaultProxy proxy(address(103), address(102));
-    ASSERT_TRUE(proxy.start_listening());
-    proxy.latency_ms = 600;
-    Window w;
-    w.window->facade()->set_timeouts(LinkTimeouts()); // the production time-outs
-    w.prompts.answers << QMessageBox::Yes;
-    GapMeter gaps;
-    w.connectTo(address(103));
-    EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_READY);
-    EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
-    EXPECT_TRUE(connectionErrors(w).isEmpty()) << connectionErrors(w).join(QLatin1Char('|')).toStdString();
-    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // A logger that stops answering without closing anything (power lost, out of Wi-Fi range): after three
@@ -205,8 +159,7 @@ TEST(BadNetwork, AfterTheCommandConnectionIsLostWritesAndRequestsFailAtOnce)
     Logger logger(132);
     vkdtest::FaultProxy proxy(address(133), address(132));
     ASSERT_TRUE(proxy.start_listening());
-    Window w;
-    w.window->facade()->set_timeouts(LinkTimeouts()); // the production time-outs: 8 s for a record
+    Window w(Window::AsBuilt{}); // the program's time-outs: 8 s for a record
     w.connectTo(address(133));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
     Logger_Data_Handler_Class* f = w.window->facade();

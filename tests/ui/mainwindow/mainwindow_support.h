@@ -12,12 +12,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -39,8 +42,15 @@ public:
 
 class Window {
 public:
+    // The link as the program builds it: the test sets no time-out, so the link has the program's own.
+    struct AsBuilt {};
+
     // `settingsContent` null: no settings file at all.
-    explicit Window(const char* settingsContent = nullptr)
+    explicit Window(const char* settingsContent = nullptr) : Window(settingsContent, true) {}
+    explicit Window(AsBuilt, const char* settingsContent = nullptr) : Window(settingsContent, false) {}
+
+private:
+    Window(const char* settingsContent, bool generousTimeouts)
     {
         settingsPath = vkdtest::outputPath(QStringLiteral("usr_settings.ini"));
         QFile::remove(settingsPath);
@@ -61,8 +71,11 @@ public:
         window = std::make_unique<MainWindow>(nullptr, &controller, QStringLiteral("MainWindow"));
         window->registerAtController();
         // Generous enough for a loaded test machine; tests of a silent logger shorten them.
-        window->facade()->set_timeouts(vkdtest::generousTimeouts());
+        if (generousTimeouts)
+            window->facade()->set_timeouts(vkdtest::generousTimeouts());
     }
+
+public:
     // For tests in which the logger stays silent on purpose: the wait for it need not be long.
     void expectSilence() { window->facade()->set_timeouts(vkdtest::silentLoggerTimeouts()); }
     ~Window()
@@ -132,6 +145,34 @@ public:
     StateRecorder recorder{&controller};
     std::unique_ptr<MainWindow> window;
     QString settingsPath;
+};
+
+// The texts of the "Connection-Error" boxes shown so far, in order.
+inline QStringList connectionErrors(const Window& w)
+{
+    QStringList texts;
+    for (const PromptRequest& r : w.prompts.seen)
+        if (r.title == QStringLiteral("Connection-Error"))
+            texts << r.text;
+    return texts;
+}
+
+// Measures the longest time the GUI thread went without handling a 10 ms timer.
+class GapMeter {
+public:
+    GapMeter()
+    {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
+        timer.start(10);
+    }
+    // The time since the last tick counts too: a wait that has just returned has not let the timer run yet.
+    qint64 longest_ms() const { return std::max(longest, clock.elapsed()); }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 longest = 0;
 };
 
 // A simulated logger on its own address of this folder's block, with the knobs given.
