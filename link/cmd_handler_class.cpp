@@ -12,21 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-// What a host that is no logger sent first, as far as it can be shown in a sentence.
-QString printable_start(const QByteArray& bytes)
-{
-    QString text;
-    for (char c : bytes.left(40)) {
-        const uchar u = uchar(c);
-        if (u == '\r' || u == '\n')
-            break;
-        text += (u >= 0x20 && u < 0x7F) ? QChar(u) : QChar(u'?');
-    }
-    return text.trimmed();
-}
-} // namespace
-
 CMD_Handler_Class::CMD_Handler_Class() : QThread(nullptr)
 {
     // Argument types of the queued signals and of the slots invoked by name from the GUI thread.
@@ -238,8 +223,8 @@ void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
     if (was_up) // an error of a connect attempt is the attempt's result, not a lost connection
-        connection_lost(as_seen_from_host(
-            QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text), text));
+        connection_lost(
+            as_seen_from_host(QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text)));
 }
 
 void CMD_Handler_Class::cmd_response_timeout_occured()
@@ -359,24 +344,47 @@ std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, u
             cancelled_last.store(true);
             return call;
         }
-        if (!socket_connected.load() || on_wire) {
+        frame = take_wire(call, type, payload);
+        if (frame.isEmpty()) {
             last_status.store(STATUS_NO_WIRE);
             return nullptr;
         }
-        std::atomic<uint16_t>& counter = kind == PENDING_TEXT ? cmd_seq : streaming_prot_seq;
-        uint16_t seq = uint16_t(counter.load() + 1);
-        if (seq == 0)
-            seq = 1;
-        counter.store(seq);
-        call->seq = seq;
-        on_wire = call;
-        frame = cmd_frame::build_frame(type, seq, payload);
     }
     start_send(call, frame, effective_timeout(timeout_ms));
     wait_locked([&] { return call->status != 0; }, what);
     last_status.store(call->status);
     cancelled_last.store(call->status == STATUS_CANCELLED);
     return call;
+}
+
+QByteArray CMD_Handler_Class::take_wire(const std::shared_ptr<Call>& call, uint8_t type, const QByteArray& payload)
+{
+    if (!socket_connected.load() || on_wire)
+        return QByteArray();
+    std::atomic<uint16_t>& counter = call->kind == PENDING_TEXT ? cmd_seq : streaming_prot_seq;
+    uint16_t seq = uint16_t(counter.load() + 1);
+    if (seq == 0)
+        seq = 1;
+    counter.store(seq);
+    call->seq = seq;
+    on_wire = call;
+    return cmd_frame::build_frame(type, seq, payload);
+}
+
+bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_ms)
+{
+    auto call = std::make_shared<Call>();
+    call->kind = PENDING_TEXT;
+    QByteArray frame;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        frame = take_wire(call, cmd_frame::TYPE_TEXT, cmd);
+    }
+    if (frame.isEmpty())
+        return false;
+    // Only the hop that arms the timers and writes: nothing here waits for the logger.
+    start_send(call, frame, effective_timeout(timeout_ms));
+    return true;
 }
 
 QByteArray CMD_Handler_Class::send_cmd(const QByteArray& cmd, int timeout_ms)
@@ -487,19 +495,23 @@ void CMD_Handler_Class::check_silence()
                      true);
 }
 
-QString CMD_Handler_Class::as_seen_from_host(const QString& reason, const QString& detail_if_silent) const
+QString CMD_Handler_Class::as_seen_from_host(const QString& reason) const
 {
-    if (answered.load())
+    // Only what the host sent can show that it is no logger: one that sent nothing before its connection was
+    // reset or closed has lost that connection, however slow its first reply.
+    if (answered.load() || first_bytes.isEmpty())
         return reason;
-    const QString sent = printable_start(first_bytes);
-    const QString detail = sent.isEmpty() ? detail_if_silent : QStringLiteral("it sent \"%1\"").arg(sent);
+    const QString sent = shown_start_of(first_bytes);
+    const QString detail = sent.isEmpty()
+                               ? QStringLiteral("it sent %1 bytes that are no reply frame").arg(first_bytes.size())
+                               : QStringLiteral("it sent \"%1\"").arg(sent);
     return QStringLiteral("The host at %1 did not answer as a VKD logger (%2).").arg(peer().toString(), detail);
 }
 
 void CMD_Handler_Class::drop_out_of_step(const QString& reason, bool as_is)
 {
     // Any fault of a host that never sent a frame is that it is no logger.
-    const QString text = as_is ? reason : as_seen_from_host(reason, reason);
+    const QString text = as_is ? reason : as_seen_from_host(reason);
     qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(text));
     frame_timer->stop();
     cmd_response_timer->stop();

@@ -30,12 +30,10 @@ QHostAddress dialogAddress(int n)
     return vkdtest::loopback(vkdtest::LoopbackBlock::Download, 100 + n);
 }
 
+// A raw log of `size` bytes served from `dir`.
 void serve(const QString& dir, const QString& name, int size)
 {
-    QDir().mkpath(dir);
-    QFile f(dir + QLatin1Char('/') + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray(size, 'r'));
+    dltest::servedFile(dir, name, size);
 }
 
 QString text(QDialog& d, const char* label)
@@ -155,16 +153,18 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         QString failure;
         int requests;
     };
-    // The failure names the file (the client's reason may do so itself) and the files not fetched after it.
+    // The failure names the file and the logger (the client's reason does so itself) and the files not fetched
+    // after it.
     const Case cases[] = {
         {"missing on the logger",
          {"one.rld", "missing.rld", "three.rld"},
-         QStringLiteral("The logger closed the connection before the first byte of missing.rld (it may have been "
-                        "deleted).\nNot fetched: three.rld"),
+         QStringLiteral("The logger at %1 closed the connection before the first byte of missing.rld (it may have "
+                        "been deleted).\nNot fetched: three.rld"),
          2},
         {"refused name",
          {"one.rld", "../three.rld", "three.rld"},
-         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"),
+         QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"../three.rld\".\nNot "
+                        "fetched: three.rld"),
          1},
     };
     int n = 3;
@@ -179,7 +179,7 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
         EXPECT_TRUE(error->isVisibleTo(d));
-        EXPECT_EQ(error->text(), c.failure) << error->text().toStdString();
+        EXPECT_EQ(error->text().toStdString(), c.failure.arg(f.sim.address().toString()).toStdString());
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("one.rld")});
         EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
@@ -222,7 +222,11 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));
     ASSERT_TRUE(ended(*d));
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
-    EXPECT_EQ(text(*d, "label_error_txt"), QStringLiteral("The logger sent no data for 20 s."));
+    EXPECT_EQ(text(*d, "label_error_txt").toStdString(),
+              QStringLiteral("No data came for 20 s while fetching big.rld from the logger at %1 (100000 of 400000 "
+                             "bytes received)")
+                  .arg(f.sim.address().toString())
+                  .toStdString());
     EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     delete d;
 }
@@ -304,8 +308,9 @@ TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
         ASSERT_TRUE(ended(*d));
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         const QString error = text(*d, "label_error_txt");
-        EXPECT_TRUE(error.startsWith(QStringLiteral("LOG_B.rld: "))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QStringLiteral("closed the connection (2097152 of 3145728 bytes received)")))
+        EXPECT_TRUE(error.contains(QStringLiteral("while fetching LOG_B.rld from the logger at %1 (2097152 of 3145728 "
+                                                  "bytes received)")
+                                       .arg(f.sim.address().toString())))
             << error.toStdString();
         EXPECT_TRUE(error.endsWith(QStringLiteral("\nNot fetched: LOG_C.rld"))) << error.toStdString();
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),

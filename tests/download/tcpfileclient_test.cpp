@@ -167,7 +167,10 @@ TEST(TcpFileClient, MoreBytesThanListed)
         TcpFileClient client;
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text, QStringLiteral("The logger sent more than the listed %1 bytes of LOG.rld.").arg(c.listed));
+        EXPECT_EQ(o.text.toStdString(), QStringLiteral("The logger at %1 sent more than the listed %2 bytes of LOG.rld.")
+                                            .arg(logger.sim.address().toString())
+                                            .arg(c.listed)
+                                            .toStdString());
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
 }
@@ -181,8 +184,10 @@ TEST(TcpFileClient, ClosedBeforeTheFirstByte)
     const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("GONE.rld"), 3145745,
                             logger.localDir + QStringLiteral("/GONE.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_EQ(o.text, QStringLiteral("The logger closed the connection before the first byte of GONE.rld (it may have "
-                                     "been deleted)."));
+    EXPECT_EQ(o.text.toStdString(), QStringLiteral("The logger at %1 closed the connection before the first byte of "
+                                                   "GONE.rld (it may have been deleted).")
+                                        .arg(logger.sim.address().toString())
+                                        .toStdString());
     EXPECT_EQ(o.started, 0);
     EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
 }
@@ -228,7 +233,12 @@ TEST(TcpFileClient, NoDataForTheInactivityTimeEndsTheTransfer)
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), size, logger.local);
         EXPECT_FALSE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
-        EXPECT_EQ(o.text, QStringLiteral("The logger sent no data for 20 s."));
+        EXPECT_EQ(o.text.toStdString(), QStringLiteral("No data came for 20 s while fetching LOG.rld from the logger at "
+                                                       "%1 (%2 of %3 bytes received)")
+                                            .arg(logger.sim.address().toString())
+                                            .arg(c.stallAfter)
+                                            .arg(size)
+                                            .toStdString());
         EXPECT_EQ(o.started, c.started);
         EXPECT_EQ(client.get_bytesReceived(), c.stallAfter);
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
@@ -268,6 +278,7 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
     EXPECT_EQ(QFileInfo(empty).size(), 0);
     for (int i = 0; i < 2; ++i) {
         const QString local = vkdtest::outputPath(QStringLiteral("small_%1.rld").arg(i));
+        QFile::remove(local); // an earlier run's would keep the name
         o = fetch(client, sim.address(), QStringLiteral("small.rld"), 1000, local);
         EXPECT_TRUE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
@@ -320,8 +331,10 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     const QString missing = vkdtest::outputPath(QStringLiteral("missing/folder"));
     Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, missing + QStringLiteral("/LOG.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
-                          .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(o.text.toStdString(), QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
+                                        .arg(sim.address().toString(), missing,
+                                             QString::fromLocal8Bit(std::strerror(ENOENT)))
+                                        .toStdString());
 
     // A disk that fills up halfway: writes beyond 256 KiB fail.
     const QString localDir = vkdtest::outputPath(QStringLiteral("full"));
@@ -336,12 +349,15 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_FALSE(o.success);
     // The system's reason, not "Unknown error".
-    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
-                          .arg(localDir, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(o.text.toStdString(), QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
+                                        .arg(sim.address().toString(), localDir,
+                                             QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                        .toStdString());
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 
-// Where no file service takes the connection, the text names the address, and says that no data could have come.
+// Where no file service takes the connection, the text names the address and the file, and says that no data could
+// have come.
 TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
 {
     struct Case {
@@ -351,8 +367,10 @@ TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
         QString text;
     };
     const Case cases[] = {
-        {"nobody listens", 60, false, QStringLiteral("No VKD logger listens at %1, port 9999 (Connection refused).")},
-        {"never accepted", 61, true, QStringLiteral("No VKD logger answered at %1, port 9999 within 20 s.")},
+        {"nobody listens", 60, false,
+         QStringLiteral("No VKD logger listens at %1, port 9999 (Connection refused); x.rld was not fetched.")},
+        {"never accepted", 61, true,
+         QStringLiteral("No VKD logger answered at %1, port 9999 within 20 s; x.rld was not fetched.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +384,7 @@ TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
         const QString local = vkdtest::outputPath(QStringLiteral("x.rld"));
         const Outcome o = fetch(client, address(c.n), QStringLiteral("x.rld"), 10, local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text, c.text.arg(address(c.n).toString())) << o.text.toStdString();
+        EXPECT_EQ(o.text.toStdString(), c.text.arg(address(c.n).toString()).toStdString());
         EXPECT_FALSE(QFileInfo::exists(local));
     }
 }

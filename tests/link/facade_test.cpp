@@ -433,17 +433,19 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
     EXPECT_TRUE(facade->cmd_disable_stop_logging());
 }
 
-// A host that takes the connection but closes it at the first command is no VKD logger: the command ends at
-// once with that reason, the next one finds the connection gone and says why, and the error names the host.
-TEST_F(FacadeTest, AHostThatClosesAtTheFirstCommandIsNoLogger)
+// A host that takes the connection but closes it at the first command, without a byte sent, has lost the
+// connection (a logger reset on the way looks the same): the command ends at once with that reason, the next one
+// finds the connection gone and says why, and the error names the host. Only what a host sends can show that it
+// is no logger.
+TEST_F(FacadeTest, AHostThatClosesAtTheFirstCommandHasLostTheConnection)
 {
     start(62);
     connect_logger();
     ASSERT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 1; }));
     set_knobs([](SimKnobs& k) { k.close_on_command = true; });
     QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
-    const QString reason = QStringLiteral("The host at %1 did not answer as a VKD logger (The remote host closed the "
-                                          "connection).")
+    const QString reason = QStringLiteral("The connection to the logger at %1 was lost: The remote host closed the "
+                                          "connection.")
                                .arg(address.toString());
     EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
     EXPECT_EQ(facade->last_error, reason);

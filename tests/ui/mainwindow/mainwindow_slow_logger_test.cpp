@@ -174,7 +174,7 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
         return n;
     };
     const QStringList before = names();
-    ASSERT_EQ(before.size(), 3);
+    ASSERT_GE(before.size(), 3); // and the recording that the connect stopped
 
     QDialog* wait = waitWindow(w);
     QString cancelled;
