@@ -5,6 +5,7 @@
 #include "link_timeouts.h"
 #include "link_wait.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -252,6 +253,7 @@ void CMD_Handler_Class::cmd_response_timeout_occured()
 
 void CMD_Handler_Class::finish(const std::shared_ptr<Call>& call, int status)
 {
+    QByteArray reply;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         if (call->status != 0)
@@ -259,9 +261,22 @@ void CMD_Handler_Class::finish(const std::shared_ptr<Call>& call, int status)
         call->status = status;
         if (on_wire == call)
             on_wire.reset();
+        if (status == 1)
+            reply = call->reply;
     }
     wait_cond.notify_all();
     linkwait::wake();
+    if (call->on_reply) {
+        // On the GUI thread (where the context is looked at), and there after any wait for the logger, as
+        // everything else the channel says.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [context = call->context, fn = call->on_reply, reply] {
+                if (context)
+                    linkwait::afterWaits(context.data(), [fn, reply] { fn(reply); });
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CMD_Handler_Class::finish_on_wire(int status)
@@ -271,7 +286,8 @@ void CMD_Handler_Class::finish_on_wire(int status)
         std::lock_guard<std::mutex> lock(wait_mutex);
         call = on_wire;
     }
-    if (call)
+    // The user's Cancel is about the user's own waits: a command nobody waits for goes on.
+    if (call && (status != STATUS_CANCELLED || call->attended))
         finish(call, status);
     // Senders waiting for the wire look at the connection again.
     wait_cond.notify_all();
@@ -371,10 +387,14 @@ QByteArray CMD_Handler_Class::take_wire(const std::shared_ptr<Call>& call, uint8
     return cmd_frame::build_frame(type, seq, payload);
 }
 
-bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_ms)
+bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context,
+                                            std::function<void(const QByteArray&)> on_reply)
 {
     auto call = std::make_shared<Call>();
     call->kind = PENDING_TEXT;
+    call->attended = false;
+    call->context = context;
+    call->on_reply = std::move(on_reply);
     QByteArray frame;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -55,11 +56,13 @@ public:
     // Sends a text command and waits for its reply; empty after the time-out, a cancel or a lost connection,
     // "ERROR=-1001" at once when the socket is not connected.
     QByteArray send_cmd(const QByteArray& cmd, int timeout_ms);
-    // Sends a text command that nobody waits for (the keep-alive): it goes out only when no other command is on
-    // the wire (which keeps the connection alive as well) and returns at once, without a wait of the GUI thread
-    // or a word to the user; its reply, when it comes, counts as a sign of life and is otherwise dropped. Whether
-    // it went out.
-    bool send_cmd_unattended(const QByteArray& cmd, int timeout_ms);
+    // Sends a text command that the user did not ask for (the keep-alive, a periodic status poll): it goes out
+    // only when no other command is on the wire and returns at once, without a wait of the GUI thread, the wait
+    // window or a word to the user, and a Cancel of the user's waits leaves it alone. Its reply counts as a sign
+    // of life; `on_reply`, if given, gets it on `context`'s (the GUI) thread once no wait for the logger is in
+    // progress: empty after the time-out or a lost connection. Whether it went out (no `on_reply` call if not).
+    bool send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context = nullptr,
+                             std::function<void(const QByteArray& reply)> on_reply = {});
     // Sends a typed record and waits for its acknowledge. False at once without a connection; false after
     // the time-out, having emitted signal_cmd_timeout_error with the type.
     bool send_streaming_prot(int type, const QByteArray& payload, int timeout_ms);
@@ -152,6 +155,10 @@ private:
         int status = 0; // guarded by wait_mutex, as is reply
         QByteArray reply;
         qint64 sent_ms = 0; // command thread
+        bool attended = true; // someone waits for it
+        // Unattended: where the outcome goes (set before the call is on the wire, then only read).
+        QPointer<QObject> context;
+        std::function<void(const QByteArray&)> on_reply;
     };
 
     void init_socket_and_timers();

@@ -3,6 +3,7 @@
 #include "download_progress.h"
 #include "download_test_util.h"
 #include "fakes.h"
+#include "gap_meter.h"
 #include "inisettingsfile.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
@@ -172,6 +173,7 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         SCOPED_TRACE(c.what);
         FakePrompter boxes;
         Fixture f(n++);
+        vkdtest::GapMeter gaps;
         serve(f.served, QStringLiteral("one.rld"), 100);
         serve(f.served, QStringLiteral("three.rld"), 100);
         auto* d = f.open(c.names, {100, 100, 100}, ConversionGlobal::MDF4);
@@ -185,6 +187,7 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
         EXPECT_EQ(f.sim.logger()->file_requests().size(), c.requests);
         EXPECT_TRUE(converterDialogs().isEmpty());
+        EXPECT_LT(gaps.longest_ms(), 1000);
         delete d;
     }
 }
@@ -211,6 +214,7 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
 {
     FakePrompter boxes;
     Fixture f(8, [](SimKnobs& k) { k.files.stall_after = 100000; });
+    vkdtest::GapMeter gaps;
     serve(f.served, QStringLiteral("big.rld"), 400000);
     auto* d = f.open({"big.rld"}, {400000}, ConversionGlobal::MDF4);
     d->fileClient()->set_inactivity_timeout_ms(4000);
@@ -228,6 +232,7 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
                   .arg(f.sim.address().toString())
                   .toStdString());
     EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_LT(gaps.longest_ms(), 1000);
     delete d;
 }
 
@@ -297,6 +302,7 @@ TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
 {
     FakePrompter boxes;
     Fixture f(12, [](SimKnobs& k) { k.files.close_after = 2 << 20; });
+    vkdtest::GapMeter gaps;
     const QStringList names{QStringLiteral("LOG_A.rld"), QStringLiteral("LOG_B.rld"), QStringLiteral("LOG_C.rld")};
     const QList<qint64> sizes{1 << 20, 3 << 20, 3 << 20};
     for (int i = 0; i < names.size(); ++i)
@@ -318,6 +324,7 @@ TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
         delete d;
     }
     EXPECT_EQ(f.sim.logger()->file_requests().size(), 5 * 2) << "the third file is never asked for";
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // Two windows fetch one log file into one folder at the same time: each claims a name of its own, and the one

@@ -1,5 +1,6 @@
 #include "download_test_util.h"
 #include "fault_proxy.h"
+#include "gap_meter.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
 #include "tcpfileclient.h"
@@ -401,6 +402,7 @@ TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
         qint64 listed;
         QString notALogger; // the whole text for a host that is no logger
     };
+    vkdtest::GapMeter gaps;
     const Case cases[] = {
         {"reset after k bytes", [](SimKnobs::Files& f) { f.reset_after = 1500248; }, size, QString()},
         {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1500248; }, size, QString()},
@@ -442,6 +444,7 @@ TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
         EXPECT_TRUE(o.text.contains(QStringLiteral("LOG0001.rld"))) << o.text.toStdString();
         EXPECT_TRUE(filesIn(localDir).isEmpty());
     }
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // A partial file that a killed program left beside the file goes when that file is downloaded again; a partial

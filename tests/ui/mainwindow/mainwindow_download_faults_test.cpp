@@ -42,6 +42,7 @@ QString storageWithOneLog(const QString& name)
 // failure text.
 QString failedDownloadText(Window& w, const QHostAddress& at, const QString& name)
 {
+    GapMeter gaps;
     w.prompts.answers << QMessageBox::Yes;
     w.connectTo(at);
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
@@ -68,6 +69,7 @@ QString failedDownloadText(Window& w, const QHostAddress& at, const QString& nam
     EXPECT_TRUE(vkdtest::wait_until([&] { return error->isVisible(); }, 30000));
     EXPECT_TRUE(QDir(eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files).isEmpty())
         << "nothing of a failed download stays";
+    EXPECT_LT(gaps.longest_ms(), 1000);
     return error->text();
 }
 

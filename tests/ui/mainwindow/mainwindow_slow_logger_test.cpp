@@ -94,6 +94,7 @@ TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
     ASSERT_TRUE(proxy.start_listening());
     proxy.latency_ms = vkdtest::ScaledLinkClock::ms(450);
     Window w(Window::AsBuilt{});
+    GapMeter gaps;
     w.prompts.answers << QMessageBox::Yes;
     w.connectTo(address(8));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
@@ -115,6 +116,7 @@ TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
     EXPECT_GE(keepAlives, 10) << "the link was kept alive";
     EXPECT_EQ(shown, 0) << "the wait window came up";
     EXPECT_EQ(waited, 0) << "the window waited for a reply nobody asked for";
+    EXPECT_LT(gaps.longest_ms(), 1000);
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     EXPECT_TRUE(boxesBesidesTheQuestion(w).isEmpty()) << boxesBesidesTheQuestion(w).join(QLatin1Char('|')).toStdString();
 }
@@ -131,6 +133,7 @@ TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
     proxy.latency_ms = vkdtest::ScaledLinkClock::ms(600);
     proxy.reset_at_command = 1;
     Window w(Window::AsBuilt{});
+    GapMeter gaps;
     w.prompts.answers << QMessageBox::Yes;
     w.connectTo(address(11));
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
@@ -142,6 +145,7 @@ TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
     EXPECT_TRUE(connectionErrors(w).first().startsWith(
         QStringLiteral("The connection to the logger at %1 was lost: ").arg(address(11).toString())))
         << connectionErrors(w).first().toStdString();
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // Cancel in the wait window of a log-file refresh: the list stays as it was, and the page says that it was not
@@ -162,6 +166,7 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
     ASSERT_TRUE(proxy.start_listening());
     proxy.latency_ms = vkdtest::ScaledLinkClock::ms(600);
     Window w(Window::AsBuilt{});
+    GapMeter gaps;
     w.prompts.answers << QMessageBox::Yes;
     w.connectTo(address(13));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
@@ -197,4 +202,5 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
     EXPECT_EQ(w.prompts.seen.size(), shownBefore) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(w.child<QGroupBox>(QStringLiteral("groupBox_storage"))->title().contains(QStringLiteral("not refreshed")));
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }

@@ -3,6 +3,7 @@
 // dialogs redirected into the test, and a simulated logger in a thread of its own on a loopback address.
 #include "appcontroller.h"
 #include "fakes.h"
+#include "gap_meter.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"
 #include "mainwindow.h"
@@ -12,15 +13,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -157,23 +155,7 @@ inline QStringList connectionErrors(const Window& w)
     return texts;
 }
 
-// Measures the longest time the GUI thread went without handling a 10 ms timer.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        clock.start();
-        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
-        timer.start(10);
-    }
-    // The time since the last tick counts too: a wait that has just returned has not let the timer run yet.
-    qint64 longest_ms() const { return std::max(longest, clock.elapsed()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
+using vkdtest::GapMeter;
 
 // A simulated logger on its own address of this folder's block, with the knobs given.
 class Logger : public vkdtest::SimulatedLogger {
