@@ -33,7 +33,8 @@ TcpFileClient::TcpFileClient(QObject* parent) : QObject(parent), inactivityTimer
         qWarning("TcpFileClient: no data for %d ms", inactivityMs);
         // Before the connection stood there was no logger to send anything.
         if (!connectedOnce)
-            abort_and_set_error(notFetchedText(QStringLiteral("No VKD logger answered at %1 within 20 s").arg(where())));
+            abort_and_set_error(
+                notFetchedText(QStringLiteral("No VKD logger answered at %1 within 20 s").arg(where())));
         else
             abort_and_set_error(transferFailureText(QStringLiteral("No data came for 20 s"), false));
     });
@@ -86,8 +87,14 @@ void TcpFileClient::start(const QHostAddress& host, quint16 port, const QString&
     if (!isPlainLogFileName(remoteName)) {
         // Reported from the event loop, as every other end of a transfer is.
         QTimer::singleShot(0, this, [this] {
-            abort_and_set_error(QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"%2\".")
-                                    .arg(hostAddress.toString(), shown_start_of(remoteFileName.toUtf8())));
+            // Shown as listed, but a control character (a line break) as "?".
+            QString shown = remoteFileName;
+            for (QChar& c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                    c = QLatin1Char('?');
+            abort_and_set_error(
+                QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"%2\".")
+                    .arg(hostAddress.toString(), shown));
         });
         return;
     }
@@ -202,8 +209,7 @@ void TcpFileClient::socket_error(QAbstractSocket::SocketError error)
                 QStringLiteral("The logger at %1 cannot be reached: %2").arg(where(), socket->errorString())));
         return;
     }
-    abort_and_set_error(
-        transferFailureText(socket->errorString(), error == QAbstractSocket::RemoteHostClosedError));
+    abort_and_set_error(transferFailureText(socket->errorString(), error == QAbstractSocket::RemoteHostClosedError));
 }
 
 void TcpFileClient::client_disconnected()
@@ -351,8 +357,8 @@ QString TcpFileClient::transferFailureText(const QString& reason, bool closedByH
         return QStringLiteral("The logger at %1 closed the connection before the first byte of %2 (it may have been "
                               "deleted).")
             .arg(hostAddress.toString(), remoteFileName);
-    const QString text =
-        QStringLiteral("%1 while fetching %2 from the logger at %3").arg(reason, remoteFileName, hostAddress.toString());
+    const QString text = QStringLiteral("%1 while fetching %2 from the logger at %3")
+                             .arg(reason, remoteFileName, hostAddress.toString());
     if (!requested)
         return text + QLatin1Char('.');
     return QStringLiteral("%1 (%2 of %3 bytes received)").arg(text).arg(bytesReceived).arg(bytesExpected);

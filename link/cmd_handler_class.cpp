@@ -224,8 +224,8 @@ void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
     if (was_up) // an error of a connect attempt is the attempt's result, not a lost connection
-        connection_lost(
-            as_seen_from_host(QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text)));
+        connection_lost(as_seen_from_host(
+            QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text)));
 }
 
 void CMD_Handler_Class::cmd_response_timeout_occured()
@@ -315,8 +315,7 @@ int CMD_Handler_Class::effective_timeout(int timeout_ms) const
         return timeout_ms;
     const int asked = linktime::scaled(timeout_ms);
     // Twice the slowest round trip, with half the caller's time as a margin for the logger's own work.
-    const int adapted =
-        std::min(linktime::scaled(MAX_ADAPTED_TIMEOUT_MS), 2 * slowest_reply_ms.load() + asked / 2);
+    const int adapted = std::min(linktime::scaled(MAX_ADAPTED_TIMEOUT_MS), 2 * slowest_reply_ms.load() + asked / 2);
     if (replies.load() == 0)
         return std::max({asked, linktime::scaled(first_reply_ms.load()), adapted});
     return std::max(asked, adapted);

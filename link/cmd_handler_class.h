@@ -154,7 +154,7 @@ private:
         uint16_t seq = 0;
         int status = 0; // guarded by wait_mutex, as is reply
         QByteArray reply;
-        qint64 sent_ms = 0; // command thread
+        qint64 sent_ms = 0;   // command thread
         bool attended = true; // someone waits for it
         // Unattended: where the outcome goes (set before the call is on the wire, then only read).
         QPointer<QObject> context;

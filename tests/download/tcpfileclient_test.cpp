@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -168,10 +169,11 @@ TEST(TcpFileClient, MoreBytesThanListed)
         TcpFileClient client;
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text.toStdString(), QStringLiteral("The logger at %1 sent more than the listed %2 bytes of LOG.rld.")
-                                            .arg(logger.sim.address().toString())
-                                            .arg(c.listed)
-                                            .toStdString());
+        EXPECT_EQ(o.text.toStdString(),
+                  QStringLiteral("The logger at %1 sent more than the listed %2 bytes of LOG.rld.")
+                      .arg(logger.sim.address().toString())
+                      .arg(c.listed)
+                      .toStdString());
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
 }
@@ -234,12 +236,13 @@ TEST(TcpFileClient, NoDataForTheInactivityTimeEndsTheTransfer)
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), size, logger.local);
         EXPECT_FALSE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
-        EXPECT_EQ(o.text.toStdString(), QStringLiteral("No data came for 20 s while fetching LOG.rld from the logger at "
-                                                       "%1 (%2 of %3 bytes received)")
-                                            .arg(logger.sim.address().toString())
-                                            .arg(c.stallAfter)
-                                            .arg(size)
-                                            .toStdString());
+        EXPECT_EQ(o.text.toStdString(),
+                  QStringLiteral("No data came for 20 s while fetching LOG.rld from the logger at "
+                                 "%1 (%2 of %3 bytes received)")
+                      .arg(logger.sim.address().toString())
+                      .arg(c.stallAfter)
+                      .arg(size)
+                      .toStdString());
         EXPECT_EQ(o.started, c.started);
         EXPECT_EQ(client.get_bytesReceived(), c.stallAfter);
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
@@ -312,6 +315,12 @@ TEST(TcpFileClient, RefusedNamesSendAndWriteNothing)
         SCOPED_TRACE(name.toStdString());
         const Outcome o = fetch(client, sim.address(), name, 10, localDir + QStringLiteral("/f"));
         EXPECT_FALSE(o.success);
+        QString shown = name;
+        shown.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1F]")), QStringLiteral("?"));
+        EXPECT_EQ(o.text.toStdString(),
+                  QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"%2\".")
+                      .arg(sim.address().toString(), shown)
+                      .toStdString());
         EXPECT_EQ(o.finishedCount, 1);
         EXPECT_TRUE(o.statusTexts.isEmpty());
     }
@@ -332,10 +341,10 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     const QString missing = vkdtest::outputPath(QStringLiteral("missing/folder"));
     Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, missing + QStringLiteral("/LOG.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_EQ(o.text.toStdString(), QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
-                                        .arg(sim.address().toString(), missing,
-                                             QString::fromLocal8Bit(std::strerror(ENOENT)))
-                                        .toStdString());
+    EXPECT_EQ(o.text.toStdString(),
+              QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
+                  .arg(sim.address().toString(), missing, QString::fromLocal8Bit(std::strerror(ENOENT)))
+                  .toStdString());
 
     // A disk that fills up halfway: writes beyond 256 KiB fail.
     const QString localDir = vkdtest::outputPath(QStringLiteral("full"));
@@ -350,10 +359,10 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_FALSE(o.success);
     // The system's reason, not "Unknown error".
-    EXPECT_EQ(o.text.toStdString(), QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
-                                        .arg(sim.address().toString(), localDir,
-                                             QString::fromLocal8Bit(std::strerror(EFBIG)))
-                                        .toStdString());
+    EXPECT_EQ(o.text.toStdString(),
+              QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
+                  .arg(sim.address().toString(), localDir, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                  .toStdString());
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 

@@ -2,8 +2,8 @@
 // waits its turn and gets its own reply, Cancel ends a wait at once, and a logger that answers late is called slow.
 #include "cmd_handler_class.h"
 #include "fault_proxy.h"
-#include "link_wait.h"
 #include "link_test_address.h"
+#include "link_wait.h"
 #include "logger_data_handler_class.h"
 #include "sim_logger_harness.h"
 #include "wait_until.h"

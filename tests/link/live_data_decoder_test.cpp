@@ -371,7 +371,10 @@ public:
     }
 
 private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) { messages() << qMakePair(type, text); }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        messages() << qMakePair(type, text);
+    }
     void restore()
     {
         if (saved < 0)

@@ -79,7 +79,8 @@ QString failedDownloadText(Window& w, const QHostAddress& at, const QString& nam
 TEST(DownloadFaults, AResetMidTransferNamesTheLoggerAndTheFile)
 {
     const QString storage = storageWithOneLog(QStringLiteral("LOG_0007.rld"));
-    vkdtest::SimulatedLogger logger(address(20), [](SimKnobs& k) { k.files.reset_after = 1500248; }, storage);
+    vkdtest::SimulatedLogger logger(
+        address(20), [](SimKnobs& k) { k.files.reset_after = 1500248; }, storage);
     Window w(Window::AsBuilt{});
     const QString text = failedDownloadText(w, address(20), QStringLiteral("LOG_0007.rld"));
     EXPECT_TRUE(text.contains(address(20).toString())) << text.toStdString();

@@ -47,6 +47,25 @@ QDialog* waitWindow(const Window& w)
 
 } // namespace
 
+// A simulated logger on address n (serving `storage`) whose replies come `lateMs` late each way (on the link's
+// clock) behind a proxy on address n + 1, and the main window as the program builds it, which answers Yes to the
+// logging question. The window goes first when it ends, as the program ends before the logger.
+struct SlowLink {
+    SlowLink(int n, int lateMs, const QString& storage = QString())
+        : logger(address(n), {}, storage), proxy(address(n + 1), address(n)), at(address(n + 1))
+    {
+        EXPECT_TRUE(proxy.start_listening());
+        proxy.latency_ms = vkdtest::ScaledLinkClock::ms(lateMs);
+        w.prompts.answers << QMessageBox::Yes;
+    }
+    void connect() { w.connectTo(at); }
+
+    vkdtest::SimulatedLogger logger;
+    vkdtest::FaultProxy proxy;
+    QHostAddress at;
+    Window w{Window::AsBuilt{}};
+};
+
 struct Late {
     int lateMs;   // each way
     double clock; // the link's clock for the test
@@ -62,14 +81,10 @@ TEST_P(SlowLogger, ConnectsToReady)
 {
     const Late p = GetParam();
     vkdtest::ScaledLinkClock clock(p.clock);
-    Logger logger(p.n);
-    vkdtest::FaultProxy proxy(address(p.n + 1), address(p.n));
-    ASSERT_TRUE(proxy.start_listening());
-    proxy.latency_ms = vkdtest::ScaledLinkClock::ms(p.lateMs);
-    Window w(Window::AsBuilt{});
-    w.prompts.answers << QMessageBox::Yes;
+    SlowLink link(p.n, p.lateMs);
+    Window& w = link.w;
     GapMeter gaps;
-    w.connectTo(address(p.n + 1));
+    link.connect();
     EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_READY);
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     letTheLinkSettle();
@@ -77,7 +92,7 @@ TEST_P(SlowLogger, ConnectsToReady)
     EXPECT_TRUE(boxesBesidesTheQuestion(w).isEmpty())
         << boxesBesidesTheQuestion(w).join(QLatin1Char('|')).toStdString();
     EXPECT_LT(gaps.longest_ms(), 1000);
-    EXPECT_EQ(logger.receivedTypes().count(2), 1) << "the configuration was requested once";
+    EXPECT_EQ(link.logger.receivedTypes().count(2), 1) << "the configuration was requested once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Late600ms, SlowLogger, ::testing::Values(Late{600, 1.0, 1}));
@@ -89,14 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Late1500ms, SlowLogger, ::testing::Values(Late{1500, 0.
 TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
 {
     vkdtest::ScaledLinkClock clock(0.1);
-    Logger logger(7);
-    vkdtest::FaultProxy proxy(address(8), address(7));
-    ASSERT_TRUE(proxy.start_listening());
-    proxy.latency_ms = vkdtest::ScaledLinkClock::ms(450);
-    Window w(Window::AsBuilt{});
+    SlowLink link(7, 450);
+    Window& w = link.w;
+    const vkdtest::SimulatedLogger& logger = link.logger;
     GapMeter gaps;
-    w.prompts.answers << QMessageBox::Yes;
-    w.connectTo(address(8));
+    link.connect();
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     letTheLinkSettle(); // the last replies of the connect steps
     QDialog* wait = waitWindow(w);
@@ -118,7 +130,8 @@ TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
     EXPECT_EQ(waited, 0) << "the window waited for a reply nobody asked for";
     EXPECT_LT(gaps.longest_ms(), 1000);
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
-    EXPECT_TRUE(boxesBesidesTheQuestion(w).isEmpty()) << boxesBesidesTheQuestion(w).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxesBesidesTheQuestion(w).isEmpty())
+        << boxesBesidesTheQuestion(w).join(QLatin1Char('|')).toStdString();
 }
 
 // The connection is reset before the logger's first reply has come (a slow connect): that is a lost
@@ -127,15 +140,11 @@ TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
 TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
 {
     vkdtest::ScaledLinkClock clock(0.25);
-    Logger logger(10);
-    vkdtest::FaultProxy proxy(address(11), address(10));
-    ASSERT_TRUE(proxy.start_listening());
-    proxy.latency_ms = vkdtest::ScaledLinkClock::ms(600);
-    proxy.reset_at_command = 1;
-    Window w(Window::AsBuilt{});
+    SlowLink link(10, 600);
+    link.proxy.reset_at_command = 1;
+    Window& w = link.w;
     GapMeter gaps;
-    w.prompts.answers << QMessageBox::Yes;
-    w.connectTo(address(11));
+    link.connect();
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
     letTheLinkSettle();
     const QStringList boxes = boxesBesidesTheQuestion(w);
@@ -161,14 +170,10 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1000, 'x'));
     }
-    vkdtest::SimulatedLogger logger(address(12), {}, storage);
-    vkdtest::FaultProxy proxy(address(13), address(12));
-    ASSERT_TRUE(proxy.start_listening());
-    proxy.latency_ms = vkdtest::ScaledLinkClock::ms(600);
-    Window w(Window::AsBuilt{});
+    SlowLink link(12, 600, storage);
+    Window& w = link.w;
     GapMeter gaps;
-    w.prompts.answers << QMessageBox::Yes;
-    w.connectTo(address(13));
+    link.connect();
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     letTheLinkSettle();
     auto* table = w.child<QTableWidget>(QStringLiteral("tableWidget_log_files"));
@@ -200,7 +205,8 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
     EXPECT_EQ(names(), before);
     EXPECT_TRUE(table->isEnabled());
     EXPECT_EQ(w.prompts.seen.size(), shownBefore) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(w.child<QGroupBox>(QStringLiteral("groupBox_storage"))->title().contains(QStringLiteral("not refreshed")));
+    EXPECT_TRUE(
+        w.child<QGroupBox>(QStringLiteral("groupBox_storage"))->title().contains(QStringLiteral("not refreshed")));
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     EXPECT_LT(gaps.longest_ms(), 1000);
 }
