@@ -80,10 +80,10 @@ TEST(DownloadFaults, AResetMidTransferNamesTheLoggerAndTheFile)
 {
     const QString storage = storageWithOneLog(QStringLiteral("LOG_0007.rld"));
     vkdtest::SimulatedLogger logger(
-        address(20), [](SimKnobs& k) { k.files.reset_after = 1500248; }, storage);
+        address(170), [](SimKnobs& k) { k.files.reset_after = 1500248; }, storage);
     Window w(Window::AsBuilt{});
-    const QString text = failedDownloadText(w, address(20), QStringLiteral("LOG_0007.rld"));
-    EXPECT_TRUE(text.contains(address(20).toString())) << text.toStdString();
+    const QString text = failedDownloadText(w, address(170), QStringLiteral("LOG_0007.rld"));
+    EXPECT_TRUE(text.contains(address(170).toString())) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("LOG_0007.rld"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" of %1 bytes received").arg(kLogSize))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("VKD logger"))) << text.toStdString();
@@ -94,15 +94,15 @@ TEST(DownloadFaults, AResetMidTransferNamesTheLoggerAndTheFile)
 TEST(DownloadFaults, AWebServerOnTheFilePortIsNamedNoVkdLogger)
 {
     const QString storage = storageWithOneLog(QStringLiteral("LOG_0008.rld"));
-    vkdtest::SimulatedLogger logger(address(22), {}, storage);
-    vkdtest::FaultProxy proxy(address(23), address(22));
+    vkdtest::SimulatedLogger logger(address(172), {}, storage);
+    vkdtest::FaultProxy proxy(address(173), address(172));
     ASSERT_TRUE(proxy.start_listening());
-    vkdtest::HttpServerStandIn web(address(23), {9999});
+    vkdtest::HttpServerStandIn web(address(173), {9999});
     ASSERT_TRUE(web.start_listening());
     Window w(Window::AsBuilt{});
-    const QString text = failedDownloadText(w, address(23), QStringLiteral("LOG_0008.rld"));
+    const QString text = failedDownloadText(w, address(173), QStringLiteral("LOG_0008.rld"));
     EXPECT_EQ(text.toStdString(), QStringLiteral("The host at %1, port 9999 did not answer as a VKD logger when "
                                                  "asked for LOG_0008.rld (it sent \"HTTP/1.1 400 Bad Request\").")
-                                      .arg(address(23).toString())
+                                      .arg(address(173).toString())
                                       .toStdString());
 }

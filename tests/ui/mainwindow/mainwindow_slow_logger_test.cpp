@@ -95,16 +95,16 @@ TEST_P(SlowLogger, ConnectsToReady)
     EXPECT_EQ(link.logger.receivedTypes().count(2), 1) << "the configuration was requested once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Late600ms, SlowLogger, ::testing::Values(Late{600, 1.0, 1}));
-INSTANTIATE_TEST_SUITE_P(Late900ms, SlowLogger, ::testing::Values(Late{900, 0.25, 3}));
-INSTANTIATE_TEST_SUITE_P(Late1500ms, SlowLogger, ::testing::Values(Late{1500, 0.25, 5}));
+INSTANTIATE_TEST_SUITE_P(Late600ms, SlowLogger, ::testing::Values(Late{600, 1.0, 150}));
+INSTANTIATE_TEST_SUITE_P(Late900ms, SlowLogger, ::testing::Values(Late{900, 0.25, 152}));
+INSTANTIATE_TEST_SUITE_P(Late1500ms, SlowLogger, ::testing::Values(Late{1500, 0.25, 154}));
 
 // Connected and idle for a minute at a round trip of 0.9 s: the keep-alives go out every 5 s as ever, but
 // nothing the user did not start shows the wait window or keeps input from the window.
 TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
 {
     vkdtest::ScaledLinkClock clock(0.1);
-    SlowLink link(7, 450);
+    SlowLink link(156, 450);
     Window& w = link.w;
     const vkdtest::SimulatedLogger& logger = link.logger;
     GapMeter gaps;
@@ -140,7 +140,7 @@ TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
 TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
 {
     vkdtest::ScaledLinkClock clock(0.25);
-    SlowLink link(10, 600);
+    SlowLink link(158, 600);
     link.proxy.reset_at_command = 1;
     Window& w = link.w;
     GapMeter gaps;
@@ -152,7 +152,7 @@ TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
     // The host had not sent a byte: nothing says it is not a logger.
     ASSERT_EQ(connectionErrors(w).size(), 1) << boxes.first().toStdString();
     EXPECT_TRUE(connectionErrors(w).first().startsWith(
-        QStringLiteral("The connection to the logger at %1 was lost: ").arg(address(11).toString())))
+        QStringLiteral("The connection to the logger at %1 was lost: ").arg(link.at.toString())))
         << connectionErrors(w).first().toStdString();
     EXPECT_LT(gaps.longest_ms(), 1000);
 }
@@ -170,7 +170,7 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1000, 'x'));
     }
-    SlowLink link(12, 600, storage);
+    SlowLink link(160, 600, storage);
     Window& w = link.w;
     GapMeter gaps;
     link.connect();
