@@ -211,6 +211,18 @@ void CMD_Handler_Class::socket_disconnected()
         keep_alive_timer->stop();
     if (silence_timer)
         silence_timer->stop();
+    // No reply comes on a connection that has ended: a command nobody waits for (the program closed the
+    // connection under it) ends now, so that the next connection's first command need not wait behind it. One
+    // that is waited for ends by the error that ended the connection, with its reason.
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        call = on_wire;
+    }
+    if (call && !call->attended) {
+        cmd_response_timer->stop();
+        finish(call, STATUS_DROPPED);
+    }
     emit signal_disconnected(serial.load());
 }
 

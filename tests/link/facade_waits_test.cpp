@@ -140,4 +140,29 @@ TEST(FacadeWaits, AnUnattendedCommandNeitherWaitsNorShows)
     EXPECT_EQ(indicator.begun, 2) << "only the user's commands were waits";
 }
 
+// The user disconnects while a command nobody waits for is on the wire: it ends with the connection (an empty
+// reply), and the first command of the next connection goes out at once instead of waiting behind it.
+TEST(FacadeWaits, ADisconnectEndsTheCommandNobodyWaitsFor)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(207));
+    ASSERT_TRUE(link.sim->started());
+    vkdtest::FaultProxy proxy(linktest::address(208), linktest::address(207));
+    ASSERT_TRUE(proxy.start_listening());
+    proxy.latency_ms = 400;
+    Logger_Data_Handler_Class& f = *link.facade;
+    ASSERT_TRUE(f.connectLogger(linktest::address(208)));
+    QObject receiver;
+    QList<QByteArray> replies;
+    ASSERT_TRUE(f.cmd_handler->send_cmd_unattended("sys_get_software_version()\r\n", 8000, &receiver,
+                                                   [&](const QByteArray& r) { replies << r; }));
+    f.disconnectLogger();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return replies.size() == 1; }, 3000));
+    EXPECT_TRUE(replies.first().isEmpty());
+    ASSERT_TRUE(f.connectLogger(linktest::address(208)));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(f.cmd_get_subsystems_rdy()) << f.last_error.toStdString();
+    EXPECT_LT(clock.elapsed(), 4000) << "it waited behind the command of the ended connection";
+}
+
 } // namespace
