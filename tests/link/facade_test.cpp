@@ -1,5 +1,6 @@
 #include "appcontroller.h"
 #include "cmd_handler_class.h"
+#include "data_handler_class.h"
 #include "link_test_address.h"
 #include "logger_data_handler_class.h"
 #include "n5tap_ted_info.h"
@@ -356,6 +357,19 @@ TEST_F(FacadeTest, TextCommandsWithoutLoggerFailAtOnce)
     EXPECT_FALSE(facade->cmd_write_lte_config("x"));
     EXPECT_EQ(facade->last_error, QStringLiteral("Unknown CMD-Response."));
     EXPECT_FALSE(facade->cmd_send_update_file());
+}
+
+// A facade built as the program builds it (no time-out set) gives its channels the program's time-outs: the first
+// reply of a connection has its least wait before the round trip is known, connecting its own.
+TEST(FacadeAsBuilt, ItsChannelsHaveTheProgramsTimeOuts)
+{
+    AppController controller;
+    Logger_Data_Handler_Class facade(nullptr, &controller, QStringLiteral("Logger_Data_Handler_Class"));
+    const LinkTimeouts program;
+    EXPECT_EQ(facade.cmd_handler->effective_timeout(program.text_cmd_ms), program.first_reply_ms);
+    EXPECT_EQ(facade.cmd_handler->connect_timeout(), program.connect_ms);
+    EXPECT_EQ(facade.data_handler->connect_timeout_ms(), program.connect_ms);
+    EXPECT_EQ(facade.get_timeouts().keep_alive_ms, program.keep_alive_ms);
 }
 
 TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
