@@ -158,7 +158,7 @@ TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
 }
 
 // Cancel in the wait window of a log-file refresh: the list stays as it was, and the page says that it was not
-// refreshed.
+// refreshed until a refresh completes.
 TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
 {
     vkdtest::ScaledLinkClock clock(0.25);
@@ -186,27 +186,33 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
     const QStringList before = names();
     ASSERT_GE(before.size(), 3); // and the recording that the connect stopped
 
+    auto* group = w.child<QGroupBox>(QStringLiteral("groupBox_storage"));
     QDialog* wait = waitWindow(w);
-    QString cancelled;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QString text = wait->findChild<QLabel*>(QStringLiteral("label_wait"))->text();
-        if (!wait->isVisible() || !cancelled.isEmpty() || !text.contains(QStringLiteral("sys_get_logfiles")))
-            return;
-        cancelled = text;
-        wait->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-    });
-    watch.start(5);
-    const int shownBefore = w.prompts.seen.size();
-    w.click("pushButton_refresh_storage");
-    watch.stop();
-    ASSERT_FALSE(cancelled.isEmpty()) << "the refresh showed no wait window to cancel";
-    letTheLinkSettle();
-    EXPECT_EQ(names(), before);
-    EXPECT_TRUE(table->isEnabled());
-    EXPECT_EQ(w.prompts.seen.size(), shownBefore) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(
-        w.child<QGroupBox>(QStringLiteral("groupBox_storage"))->title().contains(QStringLiteral("not refreshed")));
+    // A refresh asks for the free storage, then for the list; Cancel in the wait for either (none: it completes).
+    for (const char* step : {"sys_get_logfiles", "", "sys_get_disc_space_info"}) {
+        SCOPED_TRACE(step);
+        const QString command = QString::fromLatin1(step);
+        QString cancelled;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = wait->findChild<QLabel*>(QStringLiteral("label_wait"))->text();
+            if (command.isEmpty() || !wait->isVisible() || !cancelled.isEmpty() || !text.contains(command))
+                return;
+            cancelled = text;
+            wait->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        watch.start(5);
+        const int shownBefore = w.prompts.seen.size();
+        w.click("pushButton_refresh_storage");
+        watch.stop();
+        ASSERT_EQ(cancelled.isEmpty(), command.isEmpty()) << "the wait window to cancel did not come";
+        letTheLinkSettle();
+        EXPECT_EQ(names(), before);
+        EXPECT_TRUE(table->isEnabled());
+        EXPECT_EQ(w.prompts.seen.size(), shownBefore) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(group->title(), command.isEmpty() ? QStringLiteral("Storage")
+                                                    : QStringLiteral("Storage (log-file list not refreshed)"));
+    }
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     EXPECT_LT(gaps.longest_ms(), 1000);
 }

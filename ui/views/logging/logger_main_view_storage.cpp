@@ -118,6 +118,8 @@ void Logger_Main_View::gather_disc_space_info()
             ui->label_free_disc_space->setText(logging_replies::free_space_text(args.at(0)));
     }
     if (!error.isEmpty()) {
+        // The list is not asked for: it stays as it was.
+        showListRefreshed(ui->groupBox_storage, false);
         if (!facade->failure_already_said())
             prompt::warning(this, warningTitle(), error);
         return;
@@ -183,6 +185,8 @@ void Logger_Main_View::on_pushButton_delete_selected_logfile_clicked()
         break;
     }
     if (!error.isEmpty()) {
+        // The list is not asked for: it stays as it was.
+        showListRefreshed(ui->groupBox_storage, false);
         if (!facade->failure_already_said())
             prompt::warning(this, warningTitle(), error);
         return;
