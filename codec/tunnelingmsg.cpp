@@ -1,6 +1,7 @@
 #include "tunnelingmsg.h"
 
-#include <cstdio>
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -49,11 +50,12 @@ TunnelingMsgCreator::Result TunnelingMsgCreator::newTunnelingMessage(const uint8
                 }
             }
         } else {
-            std::fprintf(stderr, "TunnelingMsgCreator::newTunnelingMessage() unknown type: %d\n", int(kind));
+            qWarning("TunnelingMsgCreator::newTunnelingMessage() unknown type: %d", int(kind));
             result = BadKind;
         }
     }
-    std::fprintf(stderr, "TunnelingMsgCreator::newTunnelingMessage() warning! %d|%d|%d\n", 0, result == BadKind ? 1 : 0,
-                 result == BadLength ? 1 : 0);
+    // Through the program's message handler, whose console policy caps the repeats of a stream of damaged records.
+    qWarning("TunnelingMsgCreator::newTunnelingMessage() warning! %d|%d|%d", 0, result == BadKind ? 1 : 0,
+             result == BadLength ? 1 : 0);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "tcpfileclient.h"
 
+#include "cmd_response.h"
 #include "logfile_names.h"
 #include "mdf4_directfile.h"
 #include "orvasystemtoolsclass.h"
@@ -32,11 +33,10 @@ TcpFileClient::TcpFileClient(QObject* parent) : QObject(parent), inactivityTimer
         qWarning("TcpFileClient: no data for %d ms", inactivityMs);
         // Before the connection stood there was no logger to send anything.
         if (!connectedOnce)
-            abort_and_set_error(QStringLiteral("No VKD logger answered at %1, port %2 within 20 s.")
-                                    .arg(hostAddress.toString())
-                                    .arg(hostPort));
+            abort_and_set_error(
+                notFetchedText(QStringLiteral("No VKD logger answered at %1 within 20 s").arg(where())));
         else
-            abort_and_set_error(QStringLiteral("The logger sent no data for 20 s."));
+            abort_and_set_error(transferFailureText(QStringLiteral("No data came for 20 s"), false));
     });
 }
 
@@ -82,10 +82,20 @@ void TcpFileClient::start(const QHostAddress& host, quint16 port, const QString&
     active = true;
     requested = false;
     connectedOnce = false;
+    firstBytes.clear();
     removeStalePartial();
     if (!isPlainLogFileName(remoteName)) {
         // Reported from the event loop, as every other end of a transfer is.
-        QTimer::singleShot(0, this, [this] { abort_and_set_error(QStringLiteral("Invalid log-file name.")); });
+        QTimer::singleShot(0, this, [this] {
+            // Shown as listed, but a control character (a line break) as "?".
+            QString shown = remoteFileName;
+            for (QChar& c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                    c = QLatin1Char('?');
+            abort_and_set_error(
+                QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"%2\".")
+                    .arg(hostAddress.toString(), shown));
+        });
         return;
     }
     // The wait for the connection counts as waiting for data: a logger that never answers ends the same way.
@@ -115,6 +125,8 @@ bool TcpFileClient::takeChunk()
 {
     // One byte beyond the listed size is enough to tell that too much came.
     const QByteArray chunk = socket->read(qMin(kChunkBytes, bytesExpected - bytesReceived + 1));
+    if (firstBytes.size() < kFirstBytesKept)
+        firstBytes += chunk.left(kFirstBytesKept - firstBytes.size());
     if (bytesReceived == 0) {
         emit signal_downloading_started();
         emit signal_status_text(QStringLiteral("...downloading..."));
@@ -137,9 +149,12 @@ bool TcpFileClient::takeChunk()
     }
     if (bytesReceived > bytesExpected) {
         // Only one byte beyond the listed size is ever read: how many more the logger had is unknown.
-        abort_and_set_error(QStringLiteral("The logger sent more than the listed %1 bytes of %2.")
-                                .arg(bytesExpected)
-                                .arg(remoteFileName));
+        abort_and_set_error(answeredAsALogger() ? QStringLiteral("The logger at %1 sent more than the listed %2 "
+                                                                 "bytes of %3.")
+                                                      .arg(hostAddress.toString())
+                                                      .arg(bytesExpected)
+                                                      .arg(remoteFileName)
+                                                : notALoggerText());
         return false;
     }
     if (bytesReceived == bytesExpected) {
@@ -186,18 +201,15 @@ void TcpFileClient::socket_error(QAbstractSocket::SocketError error)
     qDebug() << "Bytes received " << bytesReceived << " of " << bytesExpected;
     qWarning("TcpFileClient-Socket Error:%s", qPrintable(socket->errorString()));
     if (!connectedOnce) {
-        const QString where = QStringLiteral("%1, port %2").arg(hostAddress.toString()).arg(hostPort);
         if (error == QAbstractSocket::ConnectionRefusedError)
-            abort_and_set_error(QStringLiteral("No VKD logger listens at %1 (%2).").arg(where, socket->errorString()));
-        else
             abort_and_set_error(
-                QStringLiteral("The logger at %1 cannot be reached: %2.").arg(where, socket->errorString()));
+                notFetchedText(QStringLiteral("No VKD logger listens at %1 (%2)").arg(where(), socket->errorString())));
+        else
+            abort_and_set_error(notFetchedText(
+                QStringLiteral("The logger at %1 cannot be reached: %2").arg(where(), socket->errorString())));
         return;
     }
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        abort_and_set_error(closedEarlyText(socket->errorString()));
-    else
-        abort_and_set_error(withByteCounts(socket->errorString()));
+    abort_and_set_error(transferFailureText(socket->errorString(), error == QAbstractSocket::RemoteHostClosedError));
 }
 
 void TcpFileClient::client_disconnected()
@@ -210,7 +222,7 @@ void TcpFileClient::client_disconnected()
     if (bytesReceived == bytesExpected)
         finishSuccessfully();
     else
-        abort_and_set_error(closedEarlyText(QStringLiteral("disconnected")));
+        abort_and_set_error(transferFailureText(QStringLiteral("The connection ended"), true));
 }
 
 void TcpFileClient::finishSuccessfully()
@@ -294,19 +306,61 @@ void TcpFileClient::removeStalePartial()
         qDebug().noquote() << "TcpFileClient: removed the partial file of an earlier download:" << stale;
 }
 
-QString TcpFileClient::closedEarlyText(const QString& socketText) const
+QString TcpFileClient::where() const
 {
-    if (requested && bytesReceived == 0)
-        return QStringLiteral("The logger closed the connection before the first byte of %1 (it may have been "
-                              "deleted).")
-            .arg(remoteFileName);
-    return withByteCounts(socketText);
+    return QStringLiteral("%1, port %2").arg(hostAddress.toString()).arg(hostPort);
 }
 
-QString TcpFileClient::withByteCounts(const QString& text) const
+QString TcpFileClient::notFetchedText(const QString& reason) const
 {
+    return QStringLiteral("%1; %2 was not fetched.").arg(reason, remoteFileName);
+}
+
+bool TcpFileClient::answeredAsALogger() const
+{
+    // Only a raw log has a start to judge by: the u32 little-endian length L of its configuration block, which
+    // fits in the file, then the block's own length (a data stream's byte array: u32 big-endian, all ones when
+    // empty), which fits in L. Too few bytes to tell count as a logger's.
+    if (!remoteFileName.endsWith(QLatin1String(".rld"), Qt::CaseInsensitive) || firstBytes.size() < 4)
+        return true;
+    const auto u32 = [this](int at, bool little) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(uchar(firstBytes.at(at + i))) << (8 * (little ? i : 3 - i));
+        return v;
+    };
+    const quint64 block = u32(0, true);
+    const quint64 fileSize = quint64(qMax(bytesExpected, bytesReceived));
+    if (block < 4 || block + 4 > fileSize)
+        return false;
+    if (firstBytes.size() < 8)
+        return true;
+    const quint32 inner = u32(4, false);
+    return inner == 0xFFFFFFFFu || inner <= block - 4;
+}
+
+QString TcpFileClient::notALoggerText() const
+{
+    const QString sent = shown_start_of(firstBytes);
+    const QString detail = sent.isEmpty()
+                               ? QStringLiteral("it sent %1 bytes that do not start a raw log").arg(bytesReceived)
+                               : QStringLiteral("it sent \"%1\"").arg(sent);
+    return QStringLiteral("The host at %1 did not answer as a VKD logger when asked for %2 (%3).")
+        .arg(where(), remoteFileName, detail);
+}
+
+QString TcpFileClient::transferFailureText(const QString& reason, bool closedByHost) const
+{
+    if (!answeredAsALogger())
+        return notALoggerText();
+    if (closedByHost && requested && bytesReceived == 0)
+        return QStringLiteral("The logger at %1 closed the connection before the first byte of %2 (it may have been "
+                              "deleted).")
+            .arg(hostAddress.toString(), remoteFileName);
+    const QString text = QStringLiteral("%1 while fetching %2 from the logger at %3")
+                             .arg(reason, remoteFileName, hostAddress.toString());
     if (!requested)
-        return text;
+        return text + QLatin1Char('.');
     return QStringLiteral("%1 (%2 of %3 bytes received)").arg(text).arg(bytesReceived).arg(bytesExpected);
 }
 
@@ -317,8 +371,8 @@ QString TcpFileClient::fileErrorText(int err) const
     if (file.error() == QFileDevice::NoError && err != 0)
         reason = QString::fromLocal8Bit(std::strerror(err));
     const QFileInfo target(localPath);
-    return QStringLiteral("Could not write %1 into the folder %2: %3.")
-        .arg(target.fileName(), target.absolutePath(), reason);
+    return QStringLiteral("Could not write %1 from the logger at %2 into the folder %3: %4.")
+        .arg(target.fileName(), hostAddress.toString(), target.absolutePath(), reason);
 }
 
 void TcpFileClient::abort_and_set_error(QString text)

@@ -5,7 +5,9 @@
 //
 // A transfer ends as soon as the listed size has arrived (the logger's close is not waited for), and fails when
 // nothing arrives for inactivityTimeoutMs (20 s): a silent logger or a connection left open never holds it.
-// A failure after the request went out says how many of the expected bytes arrived, or that none did.
+// Every failure names the logger's address and the file; one after the request went out says how many of the
+// expected bytes arrived, or that none did. A host whose answer cannot start the raw log asked for (a web server
+// on the port) is named as no VKD logger.
 //
 // The local file is written under a partial name of its own beside the local path ("<path>.part", created
 // exclusively) and takes its name only once every byte has arrived and was written, so a failed transfer never
@@ -79,11 +81,18 @@ private:
     void discardFile();
     // Removes a partial file of the local name that no transfer of this program writes: a cut-off earlier run's.
     void removeStalePartial();
-    // The logger ended the connection (orderly, or with the socket error `socketText`) before the listed size
-    // arrived: the reason in words.
-    QString closedEarlyText(const QString& socketText) const;
-    // A failure text with the bytes received against the bytes expected, once the request is out.
-    QString withByteCounts(const QString& text) const;
+    // "<address>, port <port>" of the transfer's host.
+    QString where() const;
+    // A failure before the connection stood: `reason`, and that the file was not fetched.
+    QString notFetchedText(const QString& reason) const;
+    // Whether what the host sent can be the file asked for: the start of a raw log, for a raw log.
+    bool answeredAsALogger() const;
+    // The host answered with something other than the file: it is named no VKD logger, with what it sent.
+    QString notALoggerText() const;
+    // A failure of the transfer once the connection stood, for `reason` (the socket's text, or what happened;
+    // `closedByHost`: the host ended the connection): with the file, the logger's address and the bytes received
+    // against the bytes expected.
+    QString transferFailureText(const QString& reason, bool closedByHost) const;
     // A failed file operation on the local file: the file, its folder and the reason (`err`, an errno value,
     // where the file has none of its own to give).
     QString fileErrorText(int err) const;
@@ -99,6 +108,8 @@ private:
     bool active = false;        // a transfer has started and not yet ended
     bool requested = false;     // the request line of the transfer went out
     bool connectedOnce = false; // the transfer's connection stood
+    QByteArray firstBytes;      // what the host sent first, to judge whether it answered as a logger
+    static constexpr int kFirstBytesKept = 64;
     QHostAddress hostAddress;
     quint16 hostPort = 0;
     bool readQueued = false; // a ReadData is scheduled for the next event-loop turn

@@ -2,29 +2,16 @@
 
 #include "cmd_response.h"
 #include "connect_attempt.h"
+#include "link_timeouts.h"
 #include "link_wait.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
-
-namespace {
-// What a host that is no logger sent first, as far as it can be shown in a sentence.
-QString printable_start(const QByteArray& bytes)
-{
-    QString text;
-    for (char c : bytes.left(40)) {
-        const uchar u = uchar(c);
-        if (u == '\r' || u == '\n')
-            break;
-        text += (u >= 0x20 && u < 0x7F) ? QChar(u) : QChar(u'?');
-    }
-    return text.trimmed();
-}
-} // namespace
 
 CMD_Handler_Class::CMD_Handler_Class() : QThread(nullptr)
 {
@@ -69,6 +56,7 @@ void CMD_Handler_Class::run()
 void CMD_Handler_Class::init_socket_and_timers()
 {
     last_error.clear();
+    frame_timeout_ms.store(linktime::scaled(DEFAULT_FRAME_TIMEOUT_MS));
     streaming_prot_seq.store(120);
     cmd_seq.store(120);
     tcp_socket = new QTcpSocket(this);
@@ -132,19 +120,20 @@ void CMD_Handler_Class::on_connected()
     connection_up = true;
     // The handshake's round trip is the first thing known of the network's.
     slowest_reply_ms.store(attempt->connect_ms());
-    keep_alive_timer->start(keep_alive_ms.load());
+    keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
     last_heard_ms = now_ms();
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         other_channel_bytes = other_channel_counter ? other_channel_counter() : 0;
     }
-    silence_timer->start(std::max(50, std::min(1000, keep_alive_ms.load() / 4)));
+    silence_timer->start(
+        std::max(linktime::scaled(50), std::min(linktime::scaled(1000), linktime::scaled(keep_alive_ms.load()) / 4)));
 }
 
 bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
 {
     prepare_connect(address);
-    return attempt->start_and_wait(address, port, connect_timeout_ms.load());
+    return attempt->start_and_wait(address, port, linktime::scaled(connect_timeout_ms.load()));
 }
 
 bool CMD_Handler_Class::connect_and_wait(const QHostAddress& address, ushort port)
@@ -159,7 +148,7 @@ bool CMD_Handler_Class::connect_and_wait(const QHostAddress& address, ushort por
         this,
         [this, address, port] {
             prepare_connect(address);
-            attempt->start(address, port, connect_timeout_ms.load());
+            attempt->start(address, port, linktime::scaled(connect_timeout_ms.load()));
             return attempt;
         },
         [this] { return connection_up; }, QStringLiteral("Connecting to the logger at %1").arg(address.toString()),
@@ -222,6 +211,18 @@ void CMD_Handler_Class::socket_disconnected()
         keep_alive_timer->stop();
     if (silence_timer)
         silence_timer->stop();
+    // No reply comes on a connection that has ended: a command nobody waits for (the program closed the
+    // connection under it) ends now, so that the next connection's first command need not wait behind it. One
+    // that is waited for ends by the error that ended the connection, with its reason.
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        call = on_wire;
+    }
+    if (call && !call->attended) {
+        cmd_response_timer->stop();
+        finish(call, STATUS_DROPPED);
+    }
     emit signal_disconnected(serial.load());
 }
 
@@ -236,7 +237,7 @@ void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
     tcp_socket->abort();
     if (was_up) // an error of a connect attempt is the attempt's result, not a lost connection
         connection_lost(as_seen_from_host(
-            QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text), text));
+            QStringLiteral("The connection to the logger at %1 was lost: %2.").arg(peer().toString(), text)));
 }
 
 void CMD_Handler_Class::cmd_response_timeout_occured()
@@ -264,6 +265,7 @@ void CMD_Handler_Class::cmd_response_timeout_occured()
 
 void CMD_Handler_Class::finish(const std::shared_ptr<Call>& call, int status)
 {
+    QByteArray reply;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
         if (call->status != 0)
@@ -271,9 +273,22 @@ void CMD_Handler_Class::finish(const std::shared_ptr<Call>& call, int status)
         call->status = status;
         if (on_wire == call)
             on_wire.reset();
+        if (status == 1)
+            reply = call->reply;
     }
     wait_cond.notify_all();
     linkwait::wake();
+    if (call->on_reply) {
+        // On the GUI thread (where the context is looked at), and there after any wait for the logger, as
+        // everything else the channel says.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [context = call->context, fn = call->on_reply, reply] {
+                if (context)
+                    linkwait::afterWaits(context.data(), [fn, reply] { fn(reply); });
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CMD_Handler_Class::finish_on_wire(int status)
@@ -283,7 +298,8 @@ void CMD_Handler_Class::finish_on_wire(int status)
         std::lock_guard<std::mutex> lock(wait_mutex);
         call = on_wire;
     }
-    if (call)
+    // The user's Cancel is about the user's own waits: a command nobody waits for goes on.
+    if (call && (status != STATUS_CANCELLED || call->attended))
         finish(call, status);
     // Senders waiting for the wire look at the connection again.
     wait_cond.notify_all();
@@ -309,11 +325,12 @@ int CMD_Handler_Class::effective_timeout(int timeout_ms) const
 {
     if (timeout_ms <= 0)
         return timeout_ms;
+    const int asked = linktime::scaled(timeout_ms);
     // Twice the slowest round trip, with half the caller's time as a margin for the logger's own work.
-    const int adapted = std::min(MAX_ADAPTED_TIMEOUT_MS, 2 * slowest_reply_ms.load() + timeout_ms / 2);
+    const int adapted = std::min(linktime::scaled(MAX_ADAPTED_TIMEOUT_MS), 2 * slowest_reply_ms.load() + asked / 2);
     if (replies.load() == 0)
-        return std::max({timeout_ms, first_reply_ms.load(), adapted});
-    return std::max(timeout_ms, adapted);
+        return std::max({asked, linktime::scaled(first_reply_ms.load()), adapted});
+    return std::max(asked, adapted);
 }
 
 void CMD_Handler_Class::start_send(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms)
@@ -326,7 +343,7 @@ void CMD_Handler_Class::start_send(const std::shared_ptr<Call>& call, const QByt
         [this, call, frame, timeout_ms] {
             call->sent_ms = now_ms();
             cmd_response_timer->start(timeout_ms);
-            keep_alive_timer->start(keep_alive_ms.load());
+            keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
             write_data(new QByteArray(frame));
         },
         Qt::BlockingQueuedConnection);
@@ -354,24 +371,51 @@ std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, u
             cancelled_last.store(true);
             return call;
         }
-        if (!socket_connected.load() || on_wire) {
+        frame = take_wire(call, type, payload);
+        if (frame.isEmpty()) {
             last_status.store(STATUS_NO_WIRE);
             return nullptr;
         }
-        std::atomic<uint16_t>& counter = kind == PENDING_TEXT ? cmd_seq : streaming_prot_seq;
-        uint16_t seq = uint16_t(counter.load() + 1);
-        if (seq == 0)
-            seq = 1;
-        counter.store(seq);
-        call->seq = seq;
-        on_wire = call;
-        frame = cmd_frame::build_frame(type, seq, payload);
     }
     start_send(call, frame, effective_timeout(timeout_ms));
     wait_locked([&] { return call->status != 0; }, what);
     last_status.store(call->status);
     cancelled_last.store(call->status == STATUS_CANCELLED);
     return call;
+}
+
+QByteArray CMD_Handler_Class::take_wire(const std::shared_ptr<Call>& call, uint8_t type, const QByteArray& payload)
+{
+    if (!socket_connected.load() || on_wire)
+        return QByteArray();
+    std::atomic<uint16_t>& counter = call->kind == PENDING_TEXT ? cmd_seq : streaming_prot_seq;
+    uint16_t seq = uint16_t(counter.load() + 1);
+    if (seq == 0)
+        seq = 1;
+    counter.store(seq);
+    call->seq = seq;
+    on_wire = call;
+    return cmd_frame::build_frame(type, seq, payload);
+}
+
+bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context,
+                                            std::function<void(const QByteArray&)> on_reply)
+{
+    auto call = std::make_shared<Call>();
+    call->kind = PENDING_TEXT;
+    call->attended = false;
+    call->context = context;
+    call->on_reply = std::move(on_reply);
+    QByteArray frame;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        frame = take_wire(call, cmd_frame::TYPE_TEXT, cmd);
+    }
+    if (frame.isEmpty())
+        return false;
+    // Only the hop that arms the timers and writes: nothing here waits for the logger.
+    start_send(call, frame, effective_timeout(timeout_ms));
+    return true;
 }
 
 QByteArray CMD_Handler_Class::send_cmd(const QByteArray& cmd, int timeout_ms)
@@ -472,7 +516,7 @@ void CMD_Handler_Class::check_silence()
         last_heard_ms = now_ms();
     }
     const qint64 silent_ms = now_ms() - last_heard_ms;
-    if (silent_ms <= qint64(SILENT_PERIODS) * keep_alive_ms.load())
+    if (silent_ms <= qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load()))
         return;
     const QString address = peer().toString();
     const QString seconds = QString::number(double(silent_ms) / 1000.0, 'f', 0);
@@ -482,19 +526,23 @@ void CMD_Handler_Class::check_silence()
                      true);
 }
 
-QString CMD_Handler_Class::as_seen_from_host(const QString& reason, const QString& detail_if_silent) const
+QString CMD_Handler_Class::as_seen_from_host(const QString& reason) const
 {
-    if (answered.load())
+    // Only what the host sent can show that it is no logger: one that sent nothing before its connection was
+    // reset or closed has lost that connection, however slow its first reply.
+    if (answered.load() || first_bytes.isEmpty())
         return reason;
-    const QString sent = printable_start(first_bytes);
-    const QString detail = sent.isEmpty() ? detail_if_silent : QStringLiteral("it sent \"%1\"").arg(sent);
+    const QString sent = shown_start_of(first_bytes);
+    const QString detail = sent.isEmpty()
+                               ? QStringLiteral("it sent %1 bytes that are no reply frame").arg(first_bytes.size())
+                               : QStringLiteral("it sent \"%1\"").arg(sent);
     return QStringLiteral("The host at %1 did not answer as a VKD logger (%2).").arg(peer().toString(), detail);
 }
 
 void CMD_Handler_Class::drop_out_of_step(const QString& reason, bool as_is)
 {
     // Any fault of a host that never sent a frame is that it is no logger.
-    const QString text = as_is ? reason : as_seen_from_host(reason, reason);
+    const QString text = as_is ? reason : as_seen_from_host(reason);
     qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(text));
     frame_timer->stop();
     cmd_response_timer->stop();

@@ -1,9 +1,11 @@
 #pragma once
 #include "cmd_frame.h"
+#include "link_timeouts.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -54,6 +56,13 @@ public:
     // Sends a text command and waits for its reply; empty after the time-out, a cancel or a lost connection,
     // "ERROR=-1001" at once when the socket is not connected.
     QByteArray send_cmd(const QByteArray& cmd, int timeout_ms);
+    // Sends a text command that the user did not ask for (the keep-alive, a periodic status poll): it goes out
+    // only when no other command is on the wire and returns at once, without a wait of the GUI thread, the wait
+    // window or a word to the user, and a Cancel of the user's waits leaves it alone. Its reply counts as a sign
+    // of life; `on_reply`, if given, gets it on `context`'s (the GUI) thread once no wait for the logger is in
+    // progress: empty after the time-out or a lost connection. Whether it went out (no `on_reply` call if not).
+    bool send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context = nullptr,
+                             std::function<void(const QByteArray& reply)> on_reply = {});
     // Sends a typed record and waits for its acknowledge. False at once without a connection; false after
     // the time-out, having emitted signal_cmd_timeout_error with the type.
     bool send_streaming_prot(int type, const QByteArray& payload, int timeout_ms);
@@ -75,8 +84,9 @@ public:
     // about the current connection. Any thread.
     quint64 connection_serial() const { return serial.load(); }
 
-    // The keep-alive period, the connect wait and the least wait for a connection's first reply (defaults
-    // 5000 ms, 10000 ms and none; the facade sets its own).
+    // The keep-alive period, the connect wait and the least wait for a connection's first reply (defaults: the
+    // first two of LinkTimeouts, and no least wait; the facade, which makes the program's channel, gives all three
+    // of its own when it is built).
     void set_keep_alive_interval(int ms) { keep_alive_ms.store(ms); }
     void set_connect_timeout(int ms) { connect_timeout_ms.store(ms); }
     void set_first_reply_timeout(int ms) { first_reply_ms.store(ms); }
@@ -144,7 +154,11 @@ private:
         uint16_t seq = 0;
         int status = 0; // guarded by wait_mutex, as is reply
         QByteArray reply;
-        qint64 sent_ms = 0; // command thread
+        qint64 sent_ms = 0;   // command thread
+        bool attended = true; // someone waits for it
+        // Unattended: where the outcome goes (set before the call is on the wire, then only read).
+        QPointer<QObject> context;
+        std::function<void(const QByteArray&)> on_reply;
     };
 
     void init_socket_and_timers();
@@ -155,6 +169,9 @@ private:
     // The whole life of one command: wait for the wire, send, wait for the reply. Null when the connection
     // was gone before it could be sent.
     std::shared_ptr<Call> run_call(int kind, uint8_t type, const QByteArray& payload, int timeout_ms);
+    // Puts `call` on the wire with a new sequence number when the wire is free (wait_mutex held); the frame to
+    // send, empty when another command is on it.
+    QByteArray take_wire(const std::shared_ptr<Call>& call, uint8_t type, const QByteArray& payload);
     // Waits until `done` (called with wait_mutex held) holds: handling events on the GUI thread, blocked
     // elsewhere.
     void wait_locked(const std::function<bool()>& done, const QString& what);
@@ -170,9 +187,9 @@ private:
     void connection_lost(const QString& reason);
     void frame_timed_out();
     void check_silence();
-    // `reason`, or for a host that never sent a frame, that it did not answer as a logger: what it sent
-    // instead, or `detail_if_silent`.
-    QString as_seen_from_host(const QString& reason, const QString& detail_if_silent) const;
+    // `reason`, or for a host whose first bytes were no frame, that it did not answer as a logger, with what it
+    // sent instead.
+    QString as_seen_from_host(const QString& reason) const;
     qint64 now_ms() const { return clock.elapsed(); }
 
     QTcpSocket* tcp_socket = nullptr;
@@ -213,8 +230,8 @@ private:
     QByteArray first_bytes; // command thread: what the host sent first, for a host that is no logger
     std::atomic<int> connect_error{QAbstractSocket::UnknownSocketError};
     std::atomic<quint64> serial{0};
-    std::atomic<int> keep_alive_ms{5000};
-    std::atomic<int> connect_timeout_ms{10000};
+    std::atomic<int> keep_alive_ms{LinkTimeouts().keep_alive_ms};
+    std::atomic<int> connect_timeout_ms{LinkTimeouts().connect_ms};
     std::atomic<int> first_reply_ms{0};
     QElapsedTimer clock;
     mutable std::mutex wait_mutex;

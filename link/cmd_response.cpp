@@ -110,3 +110,15 @@ QByteArray make_cmd_error_response(int32_t code)
 {
     return QStringLiteral("ERROR=%1").arg(code).toLatin1();
 }
+
+QString shown_start_of(const QByteArray& bytes)
+{
+    QString text;
+    for (char c : bytes.left(40)) {
+        const uchar u = uchar(c);
+        if (u == '\r' || u == '\n')
+            break;
+        text += (u >= 0x20 && u < 0x7F) ? QChar(u) : QChar(u'?');
+    }
+    return text.trimmed();
+}

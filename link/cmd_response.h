@@ -30,3 +30,7 @@ QByteArray make_cmd_error_response(int32_t code);
 
 // Reply bytes as text: UTF-8 up to the first zero byte.
 QString cmd_response_text(const QByteArray& response);
+
+// What a host that is no logger sent first, as far as it can be shown in a sentence: its first line, at most 40
+// characters, with every byte that is no printable ASCII as "?"; empty when nothing of it shows.
+QString shown_start_of(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "data_handler_class.h"
 
 #include "connect_attempt.h"
+#include "link_timeouts.h"
 #include "link_wait.h"
 
 #include <QDebug>
@@ -84,7 +85,7 @@ bool Data_Handler_Class::socket_connect(QHostAddress address, quint16 port)
     if (!tcp_socket)
         return false;
     prepare_connect();
-    return attempt->start_and_wait(address, port, connectTimeoutMs.load());
+    return attempt->start_and_wait(address, port, linktime::scaled(connectTimeoutMs.load()));
 }
 
 bool Data_Handler_Class::connect_and_wait(const QHostAddress& address, quint16 port)
@@ -99,7 +100,7 @@ bool Data_Handler_Class::connect_and_wait(const QHostAddress& address, quint16 p
         this,
         [this, address, port] {
             prepare_connect();
-            attempt->start(address, port, connectTimeoutMs.load());
+            attempt->start(address, port, linktime::scaled(connectTimeoutMs.load()));
             return attempt;
         },
         [this] { return socketConnected.load(); },

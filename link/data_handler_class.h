@@ -1,4 +1,5 @@
 #pragma once
+#include "link_timeouts.h"
 #include "live_frame_assembler.h"
 
 #include <QAbstractSocket>
@@ -112,7 +113,7 @@ private:
     int32_t read_requests = 0;
     QByteArray read_buffer;
     std::atomic<bool> socketConnected{false};
-    std::atomic<int> connectTimeoutMs{10000};
+    std::atomic<int> connectTimeoutMs{LinkTimeouts().connect_ms};
     std::atomic<quint64> serial{0};
     std::atomic<int> handOverMs{HandOverIntervalMs};
     std::atomic<int> skippedReportMs{SkippedReportIntervalMs};

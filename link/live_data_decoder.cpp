@@ -6,7 +6,6 @@
 #include <QMetaMethod>
 #include <QtEndian>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -268,7 +267,7 @@ void LiveDataDecoder::decode_tunneled(const uint8_t* f, uint32_t L)
         std::unique_ptr<TunnelingMsg> msg;
         uint32_t consumed = 0;
         if (TunnelingMsgCreator::newTunnelingMessage(record + m, r, msg, consumed) != TunnelingMsgCreator::Ok) {
-            std::fprintf(stderr, "Err bytesConsumed: %u\n", r);
+            qWarning("Err bytesConsumed: %u", r);
             break;
         }
         tunneling_msg_list.push_back(std::move(msg));

@@ -29,6 +29,8 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
 
     init_live_channel();
     init_n5tap();
+    // The link has the program's time-outs from the start; nobody else gives them.
+    set_timeouts(timeouts);
 
     // What the channel says is handled after any wait for the logger has ended (when_idle), in its order.
     connect(
@@ -258,7 +260,8 @@ void Logger_Data_Handler_Class::req_keep_alive()
 {
     if (!cmd_handler->is_socket_connected())
         return;
-    cmd_handler->send_cmd(QByteArrayLiteral("sys_get_software_version()\r\n"), timeouts.text_cmd_ms);
+    // Nobody asked for it: it neither waits nor shows, and its reply only says that the logger is there.
+    cmd_handler->send_cmd_unattended(QByteArrayLiteral("sys_get_software_version()\r\n"), timeouts.text_cmd_ms);
 }
 
 bool Logger_Data_Handler_Class::cmd_request_cfg()

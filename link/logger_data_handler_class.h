@@ -64,7 +64,8 @@ public:
 
     void appStateChanged(AppSta_t& state) override;
 
-    // Test seam: shorter time-outs; production keeps the defaults of LinkTimeouts.
+    // Test seam: shorter time-outs. The facade gives its channels the defaults of LinkTimeouts when it is
+    // built, and production keeps them.
     void set_timeouts(const LinkTimeouts& timeouts);
     // Test seam: send this firmware image, checked against this manifest, instead of the compiled-in one.
     void set_update_file(const QString& image_path, const QString& manifest_path)

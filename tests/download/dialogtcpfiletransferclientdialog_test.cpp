@@ -3,6 +3,7 @@
 #include "download_progress.h"
 #include "download_test_util.h"
 #include "fakes.h"
+#include "gap_meter.h"
 #include "inisettingsfile.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
@@ -30,12 +31,10 @@ QHostAddress dialogAddress(int n)
     return vkdtest::loopback(vkdtest::LoopbackBlock::Download, 100 + n);
 }
 
+// A raw log of `size` bytes served from `dir`.
 void serve(const QString& dir, const QString& name, int size)
 {
-    QDir().mkpath(dir);
-    QFile f(dir + QLatin1Char('/') + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray(size, 'r'));
+    dltest::servedFile(dir, name, size);
 }
 
 QString text(QDialog& d, const char* label)
@@ -155,16 +154,18 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         QString failure;
         int requests;
     };
-    // The failure names the file (the client's reason may do so itself) and the files not fetched after it.
+    // The failure names the file and the logger (the client's reason does so itself) and the files not fetched
+    // after it.
     const Case cases[] = {
         {"missing on the logger",
          {"one.rld", "missing.rld", "three.rld"},
-         QStringLiteral("The logger closed the connection before the first byte of missing.rld (it may have been "
-                        "deleted).\nNot fetched: three.rld"),
+         QStringLiteral("The logger at %1 closed the connection before the first byte of missing.rld (it may have "
+                        "been deleted).\nNot fetched: three.rld"),
          2},
         {"refused name",
          {"one.rld", "../three.rld", "three.rld"},
-         QStringLiteral("../three.rld: Invalid log-file name.\nNot fetched: three.rld"),
+         QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"../three.rld\".\nNot "
+                        "fetched: three.rld"),
          1},
     };
     int n = 3;
@@ -172,6 +173,7 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         SCOPED_TRACE(c.what);
         FakePrompter boxes;
         Fixture f(n++);
+        vkdtest::GapMeter gaps;
         serve(f.served, QStringLiteral("one.rld"), 100);
         serve(f.served, QStringLiteral("three.rld"), 100);
         auto* d = f.open(c.names, {100, 100, 100}, ConversionGlobal::MDF4);
@@ -179,12 +181,13 @@ TEST(DialogTcpFileTransferClientDialog, AFailedFileStopsTheRest)
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         auto* error = d->findChild<QLabel*>(QStringLiteral("label_error_txt"));
         EXPECT_TRUE(error->isVisibleTo(d));
-        EXPECT_EQ(error->text(), c.failure) << error->text().toStdString();
+        EXPECT_EQ(error->text().toStdString(), c.failure.arg(f.sim.address().toString()).toStdString());
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("one.rld")});
         EXPECT_FALSE(QFileInfo::exists(f.eventFolder + QStringLiteral("/three.rld")));
         EXPECT_EQ(f.sim.logger()->file_requests().size(), c.requests);
         EXPECT_TRUE(converterDialogs().isEmpty());
+        EXPECT_LT(gaps.longest_ms(), 1000);
         delete d;
     }
 }
@@ -211,6 +214,7 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
 {
     FakePrompter boxes;
     Fixture f(8, [](SimKnobs& k) { k.files.stall_after = 100000; });
+    vkdtest::GapMeter gaps;
     serve(f.served, QStringLiteral("big.rld"), 400000);
     auto* d = f.open({"big.rld"}, {400000}, ConversionGlobal::MDF4);
     d->fileClient()->set_inactivity_timeout_ms(4000);
@@ -222,8 +226,13 @@ TEST(DialogTcpFileTransferClientDialog, StalledTransferShowsNoEstimateAndFails)
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("...downloading..."));
     ASSERT_TRUE(ended(*d));
     EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
-    EXPECT_EQ(text(*d, "label_error_txt"), QStringLiteral("The logger sent no data for 20 s."));
+    EXPECT_EQ(text(*d, "label_error_txt").toStdString(),
+              QStringLiteral("No data came for 20 s while fetching big.rld from the logger at %1 (100000 of 400000 "
+                             "bytes received)")
+                  .arg(f.sim.address().toString())
+                  .toStdString());
     EXPECT_TRUE(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_LT(gaps.longest_ms(), 1000);
     delete d;
 }
 
@@ -293,6 +302,7 @@ TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
 {
     FakePrompter boxes;
     Fixture f(12, [](SimKnobs& k) { k.files.close_after = 2 << 20; });
+    vkdtest::GapMeter gaps;
     const QStringList names{QStringLiteral("LOG_A.rld"), QStringLiteral("LOG_B.rld"), QStringLiteral("LOG_C.rld")};
     const QList<qint64> sizes{1 << 20, 3 << 20, 3 << 20};
     for (int i = 0; i < names.size(); ++i)
@@ -304,8 +314,9 @@ TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
         ASSERT_TRUE(ended(*d));
         EXPECT_EQ(text(*d, "label_title_status"), QStringLiteral("Download failed."));
         const QString error = text(*d, "label_error_txt");
-        EXPECT_TRUE(error.startsWith(QStringLiteral("LOG_B.rld: "))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QStringLiteral("closed the connection (2097152 of 3145728 bytes received)")))
+        EXPECT_TRUE(error.contains(QStringLiteral("while fetching LOG_B.rld from the logger at %1 (2097152 of 3145728 "
+                                                  "bytes received)")
+                                       .arg(f.sim.address().toString())))
             << error.toStdString();
         EXPECT_TRUE(error.endsWith(QStringLiteral("\nNot fetched: LOG_C.rld"))) << error.toStdString();
         EXPECT_EQ(QDir(f.eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files | QDir::Hidden),
@@ -313,6 +324,7 @@ TEST(DialogTcpFileTransferClientDialog, ASecondFileCutOffSaysSo)
         delete d;
     }
     EXPECT_EQ(f.sim.logger()->file_requests().size(), 5 * 2) << "the third file is never asked for";
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // Two windows fetch one log file into one folder at the same time: each claims a name of its own, and the one

@@ -53,12 +53,20 @@ bool waitDeleted(const QPointer<T>& object)
 }
 
 // A served folder holding one file of `size` bytes whose content is its positions, so that a byte out of place
-// shows; the bytes.
+// shows, behind the head a raw log starts with (the length of its configuration block, then the block's own
+// length) where the size leaves room for one; the bytes.
 inline QByteArray servedFile(const QString& dir, const QString& name, int size)
 {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i)
         bytes[i] = char(i * 7 + i / 256);
+    if (size >= 8) {
+        const quint32 block = quint32(qMin(size - 4, 4096));
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = char(block >> (8 * i));
+            bytes[4 + i] = char((block - 4) >> (8 * (3 - i)));
+        }
+    }
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + name);
     f.open(QIODevice::WriteOnly);

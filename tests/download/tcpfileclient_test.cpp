@@ -1,5 +1,6 @@
 #include "download_test_util.h"
 #include "fault_proxy.h"
+#include "gap_meter.h"
 #include "loopback.h"
 #include "sim_logger_harness.h"
 #include "tcpfileclient.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -167,7 +169,11 @@ TEST(TcpFileClient, MoreBytesThanListed)
         TcpFileClient client;
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), c.listed, logger.local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text, QStringLiteral("The logger sent more than the listed %1 bytes of LOG.rld.").arg(c.listed));
+        EXPECT_EQ(o.text.toStdString(),
+                  QStringLiteral("The logger at %1 sent more than the listed %2 bytes of LOG.rld.")
+                      .arg(logger.sim.address().toString())
+                      .arg(c.listed)
+                      .toStdString());
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
     }
 }
@@ -181,8 +187,10 @@ TEST(TcpFileClient, ClosedBeforeTheFirstByte)
     const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("GONE.rld"), 3145745,
                             logger.localDir + QStringLiteral("/GONE.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_EQ(o.text, QStringLiteral("The logger closed the connection before the first byte of GONE.rld (it may have "
-                                     "been deleted)."));
+    EXPECT_EQ(o.text.toStdString(), QStringLiteral("The logger at %1 closed the connection before the first byte of "
+                                                   "GONE.rld (it may have been deleted).")
+                                        .arg(logger.sim.address().toString())
+                                        .toStdString());
     EXPECT_EQ(o.started, 0);
     EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
 }
@@ -228,7 +236,13 @@ TEST(TcpFileClient, NoDataForTheInactivityTimeEndsTheTransfer)
         const Outcome o = fetch(client, logger.sim.address(), QStringLiteral("LOG.rld"), size, logger.local);
         EXPECT_FALSE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
-        EXPECT_EQ(o.text, QStringLiteral("The logger sent no data for 20 s."));
+        EXPECT_EQ(o.text.toStdString(),
+                  QStringLiteral("No data came for 20 s while fetching LOG.rld from the logger at "
+                                 "%1 (%2 of %3 bytes received)")
+                      .arg(logger.sim.address().toString())
+                      .arg(c.stallAfter)
+                      .arg(size)
+                      .toStdString());
         EXPECT_EQ(o.started, c.started);
         EXPECT_EQ(client.get_bytesReceived(), c.stallAfter);
         EXPECT_TRUE(filesIn(logger.localDir).isEmpty());
@@ -268,6 +282,7 @@ TEST(TcpFileClient, EmptyFileAndTwoTransfersInARow)
     EXPECT_EQ(QFileInfo(empty).size(), 0);
     for (int i = 0; i < 2; ++i) {
         const QString local = vkdtest::outputPath(QStringLiteral("small_%1.rld").arg(i));
+        QFile::remove(local); // an earlier run's would keep the name
         o = fetch(client, sim.address(), QStringLiteral("small.rld"), 1000, local);
         EXPECT_TRUE(o.success);
         EXPECT_EQ(o.finishedCount, 1);
@@ -300,6 +315,12 @@ TEST(TcpFileClient, RefusedNamesSendAndWriteNothing)
         SCOPED_TRACE(name.toStdString());
         const Outcome o = fetch(client, sim.address(), name, 10, localDir + QStringLiteral("/f"));
         EXPECT_FALSE(o.success);
+        QString shown = name;
+        shown.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1F]")), QStringLiteral("?"));
+        EXPECT_EQ(o.text.toStdString(),
+                  QStringLiteral("The logger at %1 listed a log file whose name cannot be fetched: \"%2\".")
+                      .arg(sim.address().toString(), shown)
+                      .toStdString());
         EXPECT_EQ(o.finishedCount, 1);
         EXPECT_TRUE(o.statusTexts.isEmpty());
     }
@@ -320,8 +341,10 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     const QString missing = vkdtest::outputPath(QStringLiteral("missing/folder"));
     Outcome o = fetch(client, sim.address(), QStringLiteral("LOG.rld"), size, missing + QStringLiteral("/LOG.rld"));
     EXPECT_FALSE(o.success);
-    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
-                          .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(o.text.toStdString(),
+              QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
+                  .arg(sim.address().toString(), missing, QString::fromLocal8Bit(std::strerror(ENOENT)))
+                  .toStdString());
 
     // A disk that fills up halfway: writes beyond 256 KiB fail.
     const QString localDir = vkdtest::outputPath(QStringLiteral("full"));
@@ -336,12 +359,15 @@ TEST(TcpFileClient, FileErrorsLeaveNoFile)
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_FALSE(o.success);
     // The system's reason, not "Unknown error".
-    EXPECT_EQ(o.text, QStringLiteral("Could not write LOG.rld into the folder %1: %2.")
-                          .arg(localDir, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(o.text.toStdString(),
+              QStringLiteral("Could not write LOG.rld from the logger at %1 into the folder %2: %3.")
+                  .arg(sim.address().toString(), localDir, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                  .toStdString());
     EXPECT_TRUE(filesIn(localDir).isEmpty());
 }
 
-// Where no file service takes the connection, the text names the address, and says that no data could have come.
+// Where no file service takes the connection, the text names the address and the file, and says that no data could
+// have come.
 TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
 {
     struct Case {
@@ -351,8 +377,10 @@ TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
         QString text;
     };
     const Case cases[] = {
-        {"nobody listens", 60, false, QStringLiteral("No VKD logger listens at %1, port 9999 (Connection refused).")},
-        {"never accepted", 61, true, QStringLiteral("No VKD logger answered at %1, port 9999 within 20 s.")},
+        {"nobody listens", 60, false,
+         QStringLiteral("No VKD logger listens at %1, port 9999 (Connection refused); x.rld was not fetched.")},
+        {"never accepted", 61, true,
+         QStringLiteral("No VKD logger answered at %1, port 9999 within 20 s; x.rld was not fetched.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,9 +394,66 @@ TEST(TcpFileClient, WithoutAFileServiceTheAddressIsNamed)
         const QString local = vkdtest::outputPath(QStringLiteral("x.rld"));
         const Outcome o = fetch(client, address(c.n), QStringLiteral("x.rld"), 10, local);
         EXPECT_FALSE(o.success);
-        EXPECT_EQ(o.text, c.text.arg(address(c.n).toString())) << o.text.toStdString();
+        EXPECT_EQ(o.text.toStdString(), c.text.arg(address(c.n).toString()).toStdString());
         EXPECT_FALSE(QFileInfo::exists(local));
     }
+}
+
+// Whatever ends a transfer, the text names the logger's address and the file, so that a user who fetches from
+// several loggers knows which fetch failed; a host that answers with something other than the file is named as
+// no VKD logger.
+TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
+{
+    const int size = 3 * 1024 * 1024 + 17;
+    struct Case {
+        const char* what;
+        std::function<void(SimKnobs::Files&)> knobs; // null: a web server answers on the file port instead
+        qint64 listed;
+        QString notALogger; // the whole text for a host that is no logger
+    };
+    vkdtest::GapMeter gaps;
+    const Case cases[] = {
+        {"reset after k bytes", [](SimKnobs::Files& f) { f.reset_after = 1500248; }, size, QString()},
+        {"orderly close after k bytes", [](SimKnobs::Files& f) { f.close_after = 1500248; }, size, QString()},
+        {"stall after k bytes", [](SimKnobs::Files& f) { f.stall_after = 1500248; }, size, QString()},
+        {"more than listed", [](SimKnobs::Files& f) { f.extra_bytes = 1; }, size, QString()},
+        {"missing on the logger", [](SimKnobs::Files& f) { f.close_after = 0; }, size, QString()},
+        {"a web server", nullptr, size,
+         QStringLiteral("The host at %1, port 9999 did not answer as a VKD logger when asked for LOG0001.rld (it "
+                        "sent \"HTTP/1.1 400 Bad Request\").")},
+    };
+    int n = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QHostAddress host = address(n++);
+        std::unique_ptr<OneFileLogger> logger;
+        std::unique_ptr<vkdtest::HttpServerStandIn> web;
+        const QString localDir = vkdtest::outputPath(QStringLiteral("local_%1").arg(n));
+        QDir(localDir).removeRecursively();
+        QDir().mkpath(localDir);
+        if (c.knobs) {
+            logger = std::make_unique<OneFileLogger>(n - 1, QStringLiteral("LOG0001.rld"), size, c.knobs);
+            ASSERT_TRUE(logger->sim.started());
+        } else {
+            web = std::make_unique<vkdtest::HttpServerStandIn>(host, QList<quint16>{9999});
+            ASSERT_TRUE(web->start_listening());
+        }
+        TcpFileClient client;
+        client.set_inactivity_timeout_ms(1000);
+        const QString local = localDir + QStringLiteral("/LOG0001.rld");
+        const Outcome o = fetch(client, host, QStringLiteral("LOG0001.rld"), c.listed, local);
+        EXPECT_FALSE(o.success);
+        EXPECT_EQ(o.finishedCount, 1);
+        if (!c.notALogger.isEmpty()) {
+            EXPECT_EQ(o.text.toStdString(), c.notALogger.arg(host.toString()).toStdString());
+        } else {
+            EXPECT_FALSE(o.text.contains(QStringLiteral("VKD logger"))) << o.text.toStdString();
+        }
+        EXPECT_TRUE(o.text.contains(host.toString())) << o.text.toStdString();
+        EXPECT_TRUE(o.text.contains(QStringLiteral("LOG0001.rld"))) << o.text.toStdString();
+        EXPECT_TRUE(filesIn(localDir).isEmpty());
+    }
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // A partial file that a killed program left beside the file goes when that file is downloaded again; a partial

@@ -1,5 +1,6 @@
 #include "appcontroller.h"
 #include "cmd_handler_class.h"
+#include "data_handler_class.h"
 #include "link_test_address.h"
 #include "logger_data_handler_class.h"
 #include "n5tap_ted_info.h"
@@ -358,6 +359,19 @@ TEST_F(FacadeTest, TextCommandsWithoutLoggerFailAtOnce)
     EXPECT_FALSE(facade->cmd_send_update_file());
 }
 
+// A facade built as the program builds it (no time-out set) gives its channels the program's time-outs: the first
+// reply of a connection has its least wait before the round trip is known, connecting its own.
+TEST(FacadeAsBuilt, ItsChannelsHaveTheProgramsTimeOuts)
+{
+    AppController controller;
+    Logger_Data_Handler_Class facade(nullptr, &controller, QStringLiteral("Logger_Data_Handler_Class"));
+    const LinkTimeouts program;
+    EXPECT_EQ(facade.cmd_handler->effective_timeout(program.text_cmd_ms), program.first_reply_ms);
+    EXPECT_EQ(facade.cmd_handler->connect_timeout(), program.connect_ms);
+    EXPECT_EQ(facade.data_handler->connect_timeout_ms(), program.connect_ms);
+    EXPECT_EQ(facade.get_timeouts().keep_alive_ms, program.keep_alive_ms);
+}
+
 TEST_F(FacadeTest, KeepAliveGoesOutWhenIdle)
 {
     start(41);
@@ -433,17 +447,19 @@ TEST_F(FacadeTest, LoggerClosingTheConnectionDisconnects)
     EXPECT_TRUE(facade->cmd_disable_stop_logging());
 }
 
-// A host that takes the connection but closes it at the first command is no VKD logger: the command ends at
-// once with that reason, the next one finds the connection gone and says why, and the error names the host.
-TEST_F(FacadeTest, AHostThatClosesAtTheFirstCommandIsNoLogger)
+// A host that takes the connection but closes it at the first command, without a byte sent, has lost the
+// connection (a logger reset on the way looks the same): the command ends at once with that reason, the next one
+// finds the connection gone and says why, and the error names the host. Only what a host sends can show that it
+// is no logger.
+TEST_F(FacadeTest, AHostThatClosesAtTheFirstCommandHasLostTheConnection)
 {
     start(62);
     connect_logger();
     ASSERT_TRUE(vkdtest::wait_until([&] { return sim->logger()->connection_count() == 1; }));
     set_knobs([](SimKnobs& k) { k.close_on_command = true; });
     QSignalSpy errors(facade, &Logger_Data_Handler_Class::signal_show_tcp_error);
-    const QString reason = QStringLiteral("The host at %1 did not answer as a VKD logger (The remote host closed the "
-                                          "connection).")
+    const QString reason = QStringLiteral("The connection to the logger at %1 was lost: The remote host closed the "
+                                          "connection.")
                                .arg(address.toString());
     EXPECT_FALSE(facade->cmd_get_subsystems_rdy());
     EXPECT_EQ(facade->last_error, reason);

@@ -3,6 +3,7 @@
 #include "cmd_handler_class.h"
 #include "fault_proxy.h"
 #include "link_test_address.h"
+#include "link_wait.h"
 #include "logger_data_handler_class.h"
 #include "sim_logger_harness.h"
 #include "wait_until.h"
@@ -77,6 +78,91 @@ TEST(FacadeWaits, ALateReplyIsToldAsASlowLogger)
             "No CMD-Response. (sys_get_subsystems_rdy)\r\nThe logger at %1 answers too slowly: a reply came after ")
             .arg(linktest::address(204).toString())))
         << f.last_error.toStdString();
+}
+
+// Counts the waits of the GUI thread that the user would see.
+class CountingIndicator : public linkwait::Indicator {
+public:
+    CountingIndicator() { linkwait::setIndicator(this); }
+    ~CountingIndicator() override { linkwait::clearIndicator(this); }
+    void begin(const QString&, const std::function<void()>& c) override
+    {
+        ++begun;
+        cancel = c;
+    }
+    void end() override {}
+    bool takesInput() const override { return false; }
+    int begun = 0;
+    std::function<void()> cancel;
+};
+
+// A command the user did not ask for (a keep-alive, a status poll) returns at once, is never a wait the user sees,
+// and hands its reply over when it comes; one that gets none hands over an empty reply after its time-out. A
+// Cancel of the user's waits leaves it alone, and a user's command after it goes out once it is done.
+TEST(FacadeWaits, AnUnattendedCommandNeitherWaitsNorShows)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(205));
+    ASSERT_TRUE(link.sim->started());
+    vkdtest::FaultProxy proxy(linktest::address(206), linktest::address(205));
+    ASSERT_TRUE(proxy.start_listening());
+    ASSERT_TRUE(link.facade->connectLogger(linktest::address(206)));
+    proxy.latency_ms = 200;
+    CMD_Handler_Class& channel = *link.facade->cmd_handler;
+    CountingIndicator indicator;
+    QObject receiver;
+    QList<QByteArray> replies;
+    const auto take = [&](const QByteArray& r) { replies << r; };
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(channel.send_cmd_unattended("sys_get_software_version()\r\n", 3000, &receiver, take));
+    EXPECT_LT(clock.elapsed(), 150);
+    EXPECT_EQ(linkwait::depth(), 0);
+    // A second one while the first is on the wire does not go out.
+    EXPECT_FALSE(channel.send_cmd_unattended("sys_get_software_version()\r\n", 3000, &receiver, take));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return !replies.isEmpty(); }));
+    EXPECT_EQ(replies, QList<QByteArray>{"software_version=1,61"});
+    EXPECT_EQ(indicator.begun, 0);
+
+    // The user's command waits behind one on the wire; the user's Cancel ends only the user's wait.
+    ASSERT_TRUE(channel.send_cmd_unattended("get_mst_cpu_hw_version()\r\n", 3000, &receiver, take));
+    QTimer::singleShot(50, [&] { indicator.cancel(); });
+    EXPECT_TRUE(channel.send_cmd("sys_get_subsystems_rdy()\r\n", 3000).isEmpty());
+    EXPECT_TRUE(channel.last_command_cancelled());
+    ASSERT_TRUE(vkdtest::wait_until([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies.last(), QByteArray("mst_cpu_hw_version=3"));
+    EXPECT_FALSE(channel.send_cmd("sys_get_subsystems_rdy()\r\n", 3000).isEmpty());
+
+    // No reply: an empty one after the time-out.
+    link.sim->setKnobs([](SimKnobs& k) { k.no_text_reply = true; });
+    ASSERT_TRUE(channel.send_cmd_unattended("sys_get_software_version()\r\n", 300, &receiver, take));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return replies.size() == 3; }));
+    EXPECT_TRUE(replies.last().isEmpty());
+    EXPECT_EQ(indicator.begun, 2) << "only the user's commands were waits";
+}
+
+// The user disconnects while a command nobody waits for is on the wire: it ends with the connection (an empty
+// reply), and the first command of the next connection goes out at once instead of waiting behind it.
+TEST(FacadeWaits, ADisconnectEndsTheCommandNobodyWaitsFor)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(207));
+    ASSERT_TRUE(link.sim->started());
+    vkdtest::FaultProxy proxy(linktest::address(208), linktest::address(207));
+    ASSERT_TRUE(proxy.start_listening());
+    proxy.latency_ms = 400;
+    Logger_Data_Handler_Class& f = *link.facade;
+    ASSERT_TRUE(f.connectLogger(linktest::address(208)));
+    QObject receiver;
+    QList<QByteArray> replies;
+    ASSERT_TRUE(f.cmd_handler->send_cmd_unattended("sys_get_software_version()\r\n", 8000, &receiver,
+                                                   [&](const QByteArray& r) { replies << r; }));
+    f.disconnectLogger();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return replies.size() == 1; }, 3000));
+    EXPECT_TRUE(replies.first().isEmpty());
+    ASSERT_TRUE(f.connectLogger(linktest::address(208)));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(f.cmd_get_subsystems_rdy()) << f.last_error.toStdString();
+    EXPECT_LT(clock.elapsed(), 4000) << "it waited behind the command of the ended connection";
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace LB = LiveRecordBuilder;
@@ -330,6 +332,85 @@ TEST(LiveDataDecoder, TunneledMessagesStopAtTheFirstBadOne)
     ASSERT_EQ(r.tunMsgs.size(), 3);
     EXPECT_EQ(r.tunMsgs[0], can);
     EXPECT_EQ(r.tunMsgs[1], lin);
+}
+
+// Collects what reaches the program's message handler while it lives, and whatever is written to the standard
+// error stream directly, past it.
+class MessageCapture {
+public:
+    MessageCapture()
+    {
+        previous = qInstallMessageHandler(&MessageCapture::handle);
+        std::fflush(stderr);
+        saved = ::dup(2);
+        captured = std::tmpfile();
+        ::dup2(::fileno(captured), 2);
+    }
+    ~MessageCapture()
+    {
+        restore();
+        qInstallMessageHandler(previous);
+        std::fclose(captured);
+    }
+    // What bypassed the handler; ends the capture of the standard error stream.
+    QByteArray bypassed()
+    {
+        restore();
+        std::rewind(captured);
+        QByteArray bytes;
+        char buf[512];
+        size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, captured)) > 0)
+            bytes.append(buf, int(n));
+        return bytes;
+    }
+    static QList<QPair<QtMsgType, QString>>& messages()
+    {
+        static QList<QPair<QtMsgType, QString>> m;
+        return m;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        messages() << qMakePair(type, text);
+    }
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+    }
+    QtMessageHandler previous = nullptr;
+    int saved = -1;
+    std::FILE* captured = nullptr;
+};
+
+// A damaged tunnelling record is said as warnings through the program's message handler (where the console
+// policy caps repeats), never written past it to the standard error stream.
+TEST(LiveDataDecoder, ADamagedTunnelingRecordIsToldThroughTheMessageHandler)
+{
+    const QByteArray can = LB::tunneledMessage(256, 2, 0, 0x7DF, QByteArray("\x02\x01\x0D", 3));
+    const QByteArray bad = LB::tunneledMessage(2, 7, 0, 1, QByteArray(4, 'z'));
+    MessageCapture::messages().clear();
+    MessageCapture capture;
+    LiveDataDecoder d;
+    Receiver r;
+    r.attach(d);
+    feed(d, LB::tunneledFrame(can + bad + can));
+    d.hand_over();
+    EXPECT_EQ(capture.bypassed(), QByteArray());
+    EXPECT_EQ(r.tunMsgs.size(), 1);
+    QStringList warnings;
+    for (const auto& m : MessageCapture::messages())
+        if (m.first == QtWarningMsg)
+            warnings << m.second;
+    EXPECT_EQ(warnings.size(), 3) << warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(warnings.join(QLatin1Char('|')).contains(QStringLiteral("unknown type: 7")))
+        << warnings.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(LiveDataDecoder, TransparentDataLengthsByTailCount)

@@ -1,5 +1,7 @@
 #include "linkwaitdialog.h"
 
+#include "link_timeouts.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,7 +45,7 @@ void LinkWaitDialog::begin(const QString& what, const std::function<void()>& can
     label->setText(what + QStringLiteral("..."));
     cancel_waits = cancel;
     if (depth++ == 0)
-        show_timer.start(ShowAfterMs);
+        show_timer.start(linktime::scaled(ShowAfterMs));
 }
 
 void LinkWaitDialog::end()

@@ -185,8 +185,12 @@ bool HttpServerStandIn::start_listening()
 
 void HttpServerStandIn::run()
 {
-    QTcpServer cmd_server, live_server;
-    listening = cmd_server.listen(addr, kCmdPort) && live_server.listen(addr, kLivePort);
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    listening = true;
+    for (quint16 port : ports) {
+        servers.push_back(std::make_unique<QTcpServer>());
+        listening = listening && servers.back()->listen(addr, port);
+    }
     ready.release();
     if (!listening)
         return;
@@ -195,7 +199,8 @@ void HttpServerStandIn::run()
         "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"
         "<html><body><h1>400 Bad Request</h1><p>Se\xC3\xB1or \xC2\xAA request no es "
         "v\xC3\xA1lido.</p></body></html>\r\n");
-    for (QTcpServer* server : {&cmd_server, &live_server}) {
+    for (auto& owned : servers) {
+        QTcpServer* server = owned.get();
         QObject::connect(server, &QTcpServer::newConnection, server, [server] {
             while (QTcpSocket* s = server->nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [s] {

@@ -2,10 +2,12 @@
 // Loopback stand-ins for a bad network between the program and a logger: a proxy that delays, goes silent or
 // resets, a host that answers as a web server, and a listener that never takes a connection.
 #include <QHostAddress>
+#include <QList>
 #include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 namespace vkdtest {
 
@@ -46,11 +48,14 @@ private:
     QObject* context = nullptr; // the thread's own object, for invocations into it
 };
 
-// A web server on the logger's command and live-data ports: whatever it is sent, it answers with an HTTP error
-// page and closes.
+// A web server on the logger's command and live-data ports (or on the ports given): whatever it is sent, it
+// answers with an HTTP error page and closes.
 class HttpServerStandIn : public QThread {
 public:
-    explicit HttpServerStandIn(const QHostAddress& address) : addr(address) {}
+    explicit HttpServerStandIn(const QHostAddress& address, QList<quint16> ports = {19867, 19860})
+        : addr(address), ports(std::move(ports))
+    {
+    }
     ~HttpServerStandIn() override;
     bool start_listening();
 
@@ -59,6 +64,7 @@ protected:
 
 private:
     QHostAddress addr;
+    QList<quint16> ports;
     QSemaphore ready;
     bool listening = false;
 };

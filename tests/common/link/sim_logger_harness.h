@@ -2,6 +2,7 @@
 // The simulated logger as tests use it: in a thread of its own on a loopback address (so that a GUI thread
 // blocked on a reply still gets one), and a real facade connected to it, as the main window makes it.
 #include "appcontroller.h"
+#include "link_timeouts.h"
 #include "logger_data_handler_class.h"
 #include "sim_live_service.h"
 #include "sim_logger_thread.h"
@@ -47,6 +48,18 @@ private:
     QHostAddress addr;
     SimLoggerThread thread;
     bool listening = false;
+};
+
+// Runs the link's clock (linktime) at `scale` for the life of the object: every wait of the link keeps its
+// production length in proportion, so that a test can watch a minute of a slow connection in seconds. A fault
+// proxy's delay given in the program's time goes through ms().
+class ScaledLinkClock {
+public:
+    explicit ScaledLinkClock(double scale) { linktime::set_scale(scale); }
+    ~ScaledLinkClock() { linktime::set_scale(1.0); }
+    ScaledLinkClock(const ScaledLinkClock&) = delete;
+    ScaledLinkClock& operator=(const ScaledLinkClock&) = delete;
+    static int ms(int programMs) { return linktime::scaled(programMs); }
 };
 
 // Time-outs long enough for answers that do come on a loaded machine or under a sanitizer.

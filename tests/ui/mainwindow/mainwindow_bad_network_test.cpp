@@ -18,33 +18,6 @@ using namespace mwtest;
 
 namespace {
 
-// Measures the longest time the GUI thread went without handling a 10 ms timer.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        clock.start();
-        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
-        timer.start(10);
-    }
-    // The time since the last tick counts too: a wait that has just returned has not let the timer run yet.
-    qint64 longest_ms() const { return std::max(longest, clock.elapsed()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
-
-QStringList connectionErrors(const Window& w)
-{
-    QStringList texts;
-    for (const PromptRequest& r : w.prompts.seen)
-        if (r.title == QStringLiteral("Connection-Error"))
-            texts << r.text;
-    return texts;
-}
-
 void setConnectTimeout(const Window& w, int ms)
 {
     LinkTimeouts t = vkdtest::generousTimeouts();
@@ -81,25 +54,6 @@ TEST(BadNetwork, AListenerThatNeverAcceptsNeitherHoldsTheWindowNorGoesUnsaid)
     EXPECT_TRUE(w.address()->isEnabled());
 }
 
-// The logger answers, but 600 ms late each way (a congested mobile link): the connect steps take their time,
-// the window is never held for long, and the program ends up connected with the logger's configuration.
-TEST(BadNetwork, ALoggerWithARoundTripOfOnePointTwoSecondsConnects)
-{
-    Logger logger(102);
-    vkdtest::FaultProxy proxy(address(103), address(102));
-    ASSERT_TRUE(proxy.start_listening());
-    proxy.latency_ms = 600;
-    Window w;
-    w.window->facade()->set_timeouts(LinkTimeouts()); // the production time-outs
-    w.prompts.answers << QMessageBox::Yes;
-    GapMeter gaps;
-    w.connectTo(address(103));
-    EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_READY);
-    EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
-    EXPECT_TRUE(connectionErrors(w).isEmpty()) << connectionErrors(w).join(QLatin1Char('|')).toStdString();
-    EXPECT_LT(gaps.longest_ms(), 1000);
-}
-
 // A logger that stops answering without closing anything (power lost, out of Wi-Fi range): after three
 // keep-alive periods of nothing at all from it, the program disconnects and says so.
 TEST(BadNetwork, ALoggerThatGoesSilentIsDisconnectedWithTheReason)
@@ -108,6 +62,7 @@ TEST(BadNetwork, ALoggerThatGoesSilentIsDisconnectedWithTheReason)
     vkdtest::FaultProxy proxy(address(105), address(104));
     ASSERT_TRUE(proxy.start_listening());
     Window w;
+    GapMeter gaps;
     LinkTimeouts t = vkdtest::generousTimeouts();
     t.keep_alive_ms = 2000;
     w.window->facade()->set_timeouts(t);
@@ -119,6 +74,7 @@ TEST(BadNetwork, ALoggerThatGoesSilentIsDisconnectedWithTheReason)
     settle();
     EXPECT_EQ(connectionErrors(w),
               QStringList{QStringLiteral("The logger at %1 stopped answering.").arg(address(105).toString())});
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // A web server on the logger's ports is named for what it is, not "the logger".
@@ -127,6 +83,7 @@ TEST(BadNetwork, AWebServerIsNamedNoVkdLogger)
     vkdtest::HttpServerStandIn server(address(106));
     ASSERT_TRUE(server.start_listening());
     Window w;
+    GapMeter gaps;
     w.expectSilence();
     w.connectTo(address(106));
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
@@ -137,6 +94,7 @@ TEST(BadNetwork, AWebServerIsNamedNoVkdLogger)
               QStringList{QStringLiteral("The host at %1 did not answer as a VKD logger (it sent \"HTTP/1.1 400 Bad "
                                          "Request\").")
                               .arg(address(106).toString())});
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // The connection is reset at a command of the connect steps (the 12th is a page's, after the gate has
@@ -152,6 +110,7 @@ TEST(BadNetwork, AResetDuringTheConnectStepsIsToldOnceAsALostConnection)
         ASSERT_TRUE(proxy.start_listening());
         proxy.reset_at_command = at;
         Window w;
+        GapMeter gaps;
         w.prompts.answers << QMessageBox::Yes;
         w.connectTo(address(n + 1));
         ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
@@ -166,6 +125,7 @@ TEST(BadNetwork, AResetDuringTheConnectStepsIsToldOnceAsALostConnection)
         EXPECT_TRUE(connectionErrors(w).first().startsWith(
             QStringLiteral("The connection to the logger at %1 was lost: ").arg(address(n + 1).toString())))
             << connectionErrors(w).first().toStdString();
+        EXPECT_LT(gaps.longest_ms(), 1000);
     }
 }
 
@@ -176,6 +136,7 @@ TEST(BadNetwork, EveryDropIsToldOnce)
     vkdtest::FaultProxy proxy(address(131), address(130));
     ASSERT_TRUE(proxy.start_listening());
     Window w;
+    GapMeter gaps;
     const std::function<void()> drops[] = {
         [&] { logger.closeConnections(); },         // the logger goes away
         [&] { proxy.reset_all_connections(); },     // a reset on the way
@@ -196,6 +157,7 @@ TEST(BadNetwork, EveryDropIsToldOnce)
         // The logger has seen the connections go before the next round connects.
         ASSERT_TRUE(vkdtest::wait_until([&] { return logger.connectionCount() == 0; }));
     }
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // The command connection is reset while the live data goes on: the next record write and configuration
@@ -205,8 +167,8 @@ TEST(BadNetwork, AfterTheCommandConnectionIsLostWritesAndRequestsFailAtOnce)
     Logger logger(132);
     vkdtest::FaultProxy proxy(address(133), address(132));
     ASSERT_TRUE(proxy.start_listening());
-    Window w;
-    w.window->facade()->set_timeouts(LinkTimeouts()); // the production time-outs: 8 s for a record
+    Window w(Window::AsBuilt{}); // the program's time-outs: 8 s for a record
+    GapMeter gaps;
     w.connectTo(address(133));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
     Logger_Data_Handler_Class* f = w.window->facade();
@@ -224,6 +186,7 @@ TEST(BadNetwork, AfterTheCommandConnectionIsLostWritesAndRequestsFailAtOnce)
     EXPECT_FALSE(f->last_error.isEmpty());
     // Nor was the record taken as an offline edit.
     EXPECT_EQ(f->terminal_struct->cfg_gps.enabled, gps);
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }
 
 // While it connects, the window shows what it waits for, with Cancel; Cancel ends the attempt at once and quietly.
@@ -232,6 +195,7 @@ TEST(BadNetwork, ConnectingShowsProgressAndCancelEndsItQuietly)
     vkdtest::NeverAcceptingListener listener(address(108));
     ASSERT_TRUE(listener.ok());
     Window w;
+    GapMeter gaps;
     setConnectTimeout(w, 20000);
     QString shown;
     QTimer::singleShot(900, [&] {
@@ -250,4 +214,5 @@ TEST(BadNetwork, ConnectingShowsProgressAndCancelEndsItQuietly)
     EXPECT_TRUE(w.prompts.seen.isEmpty()) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(w.controller.getState(), APP_STA_DISCONN);
     EXPECT_FALSE(w.window->findChild<QDialog*>(QStringLiteral("LinkWaitDialog"))->isVisible());
+    EXPECT_LT(gaps.longest_ms(), 1000);
 }

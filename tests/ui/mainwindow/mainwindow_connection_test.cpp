@@ -307,9 +307,10 @@ TEST(Connection, RefusedConnectionSaysThatNoLoggerListens)
     EXPECT_TRUE(w.address()->isEnabled());
 }
 
-// A host that takes the connections but is no VKD logger: it closes the connection at the first command. One
-// box says so, with the address and the socket's reason; neither the gate nor a page adds a box of its own.
-TEST(Connection, AHostThatIsNoLoggerGetsOneBoxThatSaysSo)
+// A host that takes the connections and closes the connection at the first command without a byte sent: one box
+// says that the connection was lost, with the address and the socket's reason; neither the gate nor a page adds a
+// box of its own. (Nothing it sent shows that it is no logger; a logger reset on the way looks the same.)
+TEST(Connection, AHostThatClosesAtTheFirstCommandGetsOneBoxThatSaysSo)
 {
     Logger logger(64, [](SimKnobs& k) { k.close_on_command = true; });
     Window w;
@@ -319,7 +320,7 @@ TEST(Connection, AHostThatIsNoLoggerGetsOneBoxThatSaysSo)
     QCoreApplication::processEvents();
     ASSERT_EQ(w.prompts.seen.size(), 1) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(w.prompts.seen[0].text,
-              QStringLiteral("The host at %1 did not answer as a VKD logger (The remote host closed the connection).")
+              QStringLiteral("The connection to the logger at %1 was lost: The remote host closed the connection.")
                   .arg(address(64).toString()));
     EXPECT_TRUE(w.address()->isEnabled());
 }

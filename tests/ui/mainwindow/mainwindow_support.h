@@ -3,6 +3,7 @@
 // dialogs redirected into the test, and a simulated logger in a thread of its own on a loopback address.
 #include "appcontroller.h"
 #include "fakes.h"
+#include "gap_meter.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"
 #include "mainwindow.h"
@@ -39,8 +40,15 @@ public:
 
 class Window {
 public:
+    // The link as the program builds it: the test sets no time-out, so the link has the program's own.
+    struct AsBuilt {};
+
     // `settingsContent` null: no settings file at all.
-    explicit Window(const char* settingsContent = nullptr)
+    explicit Window(const char* settingsContent = nullptr) : Window(settingsContent, true) {}
+    explicit Window(AsBuilt, const char* settingsContent = nullptr) : Window(settingsContent, false) {}
+
+private:
+    Window(const char* settingsContent, bool generousTimeouts)
     {
         settingsPath = vkdtest::outputPath(QStringLiteral("usr_settings.ini"));
         QFile::remove(settingsPath);
@@ -61,8 +69,11 @@ public:
         window = std::make_unique<MainWindow>(nullptr, &controller, QStringLiteral("MainWindow"));
         window->registerAtController();
         // Generous enough for a loaded test machine; tests of a silent logger shorten them.
-        window->facade()->set_timeouts(vkdtest::generousTimeouts());
+        if (generousTimeouts)
+            window->facade()->set_timeouts(vkdtest::generousTimeouts());
     }
+
+public:
     // For tests in which the logger stays silent on purpose: the wait for it need not be long.
     void expectSilence() { window->facade()->set_timeouts(vkdtest::silentLoggerTimeouts()); }
     ~Window()
@@ -133,6 +144,18 @@ public:
     std::unique_ptr<MainWindow> window;
     QString settingsPath;
 };
+
+// The texts of the "Connection-Error" boxes shown so far, in order.
+inline QStringList connectionErrors(const Window& w)
+{
+    QStringList texts;
+    for (const PromptRequest& r : w.prompts.seen)
+        if (r.title == QStringLiteral("Connection-Error"))
+            texts << r.text;
+    return texts;
+}
+
+using vkdtest::GapMeter;
 
 // A simulated logger on its own address of this folder's block, with the knobs given.
 class Logger : public vkdtest::SimulatedLogger {

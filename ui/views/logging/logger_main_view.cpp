@@ -172,6 +172,7 @@ void Logger_Main_View::slot_update_gui_data()
         ui->spinBox_select_logs_less_than_mb->setEnabled(false);
         ui->label_free_disc_space->clear();
         ui->tableWidget_log_files->setRowCount(0);
+        ui->groupBox_storage->setTitle(QStringLiteral("Storage"));
         ui->pushButton_delete_selected_logfile->setEnabled(false);
         ui->pushButton_download_selected_logfile->setEnabled(false);
     }

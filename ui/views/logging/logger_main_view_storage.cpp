@@ -12,6 +12,7 @@
 #include "ui_logger_main_view.h"
 
 #include <QDebug>
+#include <QGroupBox>
 #include <QItemSelection>
 
 namespace {
@@ -25,6 +26,12 @@ const QString& warningTitle()
 QString unknownResponse(const QByteArray& reply)
 {
     return QStringLiteral("Unknown CMD-Response.\r\n Response: %1.").arg(cmd_response_text(reply));
+}
+
+// The storage group's title says when the list shown is not the logger's latest.
+void showListRefreshed(QGroupBox* storage, bool refreshed)
+{
+    storage->setTitle(refreshed ? QStringLiteral("Storage") : QStringLiteral("Storage (log-file list not refreshed)"));
 }
 
 } // namespace
@@ -52,11 +59,13 @@ void Logger_Main_View::request_logfile_infos()
     else
         files = logging_replies::parse_logfile_list(reply);
 
-    table->setRowCount(0);
+    // A refresh that failed or was cancelled says nothing of the logger's files: the list stays as it was.
+    showListRefreshed(ui->groupBox_storage, error.isEmpty());
     if (!error.isEmpty()) {
         if (!facade->failure_already_said())
             prompt::warning(this, warningTitle(), error);
     } else {
+        table->setRowCount(0);
         show_logfiles(files.names, files.sizes);
         table->setFocus();
         if (!files.refused.isEmpty())
@@ -109,6 +118,8 @@ void Logger_Main_View::gather_disc_space_info()
             ui->label_free_disc_space->setText(logging_replies::free_space_text(args.at(0)));
     }
     if (!error.isEmpty()) {
+        // The list is not asked for: it stays as it was.
+        showListRefreshed(ui->groupBox_storage, false);
         if (!facade->failure_already_said())
             prompt::warning(this, warningTitle(), error);
         return;
@@ -174,6 +185,8 @@ void Logger_Main_View::on_pushButton_delete_selected_logfile_clicked()
         break;
     }
     if (!error.isEmpty()) {
+        // The list is not asked for: it stays as it was.
+        showListRefreshed(ui->groupBox_storage, false);
         if (!facade->failure_already_said())
             prompt::warning(this, warningTitle(), error);
         return;
