@@ -245,8 +245,30 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         [&] { return recording.elapsed() > 1500 && logger.logger()->recorded_frames() >= 50; }, 60000));
 
     // Connected again, stopping logging closes the log: the list holds it, on top.
+    QSignalSpy configurationRead(w.window->facade(), &Logger_Data_Handler_Class::signal_full_update);
     w.connectTo(address(210));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return configurationRead.count() > 0; }));
+    // The Live ticks came back with the logger's configuration, and their values are live again.
+    {
+        const int modeAAgain = rowWith(dbcTable, columnTitled(dbcTable, QStringLiteral("Name")), QStringLiteral("ModeA"));
+        const int engineAgain =
+            rowWith(a2lTable, columnTitled(a2lTable, QStringLiteral("Name")), QStringLiteral("n_engine"));
+        ASSERT_GE(modeAAgain, 0);
+        ASSERT_GE(engineAgain, 0);
+        const QModelIndex modeALive = dbcTable->index(modeAAgain, columnTitled(dbcTable, QStringLiteral("Live")));
+        const QModelIndex engineLive = a2lTable->index(engineAgain, columnTitled(a2lTable, QStringLiteral("Live")));
+        EXPECT_EQ(modeALive.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        EXPECT_EQ(engineLive.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QModelIndex modeAAgainValue =
+            dbcTable->index(modeAAgain, columnTitled(dbcTable, QStringLiteral("Value")));
+        const QModelIndex engineAgainValue =
+            a2lTable->index(engineAgain, columnTitled(a2lTable, QStringLiteral("Value")));
+        EXPECT_TRUE(vkdtest::wait_until([&] {
+            return !modeAAgainValue.data(Qt::ForegroundRole).isValid() &&
+                   !engineAgainValue.data(Qt::ForegroundRole).isValid();
+        }));
+    }
     select(QStringLiteral("Datalogger"));
     QStringList added = listedLogs(w);
     for (const QString& old : before)
