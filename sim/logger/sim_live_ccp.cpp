@@ -31,14 +31,6 @@ uint64_t periodUs(qint16 unit, qint32 rate)
     return u * uint64_t(qMax(rate, 1));
 }
 
-// A DAQ list's CAN identifier as the logger's CAN records carry it: bit 31 of the A2L value marks a 29-bit
-// identifier, bit 30 of the record's.
-uint32_t identifierWord(qint32 canId)
-{
-    const uint32_t id = uint32_t(canId);
-    return (id & 0x80000000u) ? (0x40000000u | (id & 0x1FFFFFFFu)) : (id & 0x7FFu);
-}
-
 // Whether a multiple of `period` lies in (before, now].
 bool due(uint64_t before, uint64_t now, uint64_t period)
 {
@@ -68,7 +60,7 @@ QByteArray SimLiveService::ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&d
             if (!daq || daq->odts.isEmpty() || daq->can_id == 0)
                 continue;
             session = true;
-            const uint32_t id = identifierWord(daq->can_id);
+            const uint32_t id = canIdWord(daq->can_id);
             daq_ids[c] << id;
             if (!due(before, session_clock_us, periodUs(daq->period_unit, daq->period_rate)))
                 continue;
@@ -143,4 +135,10 @@ QByteArray SimLiveService::xcp_eth_session(uint64_t now_us, QByteArray* states)
     if (session && states && due(before, now_us, kStateIntervalUs))
         *states += LB::xcpStatusFrame(kEthNoError, kEthStateRunning, 0, kEthNoError);
     return out;
+}
+
+uint32_t SimLiveService::canIdWord(qint32 canId)
+{
+    const uint32_t id = uint32_t(canId);
+    return (id & 0x80000000u) ? (0x40000000u | (id & 0x1FFFFFFFu)) : (id & 0x7FFu);
 }

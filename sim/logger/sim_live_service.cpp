@@ -307,9 +307,18 @@ void SimLiveService::send_burst()
         k.all_record_types = false;
     }
     // What goes on the CAN buses: a bus carries one frame per identifier, so a generated frame never takes the
-    // identifier of a DBC message or a DAQ list of its channel.
+    // identifier of a DBC message, a DAQ list, the CCP/XCP session or an AIM module of its channel.
     QList<uint32_t> taken_ids[12];
     follow_configuration();
+    if (config) {
+        for (int c = 0; c < 12; ++c) {
+            const StreamingClass_Cfg_CAN& channel = config->config()->cfg_can[size_t(c)];
+            const StreamingClass_A2L_CFG& session = channel.a2l_module.get_a2l_cfg();
+            taken_ids[c] << canIdWord(session.can_id_send) << canIdWord(session.can_id_recv);
+            for (const AimMsgMeta& aim : *channel.get_aim_modules())
+                taken_ids[c] << canIdWord(aim.MsgId);
+        }
+    }
     const uint64_t now_us = bus_time_us();
     const QByteArray dbc = k.streaming ? dbc_frames(uint32_t(now_us), taken_ids) : QByteArray();
     QByteArray session_states;

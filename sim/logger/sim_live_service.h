@@ -83,6 +83,9 @@ public:
     // configured module uses, as long as a frame of the channel can be (8 bytes at most on classic CAN, a CAN FD
     // length on an FD channel).
     static QByteArray busFrame(uint8_t channel, uint32_t counter, bool fd);
+    // A CAN identifier of the configuration (bit 31 marks a 29-bit one) as the logger's CAN records carry it
+    // (bit 30).
+    static uint32_t canIdWord(qint32 canId);
     // The data length a frame of `wanted` bytes has on a channel: at most 8 on classic CAN, the next CAN FD
     // length on an FD channel.
     static int busLength(int wanted, bool fd);
