@@ -252,25 +252,27 @@ QByteArray SimLiveService::dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_i
         const StreamingClass_Cfg_CAN& can = config->config()->cfg_can[size_t(c)];
         if (!can.can_enabled)
             continue;
-        // The channel's messages in the order of their first signal, with their data length.
+        // The channel's messages in the order of their first signal, with their data length and signals.
+        QList<uint32_t> ids;
         QList<int> lengths;
+        QList<QList<const StreamingClass_DBC_Signal*>> signalsOf;
         for (const StreamingClass_DBC_Signal* s : can.dbc_signals) {
             const uint32_t id = s->isExtended ? (0x40000000u | (s->msgId & 0x1FFFFFFFu)) : (s->msgId & 0x7FFu);
-            if (!dbc_ids[c].contains(id)) {
-                dbc_ids[c] << id;
+            int at = ids.indexOf(id);
+            if (at < 0) {
+                at = ids.size();
+                ids << id;
                 lengths << busLength(s->dlc >= 1 && s->dlc <= 64 ? int(s->dlc) : 8, is_fd(c));
+                signalsOf.append(QList<const StreamingClass_DBC_Signal*>());
             }
+            signalsOf[at] << s;
         }
-        if (dbc_ids[c].isEmpty())
+        dbc_ids[c] += ids;
+        if (ids.isEmpty())
             continue;
-        const int i = int(dbc_sent[c]++ % uint32_t(dbc_ids[c].size()));
-        const uint32_t id = dbc_ids[c][i];
-        QList<const StreamingClass_DBC_Signal*> ofMessage;
-        for (const StreamingClass_DBC_Signal* s : can.dbc_signals)
-            if ((s->isExtended ? (0x40000000u | (s->msgId & 0x1FFFFFFFu)) : (s->msgId & 0x7FFu)) == id)
-                ofMessage << s;
-        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | id];
-        out += LB::canFrame(uint8_t(c), stamp_us, id, simvalues::dbcMessageData(ofMessage, lengths[i], sent++));
+        const int i = int(dbc_sent[c]++ % uint32_t(ids.size()));
+        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | ids[i]];
+        out += LB::canFrame(uint8_t(c), stamp_us, ids[i], simvalues::dbcMessageData(signalsOf[i], lengths[i], sent++));
     }
     return out;
 }
