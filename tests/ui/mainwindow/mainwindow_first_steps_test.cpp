@@ -17,8 +17,10 @@
 #include "mdf4_check.h"
 #include "model_a2l_signals.h"
 #include "model_dbc_signals.h"
+#include "screenfit.h"
 #include "wait_until.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QDir>
@@ -129,6 +131,31 @@ QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& c
     return {};
 }
 
+// A dialog of the README's path opens whole on a 1024 x 700 screen, frame included: it needs no scroll bar
+// there, and laid out at the size it gets there every button lies inside it.
+void expectFitsASmallScreen(QWidget* dialog)
+{
+    SCOPED_TRACE(dialog->metaObject()->className());
+    // As the fitting counts a frame on an X server: the window manager's, or where none decorates the window
+    // a title bar of the style's height and a thin border.
+    const QRect inner = QRect(0, 0, 1024, 700).marginsRemoved(screenfit::frameMargins(nullptr));
+    const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    EXPECT_LE(least.width(), inner.width());
+    EXPECT_LE(least.height(), inner.height());
+    const QSize before = dialog->size();
+    dialog->resize(before.boundedTo(inner.size()).expandedTo(least));
+    QCoreApplication::processEvents();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(dialog))
+            continue;
+        const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(r)) << button->objectName().toStdString() << " "
+                                                << button->text().toStdString();
+    }
+    dialog->resize(before);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
@@ -178,6 +205,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_dbc_file"))->click();
     auto* selector = can0->findChild<Dialog_DBC_Signal_Selector*>();
     ASSERT_NE(selector, nullptr);
+    expectFitsASmallScreen(selector);
     QAbstractItemModel* m = selector->findChild<QTableView*>(QStringLiteral("tableView_dbc_signals"))->model();
     const QStringList ticked{QStringLiteral("EngineSpeed"), QStringLiteral("EngineTemp"), QStringLiteral("ModeA")};
     for (const QString& name : ticked) {
@@ -197,9 +225,11 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
     ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<DialogDaqAssStratSel*>() != nullptr; }));
+    expectFitsASmallScreen(can0->findChild<DialogDaqAssStratSel*>());
     can0->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
     auto* measurements = can0->findChild<Dialog_A2L_Loadselector*>();
+    expectFitsASmallScreen(measurements);
     FilterModel_A2L_Signals* table = measurements->filter_model();
     const int r10 = columnTitled(table, QStringLiteral("r10"));
     const int r100 = columnTitled(table, QStringLiteral("r100"));
@@ -287,9 +317,11 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     w.click("pushButton_download_selected_logfile");
     QPointer<DialogTcpFileTransferClientDialog> download = w.window->findChild<DialogTcpFileTransferClientDialog*>();
     ASSERT_FALSE(download.isNull());
+    expectFitsASmallScreen(download);
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.window->findChild<DialogConverter*>() != nullptr; }, 60000));
     auto* converter = w.window->findChild<DialogConverter*>();
     ASSERT_TRUE(vkdtest::wait_until([&] { return converter->isPollingDone(); }, 60000));
+    expectFitsASmallScreen(converter);
     // One window at the end, with one OK: the download window gave way to the converter, which says the
     // verdict itself.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
