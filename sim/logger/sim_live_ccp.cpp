@@ -21,14 +21,22 @@ constexpr int8_t kEthNoError = -1;
 constexpr int kEthernetSession = 12; // the session's key in daq_transfers, after the twelve CAN channels
 constexpr uint64_t kStateIntervalUs = 100000;
 
-// The period of a DAQ list: its time-unit code (1 µs, 10 µs, ... 1 s, 10 s, 1 min, 1 h, 1 day) times its rate.
-// A code without a unit counts as 10 ms.
-uint64_t periodUs(qint16 unit, qint32 rate)
+// The period of a DAQ list: its rate times its time unit. CCP's unit codes count from 1 µs (1 µs, 10 µs, ...
+// 1 s, 10 s, 1 min, 1 h, 1 day; a code without a unit counts as 10 ms), XCP's from 1 ns (0 is 1 ns, 6 is
+// 1 ms, 9 is 1 s).
+uint64_t periodUs(qint16 unit, qint32 rate, bool xcp)
 {
+    const uint64_t times = uint64_t(qMax(rate, 1));
+    if (xcp) {
+        double ns = 1.0;
+        for (int i = 0; i < qBound(0, int(unit), 12); ++i)
+            ns *= 10.0;
+        return qMax<uint64_t>(1, uint64_t(ns / 1000.0 * double(times)));
+    }
     static const uint64_t units[] = {1,       10,       100,         1000,          10000,         100000,
                                      1000000, 10000000, 60000000ULL, 3600000000ULL, 86400000000ULL};
     const uint64_t u = unit >= 0 && unit < qint16(std::size(units)) ? units[unit] : 10000;
-    return u * uint64_t(qMax(rate, 1));
+    return u * times;
 }
 
 // Whether a multiple of `period` lies in (before, now].
@@ -62,7 +70,8 @@ QByteArray SimLiveService::ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&d
             session = true;
             const uint32_t id = canIdWord(daq->can_id);
             daq_ids[c] << id;
-            if (!due(before, session_clock_us, periodUs(daq->period_unit, daq->period_rate)))
+            const bool xcp = cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeXcp;
+            if (!due(before, session_clock_us, periodUs(daq->period_unit, daq->period_rate, xcp)))
                 continue;
             // The PID is the ODT's, never one that marks an overload; the frame fits the channel.
             const uint32_t sent = daq_transfers[(quint64(c) << 32) | quint64(d)]++;
@@ -118,7 +127,7 @@ QByteArray SimLiveService::xcp_eth_session(uint64_t now_us, QByteArray* states)
         if (!daq || daq->odts.isEmpty())
             continue;
         session = true;
-        if (!due(before, now_us, periodUs(daq->period_unit, daq->period_rate)))
+        if (!due(before, now_us, periodUs(daq->period_unit, daq->period_rate, true)))
             continue;
         const uint32_t sent = daq_transfers[(quint64(kEthernetSession) << 32) | quint64(d)]++;
         for (const StreamingClass_A2L_ODT* odt : daq->odts) {

@@ -101,8 +101,10 @@ void fillModule(StreamingClass_A2L_Module& module, quint8 transport, qint32 canI
                              measurement("t_oil", A2L_SWORD, A2L_MSB_LAST, "temp", -40, 200)});
     auto* daq = new StreamingClass_A2L_DAQ;
     daq->can_id = canId;
-    daq->period_unit = 4; // 10 ms
-    daq->period_rate = 1;
+    // 10 ms: CCP counts its units from 1 µs (4 is 10 ms), XCP from 1 ns (6 is 1 ms).
+    const bool xcp = transport != ACTIVE_A2L_IF_CCP_XCP_O_CAN;
+    daq->period_unit = xcp ? 6 : 4;
+    daq->period_rate = xcp ? 10 : 1;
     daq->first_pid = firstPid;
     daq->set_odt_size(7);
     auto* odt = new StreamingClass_A2L_ODT;

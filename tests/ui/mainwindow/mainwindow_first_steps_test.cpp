@@ -14,6 +14,7 @@
 #include "filtermodel_a2l_signals.h"
 #include "loada2lasync.h"
 #include "logger_can_view.h"
+#include "logger_ethernet_view.h"
 #include "mdf4_check.h"
 #include "model_a2l_signals.h"
 #include "model_dbc_signals.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -413,4 +415,83 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         EXPECT_TRUE(changes);
     }
     delete converter;
+}
+
+// The README's Ethernet example, click by click: XCP ticked beside "Ethernet Modules", the example A2L file
+// loaded, Next, measurements ticked in the file's event, OK, Enable: the logger runs the DAQ list, the status
+// says so and a Live measurement shows values inside its limits, changing.
+TEST(FirstSteps, TheEthernetExampleRunsItsDaqList)
+{
+    const QStringList a2lFiles = vkdtest::readmeExamples(QStringLiteral("a2l"));
+    QString example;
+    for (const QString& path : a2lFiles)
+        if (path.endsWith(QLatin1String("xcp_eth.a2l")))
+            example = path;
+    ASSERT_FALSE(example.isEmpty()) << "the README names no XCP on Ethernet example";
+    vkdtest::SimulatedLogger logger(address(211));
+    Window w;
+    w.window->show();
+    w.prompts.onPrompt = [&](const PromptRequest& r) {
+        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
+            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
+                                                                                        : QMessageBox::No);
+    };
+    w.connectTo(address(211));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    QTest::qWait(100);
+
+    w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(w.treeItem(QStringLiteral("Ethernet-0")));
+    auto* page = qobject_cast<Logger_Ethernet_View*>(w.page(QStringLiteral("Logger_Ethernet_View_0")));
+    ASSERT_NE(page, nullptr);
+    const StreamingClass_Cfg_Ethernet& shown = w.window->facade()->terminal_struct->cfg_ethernet;
+    auto* enable = page->findChild<QPushButton*>(QStringLiteral("pushButton_xcp_enable"));
+    EXPECT_FALSE(enable->isEnabled()); // until XCP is ticked
+    QTest::mouseClick(page->findChild<QCheckBox*>(QStringLiteral("checkBoxModuleXCP")), Qt::LeftButton);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_module_selection() & StreamingClass_Cfg_Ethernet::kSelectXcp; }));
+    EXPECT_TRUE(enable->isEnabled());
+
+    w.files.answers << example;
+    QSignalSpy imported(&page->get_a2l_loader(), &LoadA2lAsync::loadFinished);
+    page->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return page->findChild<DialogDaqAssStratSel*>() != nullptr; }));
+    page->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return page->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
+    auto* selection = page->findChild<Dialog_A2L_Loadselector*>();
+    FilterModel_A2L_Signals* table = selection->filter_model();
+    const int event = columnTitled(table, QStringLiteral("10ms"));
+    ASSERT_GE(event, Model_A2L_Signals::kFirstDaqColumn);
+    for (const char* name : {"GEAR", "SPEED"})
+        ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QLatin1String(name)), event), int(Qt::Checked),
+                                   Qt::CheckStateRole))
+            << name;
+    selection->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click(); // "OK"
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_a2l_module().measurements.size() == 2; }));
+
+    enable->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_a2l_module().get_enabled() == 1; }));
+    Model_A2L_Signals* signalTable = page->get_signal_model();
+    const int speed = rowWith(signalTable, columnTitled(signalTable, QStringLiteral("Name")), QStringLiteral("SPEED"));
+    ASSERT_GE(speed, 0);
+    ASSERT_TRUE(signalTable->setData(signalTable->index(speed, columnTitled(signalTable, QStringLiteral("Live"))),
+                                     int(Qt::Checked), Qt::CheckStateRole));
+    auto* status = page->findChild<QLabel*>(QStringLiteral("label_xcp_status"));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return status->text().contains(QStringLiteral("DAQ Running")); }))
+        << qPrintable(status->text());
+    const QModelIndex value = signalTable->index(speed, columnTitled(signalTable, QStringLiteral("Value")));
+    QSet<QString> seen;
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] {
+            const QString text = value.data().toString();
+            bool ok = false;
+            const double v = text.split(QLatin1Char(' ')).first().toDouble(&ok);
+            if (ok) {
+                EXPECT_GE(v, 0.0) << qPrintable(text);
+                EXPECT_LE(v, 300.0) << qPrintable(text);
+                seen << text;
+            }
+            return seen.size() >= 3;
+        },
+        20000))
+        << qPrintable(value.data().toString());
 }
