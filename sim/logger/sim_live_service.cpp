@@ -280,9 +280,11 @@ QByteArray SimLiveService::dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_i
 QByteArray SimLiveService::busFrame(uint8_t channel, uint32_t n, bool fd)
 {
     // Standard identifiers 0x6E0 + channel and extended 0x18DA00F1 + channel: no AIM module, CCP or XCP session
-    // uses them. The length is one the channel's frames can have.
-    const uint32_t idWord = (n & 1) ? (0x40000000u | (0x18DA00F1u + channel)) : (0x6E0u + channel);
-    const int length = fd ? busLength(int(n % 65), true) : int(n % 9);
+    // uses them. As a bus's messages do, each keeps its length: 8 bytes, and on an FD channel 64 for the
+    // extended one.
+    const bool extended = n & 1;
+    const uint32_t idWord = extended ? (0x40000000u | (0x18DA00F1u + channel)) : (0x6E0u + channel);
+    const int length = fd && extended ? 64 : 8;
     return LB::canFrame(channel, n * 100u, idWord, pattern(length, n));
 }
 

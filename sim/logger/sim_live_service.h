@@ -80,8 +80,8 @@ public:
     void queue_records(const QByteArray& frames);
 
     // A frame the logger's buses carry besides the configured messages, on `channel`: on an identifier no
-    // configured module uses, as long as a frame of the channel can be (8 bytes at most on classic CAN, a CAN FD
-    // length on an FD channel).
+    // configured module uses, of a length that identifier always has and the channel can carry (8 bytes on
+    // classic CAN, 64 for the extended one on an FD channel).
     static QByteArray busFrame(uint8_t channel, uint32_t counter, bool fd);
     // A CAN identifier of the configuration (bit 31 marks a 29-bit one) as the logger's CAN records carry it
     // (bit 30).

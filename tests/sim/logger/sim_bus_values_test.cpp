@@ -227,14 +227,16 @@ TEST(SimBusValues, FramesFitTheirChannelAndValuesTheirRanges)
         [&] {
             return dbcValues.value(QStringLiteral("ModeA")).size() >= 5
                    && dbcValues.value(QStringLiteral("EngineSpeed")).size() >= 5 && daqValues.size() >= 10
-                   && classicLengths.size() >= 5 && fdLengths.size() >= 10;
+                   && fdLengths.contains(64);
         },
         20000))
         << frames;
     // The values move through their ranges.
     for (const char* name : {"EngineSpeed", "EngineTemp", "Speed", "ModeA"})
         EXPECT_GE(dbcValues.value(QLatin1String(name)).size(), 3) << name;
-    EXPECT_GT(fdLengths.size(), classicLengths.size());
+    // A bus's message keeps its length: classic frames of 8 bytes, the FD channel's extended one 64.
+    EXPECT_EQ(classicLengths, QSet<int>{8});
+    EXPECT_EQ(fdLengths, QSet<int>{64});
 }
 
 TEST(SimBusValues, XcpOnEthernetRunsItsDaqListsStreamedAndRecorded)
