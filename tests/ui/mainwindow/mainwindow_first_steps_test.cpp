@@ -133,6 +133,16 @@ QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& c
     return {};
 }
 
+// Every connect stops logging; the configuration from the logger is not saved to a file.
+void stopLoggingAtEveryConnect(Window& w)
+{
+    w.prompts.onPrompt = [&w](const PromptRequest& r) {
+        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
+            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
+                                                                                        : QMessageBox::No);
+    };
+}
+
 // A dialog of the README's path opens whole on a 1024 x 700 screen, frame included: it needs no scroll bar
 // there, and laid out at the size it gets there every button lies inside it.
 void expectFitsASmallScreen(QWidget* dialog)
@@ -182,12 +192,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(it);
     };
 
-    // Every connect stops logging; the configuration from the logger is not saved to a file.
-    w.prompts.onPrompt = [&](const PromptRequest& r) {
-        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
-            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
-                                                                                        : QMessageBox::No);
-    };
+    stopLoggingAtEveryConnect(w);
 
     // 1. Connect, and stop logging to edit the configuration.
     w.connectTo(address(210));
@@ -431,11 +436,7 @@ TEST(FirstSteps, TheEthernetExampleRunsItsDaqList)
     vkdtest::SimulatedLogger logger(address(211));
     Window w;
     w.window->show();
-    w.prompts.onPrompt = [&](const PromptRequest& r) {
-        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
-            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
-                                                                                        : QMessageBox::No);
-    };
+    stopLoggingAtEveryConnect(w);
     w.connectTo(address(211));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     QTest::qWait(100);
