@@ -46,10 +46,18 @@ QString remembered(const QSettings& settings, const QString& key, const QString&
     return path;
 }
 
-// A remembered directory that is gone is not offered: the dialog opens in its own default place.
+// A remembered directory that is gone is not offered.
 QString startDir(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+}
+
+// Where a dialog opens while nothing usable is remembered: the process's current directory, where relative
+// paths typed into it are found. Named, because a dialog given no directory opens wherever the last dialog of
+// the process was left.
+QString openIn(const QString& dir)
+{
+    return dir.isEmpty() ? QDir::currentPath() : dir;
 }
 
 } // namespace
@@ -101,7 +109,7 @@ QString getOpenFileNameWithKey(const QString& key, const QString& caption, const
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, QString());
-    const QString result = fileDialogs().getOpenFileName(parent, caption, startDir(saved), filter);
+    const QString result = fileDialogs().getOpenFileName(parent, caption, openIn(startDir(saved)), filter);
     if (!result.isEmpty() && QFileInfo::exists(result)) {
         const QString dir = QFileInfo(result).path();
         settings.setValue(key, dir);
@@ -124,7 +132,7 @@ QStringList getOpenFileNamesWithKey(const QString& key, const QString& caption, 
     QString dir = startDir(saved);
     if (dir.isEmpty())
         dir = startDir(defaultDir);
-    const QStringList result = fileDialogs().getOpenFileNames(parent, caption, dir, filter);
+    const QStringList result = fileDialogs().getOpenFileNames(parent, caption, openIn(dir), filter);
     if (!result.isEmpty() && !result.first().isEmpty() && QFileInfo::exists(result.first())) {
         const QString dir = QFileInfo(result.first()).path();
         settings.setValue(key, dir);
@@ -145,7 +153,7 @@ QString getSaveFileNameWithKey(const QString& key, const QString& caption, const
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, fallbackKey);
-    const QString result = getSaveFileNameWithSuffix(parent, caption, startDir(saved), filter);
+    const QString result = getSaveFileNameWithSuffix(parent, caption, openIn(startDir(saved)), filter);
     if (!result.isEmpty()) {
         // The file need not exist yet, nor its directory.
         const QString dir = QFileInfo(result).path();
@@ -166,7 +174,7 @@ QString getExistingDirWithKey(const QString& key, const QString& caption, QWidge
 {
     REMEMBERED_PATHS_STORE(settings);
     const QString saved = remembered(settings, key, fallbackKey);
-    const QString result = fileDialogs().getExistingDirectory(parent, caption, startDir(saved));
+    const QString result = fileDialogs().getExistingDirectory(parent, caption, openIn(startDir(saved)));
     if (!result.isEmpty() && QFileInfo(result).isDir()) {
         settings.setValue(key, result);
         qDebug() << "getExistingDirWithKey ||"

@@ -6,8 +6,10 @@
 #include <QMetaMethod>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -369,6 +371,26 @@ QList<T*> releaseAll(std::vector<std::unique_ptr<T>>& owned)
 }
 
 } // namespace
+
+void LiveDataDecoder::discard()
+{
+    for (auto& pool : can_msg_lists)
+        pool.clear();
+    std::fill(std::begin(ccp_xcp_infos_new), std::end(ccp_xcp_infos_new), uint8_t(0));
+    eth_frame_list.clear();
+    tunneling_msg_list.clear();
+    for (auto& pool : n5tap_msg_lists)
+        pool.clear();
+    for (auto& queue : ted_info_queues)
+        queue.clear();
+    std::fill(std::begin(rs485_infos_new), std::end(rs485_infos_new), uint8_t(0));
+    for (auto& port : n5tap_infos_new)
+        std::fill(std::begin(port), std::end(port), uint8_t(0));
+    gps_data_list.clear();
+    agm_data_list.clear();
+    lte_data_list.clear();
+    system_infos.new_data = 0;
+}
 
 void LiveDataDecoder::hand_over()
 {

@@ -50,6 +50,8 @@ public:
     void decode_frame(uint8_t* frame, int size);
     // Emits what the decodings since the last hand-over collected, in the fixed order of the pages.
     void hand_over();
+    // Forgets what the decodings since the last hand-over collected, without emitting it.
+    void discard();
 
     SystemInfo_DataContainer system_infos;
 

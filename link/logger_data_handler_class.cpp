@@ -159,6 +159,8 @@ void Logger_Data_Handler_Class::disconnectLogger()
     if (QObject* live = live_channel())
         QMetaObject::invokeMethod(live, "socket_disconnect", Qt::BlockingQueuedConnection);
     logger_connected = 0;
+    // Frames of the connection just left may still be on their way to the pages.
+    drop_live_data();
     triggerAppStateChange(APP_STA_DISCONN);
 }
 

@@ -200,6 +200,8 @@ private:
     void init_live_channel();
     void release_live_channel();
     QObject* live_channel() const;
+    // Forgets the live frames not yet decoded and what the decoder holds for the pages.
+    void drop_live_data();
     // The transparent-mode controllers of the RS485 ports and the command link they share.
     void init_n5tap();
     void release_n5tap();

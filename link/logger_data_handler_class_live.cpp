@@ -113,6 +113,12 @@ void Logger_Data_Handler_Class::slot_process_logger_data()
         when_idle([this] { slot_process_logger_data(); });
         return;
     }
+    // What arrives after the program left the connection is no longer live: the pages keep showing the last
+    // values as old ones.
+    if (!logger_connected) {
+        drop_live_data();
+        return;
+    }
     QMutexLocker lock(&data_mutex);
     live_decoder->decode_frames(logger_data_frames);
     QMetaObject::invokeMethod(this, "send_signals_to_data_receivers", Qt::QueuedConnection);
@@ -120,5 +126,17 @@ void Logger_Data_Handler_Class::slot_process_logger_data()
 
 void Logger_Data_Handler_Class::send_signals_to_data_receivers()
 {
+    if (!logger_connected) {
+        drop_live_data();
+        return;
+    }
     live_decoder->hand_over();
+}
+
+void Logger_Data_Handler_Class::drop_live_data()
+{
+    QMutexLocker lock(&data_mutex);
+    qDeleteAll(logger_data_frames);
+    logger_data_frames.clear();
+    live_decoder->discard();
 }

@@ -13,6 +13,7 @@
 #include "work_project.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QSet>
 #include <QThread>
 
@@ -295,7 +296,8 @@ void A2L_FileLoader::load_a2l_file()
         const A2LFILE* root = dynamic_cast<const A2LFILE*>(project.root());
         const FileEncoding encoding(root && root->lexer && root->lexer->isUtf8());
         if (!project.isOk() || !root) {
-            qWarning().noquote() << QStringLiteral("A2LFILE ERROR!");
+            qWarning().noquote() << QStringLiteral("A2LFILE ERROR! %1 could not be read.")
+                                        .arg(QDir::toNativeSeparators(m_filePath));
             m_errorText = parseErrorText(project.messages());
         } else if (QThread::currentThread()->isInterruptionRequested()) {
             m_errorText = kInterruptedText;

@@ -11,6 +11,8 @@
 #include "streamingclass_a2l_module.h"
 #include "ui_dialog_a2l_loadselector.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QSet>
 
@@ -94,7 +96,23 @@ void Dialog_A2L_Loadselector::on_pushButton_load_lab_clicked()
     if (path.isEmpty())
         return;
     QList<LabPair> pairs;
-    LabFileReader(path.toUtf8(), pairs); // an unreadable file reports 0 of 0
+    const QString title = QStringLiteral("Error loading .lab file");
+    if (!LabFileReader(path.toUtf8(), pairs)) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        prompt::warning(this, title,
+                        QStringLiteral("The file could not be opened:\n%1\n\n%2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    // Another kind of file read as a LAB file names nothing: say so rather than report 0 of 0.
+    if (pairs.isEmpty()) {
+        prompt::warning(this, title,
+                        QStringLiteral("The file is not a LAB file: it names no measurement with its raster (lines "
+                                       "such as \"name;10ms\"):\n%1")
+                            .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     const LabImportReport report = importLabPairs(*m_imported, pairs);
     m_model->daq_layout_changed();
     updateDynDaqOdtsFreeLabel();

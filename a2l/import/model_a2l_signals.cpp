@@ -202,6 +202,10 @@ QVariant Model_A2L_Signals::data(const QModelIndex& index, int role) const
         return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
         return background(*m);
+    case Qt::ForegroundRole:
+        if (kind == A2L_SIG_COL_VALUE && m_valuesStale)
+            return QColor(Qt::gray);
+        return QVariant();
     default:
         return QVariant();
     }

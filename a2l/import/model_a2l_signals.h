@@ -72,7 +72,11 @@ public:
     void daq_layout_changed();
     // The measurements that got new live values (as extract_live_values returns them): their Value cells are
     // announced as changed, in one notice.
+    // (It also ends a stale state: the values are current again.)
     void update_live_values(const QList<StreamingClass_A2L_MEASUREMENT*>* measurements);
+    // Mode 1: the values are the last a logger sent before it went, no longer current; they show grey until the
+    // next update_live_values.
+    void set_live_values_stale(bool stale);
 
     // Whether the cell's check state is Checked, for any of `columns`: the same answer as asking data() for
     // each, at the cost of one look-up for the row. The filter's "selections" rule asks this for every row.
@@ -93,6 +97,8 @@ private:
     // DAQ list position of a DAQ column, or -1.
     int daqOfColumn(int column) const;
     const A2lDaqIndex& daqIndex() const;
+    // The Value column, or -1 where the mode has none.
+    int value_column() const;
     const StreamingClass_A2L_COMPU_METHOD* methodOf(const StreamingClass_A2L_MEASUREMENT& m) const;
     QVariant valueText(const StreamingClass_A2L_MEASUREMENT& m) const;
     QVariant background(const StreamingClass_A2L_MEASUREMENT& m) const;
@@ -116,6 +122,7 @@ private:
     int m_mode;
     std::vector<qint32> m_columnKinds;
     int m_columnCount = 0;
+    bool m_valuesStale = false;
 
     mutable A2lDaqIndex m_daqIndex;
     mutable bool m_rowIndexesValid = false;

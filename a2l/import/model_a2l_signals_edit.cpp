@@ -245,17 +245,32 @@ void Model_A2L_Signals::daq_layout_changed()
         emit headerDataChanged(Qt::Horizontal, kFirstDaqColumn, m_columnCount - 1);
 }
 
+int Model_A2L_Signals::value_column() const
+{
+    for (int c = 0; c < m_columnCount; ++c)
+        if (m_columnKinds[size_t(c)] == A2L_SIG_COL_VALUE)
+            return c;
+    return -1;
+}
+
+void Model_A2L_Signals::set_live_values_stale(bool stale)
+{
+    const int column = value_column();
+    if (column < 0 || stale == m_valuesStale)
+        return;
+    m_valuesStale = stale;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::ForegroundRole});
+}
+
 void Model_A2L_Signals::update_live_values(const QList<StreamingClass_A2L_MEASUREMENT*>* measurements)
 {
     if (!measurements || !m_module)
         return;
-    int valueColumn = -1;
-    for (int c = 0; c < m_columnCount && valueColumn < 0; ++c) {
-        if (m_columnKinds[size_t(c)] == A2L_SIG_COL_VALUE)
-            valueColumn = c;
-    }
+    const int valueColumn = value_column();
     if (valueColumn < 0)
         return;
+    set_live_values_stale(false);
     // One notice over the rows that got values: a batch of a thousand values costs one repaint, not a
     // thousand.
     int first = -1;

@@ -1,4 +1,5 @@
 // vkd-logger-sim: a stand-in for the VKD data logger on a loopback address, for development and tests.
+#include "console_messages.h"
 #include "sim_command_table.h"
 #include "sim_exit_signals.h"
 #include "sim_live_service.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    // Beside the program in one console: warnings and errors only, as the program's own, unless --verbose.
+    consolemessages::install(consolemessages::verboseRequested(argc, argv));
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vkd-logger-sim"));
 
@@ -189,6 +192,9 @@ int main(int argc, char** argv)
          live_can_only, live_split,  live_stray,     live_tunneled, live_packets,     logfiles_no_line_end,
          free_space,    live_status, n5tap_modules,  n5tap_silent,  n5tap_enum_bytes, n5tap_late});
     parser.addOptions({live_xcp_dto, live_xcp_state, live_all_records});
+    // Read before Qt starts (above); listed here so that --help names it and the parser accepts it.
+    parser.addOption(QCommandLineOption(QStringLiteral("verbose"),
+                                        QStringLiteral("Show every debug message, not only warnings and errors.")));
     parser.process(app);
 
     QTextStream err(stderr);

@@ -22,6 +22,7 @@ SimConfigStore::~SimConfigStore()
 QByteArray SimConfigStore::store(int type, const QByteArray& payload, const SimKnobs* knobs)
 {
     TerminalStruct& t = *terminal;
+    ++stored;
     if (type == cfgrecord::TYPE_TERMINAL_STRUCT)
         return restream(t, payload);
     if (type == cfgrecord::TYPE_GPS)

@@ -22,6 +22,8 @@ public:
     QByteArray whole() const;
 
     TerminalStruct* config() const { return terminal; }
+    // Grows with every record stored: what was computed from the configuration is stale once it moved.
+    quint64 revision() const { return stored; }
 
     SimConfigStore(const SimConfigStore&) = delete;
     SimConfigStore& operator=(const SimConfigStore&) = delete;
@@ -37,4 +39,5 @@ private:
     }
 
     TerminalStruct* terminal = nullptr; // owned
+    quint64 stored = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "live_record_builder.h"
 #include "pcapnfocontainer.h"
+#include "sim_signal_values.h"
 #include "sim_config_store.h"
 #include "sim_recorder.h"
 #include "sim_system_state.h"
@@ -138,12 +139,8 @@ QList<QPair<uint8_t, uint8_t>> SimLiveService::recordTypes()
 QByteArray SimLiveService::generate(uint8_t type, uint8_t subtype, uint32_t n, const SimLiveKnobs& k)
 {
     switch (type) {
-    case 0x01: {
-        const uint8_t channel = uint8_t(n % 12);
-        const int length = int(n % 65);
-        const uint32_t idWord = (n & 1) ? (0x40000000u | (0x18DA00F1u + channel)) : (0x100u + channel);
-        return LB::canFrame(channel, n * 100u, idWord, pattern(length, n));
-    }
+    case 0x01:
+        return busFrame(uint8_t(n % 12), n, true);
     case 0x02: {
         if (!k.agm_frame.isEmpty())
             return k.agm_frame;
@@ -221,6 +218,31 @@ uint64_t SimLiveService::bus_time_us()
     return uint64_t(bus_clock.nsecsElapsed() / 1000);
 }
 
+int SimLiveService::busLength(int wanted, bool fd)
+{
+    if (!fd)
+        return qBound(0, wanted, 8);
+    static const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64};
+    for (int l : lengths)
+        if (l >= wanted)
+            return l;
+    return 64;
+}
+
+bool SimLiveService::is_fd(int channel) const
+{
+    return config && config->config()->cfg_can[size_t(channel)].can_mode != 0;
+}
+
+void SimLiveService::follow_configuration()
+{
+    const quint64 now = config ? config->revision() : 0;
+    if (now != values_revision) {
+        values_revision = now;
+        element_values.clear();
+    }
+}
+
 QByteArray SimLiveService::dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_ids)[12])
 {
     QByteArray out;
@@ -230,22 +252,40 @@ QByteArray SimLiveService::dbc_frames(uint32_t stamp_us, QList<uint32_t> (&dbc_i
         const StreamingClass_Cfg_CAN& can = config->config()->cfg_can[size_t(c)];
         if (!can.can_enabled)
             continue;
-        // The channel's messages in the order of their first signal, with their data length.
+        // The channel's messages in the order of their first signal, with their data length and signals.
+        QList<uint32_t> ids;
         QList<int> lengths;
+        QList<QList<const StreamingClass_DBC_Signal*>> signalsOf;
         for (const StreamingClass_DBC_Signal* s : can.dbc_signals) {
             const uint32_t id = s->isExtended ? (0x40000000u | (s->msgId & 0x1FFFFFFFu)) : (s->msgId & 0x7FFu);
-            if (!dbc_ids[c].contains(id)) {
-                dbc_ids[c] << id;
-                lengths << (s->dlc >= 1 && s->dlc <= 64 ? int(s->dlc) : 8);
+            int at = ids.indexOf(id);
+            if (at < 0) {
+                at = ids.size();
+                ids << id;
+                lengths << busLength(s->dlc >= 1 && s->dlc <= 64 ? int(s->dlc) : 8, is_fd(c));
+                signalsOf.append(QList<const StreamingClass_DBC_Signal*>());
             }
+            signalsOf[at] << s;
         }
-        if (dbc_ids[c].isEmpty())
+        dbc_ids[c] += ids;
+        if (ids.isEmpty())
             continue;
-        const int i = int(dbc_sent[c]++ % uint32_t(dbc_ids[c].size()));
-        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | dbc_ids[c][i]];
-        out += LB::canFrame(uint8_t(c), stamp_us, dbc_ids[c][i], QByteArray(lengths[i], char(sent++ & 0xFF)));
+        const int i = int(dbc_sent[c]++ % uint32_t(ids.size()));
+        uint32_t& sent = dbc_times_sent[(quint64(c) << 32) | ids[i]];
+        out += LB::canFrame(uint8_t(c), stamp_us, ids[i], simvalues::dbcMessageData(signalsOf[i], lengths[i], sent++));
     }
     return out;
+}
+
+QByteArray SimLiveService::busFrame(uint8_t channel, uint32_t n, bool fd)
+{
+    // Standard identifiers 0x6E0 + channel and extended 0x18DA00F1 + channel: no AIM module, CCP or XCP session
+    // uses them. As a bus's messages do, each keeps its length: 8 bytes, and on an FD channel 64 for the
+    // extended one.
+    const bool extended = n & 1;
+    const uint32_t idWord = extended ? (0x40000000u | (0x18DA00F1u + channel)) : (0x6E0u + channel);
+    const int length = fd && extended ? 64 : 8;
+    return LB::canFrame(channel, n * 100u, idWord, pattern(length, n));
 }
 
 void SimLiveService::send_burst()
@@ -271,18 +311,31 @@ void SimLiveService::send_burst()
         k.all_record_types = false;
     }
     // What goes on the CAN buses: a bus carries one frame per identifier, so a generated frame never takes the
-    // identifier of a DBC message or a DAQ list of its channel.
+    // identifier of a DBC message, a DAQ list, the CCP/XCP session or an AIM module of its channel.
     QList<uint32_t> taken_ids[12];
+    follow_configuration();
+    if (config) {
+        for (int c = 0; c < 12; ++c) {
+            const StreamingClass_Cfg_CAN& channel = config->config()->cfg_can[size_t(c)];
+            const StreamingClass_A2L_CFG& session = channel.a2l_module.get_a2l_cfg();
+            taken_ids[c] << canIdWord(session.can_id_send) << canIdWord(session.can_id_recv);
+            for (const AimMsgMeta& aim : *channel.get_aim_modules())
+                taken_ids[c] << canIdWord(aim.MsgId);
+        }
+    }
     const uint64_t now_us = bus_time_us();
     const QByteArray dbc = k.streaming ? dbc_frames(uint32_t(now_us), taken_ids) : QByteArray();
     QByteArray session_states;
     const QByteArray daq = k.streaming ? ccp_xcp_sessions(now_us, taken_ids, &session_states) : QByteArray();
+    const QByteArray eth_xcp = k.streaming ? xcp_eth_session(now_us, &session_states) : QByteArray();
     QByteArray can;
     for (int i = 0; i < k.can_per_burst; ++i) {
-        const QByteArray f = generate(0x01, 0, counter++);
+        const uint32_t n = counter++;
+        const uint8_t channel = uint8_t(n % 12);
+        const QByteArray f = busFrame(channel, n, is_fd(channel));
         const uint32_t id =
             uint32_t(uint8_t(f[12]) | uint8_t(f[13]) << 8 | uint8_t(f[14]) << 16 | uint8_t(f[15]) << 24);
-        if (!taken_ids[uint8_t(f[5])].contains(id))
+        if (!taken_ids[channel].contains(id))
             can += f;
     }
     can += dbc + daq;
@@ -291,7 +344,7 @@ void SimLiveService::send_burst()
         // Nobody watches: only the buses go on, for the recording.
         if (system && k.streaming)
             aim = system->aim().live_records(counter * 100u, k.interval_ms);
-        recorder->record(can + aim);
+        recorder->record(can + aim + eth_xcp);
         return;
     }
     burst += can;
@@ -320,8 +373,8 @@ void SimLiveService::send_burst()
         burst += aim;
     }
     if (recording)
-        recorder->record(can + aim);
-    burst += session_states + hsfz_records(k);
+        recorder->record(can + aim + eth_xcp);
+    burst += session_states + eth_xcp + hsfz_records(k);
     for (QTcpSocket* s : clients) {
         if (k.split_bytes > 0) {
             for (int off = 0; off < burst.size(); off += k.split_bytes) {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "sim_signal_values.h"
+
 #include <cstdint>
 
 class QTcpServer;
@@ -16,6 +18,8 @@ class QTimer;
 class SimConfigStore;
 class SimRecorder;
 class SimSystemState;
+class StreamingClass_A2L_Module;
+class StreamingClass_A2L_ODT;
 
 // What the simulated logger's live-data stream does. The defaults give a steady, well-formed stream.
 struct SimLiveKnobs {
@@ -75,6 +79,16 @@ public:
     // ahead of everything generated, also while streaming is off. Any thread.
     void queue_records(const QByteArray& frames);
 
+    // A frame the logger's buses carry besides the configured messages, on `channel`: on an identifier no
+    // configured module uses, of a length that identifier always has and the channel can carry (8 bytes on
+    // classic CAN, 64 for the extended one on an FD channel).
+    static QByteArray busFrame(uint8_t channel, uint32_t counter, bool fd);
+    // A CAN identifier of the configuration (bit 31 marks a 29-bit one) as the logger's CAN records carry it
+    // (bit 30).
+    static uint32_t canIdWord(qint32 canId);
+    // The data length a frame of `wanted` bytes has on a channel: at most 8 on classic CAN, the next CAN FD
+    // length on an FD channel.
+    static int busLength(int wanted, bool fd);
     // One frame of the record type (and subtype, where the type has several), built from the counter; the
     // knobs' frames where they give one. The system status made here has the default status word; the
     // logger's bursts take theirs from its state.
@@ -105,8 +119,20 @@ private:
     // the list has passed (one CAN frame each: the ODT's PID, then the count of the list's transfers in every
     // other byte) and, every 100 ms, each session's state into `states`. `daq_ids` gets the lists' identifiers.
     QByteArray ccp_xcp_sessions(uint64_t now_us, QList<uint32_t> (&daq_ids)[12], QByteArray* states);
+    // The XCP on Ethernet session of the Ethernet port, while its record selects and enables XCP on UDP or
+    // TCP: each DAQ list's ODTs (PID first) as Ethernet frames once a period of the list has passed, and every
+    // 100 ms the session's running state into `states`.
+    QByteArray xcp_eth_session(uint64_t now_us, QByteArray* states);
+    // The ODT's data bytes after its PID, `length` in all: each element's measurement as it sweeps its range,
+    // the count of the list's transfers where an element has none.
+    QByteArray odt_data(const StreamingClass_A2L_Module& module, const StreamingClass_A2L_ODT& odt, int length,
+                        uint32_t transfer);
     // The logger's microseconds since its first burst: the time of the DBC and DAQ frames.
     uint64_t bus_time_us();
+    // Whether the configuration runs the CAN channel in CAN FD mode.
+    bool is_fd(int channel) const;
+    // Forgets what was computed from an earlier configuration.
+    void follow_configuration();
 
     QTcpServer* server = nullptr;
     QTimer* timer = nullptr;
@@ -119,7 +145,10 @@ private:
     QHash<quint64, uint32_t> dbc_times_sent; // per channel (high half) and message identifier
     QElapsedTimer bus_clock;                 // the logger's time, from the first burst
     uint64_t session_clock_us = 0;           // the CCP/XCP sessions' time at the last burst
-    QHash<quint64, uint32_t> daq_transfers;  // per channel (high half) and DAQ list
+    QHash<quint64, uint32_t> daq_transfers;  // per channel (high half) and DAQ list; channel 12: Ethernet
+    uint64_t eth_session_clock_us = 0;       // the Ethernet XCP session's time at the last burst
+    simvalues::ElementValues element_values; // of the configuration of values_revision
+    quint64 values_revision = ~quint64(0);
     mutable QMutex mutex;                    // guards current_knobs, queued and client total
     SimLiveKnobs current_knobs;
     QByteArray queued;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint8_t kTypeStartTime = 239;
+constexpr uint8_t kTypeEthernet = 12; // XCP on Ethernet: the DTO after the timestamp
 constexpr int kCanChannels = 12;
 
 uint16_t le16(const QByteArray& b, int at)
@@ -85,6 +86,9 @@ void SimRecorder::begin()
     const TerminalStruct& head = *config.config();
     for (int c = 0; c < kCanChannels; ++c)
         can_enabled[size_t(c)] = head.cfg_can[size_t(c)].can_enabled != 0;
+    const StreamingClass_Cfg_Ethernet& eth = head.cfg_ethernet;
+    eth_xcp = (eth.get_module_selection() & StreamingClass_Cfg_Ethernet::kSelectXcp)
+              && eth.get_a2l_module().get_enabled();
     QByteArray start;
     const qint64 epochUs = system.settings().clock_now().toMSecsSinceEpoch() * 1000;
     for (int i = 0; i < 8; ++i)
@@ -102,16 +106,18 @@ void SimRecorder::record(const QByteArray& frames)
     QByteArray out;
     int count = 0;
     // The live frames are entries of the raw log's own form: AA 55, N, type, channel, two header bytes, then a
-    // CAN frame's timestamp, identifier and data.
+    // CAN frame's timestamp, identifier and data, or an Ethernet frame's timestamp and bytes.
     for (int at = 0; at + 4 <= frames.size();) {
         if (uint8_t(frames[at]) != 0xAA || uint8_t(frames[at + 1]) != 0x55)
             break;
         const int size = 4 + le16(frames, at + 2);
         if (at + size > frames.size())
             break;
+        const uint8_t type = uint8_t(frames[at + 4]);
         const int channel = size >= 16 ? uint8_t(frames[at + 5]) : kCanChannels;
-        if (uint8_t(frames[at + 4]) == StdLogEntry::kTypeCan && channel < kCanChannels
-            && can_enabled[size_t(channel)]) {
+        const bool can = type == StdLogEntry::kTypeCan && channel < kCanChannels && can_enabled[size_t(channel)];
+        const bool ethernet = type == kTypeEthernet && eth_xcp && size >= 12;
+        if (can || ethernet) {
             QByteArray entry = frames.mid(at, size);
             for (int i = 0; i < 4; ++i)
                 entry[8 + i] = char(now >> (8 * i));

@@ -1,8 +1,8 @@
 #pragma once
 // The simulated logger's recording. While its status word says it records, it writes a raw log (.rld) into its
 // folder: the configuration in force when the log began as the head, the logger's clock as the start time, then
-// the CAN frames it puts on the buses of the channels that configuration enables, stamped with the microseconds
-// since the logger started.
+// the CAN frames it puts on the buses of the channels that configuration enables and, while it runs XCP on
+// Ethernet, the transfers of its DAQ lists, stamped with the microseconds since the logger started.
 //
 // A log in progress is a hidden file (".VKD_LOG_<n>.rld"), which neither the log-file list nor the file service
 // offers. It gets its name "VKD_LOG_<n>.rld" when the recording stops, and only then is listed; a log still in
@@ -57,5 +57,6 @@ private:
     QFile file;                  // the log in progress, hidden
     QString name;                // the name it gets when closed
     std::bitset<12> can_enabled; // by the log's head
+    bool eth_xcp = false;        // the head selects and enables XCP on Ethernet
     std::atomic<int> recorded{0};
 };

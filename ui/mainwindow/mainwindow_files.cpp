@@ -210,7 +210,13 @@ void MainWindow::on_pushButton_open_configuration_clicked()
         getOpenFileNameWithKey(kConfigurationFolderKey, tr("Load configuration"), tr("config (*.vkc)"), this);
     if (path.isEmpty())
         return;
-    // The file first: the question is about what happens to it.
+    // The file first: the question is about what happens to it, so a file that holds no configuration is
+    // refused before it is asked.
+    TerminalStruct probe(QStringLiteral("probe"));
+    if (!TerminalStruct::read_from_file(path, probe)) {
+        prompt::warning(this, QStringLiteral("Error loading file"), loadFailureText(path));
+        return;
+    }
     const bool connected = logger_data_handler->is_connected();
     if (connected
         && !prompt::question(this, QStringLiteral("Info"), QStringLiteral("Load/Write configuration to data logger?")))

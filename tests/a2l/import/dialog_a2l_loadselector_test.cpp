@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -442,9 +443,31 @@ TEST(DialogA2lLoadselector, LoadLabPlacesAndReports)
     FilterModel_A2L_Signals* filter = dialog.filter_model();
     EXPECT_EQ(filter->data(filter->index(1, kFirstDaqColumn + 1), Qt::CheckStateRole), QVariant(int(Qt::Checked)));
 
-    f.prompts.files.answers << vkdtest::outputPath("missing.lab");
-    child<QPushButton>(dialog, "pushButton_load_lab")->click();
-    EXPECT_EQ(f.prompts.texts.last(), "Added: 0 from 0 Measurements.");
+    // A file that cannot be read, or that names no measurement with its raster, is refused as such; the ticks
+    // stay as they were.
+    const QString notLab = vkdtest::outputPath("engine.dbc.lab");
+    QFile other(notLab);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("VERSION \"\"\n\nBO_ 100 Engine: 8 Vector__XXX\n SG_ Speed : 0|16@1+ (1,0) [0|0] \"\" X\n");
+    other.close();
+    const struct {
+        QString path;
+        const char* reason;
+    } refused[] = {
+        {vkdtest::outputPath("missing.lab"), "could not be opened"},
+        {notLab, "not a LAB file"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.toStdString());
+        f.prompts.titles.clear();
+        f.prompts.texts.clear();
+        f.prompts.files.answers << c.path;
+        child<QPushButton>(dialog, "pushButton_load_lab")->click();
+        ASSERT_EQ(f.prompts.titles, QStringList({"Error loading .lab file"}));
+        EXPECT_TRUE(f.prompts.texts.last().contains(QLatin1String(c.reason))) << f.prompts.texts.last().toStdString();
+        EXPECT_TRUE(f.prompts.texts.last().contains(QDir::toNativeSeparators(c.path)));
+        EXPECT_EQ(ticked(f.imported), QStringList({"A@0", "B@1"}));
+    }
 }
 
 TEST(DialogA2lLoadselector, DiscardClosesAndLetsGoOfTheModule)

@@ -113,4 +113,23 @@ TEST(SimProcess, EndingOnAnErrorRemovesTheFolder)
     ASSERT_TRUE(first.endWith(SIGTERM));
 }
 
+// Run beside the program in one console, it writes what the program's console writes: warnings and errors,
+// and its debug lines only when asked with --verbose.
+TEST(SimProcess, DebugLinesOnlyWithVerbose)
+{
+    const struct {
+        bool verbose;
+        int n;
+    } cases[] = {{false, 5}, {true, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbose);
+        SimProcess sim(address(c.n), c.verbose ? QStringList{QStringLiteral("--verbose")} : QStringList{},
+                       QStringLiteral("tmp%1").arg(c.n));
+        ASSERT_TRUE(sim.startListening()) << sim.output.toStdString();
+        ASSERT_TRUE(sim.endWith(SIGTERM));
+        sim.output += sim.process.readAll();
+        EXPECT_EQ(sim.output.contains("TerminalStruct"), c.verbose) << sim.output.toStdString();
+    }
+}
+
 } // namespace

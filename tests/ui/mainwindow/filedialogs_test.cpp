@@ -58,7 +58,7 @@ TEST_F(RememberedPaths, SaveOpensInTheFallbackFirstAndRemembersUnderItsOwnKey)
               outDir + QStringLiteral("/x.ted"));
 
     ASSERT_EQ(dialogs.calls.size(), 2);
-    EXPECT_EQ(dialogs.calls[0].dir, QString()); // nothing remembered yet
+    EXPECT_EQ(dialogs.calls[0].dir, QDir::currentPath()); // nothing remembered yet
     EXPECT_EQ(dialogs.calls[1].dir, tedDir);    // the fallback's directory
     EXPECT_EQ(dialogs.calls[1].caption, QStringLiteral("Save TED"));
     EXPECT_EQ(dialogs.calls[1].filter, QStringLiteral("TED Files (*.ted)"));
@@ -73,8 +73,24 @@ TEST_F(RememberedPaths, ADeletedDirectoryIsNotOfferedAndIsReplacedByTheNextChoic
     dialogs.answers << makeFile(fresh, QStringLiteral("a.dbc"));
     getOpenFileNameWithKey(QStringLiteral("DbcLoadPath"), QStringLiteral("Open DBC-file"),
                            QStringLiteral("DBC-Files (*.dbc)"), nullptr);
-    EXPECT_EQ(dialogs.calls[0].dir, QString());
+    EXPECT_EQ(dialogs.calls[0].dir, QDir::currentPath());
     EXPECT_EQ(stored(QStringLiteral("DbcLoadPath")), fresh);
+}
+
+// Nothing remembered, every chooser opens in the working directory, where the relative paths a user types are
+// found, not wherever the process's last dialog was left (the Ethernet page's first A2L file after a
+// configuration was saved elsewhere).
+TEST_F(RememberedPaths, NothingRememberedOpensInTheWorkingDirectory)
+{
+    settings().setValue(QStringLiteral("A2lLoadPath"), makeDir(QStringLiteral("can-a2l")));
+    getOpenFileNameWithKey(QStringLiteral("A2lLoadPathEth"), QStringLiteral("Open A2L-file"),
+                           QStringLiteral("A2L-Files (*.a2l)"), nullptr);
+    getOpenFileNamesWithKey(QStringLiteral("conversionStart"), QString(), QString(), nullptr, QString());
+    getSaveFileNameWithKey(QStringLiteral("CfgFilePath"), QString(), QString(), nullptr, QString());
+    getExistingDirWithKey(QStringLiteral("EventFolder"), QString(), nullptr, QString());
+    ASSERT_EQ(dialogs.calls.size(), 4);
+    for (const auto& call : dialogs.calls)
+        EXPECT_EQ(call.dir, QDir::currentPath());
 }
 
 TEST_F(RememberedPaths, CancelOrAMissingFileStoresNothing)

@@ -34,7 +34,7 @@ TEST(ConfigurationFiles, SaveAsThenOpenRoundTripsAndTheTitleFollows)
     EXPECT_EQ(w.files.calls[0].kind, QStringLiteral("save"));
     EXPECT_EQ(w.files.calls[0].caption, QStringLiteral("Save configuration"));
     EXPECT_EQ(w.files.calls[0].filter, QStringLiteral("config (*.vkc)"));
-    EXPECT_EQ(w.files.calls[0].dir, QString()); // nothing remembered yet
+    EXPECT_EQ(w.files.calls[0].dir, QDir::currentPath()); // nothing remembered yet
     EXPECT_EQ(w.window->windowTitle(), title(path, "Disconnected"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -145,6 +145,24 @@ TEST(ConfigurationFiles, DamagedOrMissingFilesAreRefusedWithTheReason)
         EXPECT_TRUE(w.prompts.seen[0].text.contains(c.reason)) << w.prompts.seen[0].text.toStdString();
         EXPECT_EQ(w.window->windowTitle(), before);
         EXPECT_EQ(w.window->configurationFileName(), good);
+    }
+
+    // Connected, the file is refused before the question whether it goes to the logger is asked.
+    Logger logger(72);
+    w.connectTo(address(72));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        w.prompts.seen.clear();
+        logger.logger()->clear_received();
+        w.prompts.answers << QMessageBox::Yes;
+        w.files.answers << c.path;
+        w.click("pushButton_open_configuration");
+        ASSERT_EQ(w.prompts.seen.size(), 1) << qPrintable(w.prompts.titles().join(QLatin1Char(',')));
+        EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("Error loading file"));
+        EXPECT_TRUE(w.prompts.seen[0].text.contains(c.reason)) << w.prompts.seen[0].text.toStdString();
+        EXPECT_FALSE(logger.receivedTypes().contains(3));
+        w.prompts.answers.clear();
     }
 }
 

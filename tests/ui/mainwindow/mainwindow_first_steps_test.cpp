@@ -14,11 +14,14 @@
 #include "filtermodel_a2l_signals.h"
 #include "loada2lasync.h"
 #include "logger_can_view.h"
+#include "logger_ethernet_view.h"
 #include "mdf4_check.h"
 #include "model_a2l_signals.h"
 #include "model_dbc_signals.h"
+#include "screenfit.h"
 #include "wait_until.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QDir>
@@ -27,6 +30,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -129,6 +133,41 @@ QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& c
     return {};
 }
 
+// Every connect stops logging; the configuration from the logger is not saved to a file.
+void stopLoggingAtEveryConnect(Window& w)
+{
+    w.prompts.onPrompt = [&w](const PromptRequest& r) {
+        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
+            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
+                                                                                        : QMessageBox::No);
+    };
+}
+
+// A dialog of the README's path opens whole on a 1024 x 700 screen, frame included: it needs no scroll bar
+// there, and laid out at the size it gets there every button lies inside it.
+void expectFitsASmallScreen(QWidget* dialog)
+{
+    SCOPED_TRACE(dialog->metaObject()->className());
+    // As the fitting counts a frame on an X server: the window manager's, or where none decorates the window
+    // a title bar of the style's height and a thin border.
+    const QRect inner = QRect(0, 0, 1024, 700).marginsRemoved(screenfit::frameMargins(nullptr));
+    const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    EXPECT_LE(least.width(), inner.width());
+    EXPECT_LE(least.height(), inner.height());
+    const QSize before = dialog->size();
+    dialog->resize(before.boundedTo(inner.size()).expandedTo(least));
+    QCoreApplication::processEvents();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(dialog))
+            continue;
+        const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(r)) << button->objectName().toStdString() << " "
+                                                << button->text().toStdString();
+    }
+    dialog->resize(before);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
@@ -153,12 +192,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(it);
     };
 
-    // Every connect stops logging; the configuration from the logger is not saved to a file.
-    w.prompts.onPrompt = [&](const PromptRequest& r) {
-        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
-            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
-                                                                                        : QMessageBox::No);
-    };
+    stopLoggingAtEveryConnect(w);
 
     // 1. Connect, and stop logging to edit the configuration.
     w.connectTo(address(210));
@@ -178,6 +212,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_dbc_file"))->click();
     auto* selector = can0->findChild<Dialog_DBC_Signal_Selector*>();
     ASSERT_NE(selector, nullptr);
+    expectFitsASmallScreen(selector);
     QAbstractItemModel* m = selector->findChild<QTableView*>(QStringLiteral("tableView_dbc_signals"))->model();
     const QStringList ticked{QStringLiteral("EngineSpeed"), QStringLiteral("EngineTemp"), QStringLiteral("ModeA")};
     for (const QString& name : ticked) {
@@ -197,9 +232,11 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
     ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<DialogDaqAssStratSel*>() != nullptr; }));
+    expectFitsASmallScreen(can0->findChild<DialogDaqAssStratSel*>());
     can0->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
     ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
     auto* measurements = can0->findChild<Dialog_A2L_Loadselector*>();
+    expectFitsASmallScreen(measurements);
     FilterModel_A2L_Signals* table = measurements->filter_model();
     const int r10 = columnTitled(table, QStringLiteral("r10"));
     const int r100 = columnTitled(table, QStringLiteral("r100"));
@@ -245,8 +282,30 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         [&] { return recording.elapsed() > 1500 && logger.logger()->recorded_frames() >= 50; }, 60000));
 
     // Connected again, stopping logging closes the log: the list holds it, on top.
+    QSignalSpy configurationRead(w.window->facade(), &Logger_Data_Handler_Class::signal_full_update);
     w.connectTo(address(210));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return configurationRead.count() > 0; }));
+    // The Live ticks came back with the logger's configuration, and their values are live again.
+    {
+        const int modeAAgain = rowWith(dbcTable, columnTitled(dbcTable, QStringLiteral("Name")), QStringLiteral("ModeA"));
+        const int engineAgain =
+            rowWith(a2lTable, columnTitled(a2lTable, QStringLiteral("Name")), QStringLiteral("n_engine"));
+        ASSERT_GE(modeAAgain, 0);
+        ASSERT_GE(engineAgain, 0);
+        const QModelIndex modeALive = dbcTable->index(modeAAgain, columnTitled(dbcTable, QStringLiteral("Live")));
+        const QModelIndex engineLive = a2lTable->index(engineAgain, columnTitled(a2lTable, QStringLiteral("Live")));
+        EXPECT_EQ(modeALive.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        EXPECT_EQ(engineLive.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QModelIndex modeAAgainValue =
+            dbcTable->index(modeAAgain, columnTitled(dbcTable, QStringLiteral("Value")));
+        const QModelIndex engineAgainValue =
+            a2lTable->index(engineAgain, columnTitled(a2lTable, QStringLiteral("Value")));
+        EXPECT_TRUE(vkdtest::wait_until([&] {
+            return !modeAAgainValue.data(Qt::ForegroundRole).isValid() &&
+                   !engineAgainValue.data(Qt::ForegroundRole).isValid();
+        }));
+    }
     select(QStringLiteral("Datalogger"));
     QStringList added = listedLogs(w);
     for (const QString& old : before)
@@ -265,9 +324,11 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     w.click("pushButton_download_selected_logfile");
     QPointer<DialogTcpFileTransferClientDialog> download = w.window->findChild<DialogTcpFileTransferClientDialog*>();
     ASSERT_FALSE(download.isNull());
+    expectFitsASmallScreen(download);
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.window->findChild<DialogConverter*>() != nullptr; }, 60000));
     auto* converter = w.window->findChild<DialogConverter*>();
     ASSERT_TRUE(vkdtest::wait_until([&] { return converter->isPollingDone(); }, 60000));
+    expectFitsASmallScreen(converter);
     // One window at the end, with one OK: the download window gave way to the converter, which says the
     // verdict itself.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -359,4 +420,79 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         EXPECT_TRUE(changes);
     }
     delete converter;
+}
+
+// The README's Ethernet example, click by click: XCP ticked beside "Ethernet Modules", the example A2L file
+// loaded, Next, measurements ticked in the file's event, OK, Enable: the logger runs the DAQ list, the status
+// says so and a Live measurement shows values inside its limits, changing.
+TEST(FirstSteps, TheEthernetExampleRunsItsDaqList)
+{
+    const QStringList a2lFiles = vkdtest::readmeExamples(QStringLiteral("a2l"));
+    QString example;
+    for (const QString& path : a2lFiles)
+        if (path.endsWith(QLatin1String("xcp_eth.a2l")))
+            example = path;
+    ASSERT_FALSE(example.isEmpty()) << "the README names no XCP on Ethernet example";
+    vkdtest::SimulatedLogger logger(address(211));
+    Window w;
+    w.window->show();
+    stopLoggingAtEveryConnect(w);
+    w.connectTo(address(211));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
+    QTest::qWait(100);
+
+    w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(w.treeItem(QStringLiteral("Ethernet-0")));
+    auto* page = qobject_cast<Logger_Ethernet_View*>(w.page(QStringLiteral("Logger_Ethernet_View_0")));
+    ASSERT_NE(page, nullptr);
+    const StreamingClass_Cfg_Ethernet& shown = w.window->facade()->terminal_struct->cfg_ethernet;
+    auto* enable = page->findChild<QPushButton*>(QStringLiteral("pushButton_xcp_enable"));
+    EXPECT_FALSE(enable->isEnabled()); // until XCP is ticked
+    QTest::mouseClick(page->findChild<QCheckBox*>(QStringLiteral("checkBoxModuleXCP")), Qt::LeftButton);
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_module_selection() & StreamingClass_Cfg_Ethernet::kSelectXcp; }));
+    EXPECT_TRUE(enable->isEnabled());
+
+    w.files.answers << example;
+    QSignalSpy imported(&page->get_a2l_loader(), &LoadA2lAsync::loadFinished);
+    page->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return page->findChild<DialogDaqAssStratSel*>() != nullptr; }));
+    page->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return page->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
+    auto* selection = page->findChild<Dialog_A2L_Loadselector*>();
+    FilterModel_A2L_Signals* table = selection->filter_model();
+    const int event = columnTitled(table, QStringLiteral("10ms"));
+    ASSERT_GE(event, Model_A2L_Signals::kFirstDaqColumn);
+    for (const char* name : {"GEAR", "SPEED"})
+        ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QLatin1String(name)), event), int(Qt::Checked),
+                                   Qt::CheckStateRole))
+            << name;
+    selection->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click(); // "OK"
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_a2l_module().measurements.size() == 2; }));
+
+    enable->click();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_a2l_module().get_enabled() == 1; }));
+    Model_A2L_Signals* signalTable = page->get_signal_model();
+    const int speed = rowWith(signalTable, columnTitled(signalTable, QStringLiteral("Name")), QStringLiteral("SPEED"));
+    ASSERT_GE(speed, 0);
+    ASSERT_TRUE(signalTable->setData(signalTable->index(speed, columnTitled(signalTable, QStringLiteral("Live"))),
+                                     int(Qt::Checked), Qt::CheckStateRole));
+    auto* status = page->findChild<QLabel*>(QStringLiteral("label_xcp_status"));
+    ASSERT_TRUE(vkdtest::wait_until([&] { return status->text().contains(QStringLiteral("DAQ Running")); }))
+        << qPrintable(status->text());
+    const QModelIndex value = signalTable->index(speed, columnTitled(signalTable, QStringLiteral("Value")));
+    QSet<QString> seen;
+    ASSERT_TRUE(vkdtest::wait_until(
+        [&] {
+            const QString text = value.data().toString();
+            bool ok = false;
+            const double v = text.split(QLatin1Char(' ')).first().toDouble(&ok);
+            if (ok) {
+                EXPECT_GE(v, 0.0) << qPrintable(text);
+                EXPECT_LE(v, 300.0) << qPrintable(text);
+                seen << text;
+            }
+            return seen.size() >= 3;
+        },
+        20000))
+        << qPrintable(value.data().toString());
 }

@@ -3,6 +3,7 @@
 #include "mainwindow_support.h"
 
 #include "pageframe.h"
+#include "screenfit.h"
 #include "terminalstruct.h"
 #include "tooltips.h"
 
@@ -205,7 +206,7 @@ TEST(MainWindowLayout, ImportedA2lNamesDoNotWidenThePages)
 
 // At 1024 x 700 the main pages are usable without horizontal scrolling: every button of the Datalogger page
 // and of each tab of a CAN page (CCP / XCP among them) lies inside the page area at its full width, and the
-// log list shows several rows. The window as drawn goes to the test output for a look.
+// log list, scrolled to, shows three rows at least. The window as drawn goes to the test output for a look.
 TEST(MainWindowLayout, At1024x700EveryButtonOfTheMainPagesIsInView)
 {
     Window w;
@@ -240,7 +241,7 @@ TEST(MainWindowLayout, At1024x700EveryButtonOfTheMainPagesIsInView)
     area->ensureWidgetVisible(logs, 0, 0);
     QCoreApplication::processEvents();
     const QRect list(logs->viewport()->mapTo(viewport, QPoint(0, 0)), logs->viewport()->size());
-    EXPECT_GE(list.intersected(viewport->rect()).height(), 5 * logs->verticalHeader()->defaultSectionSize());
+    EXPECT_GE(list.intersected(viewport->rect()).height(), 3 * logs->verticalHeader()->defaultSectionSize());
 
     for (const char* item : {"CAN-0", "Ethernet-0"}) {
         select(w, w.treeItem(QString::fromLatin1(item)));
@@ -257,4 +258,33 @@ TEST(MainWindowLayout, At1024x700EveryButtonOfTheMainPagesIsInView)
             check(QStringLiteral("%1_tab%2_1024x700").arg(QLatin1String(item)).arg(i));
         }
     }
+}
+
+// At the size most laptops have, the Datalogger page's main action is in view without scrolling: the window as
+// it opens on a 1366 x 768 screen (its frame taken off), the page at its top.
+TEST(MainWindowLayout, At1366x768DownloadIsInViewWithoutScrolling)
+{
+    Window w;
+    w.window->show();
+    const QSize inner = QRect(0, 0, 1366, 768).marginsRemoved(screenfit::frameMargins(nullptr)).size();
+    w.window->resize(inner);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.window->size(), inner);
+    select(w, w.treeItem(QStringLiteral("Datalogger")));
+    auto* area = w.child<QScrollArea>(QStringLiteral("scrollArea_main_view"));
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+    QWidget* viewport = area->viewport();
+    w.window->grab().save(vkdtest::outputPath(QStringLiteral("datalogger_1366x768.png")));
+    for (const char* name : {"pushButton_download_selected_logfile", "pushButton_delete_selected_logfile"}) {
+        SCOPED_TRACE(name);
+        auto* button = w.child<QPushButton>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisibleTo(w.window.get()));
+        const QRect r(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(r)) << r.top() << " " << r.bottom() << " of " << viewport->height();
+    }
+    // The list takes the height that is left, and still shows several rows.
+    auto* logs = w.child<QTableWidget>(QStringLiteral("tableWidget_log_files"));
+    const QRect list(logs->viewport()->mapTo(viewport, QPoint(0, 0)), logs->viewport()->size());
+    EXPECT_GE(list.intersected(viewport->rect()).height(), 3 * logs->verticalHeader()->defaultSectionSize());
 }

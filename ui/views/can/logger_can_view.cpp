@@ -118,6 +118,7 @@ void Logger_CAN_View::appStateChanged(AppSta_t& state)
     switch (state) {
     case APP_STA_DISCONN:
         dbc_signal_model->set_live_values_stale(true);
+        a2l_signal_model->set_live_values_stale(true);
         set_editing_enabled(true);
         break;
     case APP_STA_CONN_LOG_OFF:

@@ -30,16 +30,16 @@ void Logger_CAN_View::reset_filters_and_send_cfg()
     data_handler->cmd_write_can_cfg(can_nr, record());
 }
 
-void Logger_CAN_View::slotDbcModelChanged(bool changed)
+// A Live tick goes to the logger as every other edit does: it is part of the channel's configuration (the
+// acceptance filters pass the frames of Live signals), which the logger's replaces at every connect.
+void Logger_CAN_View::slotDbcModelChanged(bool)
 {
-    if (changed)
-        reset_filters_and_send_cfg();
+    reset_filters_and_send_cfg();
 }
 
-void Logger_CAN_View::slotA2lModelChanged(bool changed)
+void Logger_CAN_View::slotA2lModelChanged(bool)
 {
-    if (changed)
-        reset_filters_and_send_cfg();
+    reset_filters_and_send_cfg();
 }
 
 void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()

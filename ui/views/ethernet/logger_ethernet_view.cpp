@@ -88,6 +88,10 @@ void Logger_Ethernet_View::appStateChanged(AppSta_t& state)
         ui->tabWidget->setEnabled(false);
         break;
     case APP_STA_DISCONN:
+        signalModel->set_live_values_stale(true);
+        ui->frame_cfg->setEnabled(true);
+        ui->tabWidget->setEnabled(true);
+        break;
     case APP_STA_CONN_LOG_OFF:
         ui->frame_cfg->setEnabled(true);
         ui->tabWidget->setEnabled(true);

@@ -66,11 +66,10 @@ void Logger_Ethernet_View::slot_receive_eth_frameList(int n, QList<ETH_Frame_Cla
         emit sigEthFrameForwarder(raw);
 }
 
-void Logger_Ethernet_View::slotA2lModelChanged(bool changed)
+// A Live tick too: the logger's configuration replaces the page's at every connect.
+void Logger_Ethernet_View::slotA2lModelChanged(bool)
 {
-    qDebug() << "slot_a2l_data_model_changed()";
-    if (changed)
-        data_handler->cmd_write_eth_cfg(port, record());
+    data_handler->cmd_write_eth_cfg(port, record());
 }
 
 void Logger_Ethernet_View::slotEthXcpNfos(uint8_t n, int8_t state, int8_t a, int8_t b, int8_t error)

@@ -74,10 +74,11 @@ Logger_Main_View::Logger_Main_View(QWidget* parent, Logger_Data_Handler_Class* d
     connect(ui->tableWidget_log_files, &QTableWidget::itemSelectionChanged, this,
             &Logger_Main_View::enable_disable_logfile_buttons);
     ui->tableWidget_log_files->setColumnWidth(0, 300);
-    // On a small screen the page scrolls rather than squeezing the list to a row or two.
+    // The list takes the height the page leaves it, so that Download stays in view on a laptop screen; on a
+    // smaller one the page scrolls rather than squeezing the list below three rows.
     QTableWidget* logs = ui->tableWidget_log_files;
     logs->setMinimumHeight(logs->horizontalHeader()->sizeHint().height()
-                           + 6 * logs->verticalHeader()->defaultSectionSize() + 2 * logs->frameWidth());
+                           + 3 * logs->verticalHeader()->defaultSectionSize() + 2 * logs->frameWidth());
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(ui->radioButton_trigger_signal),
                                static_cast<QAbstractButton*>(ui->radioButton_trigger_delayed_start),
                                static_cast<QAbstractButton*>(ui->radioButton_logfile_split_on_in_1),

@@ -317,7 +317,9 @@ TEST(CanDbcImport, TheWarningsBoxFitsTheScreen)
     EXPECT_EQ(occurrences(details, QStringLiteral("DBC-File:")), 32);
 }
 
-TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
+// Every tick goes to the logger with the channel, Live too (the logger's configuration replaces the page's
+// at the next connect, and the acceptance filters pass the frames of Live signals); a live value does not.
+TEST(CanDbcImport, RecordAndLiveTicksAndRemovalsSendEmptyFilters)
 {
     CanPages f(141, true);
     StreamingClass_Cfg_CAN& r = f.record(2);
@@ -338,31 +340,34 @@ TEST(CanDbcImport, RecordTicksAndRemovalsSendEmptyFiltersLiveSendsNothing)
     const int live = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldLive; });
 
     ASSERT_TRUE(m->setData(m->index(1, live), int(Qt::Checked), Qt::CheckStateRole));
-    EXPECT_TRUE(f.sentRecords(2).empty());
-    // A live value of that signal changes its cell, not the selection: nothing is sent either.
+    auto sent = f.sentRecords(2);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.back()->filters.isEmpty());
+    EXPECT_EQ(sent.back()->dbc_signals[1]->flags, StreamingClass_DBC_Signal::kFlagLive);
+    // A live value of that signal changes its cell, not the configuration: nothing is sent.
     f.feed({LiveRecordBuilder::canFrame(2, 10, 0x101, QByteArray(8, char(7)))});
     const int value = columnOf(m, [&](int c) { return m->field_of_column(c) == Model_DBC_Signals::FieldValue; });
     EXPECT_EQ(m->data(m->index(1, value)).toString(), QStringLiteral("7"));
-    EXPECT_TRUE(f.sentRecords(2).empty());
+    EXPECT_EQ(f.sentRecords(2).size(), 1u);
     ASSERT_TRUE(m->setData(m->index(1, record), int(Qt::Checked), Qt::CheckStateRole));
-    auto sent = f.sentRecords(2);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent.front()->filters.isEmpty());
-    EXPECT_EQ(sent.front()->dbc_signals[1]->flags,
+    sent = f.sentRecords(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent.back()->filters.isEmpty());
+    EXPECT_EQ(sent.back()->dbc_signals[1]->flags,
               StreamingClass_DBC_Signal::kFlagRecord | StreamingClass_DBC_Signal::kFlagLive);
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.record(2).filters.isEmpty(); }));
 
     // Removing with nothing selected sends nothing; rows 0 and 2 selected go, the others stay.
     auto* table = f.child<QTableView>(2, "tableView_can_dbc");
     f.child<QPushButton>(2, "pushButton_remove_selected")->click();
-    EXPECT_EQ(f.sentRecords(2).size(), 1u);
+    EXPECT_EQ(f.sentRecords(2).size(), 2u);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->selectRow(0);
     table->selectRow(2);
     f.child<QPushButton>(2, "pushButton_remove_selected")->click();
     EXPECT_EQ(names(f.record(2).dbc_signals), QStringList({"S1", "S3"}));
     sent = f.sentRecords(2);
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(names(sent.back()->dbc_signals), QStringList({"S1", "S3"}));
     EXPECT_TRUE(sent.back()->filters.isEmpty());
 }
@@ -605,11 +610,15 @@ TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
     ASSERT_EQ(m->rowCount(), 3);
     const int live = columnOf(m, [&](int c) { return m->column_kind(c) == A2L_SIG_COL_LIVE; });
     const int recording = columnOf(m, [&](int c) { return m->column_kind(c) == A2L_SIG_COL_RECORDING; });
+    // Live goes to the logger as Recording does: the logger's configuration comes back at every connect.
     ASSERT_TRUE(m->setData(m->index(0, live), int(Qt::Checked), Qt::CheckStateRole));
-    EXPECT_TRUE(f.sentRecords(9).empty());
-    ASSERT_TRUE(m->setData(m->index(0, recording), int(Qt::Checked), Qt::CheckStateRole));
     ASSERT_EQ(f.sentRecords(9).size(), 1u);
-    EXPECT_TRUE(f.sentRecords(9).front()->filters.isEmpty());
+    EXPECT_EQ(f.sentRecords(9).back()->a2l_module.measurements[0]->selection_flags &
+                  StreamingClass_A2L_MEASUREMENT::kSelLive,
+              StreamingClass_A2L_MEASUREMENT::kSelLive);
+    ASSERT_TRUE(m->setData(m->index(0, recording), int(Qt::Checked), Qt::CheckStateRole));
+    ASSERT_EQ(f.sentRecords(9).size(), 2u);
+    EXPECT_TRUE(f.sentRecords(9).back()->filters.isEmpty());
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.record(9).filters.isEmpty(); }));
 
     // Two rows: both go, the file name stays.
@@ -620,20 +629,20 @@ TEST(CanA2lImport, TicksAndRemovingEveryRowClearsTheFileName)
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
     EXPECT_EQ(names(f.record(9).a2l_module), QStringList{"B"});
     EXPECT_EQ(f.record(9).a2l_module.a2l_file_name, QStringLiteral("engine.a2l"));
-    ASSERT_EQ(f.sentRecords(9).size(), 2u);
+    ASSERT_EQ(f.sentRecords(9).size(), 3u);
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.page(9).a2l_model()->rowCount() == 1; }));
 
     // The last row: the file name goes with it.
     table->selectRow(0);
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
     auto sent = f.sentRecords(9);
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_TRUE(sent.back()->a2l_module.measurements.isEmpty());
     EXPECT_TRUE(sent.back()->a2l_module.a2l_file_name.isEmpty());
     ASSERT_TRUE(vkdtest::wait_until([&] { return f.text(9, "labelLoadedA2lFileName").isEmpty(); }));
     // Nothing selected: nothing sent.
     f.child<QPushButton>(9, "pushButton_remove_selected_a2l_measurement")->click();
-    EXPECT_EQ(f.sentRecords(9).size(), 3u);
+    EXPECT_EQ(f.sentRecords(9).size(), 4u);
 }
 
 TEST(CanA2lImport, RealFileThroughTheLoader)

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -305,4 +307,49 @@ TEST(CanLive, LiveValuesTurnGreyWhenTheLoggerIsGone)
     f.feed({LB::canFrame(3, 20, 0x100, bytes({22, 0, 0, 0, 0, 0, 0, 0}))});
     EXPECT_EQ(cell.data().toString(), QStringLiteral("44"));
     EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
+}
+
+// Frames the logger sent before the program left the connection may still be on their way through the link
+// when the disconnect happens: they are no longer live, so both tables keep their last values, grey.
+TEST(CanLive, FramesInFlightAcrossADisconnectLeaveBothTablesGrey)
+{
+    CanPages f(26, true);
+    addLiveSignal(f, 3);
+    addLiveMeasurement(f, 3);
+    f.fl.facade->data_handler->live_data_enabled = 1;
+    const Model_DBC_Signals* dbc = f.page(3).dbc_model();
+    const Model_A2L_Signals* a2l = f.page(3).a2l_model();
+    int dbcValue = -1;
+    for (int c = 0; c < dbc->columnCount(); ++c)
+        if (dbc->field_of_column(c) == Model_DBC_Signals::FieldValue)
+            dbcValue = c;
+    int a2lValue = -1;
+    for (int c = 0; c < a2l->columnCount(); ++c)
+        if (a2l->column_kind(c) == A2L_SIG_COL_VALUE)
+            a2lValue = c;
+    ASSERT_GE(dbcValue, 0);
+    ASSERT_GE(a2lValue, 0);
+    const QModelIndex dbcCell = dbc->index(0, dbcValue);
+    const QModelIndex a2lCell = a2l->index(0, a2lValue);
+
+    SimLiveService* live = f.fl.sim->logger()->live();
+    live->queue_records(LB::canFrame(3, 10, 0x100, bytes({21, 0, 0, 0, 0, 0, 0, 0}))
+                        + LB::canFrame(3, 11, 0x200, bytes({0, 77})));
+    ASSERT_TRUE(vkdtest::wait_until([&] {
+        return dbcCell.data().toString() == QStringLiteral("42") && a2lValueCell(a2l).contains(QStringLiteral("77"));
+    }));
+    EXPECT_FALSE(dbcCell.data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(a2lCell.data(Qt::ForegroundRole).isValid());
+
+    // Newer values reach the link while the GUI thread is busy; it leaves the connection before it handles them.
+    live->queue_records(LB::canFrame(3, 20, 0x100, bytes({50, 0, 0, 0, 0, 0, 0, 0}))
+                        + LB::canFrame(3, 21, 0x200, bytes({0, 99})));
+    QThread::msleep(400);
+    f.fl.facade->disconnectLogger();
+    QTest::qWait(400);
+
+    EXPECT_EQ(dbcCell.data().toString(), QStringLiteral("42"));
+    EXPECT_EQ(dbcCell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_TRUE(a2lValueCell(a2l).contains(QStringLiteral("77"))) << a2lValueCell(a2l).toStdString();
+    EXPECT_EQ(a2lCell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
 }
