@@ -117,8 +117,7 @@ void Node::showErrorAt(const QString& location, const QString& message)
 {
     if (!errorList)
         return;
-    errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                      + QLatin1String(" parser detected an error at line ") + location);
+    errorList->append(QLatin1String(className_) + QLatin1String(" parser detected an error at line ") + location);
     errorList->append(withTokenReason(lexer, message));
 }
 

@@ -1,5 +1,6 @@
 // The measurement phase of the extraction: one record per MEASUREMENT block, with its bit operation, and
 // arrays replaced by one record per element.
+#include "a2l_blocks.h"
 #include "a2l_extraction.h"
 #include "a2l_file_loader.h"
 #include "a2l_import_text.h"
@@ -136,7 +137,8 @@ QString elementName(const QString& base, const std::array<int, 3>& dims, const s
     return name;
 }
 
-// Replaces the list's last record by one record per array element, when the block declares an array.
+// Replaces the list's last record by one record per array element, when the block declares an array of more than
+// one element.
 void expandArray(Extraction& x, const Node* block)
 {
     std::array<int, 3> dims = {0, 1, 1};
@@ -152,6 +154,9 @@ void expandArray(Extraction& x, const Node* block)
     } else {
         return;
     }
+    // One element is the scalar itself (tools write MATRIX_DIM 1 1 1 on every measurement): it keeps its name.
+    if (dims[0] == 1 && dims[1] == 1 && dims[2] == 1)
+        return;
     std::unique_ptr<StreamingClass_A2L_MEASUREMENT> source(x.measurements.items.takeLast());
     if (dims[0] <= 0 || dims[1] <= 0 || dims[2] <= 0)
         return;
@@ -194,6 +199,13 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
         notLoggable.append(fileText(block->parameterValue("Name")));
         return;
     }
+    const auto* measurement = dynamic_cast<const MEASUREMENT*>(block);
+    if (measurement && measurement->isVirtual()) {
+        x.warn(QStringLiteral("MEASUREMENT %1 (%2) is VIRTUAL: its value is computed from other measurements, and it "
+                              "has no memory of its own to measure: left out")
+                   .arg(quotedFileText(block->parameterValue("Name")), block->where()));
+        return;
+    }
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     x.measurements.items.append(m);
     m->name = fileText(block->parameterValue("Name"));
@@ -218,8 +230,19 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
             return;
         }
     }
-    if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
-        m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
+    if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION"))) {
+        const char* text = extension->parameterByName("Extension");
+        bool read = false;
+        const qint32 value = readS32(text, &read);
+        if (!read || value < 0 || value > 255) {
+            // The extension is a byte on the wire: any other value would address another memory.
+            x.warn(QStringLiteral("MEASUREMENT %1 (%2): ECU_ADDRESS_EXTENSION %3 is no byte (0 to 255): left out")
+                       .arg(quotedText(m->name), block->where(), quotedFileText(text)));
+            delete x.measurements.items.takeLast();
+            return;
+        }
+        m->ecu_address_extension = qint16(value);
+    }
     if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
         m->bit_mask = readU64(mask->parameterByName("Mask"));
     readByteOrder(x, block, *m);
@@ -302,6 +325,11 @@ void readMeasurements(Extraction& x, const Node* group)
             const int from = x.measurements.items.size();
             readMeasurement(x, block, notLoggable);
             names.dropTakenNames(x, from, block);
+            // Its own unit (ASAP2 1.7), for each of its records.
+            const QString unit = cleaned(itemParameter(block, QStringLiteral("PHYS_UNIT"), "phys_unit"));
+            if (!unit.isEmpty())
+                for (int k = from; k < x.measurements.items.size(); ++k)
+                    x.physUnits.insert(x.measurements.items[k], unit);
         }
         if (i % 100 == 0 || i == count - 1) {
             const QString last = x.measurements.items.isEmpty() ? QString() : x.measurements.items.last()->name;

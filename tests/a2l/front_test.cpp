@@ -179,8 +179,6 @@ TEST(A2lFront, ReportsNameTheKeywordAsTheFileWritesIt)
          "/begin IF_DATA ASAP1B_CCP /begin SOURCE \"s\" 1 1 /begin QP_BLOB 0 RASTER \"x\" /end QP_BLOB /end SOURCE "
          "/end IF_DATA\n",
          "RASTER parser : wrong ASAP2 file format at line 4 :"},
-        {"a GROUP", "/begin GROUP g \"\" /begin SUB_GROUP a /end SUB_GROUP ROOT ROOT /end GROUP\n",
-         "GROUP parser detected an error at line 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -171,7 +171,7 @@ TEST(A2lInclude, EightLevelsAndReportsInsideAnIncludedFile)
     ASSERT_FALSE(p.messages.isEmpty());
     EXPECT_EQ(
         p.messages.first().toStdString(),
-        "4UNIT parser detected an error at line 3 of part.a2l\nexpected token : UnitType\nfind token : Identifier");
+        "UNIT parser detected an error at line 3 of part.a2l\nexpected token : UnitType\nfind token : Identifier");
 }
 
 // Inside A2ML the format description is not read: a missing file there is a warning only.

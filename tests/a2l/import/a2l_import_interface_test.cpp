@@ -122,10 +122,14 @@ TEST(A2lImportInterface, TransportDecision)
          "This file does not contain a valid CAN configuration but it supports UDP. \n Please try to load it under "
          "the Ethernet Interfaces!",
          0, false},
-        // A file the Ethernet page refuses for its two transports is not sent there.
+        // A file the other page refuses for its two transports is not sent there.
         {"UDP and TCP", xcp(dynamicDaq + kUdpTransport + kTcpTransport), A2L_TARGET_CAN,
          "This file does not contain a valid CAN configuration: it supports XCP on UDP and XCP on TCP, and the "
          "Ethernet Interfaces take a file that offers one of them only.",
+         0, false},
+        {"CCP and XCP", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport), A2L_TARGET_ETHERNET,
+         "This file does not contain a valid Ethernet configuration: it supports CCP and XCP on CAN, and the CAN "
+         "Interfaces take a file that offers one of them only.",
          0, false},
         {"TCP", xcp(dynamicDaq + kTcpTransport), A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_TCP, true},
         {"TCP", xcp(dynamicDaq + kTcpTransport), A2L_TARGET_CAN,
@@ -248,20 +252,23 @@ TEST(A2lImportInterface, EventsAndDaqLists)
         {"static: no generation", daqBlock("STATIC", event("e", "0")),
          [](const StreamingClass_A2L_CFG& cfg) { EXPECT_TRUE(cfg.daqs.isEmpty()); }},
         {"DAQ lists as written, read by their written form",
-         daqBlock("STATIC", event("e", "0")
-                                + "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 /end DAQ_LIST\n"
-                                  "/begin DAQ_LIST 2 /end DAQ_LIST\n"),
+         daqBlock("STATIC", event("e", "0") + event("f", "1")
+                                + "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 "
+                                  "EVENT_FIXED 0x1 /end DAQ_LIST\n"
+                                  "/begin DAQ_LIST 2 EVENT_FIXED 0 /end DAQ_LIST\n"),
          [](const StreamingClass_A2L_CFG& cfg) {
              ASSERT_EQ(cfg.daqs.size(), 2);
+             EXPECT_EQ(cfg.daqs[0]->daq_number, 1);
              EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
              EXPECT_EQ(cfg.daqs[0]->max_odt, 16);
              EXPECT_EQ(cfg.daqs[0]->first_pid, 0x80);
              EXPECT_EQ(cfg.daqs[0]->odt_size, 7); // MAX_ODT_ENTRIES replaced after the block
-             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - e");
-             EXPECT_EQ(cfg.daqs[1]->event_channel, 2);
+             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - f");
+             EXPECT_EQ(cfg.daqs[1]->daq_number, 2);
+             EXPECT_EQ(cfg.daqs[1]->event_channel, 0);
              EXPECT_EQ(cfg.daqs[1]->max_odt, 0);
              EXPECT_EQ(cfg.daqs[1]->first_pid, 0);
-             EXPECT_EQ(cfg.daqs[1]->name, ""); // no event at its position
+             EXPECT_EQ(cfg.daqs[1]->name, "DAQ - e");
          }},
         {"overload flags",
          daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_FREE", "IDENTIFICATION_FIELD_TYPE_ABSOLUTE",
