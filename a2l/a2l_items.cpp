@@ -1,7 +1,7 @@
 #include "a2l_items.h"
 
-// One row per class: the keyword its error headers name (as the file writes it, whatever the class is called), the grammar entry it reads, its naming rule with its
-// literal, and its token rule where it takes more than the exact kind.
+// One row per class: the keyword its error headers name (as the file writes it, whatever the class is called), the
+// grammar entry it reads, its naming rule with its literal, and its token rule where it takes more than the exact kind.
 namespace {
 using E = A2lItemEntry;
 constexpr ItemNaming Literal = ItemNaming::Literal;
@@ -14,12 +14,9 @@ constexpr TokenRule StringForFormat = A2lRule::substitute(String, StringFormat);
 const ItemClass ADDRESS_TYPE::info{"ADDRESS_TYPE", E::kADDRESS_TYPE, Literal, "ADDRESS_TYPE"};
 const ItemClass PHYS_UNIT::info{"PHYS_UNIT", E::kPHYS_UNIT, Literal, "phys_unit"};
 
-const ItemClass BIT_OPERATION_SHIFT_LEFT::info{"LEFT_SHIFT", E::kLEFT_SHIFT, Literal,
-                                               "bit_operation_shift_left"};
-const ItemClass BIT_OPERATION_SHIFT_RIGHT::info{"RIGHT_SHIFT", E::kRIGHT_SHIFT, Literal,
-                                                "bit_operation_shift_right"};
-const ItemClass BIT_OPERATION_SIGN_EXTEND::info{"SIGN_EXTEND", E::kSIGN_EXTEND, Literal,
-                                                "bit_operation_sign_extend"};
+const ItemClass BIT_OPERATION_SHIFT_LEFT::info{"LEFT_SHIFT", E::kLEFT_SHIFT, Literal, "bit_operation_shift_left"};
+const ItemClass BIT_OPERATION_SHIFT_RIGHT::info{"RIGHT_SHIFT", E::kRIGHT_SHIFT, Literal, "bit_operation_shift_right"};
+const ItemClass BIT_OPERATION_SIGN_EXTEND::info{"SIGN_EXTEND", E::kSIGN_EXTEND, Literal, "bit_operation_sign_extend"};
 
 const ItemClass ECU_ADDRESS::info{"ECU_ADDRESS", E::kECU_ADDRESS, Literal, "ecu_address"};
 const ItemClass ARRAY_SIZE::info{"ARRAY_SIZE", E::kARRAY_SIZE, Literal, "ARRAY_SIZE"};

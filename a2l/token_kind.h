@@ -57,7 +57,7 @@ const char* name(TokenKind kind);
 // A lenient rule (keywordValues not null) goes further where the kind does not fit: a Keyword whose text is one
 // of keywordValues is kept as if it fitted, any other Keyword is refused as usual, and a token of any other kind
 // is passed over without a report and keeps its place as an empty text, so that the values after it stay under
-// their own names.
+// their own names; a token that cannot be read (a string without its closing quote) is refused all the same.
 struct TokenRule {
     static constexpr TokenKind AnyMask = ~TokenKind(0);
     TokenKind found = 0;

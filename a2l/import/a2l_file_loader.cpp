@@ -401,7 +401,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
             // The lists of a file by their numbers (the numbers the slave knows them by), the others (CCP
             // sources, the lists made for a dynamic slave, numbered 0) by their event channels.
             sortByKey(x.daqs.items,
-                          [](const StreamingClass_A2L_DAQ* d) { return (quint32(d->daq_number) << 8) | d->event_channel; });
+                      [](const StreamingClass_A2L_DAQ* d) { return (quint32(d->daq_number) << 8) | d->event_channel; });
             applyFixedDaqCanIds(x);
             cfg.set_daqs(x.daqs.release());
         }

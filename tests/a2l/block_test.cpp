@@ -168,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"comment_missing",
                 "/begin HEADER /end HEADER",
                 {"expected token : String\nfind token : BlockEnd\nthe parameter Comment is missing where /end stands",
-                 "unknown Keyword : HEADER",
-                 "expected end HEADER\nfind : Keyword HEADER"}}));
+                 "unknown Keyword : HEADER", "expected end HEADER\nfind : Keyword HEADER"}}));
 
 TEST(BlockProtocol, ARefusedParameterStoresNothing)
 {

@@ -182,13 +182,14 @@ TEST(A2lFront, ReportsNameTheKeywordAsTheFileWritesIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        A2l a2l(writeFile(QStringLiteral("headers.a2l"),
-                          "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n" + c.module
-                              + "/end MODULE\n/end PROJECT\n"));
+        A2l a2l(
+            writeFile(QStringLiteral("headers.a2l"), "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
+                                                         + c.module + "/end MODULE\n/end PROJECT\n"));
         a2l.parse();
         EXPECT_FALSE(a2l.isOk());
         ASSERT_FALSE(a2l.messages().isEmpty());
-        EXPECT_EQ(a2l.messages().first().section(QLatin1Char('\n'), 0, 0), c.header) << a2l.messages().first().toStdString();
+        EXPECT_EQ(a2l.messages().first().section(QLatin1Char('\n'), 0, 0), c.header)
+            << a2l.messages().first().toStdString();
     }
     A2l root(writeFile(QStringLiteral("root.a2l"), "ASAP2_VERSION x\n"));
     root.parse();

@@ -121,8 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"master_8_before_its_end",
                   nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "MASTER 8 /end PROTOCOL_LAYER next",
-                  {itemHeader("MASTER"), "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter min_st is missing where /end stands", PL,
-                   "unknown Keyword : PROTOCOL_LAYER", PL,
+                  {itemHeader("MASTER"),
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter min_st is missing where /end "
+                   "stands",
+                   PL, "unknown Keyword : PROTOCOL_LAYER", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword PROTOCOL_LAYER"},
                   "Identifier next"},
         ErrorCase{"a_second_master",
@@ -276,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"daq_list_other_keyword_for_the_number",
                   nodePlant<DAQ_LIST>(),
                   "MAX_ODT 5 /end DAQ_LIST",
-                  {DL, "expected token : Integer or Hex\nfind token : Keyword\nthe parameter DaqNumber is missing where MAX_ODT stands", DL, "expected end DAQ_LIST\nfind : Integer 5"},
+                  {DL,
+                   "expected token : Integer or Hex\nfind token : Keyword\nthe parameter DaqNumber is missing where "
+                   "MAX_ODT stands",
+                   DL, "expected end DAQ_LIST\nfind : Integer 5"},
                   "BlockEnd /end"},
         ErrorCase{"daq_list_string_for_the_number", nodePlant<DAQ_LIST>(), "\"x\" /end DAQ_LIST", {}, "Eof "},
         ErrorCase{"daq_list_without_anything",
@@ -309,11 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"event_daq", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_daq_stim", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ_STIM 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_stim", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 STIM 1 10 6 0 /end EVENT", {}, "Eof "},
-        ErrorCase{"event_keyword_for_the_id",
-                  nodePlant<EVENT>(),
-                  "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
-                  {EV, "expected token : Integer or Hex\nfind token : Keyword\nthe parameter Id is missing where EVENT stands"},
-                  "Eof "},
+        ErrorCase{
+            "event_keyword_for_the_id",
+            nodePlant<EVENT>(),
+            "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
+            {EV,
+             "expected token : Integer or Hex\nfind token : Keyword\nthe parameter Id is missing where EVENT stands"},
+            "Eof "},
         ErrorCase{
             "event_number_for_the_long_name", nodePlant<EVENT>(), "7 \"s\" 1 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_one_value_short",
@@ -374,11 +381,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {CAN, " Keyword : CAN_ID_MASTER can only be once declared", CAN,
                    "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
                   "Hex 0x7E1"},
-        ErrorCase{"xcp_on_can_without_version",
-                  nodePlant<XCP_ON_CAN>(),
-                  "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
-                  {CAN, "expected token : Hex\nfind token : Keyword\nthe parameter Version is missing where CAN_ID_MASTER stands", CAN, "expected end XCP_ON_CAN\nfind : Hex 0x7E0"},
-                  "BlockEnd /end"},
+        ErrorCase{
+            "xcp_on_can_without_version",
+            nodePlant<XCP_ON_CAN>(),
+            "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
+            {CAN,
+             "expected token : Hex\nfind token : Keyword\nthe parameter Version is missing where CAN_ID_MASTER stands",
+             CAN, "expected end XCP_ON_CAN\nfind : Hex 0x7E0"},
+            "BlockEnd /end"},
         ErrorCase{"begin_end_inside_the_frame",
                   nodePlant<XCP_ON_CAN>(),
                   "0x0100 /begin /end XCP_ON_CAN",
@@ -444,12 +454,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "before the end of the file",
                    TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
                   "Eof "},
-        ErrorCase{"tcp_at_the_end_of_input",
-                  nodePlant<XCP_ON_TCP_IP>(),
-                  "",
-                  {TCP, "expected token : Hex\nfind token : Eof\nthe parameter Version is missing at the end of the file", TCP, "expected token : Integer or Hex\nfind token : Eof\nthe parameter Port is missing at the end of the file",
-                   TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
-                  "Eof "}));
+        ErrorCase{
+            "tcp_at_the_end_of_input",
+            nodePlant<XCP_ON_TCP_IP>(),
+            "",
+            {TCP, "expected token : Hex\nfind token : Eof\nthe parameter Version is missing at the end of the file",
+             TCP,
+             "expected token : Integer or Hex\nfind token : Eof\nthe parameter Port is missing at the end of the file",
+             TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
+            "Eof "}));
 
 INSTANTIATE_TEST_SUITE_P(
     Ccp, ErrorLists,
@@ -463,8 +476,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"empty_qp_blob",
                   nodePlant<QP_BLOB>(),
                   "/end QP_BLOB next",
-                  {QP, "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter daq_number is missing where /end stands", QP, "unknown Keyword : QP_BLOB", QP,
-                   "expected end QP_BLOB\nfind : Keyword QP_BLOB"},
+                  {QP,
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter daq_number is missing where "
+                   "/end stands",
+                   QP, "unknown Keyword : QP_BLOB", QP, "expected end QP_BLOB\nfind : Keyword QP_BLOB"},
                   "Identifier next"},
         ErrorCase{
             "qp_blob_length_twice",
@@ -569,14 +584,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"raster_without_its_last_number",
                   nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 /end RASTER next",
-                  {RA, "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter PeriodRate is missing where /end stands", RA, "unknown Keyword : RASTER", RA,
-                   "expected end RASTER\nfind : Keyword RASTER"},
+                  {RA,
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter PeriodRate is missing where "
+                   "/end stands",
+                   RA, "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
                   "Identifier next"},
         ErrorCase{"raster_exclusive_without_number",
                   nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 3 EXCLUSIVE /end RASTER",
-                  {itemHeader("EXCLUSIVE"), "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter exclusive is missing where /end stands", RA,
-                   "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
+                  {itemHeader("EXCLUSIVE"),
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter exclusive is missing where "
+                   "/end stands",
+                   RA, "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
                   "Eof "},
         ErrorCase{"raster_keyword_of_another_block",
                   nodePlant<RASTER>(),
@@ -638,8 +657,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"tp_blob_without_byte_order",
                   nodePlant<TP_BLOB>(),
                   "0x0201 0x0100 0x7E0 0x7E1 0x0000 /end TP_BLOB next",
-                  {TP, "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter byte_order is missing where /end stands", TP, "unknown Keyword : TP_BLOB", TP,
-                   "expected end TP_BLOB\nfind : Keyword TP_BLOB"},
+                  {TP,
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter byte_order is missing where "
+                   "/end stands",
+                   TP, "unknown Keyword : TP_BLOB", TP, "expected end TP_BLOB\nfind : Keyword TP_BLOB"},
                   "Identifier next"}));
 
 // "/begin" right before "/end": the skipped block's word is "/end", so the skip runs on to the end of the input.
@@ -753,7 +774,8 @@ TEST(InterfaceBlocks, DaqFlagsMoveWithARefusedValue)
 {
     Parse p("STATIC x 4 0 OPT ADDR IDF ODT 8 PRESCALER_SUPPORTED NO_OVERLOAD_INDICATION /end DAQ");
     auto* daq = buildByFactory<DAQ>(p);
-    EXPECT_EQ(list(p.errors), (std::vector<std::string>{DQ, "expected token : Integer or Hex\nfind token : Identifier"}));
+    EXPECT_EQ(list(p.errors),
+              (std::vector<std::string>{DQ, "expected token : Integer or Hex\nfind token : Identifier"}));
     EXPECT_EQ(daq->getParameter(QStringLiteral("MaxDaq")), "4");
     EXPECT_EQ(daq->getParameter(QStringLiteral("MaxOdtEntrySize")), "IS_SET");
     EXPECT_TRUE(daq->isSet(QStringLiteral("PRESCALER_SUPPORTED")));

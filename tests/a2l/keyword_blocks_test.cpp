@@ -176,9 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "find token : Unknown\n(a character that starts no A2L token: @)"}},
         MalformedFile{"a_keyword_before_the_project",
                       "MODULE /begin PROJECT p \"\" /end PROJECT",
-                      {header("A2LFILE", 1),
-                       "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
-                       "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (MODULE)"}},
+                      {header("A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
+                                             "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (MODULE)"}},
         MalformedFile{"version_twice",
                       "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
                       "\n/end PROJECT",
@@ -198,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"something_else_after_begin",
                       "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
                       {header("A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
-                                              "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
+                                             "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectAndModule, MalformedFiles,

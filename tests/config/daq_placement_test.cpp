@@ -157,18 +157,22 @@ TEST(DaqPlacement, MembersOfAUnionShareOnlyWhatHoldsAllTheirBytes)
         std::string layout;
     };
     const Case cases[] = {
-        {"narrow first", 0,
+        {"narrow first",
+         0,
          {measurement("u.b", A2L_UBYTE, 0x40), measurement("u.w", A2L_UWORD, 0x40),
           measurement("u.l", A2L_ULONG, 0x40)},
          "[u.b:1 u.w:2 u.l:4]"},
-        {"wide first", 0,
+        {"wide first",
+         0,
          {measurement("u.l", A2L_ULONG, 0x40), measurement("u.w", A2L_UWORD, 0x40),
           measurement("u.b", A2L_UBYTE, 0x40)},
          "[u.l+u.w+u.b:4]"},
-        {"a cut narrow member, then a wide one", DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+        {"a cut narrow member, then a wide one",
+         DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
          {measurement("u.w", A2L_UWORD, 0x40), measurement("u.l", A2L_ULONG, 0x40)},
          "[u.w@0:1 u.w@1:1 u.l@0:1 u.l@1:1 u.l@2:1 u.l@3:1]"},
-        {"a cut wide member, then a narrow one", DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+        {"a cut wide member, then a narrow one",
+         DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
          {measurement("u.l", A2L_ULONG, 0x40), measurement("u.w", A2L_UWORD, 0x40)},
          "[u.l+u.w@0:1 u.l+u.w@1:1 u.l+u.w@2:1 u.l+u.w@3:1]"},
     };

@@ -35,10 +35,9 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_TRUE(run.error.isEmpty());
     EXPECT_TRUE(run.warning.isEmpty());
     EXPECT_EQ(run.order.mid(run.order.size() - 2), QStringList({"texts", "finished"}));
-    EXPECT_EQ(run.status,
-              QStringList({"Reading Computational Methods..", "Reading Compu Vtabs..", "Reading Interface data..",
-                           "Sorting Event List..", "Sorting DAQs..", "Updating Measurements..",
-                           "Checking Compu Method <-> Measurement validity."}));
+    EXPECT_EQ(run.status, QStringList({"Reading Computational Methods..", "Reading Compu Vtabs..",
+                                       "Reading Interface data..", "Sorting Event List..", "Sorting DAQs..",
+                                       "Updating Measurements..", "Checking Compu Method <-> Measurement validity."}));
     ASSERT_EQ(run.progress.size(), 2);
     EXPECT_EQ(run.progress[0], std::make_tuple(3ull, 0ull, QString("gear")));
     EXPECT_EQ(run.progress[1], std::make_tuple(3ull, 2ull, QString("t_oil")));

@@ -472,7 +472,8 @@ TEST(A2lImportInterface, StaticDaqListsRunOnTheEventTheyFix)
          {{1, 100, "DAQ - e100"}, {0, 10, "DAQ - e10"}},
          QString(),
          QString()},
-        {"two lists on one event", events + list("0", "EVENT_FIXED 1") + list("1", "EVENT_FIXED 1"),
+        {"two lists on one event",
+         events + list("0", "EVENT_FIXED 1") + list("1", "EVENT_FIXED 1"),
          {{1, 100, "DAQ - e100"}, {1, 100, "DAQ - e100"}},
          QString(),
          QString()},
@@ -502,9 +503,8 @@ TEST(A2lImportInterface, StaticDaqListsRunOnTheEventTheyFix)
             SCOPED_TRACE(std::string(c.what) + (kind == A2L_TARGET_CAN ? " on CAN" : " on Ethernet"));
             StreamingClass_A2L_Module module;
             const QByteArray transport = kind == A2L_TARGET_CAN ? kCanTransport : kUdpTransport;
-            const ImportRun run =
-                import(module, xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("STATIC", c.children) + transport),
-                       kind);
+            const ImportRun run = import(
+                module, xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("STATIC", c.children) + transport), kind);
             if (!c.error.isEmpty()) {
                 EXPECT_FALSE(run.success);
                 EXPECT_TRUE(run.error.contains(c.error)) << run.error.toStdString();

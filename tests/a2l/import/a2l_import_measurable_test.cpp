@@ -173,8 +173,9 @@ TEST(A2lImportMeasurable, EachMeasurementShowsTheUnitTheFileGivesIt)
     };
     const QByteArray kmh = "/begin UNIT kmh \"kilometres per hour\" \"km/h\" DERIVED /end UNIT\n";
     const Case cases[] = {
-        {"the method's unit", "/begin COMPU_METHOD cm \"\" LINEAR \"%6.2\" \"m/s\" COEFFS_LINEAR 1 0 /end COMPU_METHOD\n"
-                                  + measurement("m", "cm", "ECU_ADDRESS 0x10"),
+        {"the method's unit",
+         "/begin COMPU_METHOD cm \"\" LINEAR \"%6.2\" \"m/s\" COEFFS_LINEAR 1 0 /end COMPU_METHOD\n"
+             + measurement("m", "cm", "ECU_ADDRESS 0x10"),
          {"m"},
          {"m/s"}},
         {"the method's REF_UNIT when its unit is empty",
@@ -190,7 +191,8 @@ TEST(A2lImportMeasurable, EachMeasurementShowsTheUnitTheFileGivesIt)
         {"the measurement's PHYS_UNIT before its method's unit",
          "/begin COMPU_METHOD cm \"\" LINEAR \"%6.2\" \"m/s\" COEFFS_LINEAR 1 0 /end COMPU_METHOD\n"
              + measurement("m", "cm", "ECU_ADDRESS 0x10 PHYS_UNIT \"km/h\"")
-             + measurement("n", "cm", "ECU_ADDRESS 0x12") + measurement("o", "cm", "ECU_ADDRESS 0x14 PHYS_UNIT \"m/s\""),
+             + measurement("n", "cm", "ECU_ADDRESS 0x12")
+             + measurement("o", "cm", "ECU_ADDRESS 0x14 PHYS_UNIT \"m/s\""),
          {"m", "n", "o"},
          {"km/h", "m/s", "m/s"}},
         {"the measurement's PHYS_UNIT before its method's REF_UNIT",

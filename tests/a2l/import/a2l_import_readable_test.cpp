@@ -77,8 +77,8 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
          "/begin COMPU_METHOD u \"\" TAB_NOINTP \"%6.2\" \"\" COMPU_TAB_REF nu /end COMPU_METHOD\n"
          "/begin COMPU_TAB nt \"\" TAB_INTP 2 0 0 10 100 DEFAULT_VALUE_NUMERIC -1 /end COMPU_TAB\n"
          "/begin COMPU_TAB nu \"\" TAB_NOINTP 2 0 0 10 100 DEFAULT_VALUE_NUMERIC 7 /end COMPU_TAB\n"
-             + plainMeasurement("m").replace("ident", "t") + plainMeasurement("n", "UBYTE", "0x11").replace("ident", "u")
-             + xcpOnCan(),
+             + plainMeasurement("m").replace("ident", "t")
+             + plainMeasurement("n", "UBYTE", "0x11").replace("ident", "u") + xcpOnCan(),
          {"m", "n"},
          QString(),
          [](const StreamingClass_A2L_Module& m) { EXPECT_EQ(m.compu_tabs.size(), 2); }},

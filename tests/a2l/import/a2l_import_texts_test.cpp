@@ -41,8 +41,8 @@ TEST(A2lImportTexts, AFileInUtf8KeepsItsCharacters)
 {
     struct Case {
         const char* what;
-        QByteArray start;     // before the text
-        bool utf8;            // the texts below written in UTF-8, else in Latin-1
+        QByteArray start; // before the text
+        bool utf8;        // the texts below written in UTF-8, else in Latin-1
     };
     const Case cases[] = {
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF", true},
@@ -63,8 +63,9 @@ TEST(A2lImportTexts, AFileInUtf8KeepsItsCharacters)
                                 + bytes(state) + "\" /end COMPU_VTAB\n/begin MEASUREMENT " + bytes(name) + " \""
                                 + bytes(longId) + "\" UBYTE verb 1 0 0 1 ECU_ADDRESS 0x10 /end MEASUREMENT\n"
                                 + xcpOnCan();
-        const QString path = writeFile("utf8.a2l", c.start + "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n"
-                                                             "/begin MODULE M \"\"\n"
+        const QString path = writeFile("utf8.a2l", c.start
+                                                       + "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n"
+                                                         "/begin MODULE M \"\"\n"
                                                        + body + "/end MODULE\n/end PROJECT\n");
         StreamingClass_A2L_Module module;
         const ImportRun run = runImport(path, A2L_TARGET_CAN, module);
