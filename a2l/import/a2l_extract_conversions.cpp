@@ -210,30 +210,30 @@ void readComputationMethods(Extraction& x, const Node* group)
 
 void giveMeasurementsTheirUnits(Extraction& x)
 {
-    if (x.physUnits.isEmpty())
+    if (x.ownUnits.isEmpty())
         return;
     QHash<QString, const StreamingClass_A2L_COMPU_METHOD*> methods;
     for (const StreamingClass_A2L_COMPU_METHOD* m : qAsConst(x.methods.items))
         if (!methods.contains(m->name))
             methods.insert(m->name, m);
-    for (StreamingClass_A2L_MEASUREMENT* m : qAsConst(x.measurements.items)) {
-        const auto unit = x.physUnits.constFind(m);
-        if (unit == x.physUnits.constEnd())
+    for (const Extraction::OwnUnit& own : qAsConst(x.ownUnits)) {
+        // The records of one block share their method and unit.
+        const QString& conversion = x.measurements.items[own.first]->conversion;
+        const StreamingClass_A2L_COMPU_METHOD* method = methods.value(conversion);
+        if (own.unit.isEmpty() || !method || method->unit == own.unit)
             continue;
-        const StreamingClass_A2L_COMPU_METHOD* method = methods.value(m->conversion);
-        if (!method || method->unit == *unit)
-            continue;
-        const QString name = method->name + QStringLiteral(" [") + *unit + QLatin1Char(']');
+        const QString name = method->name + QStringLiteral(" [") + own.unit + QLatin1Char(']');
         if (!methods.contains(name)) {
-            auto* own = new StreamingClass_A2L_COMPU_METHOD(*method);
-            own->name = name;
-            own->unit = *unit;
-            x.methods.items.append(own);
-            methods.insert(name, own);
+            auto* derived = new StreamingClass_A2L_COMPU_METHOD(*method);
+            derived->name = name;
+            derived->unit = own.unit;
+            x.methods.items.append(derived);
+            methods.insert(name, derived);
         }
-        m->conversion = name;
+        for (int k = own.first; k < own.first + own.count; ++k)
+            x.measurements.items[k]->conversion = name;
     }
-    x.physUnits.clear();
+    x.ownUnits.clear();
 }
 
 void readNumericTables(Extraction& x, const Node* group)

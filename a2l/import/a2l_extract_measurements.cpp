@@ -4,6 +4,7 @@
 #include "a2l_extraction.h"
 #include "a2l_file_loader.h"
 #include "a2l_import_text.h"
+#include "a2l_items.h"
 
 #include "bitextract.h"
 #include "item.h"
@@ -250,6 +251,16 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
     expandArray(x, block);
 }
 
+// The text of the measurement's PHYS_UNIT; null when it has none. Found by its class, as the one-line keywords of
+// every measurement are looked at for it.
+const char* ownUnit(const Node* block)
+{
+    for (const Item* item : block->optionalItems())
+        if (item && item->className() == PHYS_UNIT::info.className)
+            return item->parameterByName("phys_unit");
+    return nullptr;
+}
+
 // Names are unique in a module (the standard's rule): a measurement whose name an earlier one has goes, with a
 // warning, and the first stays, so that the selection and the DAQ lists never mistake one for the other. The
 // blocks come in name order, so a MEASUREMENT written twice stands next to the first one. An array element
@@ -326,10 +337,10 @@ void readMeasurements(Extraction& x, const Node* group)
             readMeasurement(x, block, notLoggable);
             names.dropTakenNames(x, from, block);
             // Its own unit (ASAP2 1.7), for each of its records.
-            const QString unit = cleaned(itemParameter(block, QStringLiteral("PHYS_UNIT"), "phys_unit"));
-            if (!unit.isEmpty())
-                for (int k = from; k < x.measurements.items.size(); ++k)
-                    x.physUnits.insert(x.measurements.items[k], unit);
+            const int count = x.measurements.items.size() - from;
+            const char* unit = count > 0 ? ownUnit(block) : nullptr;
+            if (unit)
+                x.ownUnits.append({from, count, cleaned(unit)});
         }
         if (i % 100 == 0 || i == count - 1) {
             const QString last = x.measurements.items.isEmpty() ? QString() : x.measurements.items.last()->name;

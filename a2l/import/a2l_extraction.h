@@ -8,7 +8,6 @@
 // One thread: the import's worker thread.
 #include "streamingclass_a2l_module.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -111,8 +110,14 @@ struct Extraction {
     QList<ReadDaqList> readDaqLists;
     // Why the DAQ lists cannot be used as the file describes them; empty when they can.
     QString daqListRefusal;
-    // The measurements whose own unit (PHYS_UNIT) the file gives, with that unit.
-    QHash<const StreamingClass_A2L_MEASUREMENT*, QString> physUnits;
+    // The measurements whose own unit (PHYS_UNIT) the file gives: the records of one block (from the first, count of
+    // them, in the measurement list) with that unit.
+    struct OwnUnit {
+        int first;
+        int count;
+        QString unit;
+    };
+    QList<OwnUnit> ownUnits;
 
     StreamingClass_A2L_CFG& cfg() { return target->get_a2l_cfg(); }
     void addUnsureNote(const QString& line)

@@ -231,6 +231,32 @@ TEST(A2lImportStandard, MembersOfUnionsAtOneAddress)
     EXPECT_EQ(measurementNamed(module, "x.b")->ecu_address, 0x10u);
 }
 
+// What ECU and calibration tools write, in one file: read as written, and what cannot be measured as written is
+// said by name.
+TEST(A2lImportStandard, ToolShapesAreReadAsWritten)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run = importOnCan("tool_shapes.a2l", module);
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    QStringList names = measurementNames(module);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"b", "k", "s", "t", "u.b", "u.w", "v"}));
+    for (const char* said : {"MEASUREMENT virt (line 20) is VIRTUAL",
+                             "MEASUREMENT far (line 21): ECU_ADDRESS_EXTENSION 256", "COMPU_METHOD broken (line 10)"})
+        EXPECT_TRUE(run.warning.contains(QLatin1String(said))) << said << "\n" << run.warning.toStdString();
+    // Units: the measurement's own, else the method's REF_UNIT.
+    EXPECT_EQ(module.get_compu_method(*measurementNamed(module, "v"))->unit, "mph");
+    EXPECT_EQ(module.get_compu_method(*measurementNamed(module, "u.w"))->unit, "km/h");
+    EXPECT_EQ(module.get_compu_method(*measurementNamed(module, "b"))->conversion_type, A2L_CONV_IDENTICAL);
+    // The lists on the events they fix, in the order of their numbers.
+    const StreamingClass_A2L_CFG& cfg = module.a2l_cfg;
+    ASSERT_EQ(cfg.daqs.size(), 2);
+    EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
+    EXPECT_EQ(cfg.daqs[0]->period_rate, 100);
+    EXPECT_EQ(cfg.daqs[1]->event_channel, 0);
+    EXPECT_EQ(cfg.daqs[1]->period_rate, 10);
+}
+
 // The refused files: the box keeps "a2l file error" (or the job's own text) and says why, with the line.
 TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
 {
