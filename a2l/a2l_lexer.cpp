@@ -96,15 +96,15 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 // UTF-8.
 bool isUtf8Text(const unsigned char* p, const unsigned char* end)
 {
-    // ASCII runs a word at a time: most files hold nothing else.
+    // ASCII runs four words at a time: most files hold nothing else.
     constexpr quint64 kHighBits = 0x8080808080808080ULL;
     bool beyondAscii = false;
     while (p < end) {
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & kHighBits)) {
-                p += 8;
+        if (end - p >= 32) {
+            quint64 words[4];
+            std::memcpy(words, p, 32);
+            if (!((words[0] | words[1] | words[2] | words[3]) & kHighBits)) {
+                p += 32;
                 continue;
             }
         }
