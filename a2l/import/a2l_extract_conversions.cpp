@@ -3,6 +3,7 @@
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
 
+#include "a2l_items.h"
 #include "a2l_tables.h"
 #include "item.h"
 #include "latin1_key.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -136,7 +136,8 @@ QString referencedUnit(const Extraction& x, const Node* block)
     if (!x.unitGroup)
         return QString();
     for (const Item* item : block->optionalItems()) {
-        if (!item || std::strcmp(item->className(), "REF_UNIT") != 0)
+        // Found by its class: a REF_UNIT is named by the unit it names.
+        if (!item || item->className() != REF_UNIT::info.className)
             continue;
         const Node* unit = x.unitGroup->getChild(fileText(item->parameterByName("Unit")), true);
         return unit ? cleaned(unit->parameterValue("Display")) : QString();

@@ -1,5 +1,5 @@
 // The interface-data phase of the extraction: the CCP and XCP blocks under the module's IF_DATA, the XCP
-// transports, and the end of each XCP block (generated DAQ lists, pairing with events, the method named
+// transports, and the end of each XCP block (generated DAQ lists, binding to events, the method named
 // NO_COMPU_METHOD).
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
@@ -11,8 +11,10 @@
 #include "node.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace a2limport {
@@ -434,23 +436,27 @@ void bindReadDaqLists(Extraction& x)
                          return a.daq->daq_number < b.daq->daq_number;
                      });
     QList<const StreamingClass_A2L_RASTER_EVENT*> byChannel;
-    for (const StreamingClass_A2L_RASTER_EVENT* e : qAsConst(x.events.items))
+    // The first event of each channel (an event's channel is a byte).
+    std::array<const StreamingClass_A2L_RASTER_EVENT*, 256> ofChannel{};
+    for (const StreamingClass_A2L_RASTER_EVENT* e : qAsConst(x.events.items)) {
         byChannel.append(e);
+        if (!ofChannel[e->channel])
+            ofChannel[e->channel] = e;
+    }
     std::stable_sort(byChannel.begin(), byChannel.end(),
                      [](const StreamingClass_A2L_RASTER_EVENT* a, const StreamingClass_A2L_RASTER_EVENT* b) {
                          return a->channel < b->channel;
                      });
-    QList<StreamingClass_A2L_DAQ*> kept;
+    QSet<const StreamingClass_A2L_DAQ*> read;
+    QSet<const StreamingClass_A2L_DAQ*> kept;
+    QList<StreamingClass_A2L_DAQ*> keptInOrder;
     for (int place = 0; place < x.readDaqLists.size(); ++place) {
         const Extraction::ReadDaqList& list = x.readDaqLists[place];
+        read.insert(list.daq);
         const QString name = QStringLiteral("DAQ_LIST %1 (%2)").arg(list.daq->daq_number).arg(list.where);
         const StreamingClass_A2L_RASTER_EVENT* event = nullptr;
         if (list.fixed) {
-            for (const StreamingClass_A2L_RASTER_EVENT* e : qAsConst(byChannel))
-                if (list.event <= 255 && e->channel == list.event) {
-                    event = e;
-                    break;
-                }
+            event = list.event < ofChannel.size() ? ofChannel[list.event] : nullptr;
             if (!event && x.daqListRefusal.isEmpty())
                 x.daqListRefusal = QStringLiteral("%1 is fixed to the event channel %2 (EVENT_FIXED), which no EVENT "
                                                   "of the file describes for DAQ lists: the rate of its measurements "
@@ -469,23 +475,19 @@ void bindReadDaqLists(Extraction& x)
         }
         if (event) {
             bindToEvent(x, *list.daq, *event);
-            kept.append(list.daq);
+            kept.insert(list.daq);
+            keptInOrder.append(list.daq);
         }
     }
     // The lists of this block stand in x.daqs in file order: they are replaced by those kept, in their order.
     QList<StreamingClass_A2L_DAQ*> others;
     for (StreamingClass_A2L_DAQ* daq : qAsConst(x.daqs.items)) {
-        if (kept.contains(daq))
-            continue;
-        bool read = false;
-        for (const Extraction::ReadDaqList& list : qAsConst(x.readDaqLists))
-            read = read || list.daq == daq;
-        if (read)
-            delete daq;
-        else
+        if (!read.contains(daq))
             others.append(daq);
+        else if (!kept.contains(daq))
+            delete daq;
     }
-    x.daqs.items = others + kept;
+    x.daqs.items = others + keptInOrder;
     x.readDaqLists.clear();
 }
 
