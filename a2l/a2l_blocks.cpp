@@ -184,7 +184,7 @@ const BlockClass MEASUREMENT::info = [] {
     BlockClass c{"MEASUREMENT", "MEASUREMENT", B::kMEASUREMENT, Naming::FirstParameter, "measurement"};
     c.occurrences = &kMeasurementTable;
     c.form = Form::TableFirst;
-    c.rule = A2lRule::NumberForFloat;
+    c.rule = A2lRule::HexForFloat;
     c.icon = ":/icones/CHAR.bmp";
     c.skipsForeignBlocks = true;
     c.dropped = kMeasurementDropped;
@@ -195,6 +195,11 @@ MEASUREMENT::MEASUREMENT(Node* parent) : Block(parent, info)
 {
     parseBlock();
     sortChildren();
+}
+
+void MEASUREMENT::passingOver(std::string_view word)
+{
+    virtual_ = virtual_ || word == "VIRTUAL";
 }
 
 // --- BIT_OPERATION ------------------------------------------------------------------------------------------
@@ -305,7 +310,7 @@ FORMULA::FORMULA(Node* parent) : Block(parent, info)
 
 // --- GGROUP, MOD_PAR, MEMORY_LAYOUT, MEMORY_SEGMENT, RECORD_LAYOUT, FUNCTION -----------------------------------
 
-const BlockClass GGROUP::info{"GGROUP", "GROUP", B::kGROUP, Naming::FirstParameter, "GROUP"};
+const BlockClass GGROUP::info{"GROUP", "GROUP", B::kGROUP, Naming::FirstParameter, "GROUP"};
 
 GGROUP::GGROUP(Node* parent) : Block(parent, info)
 {

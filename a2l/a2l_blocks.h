@@ -57,12 +57,21 @@ private:
 };
 
 // One measurement: Integer and Hex limits count as Float, seven vendor keywords and the flag DISCRETE are read over,
-// foreign blocks are passed over; its children (IF_DATA, BIT_OPERATION) are sorted when it returns. MATRIX_DIM
-// takes one to three dimensions.
+// foreign blocks are passed over (a VIRTUAL block noted); its children (IF_DATA, BIT_OPERATION) are sorted when it
+// returns. MATRIX_DIM takes one to three dimensions.
 class MEASUREMENT final : public Block {
 public:
     explicit MEASUREMENT(Node* parent);
     static const BlockClass info;
+    // Whether it holds a VIRTUAL block (ASAP2 1.6): its value is computed from other measurements, and it has no
+    // memory of its own to measure.
+    bool isVirtual() const { return virtual_; }
+
+protected:
+    void passingOver(std::string_view word) override;
+
+private:
+    bool virtual_ = false;
 };
 
 // LEFT_SHIFT, RIGHT_SHIFT and SIGN_EXTEND of a measurement.

@@ -8,7 +8,6 @@ using Form = BlockClass::Form;
 using Repeat = BlockClass::Repeat;
 using A2lOccurs::Any;
 using A2lOccurs::Once;
-using A2lRule::IntegerForFloat;
 
 const A2lOccurrenceTable kCharacteristicTable{{"IF_DATA", Any},
                                               {"ANNOTATION", Any},
@@ -34,7 +33,6 @@ QString FunctionLink::getFunctionName() const
 
 const BlockClass AXIS_DESCR::info = [] {
     BlockClass c{"AXIS_DESCR", "AXIS_DESCR", B::kAXIS_DESCR, Naming::FirstParameter, "axis_descr"};
-    c.rule = IntegerForFloat;
     return c;
 }();
 
@@ -45,7 +43,6 @@ AXIS_DESCR::AXIS_DESCR(Node* parent) : Block(parent, info)
 
 const BlockClass AXIS_PTS::info = [] {
     BlockClass c{"AXIS_PTS", "AXIS_PTS", B::kAXIS_PTS, Naming::FirstParameter, "axis_pts"};
-    c.rule = IntegerForFloat;
     return c;
 }();
 
@@ -59,7 +56,6 @@ const BlockClass CHARACTERISTIC::info = [] {
     BlockClass c{"CHARACTERISTIC", "CHARACTERISTIC", B::kCHARACTERISTIC, Naming::FirstParameter, "characteristic"};
     c.occurrences = &kCharacteristicTable;
     c.form = Form::TableFirst;
-    c.rule = IntegerForFloat;
     c.repeat = Repeat::DeclaredOnce;
     c.icon = ":/icones/CHAR.bmp";
     return c;

@@ -18,14 +18,15 @@ using Form = BlockClass::Form;
 constexpr const char* kDaqWord[] = {"DAQ", nullptr};
 constexpr const char* kEventWords[] = {"DAQ", "DAQ_STIM", "STIM", nullptr};
 
-// Identifiers that stand as flags in a DAQ block.
-constexpr const char* kDaqFlags[] = {"PRESCALER_SUPPORTED",
-                                     "DAQ_ALTERNATING_SUPPORTED",
-                                     "STORE_DAQ_SUPPORTED",
-                                     "NO_OVERLOAD_INDICATION",
-                                     "OVERLOAD_INDICATION_PID",
-                                     "OVERLOAD_INDICATION_EVENT",
-                                     nullptr};
+// Identifiers that stand as flags in a DAQ block. The XCP description gives DAQ_ALTERNATING_SUPPORTED the number of
+// the event channel that displays it (a uint, left out by older files).
+constexpr FlagWord kDaqFlags[] = {{"PRESCALER_SUPPORTED", false},
+                                  {"DAQ_ALTERNATING_SUPPORTED", true},
+                                  {"STORE_DAQ_SUPPORTED", false},
+                                  {"NO_OVERLOAD_INDICATION", false},
+                                  {"OVERLOAD_INDICATION_PID", false},
+                                  {"OVERLOAD_INDICATION_EVENT", false},
+                                  {nullptr, false}};
 
 constexpr const char* kIsSet = "IS_SET";
 

@@ -1,34 +1,30 @@
 #include "a2l_items.h"
 
-// One row per class: the class name of its error headers, the grammar entry it reads, its naming rule with its
-// literal, and its token rule where it takes more than the exact kind.
+// One row per class: the keyword its error headers name (as the file writes it, whatever the class is called), the
+// grammar entry it reads, its naming rule with its literal, and its token rule where it takes more than the exact kind.
 namespace {
 using E = A2lItemEntry;
 constexpr ItemNaming Literal = ItemNaming::Literal;
 constexpr ItemNaming First = ItemNaming::FirstParameter;
 constexpr ItemNaming Flag = ItemNaming::Flag;
 using namespace A2lToken;
-using A2lRule::IntegerForFloat;
 constexpr TokenRule StringForFormat = A2lRule::substitute(String, StringFormat);
 } // namespace
 
 const ItemClass ADDRESS_TYPE::info{"ADDRESS_TYPE", E::kADDRESS_TYPE, Literal, "ADDRESS_TYPE"};
 const ItemClass PHYS_UNIT::info{"PHYS_UNIT", E::kPHYS_UNIT, Literal, "phys_unit"};
 
-const ItemClass BIT_OPERATION_SHIFT_LEFT::info{"BIT_OPERATION_SHIFT_LEFT", E::kLEFT_SHIFT, Literal,
-                                               "bit_operation_shift_left"};
-const ItemClass BIT_OPERATION_SHIFT_RIGHT::info{"BIT_OPERATION_SHIFT_RIGHT", E::kRIGHT_SHIFT, Literal,
-                                                "bit_operation_shift_right"};
-const ItemClass BIT_OPERATION_SIGN_EXTEND::info{"BIT_OPERATION_SIGN_EXTEND", E::kSIGN_EXTEND, Literal,
-                                                "bit_operation_sign_extend"};
+const ItemClass BIT_OPERATION_SHIFT_LEFT::info{"LEFT_SHIFT", E::kLEFT_SHIFT, Literal, "bit_operation_shift_left"};
+const ItemClass BIT_OPERATION_SHIFT_RIGHT::info{"RIGHT_SHIFT", E::kRIGHT_SHIFT, Literal, "bit_operation_shift_right"};
+const ItemClass BIT_OPERATION_SIGN_EXTEND::info{"SIGN_EXTEND", E::kSIGN_EXTEND, Literal, "bit_operation_sign_extend"};
 
 const ItemClass ECU_ADDRESS::info{"ECU_ADDRESS", E::kECU_ADDRESS, Literal, "ecu_address"};
 const ItemClass ARRAY_SIZE::info{"ARRAY_SIZE", E::kARRAY_SIZE, Literal, "ARRAY_SIZE"};
 const ItemClass BIT_MASK::info{"BIT_MASK", E::kBIT_MASK, Literal, "BIT_MASK"};
-const ItemClass Byte_Order::info{"Byte_Order", E::kBYTE_ORDER, Literal, "BYTE_ORDER"};
+const ItemClass Byte_Order::info{"BYTE_ORDER", E::kBYTE_ORDER, Literal, "BYTE_ORDER"};
 
-const ItemClass COEFFS::info{"COEFFS", E::kCOEFFS, Literal, "COEFFS", IntegerForFloat};
-const ItemClass COEFFS_LINEAR::info{"COEFFS_LINEAR", E::kCOEFFS_LINEAR, Literal, "COEFFS_LINEAR", IntegerForFloat};
+const ItemClass COEFFS::info{"COEFFS", E::kCOEFFS, Literal, "COEFFS"};
+const ItemClass COEFFS_LINEAR::info{"COEFFS_LINEAR", E::kCOEFFS_LINEAR, Literal, "COEFFS_LINEAR"};
 const ItemClass COMPU_TAB_REF::info{"COMPU_TAB_REF", E::kCOMPU_TAB_REF, Literal, "COMPU_TAB_REF"};
 const ItemClass DEFAULT_VALUE::info{"DEFAULT_VALUE", E::kDEFAULT_VALUE, First, "default_value"};
 const ItemClass DEFAULT_VALUE_NUMERIC::info{"DEFAULT_VALUE_NUMERIC", E::kDEFAULT_VALUE_NUMERIC, First, "default_value"};
@@ -105,7 +101,7 @@ const ItemClass S_REC_LAYOUT::info{"S_REC_LAYOUT", E::kS_REC_LAYOUT, First, "s_r
 // --- XCP interface data ---------------------------------------------------------------------------------------
 // The import finds these by object name ignoring case; MAX_DLC_REQUIRED is the one named in lower case.
 
-const ItemClass COMM_MODE_SUPP::info{"COMM_MODE_SUPP", E::kCOMMUNICATION_MODE_SUPPORTED, Literal,
+const ItemClass COMM_MODE_SUPP::info{"COMMUNICATION_MODE_SUPPORTED", E::kCOMMUNICATION_MODE_SUPPORTED, Literal,
                                      "COMMUNICATION_MODE_SUPPORTED"};
 const ItemClass BLOCK::info{"BLOCK", E::kBLOCK, Literal, "BLOCK"};
 const ItemClass SLAVE::info{"SLAVE", E::kSLAVE, Literal, "SLAVE"};
@@ -132,12 +128,10 @@ const ItemClass EXCLUSIVE::info{"EXCLUSIVE", E::kEXCLUSIVE, Literal, "exclusive"
 const ItemClass FIRST_PID::info{"FIRST_PID", E::kFIRST_PID, Literal, "FIRST_PID"};
 const ItemClass LENGTH::info{"LENGTH", E::kLENGTH, Literal, "length"};
 const ItemClass REDUCTION_ALLOWED::info{"REDUCTION_ALLOWED", E::kREDUCTION_ALLOWED, Literal, "reduction_allowed"};
-const ItemClass RASTER_ITEM::info{"RASTER_ITEM", E::kRASTER, Literal, "raster"};
+const ItemClass RASTER_ITEM::info{"RASTER", E::kRASTER, Literal, "raster"};
 
 const ItemClass BAUDRATE::info{"BAUDRATE", E::kBAUDRATE, Literal, "baudrate"};
-// A sample point written in hexadecimal is kept too.
-const ItemClass SAMPLE_POINT::info{"SAMPLE_POINT", E::kSAMPLE_POINT, Literal, "sample_point",
-                                   A2lRule::substitute(Hex, Integer)};
+const ItemClass SAMPLE_POINT::info{"SAMPLE_POINT", E::kSAMPLE_POINT, Literal, "sample_point"};
 const ItemClass SAMPLE_RATE::info{"SAMPLE_RATE", E::kSAMPLE_RATE, Literal, "sample_rate"};
 const ItemClass BTL_CYCLES::info{"BTL_CYCLES", E::kBTL_CYCLES, Literal, "btl_cycles"};
 const ItemClass SJW::info{"SJW", E::kSJW, Literal, "sjw"};

@@ -59,10 +59,9 @@ struct A2lCharTables {
         cls['['] |= NamePart;
         cls[']'] |= NamePart;
         cls['.'] |= NamePart;
-        cls['\t'] |= Space;
-        cls['\n'] |= Space;
-        cls['\r'] |= Space;
-        cls[' '] |= Space;
+        // ASAP2 counts form feed and vertical tab as white space too.
+        for (const unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '})
+            cls[c] |= Space;
     }
 };
 
@@ -75,14 +74,10 @@ inline bool isDigit(unsigned char c)
 {
     return kTables.cls[c] & Digit;
 }
-// Tab, space and 0 (the end of input, or a NUL).
-inline bool isBlank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == 0;
-}
+// White space and 0 (the end of input, or a NUL).
 inline bool endsName(unsigned char c)
 {
-    return isBlank(c) || c == '\n' || c == '\r';
+    return c == 0 || (kTables.cls[c] & Space);
 }
 
 // Whether a line ends at p: a line feed, or a carriage return that no line feed follows (files with CR-only line
@@ -95,6 +90,57 @@ inline bool endsLine(const unsigned char* p, const unsigned char* end)
 constexpr int kProgressStep = 40000;
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// Whether the bytes hold a character beyond ASCII and are valid UTF-8 throughout: text in UTF-8 without a
+// byte-order mark. Plain ASCII is read as Latin-1 anyway, and Latin-1 text beyond ASCII is almost never valid
+// UTF-8.
+bool isUtf8Text(const unsigned char* p, const unsigned char* end)
+{
+    // ASCII runs four words at a time: most files hold nothing else.
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    bool beyondAscii = false;
+    while (p < end) {
+        if (end - p >= 32) {
+            quint64 words[4];
+            std::memcpy(words, p, 32);
+            if (!((words[0] | words[1] | words[2] | words[3]) & kHighBits)) {
+                p += 32;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        beyondAscii = true;
+        // The length of the sequence and the range of its second byte (which rules out overlong forms,
+        // surrogates and code points beyond U+10FFFF).
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k < length; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return beyondAscii;
+}
 
 // Never returned: "/include", which getNextToken handles itself.
 constexpr TokenKind IncludeMark = 0x4000;
@@ -171,9 +217,12 @@ A2lLexer::A2lLexer(const QByteArray& input, QObject* parent)
     lexeme_.reserve(256);
     if (input_.startsWith(kUtf8Mark)) {
         utf8_ = true;
-        tables_ = &kUtf8Tables;
         pos_ = 3;
+    } else {
+        utf8_ = isUtf8Text(data_, data_ + size_);
     }
+    if (utf8_)
+        tables_ = &kUtf8Tables;
 }
 
 A2lLexer::~A2lLexer() = default;
@@ -658,7 +707,10 @@ void A2lLexer::include()
         t = readToken();
     while (t == Comment);
     --quiet_;
-    if (t != String && t != Identifier) {
+    // A name is quoted, or written without quotes up to the next white space (n01_parts/part.a2l, a Windows path
+    // with its backslashes), whatever tokens its characters would make.
+    const bool unquoted = t != String && t != Eof && t != BlockBegin && t != BlockEnd && data_[tokenStart_] != '"';
+    if (t != String && !unquoted) {
         includeError(line, QStringLiteral("/include without a file name"));
         // What stands there is read as the next token; at the end of the input there is nothing to give back.
         if (t != Eof)
@@ -667,7 +719,17 @@ void A2lLexer::include()
     }
     // The name as its bytes stand in the file (the filter would turn the bytes of a UTF-8 name into '?'): UTF-8
     // when they are valid UTF-8, else Latin-1; a Windows path's backslashes are folder separators.
-    const int end = present_ ? pos_ - 1 : pos_;
+    int end = present_ ? pos_ - 1 : pos_;
+    if (unquoted) {
+        end = tokenStart_;
+        while (end < size_ && data_[end] != 0 && !(kTables.cls[data_[end]] & Space))
+            ++end;
+        // The reading goes on behind the name, on its line.
+        pos_ = end;
+        line_ = tokenLine_;
+        present_ = false;
+        ch_ = 0;
+    }
     std::string_view text(reinterpret_cast<const char*>(data_) + tokenStart_, size_t(std::max(0, end - tokenStart_)));
     if (t == String && text.size() >= 2 && text.back() == '"')
         text = text.substr(1, text.size() - 2);

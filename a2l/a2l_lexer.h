@@ -20,9 +20,9 @@ struct A2lCharTables;
 // The file is read as ISO 8859-1, one byte per character, straight from its bytes: a position is a byte
 // offset. Bytes 1 to 127 pass unchanged; of 128 to 255 only Ä Ö Ü ä ö ü ° µ ß pass and every other one reads
 // as '?'; a NUL where a token would start is a single Eof, and the lexer reads on behind it. Input that begins
-// with a UTF-8 byte-order mark is UTF-8 text (isUtf8()): the mark is passed over, every byte above 127 passes
-// and counts as a letter, so that names and texts keep their characters, and the reader of the tree decodes
-// them as UTF-8.
+// with a UTF-8 byte-order mark, or whose bytes are valid UTF-8 and not plain ASCII, is UTF-8 text (isUtf8()): a
+// mark is passed over, every byte above 127 passes and counts as a letter, so that names and texts keep their
+// characters, and the reader of the tree decodes them as UTF-8.
 //
 // Tokens: names (a letter or '_', then letters, digits, '_', '[', ']' and '.' in any order; a '-' inside a
 // name is kept with a warning, since tools write it although the standard does not allow it; a word of the
@@ -32,14 +32,15 @@ struct A2lCharTables;
 // its point, as in .5 and -.5), quoted strings (every byte through the filter above; kept
 // with their quotes; a quoted %<digits>.<digits> is a StringFormat; a string may go on over one line end when
 // the next line closes it), comments, "/begin" and "/end". Malformed input is a BadInput token whose lexeme
-// shows the text and whose reason tokenReason() tells; the lexer never stops. A line ends at a line feed, or
-// at a carriage return that no line feed follows.
+// shows the text and whose reason tokenReason() tells; the lexer never stops. White space is blank, tab, line
+// feed, carriage return, form feed and vertical tab. A line ends at a line feed, or at a carriage return that no
+// line feed follows.
 //
-// "/include" and a file name read the named file (relative to the folder of the file that names it) as if its
-// text stood there: its tokens come next, with their own line numbers, and then the rest of the including
-// file. At most 8 levels; a file that includes itself, directly or not, is refused; a problem is an error of
-// the parse (the error list given with setErrorList), except a missing file inside A2ML, which is not read
-// there anyway and only gets a warning.
+// "/include" and a file name (quoted, or unquoted up to the next white space) read the named file (relative to the
+// folder of the file that names it) as if its text stood there: its tokens come next, with their own line numbers, and
+// then the rest of the including file. At most 8 levels; a file that includes itself, directly or not, is refused; a
+// problem is an error of the parse (the error list given with setErrorList), except a missing file inside A2ML, which
+// is not read there anyway and only gets a warning.
 //
 // Besides the tokens the lexer keeps the line number for messages, the warnings of the parse (what was read
 // although the standard does not allow it, or passed over), reports progress through returnedToken, and owns
@@ -65,7 +66,7 @@ public:
     std::string_view lexeme() const { return text_; }
     // The kind of the last token.
     TokenKind lastKind() const { return lastKind_; }
-    // Whether the input is UTF-8 text (it began with a UTF-8 byte-order mark).
+    // Whether the input is UTF-8 text (a UTF-8 byte-order mark, or valid UTF-8 beyond ASCII).
     bool isUtf8() const { return utf8_; }
     // Why the last token could not be read the reader's way: for a BadInput its reason and its text (quoted in
     // part when long), for the Eof at the end of the input a block comment that ran into it, with the line where

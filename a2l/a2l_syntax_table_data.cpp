@@ -17,6 +17,10 @@ using I = A2lItemEntry;
 using A2lOccurs::Any;
 using A2lOccurs::Once;
 
+// A number of the CCP description: its AML gives uchar, uint or ulong, which files write in decimal or in
+// hexadecimal alike.
+constexpr TokenKind CcpNumber = Integer | Hex;
+
 template <class X>
 constexpr const FactoryPlant<Item>* itemOf()
 {
@@ -52,16 +56,16 @@ void A2lSyntaxTable::fillBlocks()
               {"XCP_ON_UDP_IP", Once, blockOf<XCP_ON_UDP_IP>()},
               {"XCP_ON_TCP_IP", Once, blockOf<XCP_ON_TCP_IP>()},
               {"PROTOCOL_LAYER", Once, blockOf<PROTOCOL_LAYER>()}});
-    setBlock(B::kSOURCE, {{"daq_name", String}, {"PeriodCSE", Integer}, {"PeriodRate", Integer}},
+    setBlock(B::kSOURCE, {{"daq_name", String}, {"PeriodCSE", CcpNumber}, {"PeriodRate", CcpNumber}},
              {{"QP_BLOB", Once, blockOf<QP_BLOB>()}}, {{"DISPLAY_IDENTIFIER", Once, itemOf<DISPLAY_IDENTIFIER>()}});
     setBlock(B::kRASTER,
              {{"Name", String},
               {"ShortName", String},
-              {"ChanelNo", Integer},
-              {"PeriodCSE", Integer},
-              {"PeriodRate", Integer}},
+              {"ChanelNo", CcpNumber},
+              {"PeriodCSE", CcpNumber},
+              {"PeriodRate", CcpNumber}},
              {}, {{"EXCLUSIVE", Once, itemOf<EXCLUSIVE>()}});
-    setBlock(B::kQP_BLOB, {{"daq_number", Integer}}, {},
+    setBlock(B::kQP_BLOB, {{"daq_number", CcpNumber}}, {},
              {{"LENGTH", Once, itemOf<LENGTH>()},
               {"CAN_ID_VARIABLE", Once, itemOf<CAN_ID_VARIABLE>()},
               {"CAN_ID_FIXED", Once, itemOf<CAN_ID_FIXED>()},
@@ -75,7 +79,7 @@ void A2lSyntaxTable::fillBlocks()
               {"can_id_send", Integer | Hex},
               {"can_id_recv", Integer | Hex},
               {"station_address", Hex},
-              {"byte_order", Integer}},
+              {"byte_order", CcpNumber}},
              {},
              {{"BAUDRATE", Once, itemOf<BAUDRATE>()},
               {"SAMPLE_POINT", Once, itemOf<SAMPLE_POINT>()},
@@ -459,17 +463,17 @@ void A2lSyntaxTable::fillItems()
     setItem(I::kUNIT_CONVERSION, {{"Gradient", Float}, {"Offset", Float}});
     setItem(I::kUSER, {{"UserName", String}});
     setItem(I::kVERSION, {{"VersionIdentifier", String}});
-    setItem(I::kLENGTH, {{"Length", Integer}});
+    setItem(I::kLENGTH, {{"Length", CcpNumber}});
     setItem(I::kCAN_ID_FIXED, {{"can_id_fixed", Hex}});
-    setItem(I::kRASTER, {{"raster_channel_no", Integer}});
-    setItem(I::kEXCLUSIVE, {{"exclusive", Integer}});
+    setItem(I::kRASTER, {{"raster_channel_no", CcpNumber}});
+    setItem(I::kEXCLUSIVE, {{"exclusive", CcpNumber}});
     setItem(I::kFIRST_PID, {{"first_pid", Integer | Hex}});
     setItem(I::kBAUDRATE, {{"baudrate", Integer | Hex}});
-    setItem(I::kSAMPLE_POINT, {{"sample_point", Integer}});
+    setItem(I::kSAMPLE_POINT, {{"sample_point", CcpNumber}});
     setItem(I::kSAMPLE_RATE, {{"sample_rate", Identifier | Integer | Hex}});
     setItem(I::kBTL_CYCLES, {{"btl_cycles", Integer | Hex}});
     setItem(I::kSJW, {{"sjw", Integer | Hex}});
-    setItem(I::kSYNC_EDGE, {{"sync_edge", Identifier | Integer}});
+    setItem(I::kSYNC_EDGE, {{"sync_edge", Identifier | CcpNumber}});
     setItem(I::kDAQ_MODE, {{"daq_mode", Identifier}});
     setItem(I::kCONSISTENCY, {{"consistency", Identifier | Keyword}});
     setItem(I::kADDRESS_EXTENSION, {{"address_extension", Identifier | Keyword}});

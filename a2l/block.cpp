@@ -86,10 +86,12 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             && !(t == BlockBegin && cls_->extensible))
             return t;
         if (t == Identifier && (cls_->flagWords || cls_->extensible)) {
-            const char* flag = flagOf(lexer->lexeme());
+            const FlagWord* flag = flagOf(lexer->lexeme());
             if (flag) {
-                addFlag(flag);
+                addFlag(flag->word);
                 t = nextToken();
+                if (flag->takesNumber && (t & (Integer | Hex)))
+                    t = nextToken();
                 continue;
             }
             if (cls_->extensible) {
@@ -314,8 +316,12 @@ bool Block::knows(TokenKind t, const A2lOccurrenceTable& table) const
         return flagOf(lexer->lexeme()) != nullptr;
     if (t != Keyword)
         return false;
+    // A word the block reads only as a block ("/begin RASTER" in CCP data) is a value on a line of its own
+    // (RASTER 1 in a KP_BLOB line): only a one-line keyword ends the line.
     const int id = lexer->wordId();
-    return table.indexOf(id) >= 0 || syntax_->optionalItemFactories.rowOf(id) != nullptr;
+    if (syntax_->optionalItemFactories.rowOf(id))
+        return true;
+    return table.indexOf(id) >= 0 && !syntax_->optionalBlockFactories.rowOf(id);
 }
 
 TokenKind Block::passOverLine(const A2lOccurrenceTable& table)
@@ -397,11 +403,11 @@ void Block::reportUnclosed(std::string_view name, const A2lLexer::Place& begin, 
     }
 }
 
-const char* Block::flagOf(std::string_view word) const
+const FlagWord* Block::flagOf(std::string_view word) const
 {
-    for (const char* const* flag = cls_->flagWords; flag && *flag; ++flag)
-        if (word == *flag)
-            return *flag;
+    for (const FlagWord* flag = cls_->flagWords; flag && flag->word; ++flag)
+        if (word == flag->word)
+            return flag;
     return nullptr;
 }
 

@@ -18,10 +18,11 @@
 // Every problem is reported through showError and the parse goes on; the block keeps what it read.
 //
 // Adding a block keyword class X:
-//   - describe it with a BlockClass: class name (error headers), closing keyword, grammar entry, naming rule
-//     and literal, and where it departs from the common form: its own occurrence table, the loop's form, the
-//     token rule of its fixed parameters (a lenient one among them), the wording of a repeated keyword, its
-//     icon, whether parameterMap holds its fixed parameters, the vendor blocks it passes over, its flag words;
+//   - describe it with a BlockClass: the name of its error headers (its keyword), closing keyword, grammar
+//     entry, naming rule and literal, and where it departs from the common form: its own occurrence table, the
+//     loop's form, the token rule of its fixed parameters (a lenient one among them), the wording of a repeated
+//     keyword, its icon, whether parameterMap holds its fixed parameters, the vendor blocks it passes over, its
+//     flag words;
 //   - derive `class X final : public Block` with the constructor `explicit X(Node* parent)` that passes the
 //     BlockClass and calls parseBlock() (then, for a class that sorts, sortChildren()); a container that keeps
 //     a repeatable keyword under a grouping node overrides addOptionalBlock with addToGroup;
@@ -37,8 +38,8 @@ struct BlockClass {
     // " can only be once declared" or " can only be declared once".
     enum class Repeat : uint8_t { OnceDeclared, DeclaredOnce };
 
-    const char* className;
-    const char* keyword; // after "/end"
+    const char* className; // what the error headers name: the keyword as the file writes it
+    const char* keyword;   // after "/end"
     A2lBlockEntry entry;
     Naming naming;
     const char* literal;
@@ -67,10 +68,11 @@ struct BlockClass {
     // as prefix + keyword + suffix instead of "unknown Keyword : " + keyword.
     const char* unknownBlockPrefix = nullptr;
     const char* unknownBlockSuffix = "";
-    // Where not null (null-terminated): identifiers that stand as flags among the optional keywords. Each one
-    // met is handed to addFlag and the loop goes on; any other identifier is reported ("Failed to parse unknown
-    // Identifier : ...") and ends the loop. Null: an identifier ends the loop without a report.
-    const char* const* flagWords = nullptr;
+    // Where not null (ended by a null word): identifiers that stand as flags among the optional keywords. Each one
+    // met is handed to addFlag (with the number after it passed over, for a flag that may carry one) and the loop
+    // goes on; any other identifier is reported ("Failed to parse unknown Identifier : ...") and ends the loop.
+    // Null: an identifier ends the loop without a report.
+    const struct FlagWord* flagWords = nullptr;
     // True for interface data (XCP, CCP), whose format the file's own A2ML describes: a keyword the block does
     // not know - one line (the word and the values after it), or a whole "/begin" WORD ... "/end" WORD - is
     // passed over with a warning naming it and its line, and the loop goes on. The standard keywords of the
@@ -87,6 +89,13 @@ bool standsOnlyInModules(std::string_view word);
 struct DroppedKeyword {
     const char* keyword;
     int tokens;
+};
+
+// A flag word of a block, and whether a number may follow it (a value the description gives the flag, which the
+// program does not use).
+struct FlagWord {
+    const char* word;
+    bool takesNumber;
 };
 
 class Block : public Node {
@@ -155,7 +164,7 @@ protected:
     virtual void addFlag(const char* flag);
 
 private:
-    const char* flagOf(std::string_view word) const;
+    const FlagWord* flagOf(std::string_view word) const;
     // Whether the current keyword is foreign to this block: not its own, in neither its table nor its maps.
     bool unknownHere(const A2lOccurrenceTable& table) const;
     // Whether the loop goes on with word (a keyword or name at the current place) as something it knows.

@@ -1,6 +1,7 @@
 #include "fixed_parameters.h"
 
 #include "a2l_lexer.h"
+#include "latin1_key.h"
 #include "node.h"
 
 namespace {
@@ -13,16 +14,39 @@ bool isOneOf(std::string_view word, const char* const* words)
     return false;
 }
 
-} // namespace
-
-QString refusalMessage(TokenKind expected, TokenKind found)
+// The kinds a mask admits: "Integer or Hex".
+QString maskName(TokenKind mask)
 {
-    return QLatin1String("expected token : ") + QLatin1String(A2lToken::name(expected))
-           + QLatin1String("\nfind token : ") + QLatin1String(A2lToken::name(found));
+    QString text;
+    for (TokenKind bit = 1; bit && bit <= mask; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        if (!text.isEmpty())
+            text += QLatin1String(" or ");
+        text += QLatin1String(A2lToken::name(bit));
+    }
+    return text;
 }
 
+// The kinds of the expected and the found token; where the found one is no value at all (a one-line keyword, a
+// block mark, the end of the file), the parameter is missing, and the message says which one.
+QString refusalMessage(TokenKind expected, TokenKind found, const std::string& parameter, std::string_view lexeme)
+{
+    using namespace A2lToken;
+    QString message = QLatin1String("expected token : ") + maskName(expected) + QLatin1String("\nfind token : ")
+                      + QLatin1String(name(found));
+    if (found & (Keyword | BlockBegin | BlockEnd | Eof)) {
+        message += QLatin1String("\nthe parameter ") + QLatin1String(parameter.c_str()) + QLatin1String(" is missing");
+        message += found == Eof ? QStringLiteral(" at the end of the file")
+                                : QLatin1String(" where ") + quotedText(lexeme) + QLatin1String(" stands");
+    }
+    return message;
+}
+
+} // namespace
+
 void FixedParameters::readAll(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule,
-                              void (*refuse)(void*, TokenKind, TokenKind), void* context, int required)
+                              void (*refuse)(void*, const QString&), void* context, int required)
 {
     syntax_ = &syntax;
     const size_t n = syntax.fixedParameterKinds.size();
@@ -39,14 +63,12 @@ void FixedParameters::readAll(Node& reader, const A2lItemSyntax& syntax, const T
         } else if (required >= 0 && count_ >= required) {
             lexer->stepBack();
             return;
-        } else if (!rule.lenient()) {
-            refuse(context, mask, token);
-        } else if (token != A2lToken::Keyword) {
-            values_[count_++] = "";
-        } else if (isOneOf(lexer->lexeme(), rule.keywordValues)) {
+        } else if (rule.lenient() && token == A2lToken::Keyword && isOneOf(lexer->lexeme(), rule.keywordValues)) {
             values_[count_++] = lexer->storeLexeme();
+        } else if (rule.lenient() && token != A2lToken::Keyword && token != A2lToken::BadInput) {
+            values_[count_++] = "";
         } else {
-            refuse(context, mask, token);
+            refuse(context, refusalMessage(mask, token, syntax.fixedParameterNames[i], lexer->lexeme()));
         }
     }
 }

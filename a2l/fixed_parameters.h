@@ -18,11 +18,12 @@ using A2lParameterMap = QMap<std::string, std::string>;
 class FixedParameters {
 public:
     // Reads one token per expected kind of syntax through reader's nextToken (comments skipped) and keeps the
-    // text of each token rule accepts; each other token is consumed and its message
-    // ("expected token : <mask>\nfind token : <found>") goes to refuse (a lenient rule keeps an empty text in
-    // place of a token it passes over without a message). With required >= 0 the parameters after the first
-    // required ones are optional: once that many texts are kept, a token that does not fit ends the reading
-    // and is left for the next reader.
+    // text of each token rule accepts; each other token is consumed and its message ("expected token : <kinds of
+    // the mask, joined by or>\nfind token : <found>", and which parameter is missing where a token that is no
+    // value stands in its place) goes to refuse (a lenient rule keeps an empty text in place of a token it passes
+    // over without a message; a token that cannot be read is never passed over). With required >= 0 the
+    // parameters after the first required ones are optional: once that many texts are kept, a token that does
+    // not fit ends the reading and is left for the next reader.
     template <class Refuse>
     void read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse, int required = -1);
 
@@ -36,25 +37,20 @@ public:
     A2lParameterMap map() const;
 
 private:
-    // The loop of read: hands each refused token's expected mask and found kind to refuse.
+    // The loop of read: hands the message of each refused token to refuse.
     void readAll(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule,
-                 void (*refuse)(void* context, TokenKind expected, TokenKind found), void* context, int required);
+                 void (*refuse)(void* context, const QString& message), void* context, int required);
 
     const A2lItemSyntax* syntax_ = nullptr;
     const char** values_ = nullptr;
     int count_ = 0;
 };
 
-QString refusalMessage(TokenKind expected, TokenKind found);
-
 template <class Refuse>
 void FixedParameters::read(Node& reader, const A2lItemSyntax& syntax, const TokenRule& rule, Refuse refuse,
                            int required)
 {
     readAll(
-        reader, syntax, rule,
-        [](void* context, TokenKind expected, TokenKind found) {
-            (*static_cast<Refuse*>(context))(refusalMessage(expected, found));
-        },
+        reader, syntax, rule, [](void* context, const QString& message) { (*static_cast<Refuse*>(context))(message); },
         &refuse, required);
 }

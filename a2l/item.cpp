@@ -35,8 +35,7 @@ void Item::showError(const QString& message)
 {
     if (!parent->errorList)
         return;
-    parent->errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                              + QLatin1String(" parser : wrong ASAP2 file format at line ")
+    parent->errorList->append(QLatin1String(className_) + QLatin1String(" parser : wrong ASAP2 file format at line ")
                               + (parent->lexer ? parent->lexer->location() : QStringLiteral("0"))
                               + QLatin1String(" :"));
     parent->errorList->append(withTokenReason(parent->lexer, message));

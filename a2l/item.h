@@ -16,8 +16,8 @@ enum class ItemNaming : uint8_t {
     Flag,           // no parameters: nothing is read and the name is ""
 };
 
-// Everything that sets one one-line keyword class apart: the name in its error headers, the grammar entry it
-// reads, its naming rule and its token rule.
+// Everything that sets one one-line keyword class apart: the name in its error headers (its keyword as the file
+// writes it), the grammar entry it reads, its naming rule and its token rule.
 struct ItemClass {
     const char* className;
     A2lItemEntry entry;
@@ -34,7 +34,7 @@ struct ItemClass {
 // the block's lexer at once, one token per expected kind (comments skipped), keeps the text of each token its
 // token rule accepts and reports each other one:
 //
-//     <length><ClassName> parser : wrong ASAP2 file format at line <n> :
+//     <KEYWORD> parser : wrong ASAP2 file format at line <n> :
 //     expected token : <expected kind>\nfind token : <found kind>
 //
 // A refused token is consumed and leaves no place behind, so the texts after it move up one place. Then the

@@ -4,6 +4,7 @@
 #include "latin1_key.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -117,8 +118,7 @@ void Node::showErrorAt(const QString& location, const QString& message)
 {
     if (!errorList)
         return;
-    errorList->append(QString::number(int(std::strlen(className_))) + QLatin1String(className_)
-                      + QLatin1String(" parser detected an error at line ") + location);
+    errorList->append(QLatin1String(className_) + QLatin1String(" parser detected an error at line ") + location);
     errorList->append(withTokenReason(lexer, message));
 }
 
@@ -205,10 +205,34 @@ Node* Node::getNode(const QString& path) const
     }
 }
 
+namespace {
+// The lower-case form of a Latin-1 character: A to Z, and À to Þ but for the multiplication sign.
+constexpr std::array<unsigned char, 256> kLatin1Lower = [] {
+    std::array<unsigned char, 256> lower{};
+    for (int c = 0; c < 256; ++c)
+        lower[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? c + 0x20 : c;
+    return lower;
+}();
+
+bool equalIgnoringCase(std::string_view a, const char* b)
+{
+    for (const char c : a) {
+        if (*b == 0 || kLatin1Lower[static_cast<unsigned char>(c)] != kLatin1Lower[static_cast<unsigned char>(*b)])
+            return false;
+        ++b;
+    }
+    return *b == 0;
+}
+} // namespace
+
 Item* Node::getItem(const QString& name) const
 {
+    // Item names are Latin-1 bytes: a name beyond Latin-1 is none of them.
+    const Latin1Key key(name);
+    if (!key.valid())
+        return nullptr;
     for (Item* item : optionalItems_)
-        if (item && QString::compare(name, QLatin1String(item->name ? item->name : ""), Qt::CaseInsensitive) == 0)
+        if (item && equalIgnoringCase(key.view(), item->name ? item->name : ""))
             return item;
     return nullptr;
 }

@@ -21,8 +21,8 @@ class A2lLexer;
 // and the error list of its parse with every other node; neither is owned here (the root owns both).
 //
 // Reading (used by keyword classes while they read): nextToken skips comments; showError appends two entries to
-// the error list, "<length><ClassName> parser detected an error at line <n>" and the message. The class name
-// is given explicitly to the constructor, never taken from the compiler.
+// the error list, "<KEYWORD> parser detected an error at line <n>" and the message. The keyword (as the file
+// writes it; A2LFILE for the root) is given explicitly to the constructor, never taken from the compiler.
 //
 // Queries (used by the A2L import on the finished tree): names are Latin-1 byte strings. child/childCount walk
 // the children; getChild and getNode find children by exact name (a binary search while the children are in
@@ -32,8 +32,8 @@ class A2lLexer;
 // One thread: the one that parses and then reads the tree.
 class Node {
 public:
-    // A node that reads: shares parent's place in the tree, lexer and error list. className names the class in
-    // the headers of its error reports.
+    // A node that reads: shares parent's place in the tree, lexer and error list. className is the keyword its
+    // error reports name, as the file writes it.
     Node(Node* parent, A2lLexer* lexer, QStringList* errorList, const char* className = "Node");
     // A node that never reads tokens (a search key, the work project): only a name.
     explicit Node(const char* name);

@@ -47,17 +47,17 @@ const char* name(TokenKind kind);
 
 // How a fixed-parameter reader accepts a token for an expected mask. Every reader accepts a token that shares a
 // bit with the mask, a decimal Integer where the mask takes a Hex (ECU_ADDRESS 4096: the standard leaves
-// the form of a number free; the readers of values go by the text's "0x"), and a word of the keyword table where
-// the mask takes a name (a MEASUREMENT named LENGTH, a MODULE named ECU: a keyword is one only where the grammar
-// expects it). A rule may add one substitute: a token of
-// a kind in `found` (one kind or a mask of kinds) where the mask is exactly `expected` (or any mask, for AnyMask).
-// Examples: String for StringFormat (FORMAT), Integer for Float (COEFFS), Integer or Hex for Float (the limits of
-// MEASUREMENT), Integer for any kind (EXTENDED_LIMITS).
+// the form of a number free; the readers of values go by the text's "0x") or a Float (an integer is a floating-
+// point number written without a point: COEFFS 0 1 0 0 0 1, DEFAULT_VALUE_NUMERIC -1), and a word of the keyword
+// table where the mask takes a name (a MEASUREMENT named LENGTH, a MODULE named ECU: a keyword is one only where
+// the grammar expects it). A rule may add one substitute: a token of a kind in `found` (one kind or a mask of
+// kinds) where the mask is exactly `expected` (or any mask, for AnyMask). Examples: String for StringFormat
+// (FORMAT), Hex for Float (the limits of MEASUREMENT), Integer for any kind (EXTENDED_LIMITS).
 //
 // A lenient rule (keywordValues not null) goes further where the kind does not fit: a Keyword whose text is one
 // of keywordValues is kept as if it fitted, any other Keyword is refused as usual, and a token of any other kind
 // is passed over without a report and keeps its place as an empty text, so that the values after it stay under
-// their own names.
+// their own names; a token that cannot be read (a string without its closing quote) is refused all the same.
 struct TokenRule {
     static constexpr TokenKind AnyMask = ~TokenKind(0);
     TokenKind found = 0;
@@ -67,7 +67,7 @@ struct TokenRule {
 
     constexpr bool accepts(TokenKind token, TokenKind mask) const
     {
-        return (token & mask) != 0 || (token == A2lToken::Integer && (mask & A2lToken::Hex) != 0)
+        return (token & mask) != 0 || (token == A2lToken::Integer && (mask & (A2lToken::Hex | A2lToken::Float)) != 0)
                || ((token & A2lToken::TableWord) != 0 && (mask & A2lToken::Identifier) != 0)
                || ((token & found) != 0 && (expected == AnyMask || mask == expected));
     }
@@ -81,10 +81,8 @@ constexpr TokenRule substitute(TokenKind found, TokenKind expected)
     return TokenRule{found, expected};
 }
 constexpr TokenRule IntegerForAnyKind{A2lToken::Integer, TokenRule::AnyMask};
-// An integer where a float is expected (coefficients and limits written without a point).
-constexpr TokenRule IntegerForFloat = substitute(A2lToken::Integer, A2lToken::Float);
-// Any number where a float is expected (limits written without a point, or in hex).
-constexpr TokenRule NumberForFloat = substitute(A2lToken::Integer | A2lToken::Hex, A2lToken::Float);
+// A hexadecimal number where a float is expected (limits written in hex).
+constexpr TokenRule HexForFloat = substitute(A2lToken::Hex, A2lToken::Float);
 constexpr TokenRule lenient(const char* const* keywordValues)
 {
     return TokenRule{0, 0, keywordValues};

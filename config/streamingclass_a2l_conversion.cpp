@@ -80,19 +80,9 @@ bool convert_measurement_value(const quint8* raw, quint8 byteOffset, const Strea
     case A2L_CONV_LINEAR:
         *result = method->coeffs_linear[0] * x + method->coeffs_linear[1];
         return true;
-    case A2L_CONV_RAT_FUNC: {
-        // The A2L rational function gives the raw value from the physical one:
-        // x = (a p^2 + b p + c) / (d p^2 + e p + f); solved here for p.
-        const double a = method->coeffs[0], b = method->coeffs[1], c = method->coeffs[2];
-        const double d = method->coeffs[3], e = method->coeffs[4], f = method->coeffs[5];
-        if (a == 0.0 && d == 0.0) {
-            *result = (c - f * x) / (e * x - b);
-        } else {
-            const double qa = d * x - a, qb = e * x - b, qc = f * x - c;
-            *result = (-qb + std::sqrt(qb * qb - 4.0 * qa * qc)) / (2.0 * qa);
-        }
+    case A2L_CONV_RAT_FUNC:
+        *result = rat_func_physical(method->coeffs, x, measurement->lower_limit, measurement->upper_limit);
         return true;
-    }
     case A2L_CONV_TAB_VERB: {
         double v = x;
         if (v > measurement->upper_limit)
@@ -107,4 +97,19 @@ bool convert_measurement_value(const quint8* raw, quint8 byteOffset, const Strea
         *result = 0.0;
         return false;
     }
+}
+
+double rat_func_physical(const double coeffs[6], double raw, double lower, double upper)
+{
+    const double a = coeffs[0], b = coeffs[1], c = coeffs[2];
+    const double d = coeffs[3], e = coeffs[4], f = coeffs[5];
+    // raw (d p^2 + e p + f) = a p^2 + b p + c, solved for p: qa p^2 + qb p + qc = 0.
+    const double qa = d * raw - a, qb = e * raw - b, qc = f * raw - c;
+    if (qa == 0.0)
+        return -qc / qb;
+    const double root = std::sqrt(qb * qb - 4.0 * qa * qc);
+    const double first = (-qb + root) / (2.0 * qa);
+    const double second = (-qb - root) / (2.0 * qa);
+    const auto within = [&](double p) { return p >= lower && p <= upper; };
+    return within(second) && !within(first) ? second : first;
 }

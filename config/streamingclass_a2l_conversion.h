@@ -14,3 +14,9 @@ class StreamingClass_A2L_COMPU_METHOD;
 // measurement's helper_raw_bytes, which is what the default describes.
 bool convert_measurement_value(const quint8* raw, quint8 byteOffset, const StreamingClass_A2L_MEASUREMENT* measurement,
                                const StreamingClass_A2L_COMPU_METHOD* method, double* result, int rawLength = 64);
+
+// The physical value of a raw value through a rational function (RAT_FUNC), whose six coefficients a to f give the
+// raw value from the physical one: raw = (a p^2 + b p + c) / (d p^2 + e p + f). Of the two roots of a quadratic
+// the one within the measurement's limits [lower, upper] is the value (raw = p^2 gives +10 for 100 with limits 0 to
+// 65535, -10 with -300 to 0); when both or neither lie within them, the first root.
+double rat_func_physical(const double coeffs[6], double raw, double lower, double upper);

@@ -51,6 +51,17 @@ int odtsOfOtherLists(const StreamingClass_A2L_CFG& cfg, const StreamingClass_A2L
     return total;
 }
 
+// The bytes of a cut measurement: the one-byte parts that carry its name.
+int cutSize(const QList<Odt*>& odts, const QString& name)
+{
+    int parts = 0;
+    for (const Odt* odt : odts)
+        if (odt)
+            for (const Element* e : odt->elements)
+                parts += e && e->split && e->names.contains(name) ? 1 : 0;
+    return parts;
+}
+
 } // namespace
 
 bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, quint8 strategy,
@@ -61,6 +72,7 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
     // again for every part.
     const qint32 address = qint32(measurement.ecu_address);
     const quint8 extension8 = quint8(measurement.ecu_address_extension);
+    const int size = a2lDataTypeSize(measurement.data_type, 1);
     bool contained = false;
     Element* shared = nullptr;
     UsedBytes used;
@@ -76,8 +88,10 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
                     continue;
                 if (e->address_extension == extension8 && e->names.contains(measurement.name, Qt::CaseSensitive))
                     contained = true;
-                // For sharing, the extension is compared as a number, so one outside 0 to 255 never matches.
-                if (!shared && int(e->address_extension) == int(measurement.ecu_address_extension))
+                // For sharing, the extension is compared as a number, so one outside 0 to 255 never matches. An
+                // element shorter than the measurement (a narrower member of a union) holds not all its bytes.
+                if (!shared && int(e->address_extension) == int(measurement.ecu_address_extension)
+                    && (e->split || e->size >= size))
                     shared = e;
             }
         }
@@ -86,9 +100,12 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
     if (contained) // as contains_measurement
         return true;
 
-    const int size = a2lDataTypeSize(measurement.data_type, 1);
     if (size > 7)
         return false;
+
+    // A byte of a cut measurement is shared only when that measurement has all the bytes of this one.
+    if (shared && shared->split && !shared->names.isEmpty() && cutSize(odts, shared->names.first()) < size)
+        shared = nullptr;
 
     if (shared) {
         if (shared->split == 0 || shared->names.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "interface_mdf4_can_ccp_xcp.h"
 #include "interface_mdf4_eth_xcp.h"
 #include "mdf4_conversion_context.h"
+#include "streamingclass_a2l_conversion.h"
 #include "terminalstruct.h"
 
 #include <QDebug>
@@ -34,15 +35,11 @@ uint8_t a2lToCNDType(uint8_t t)
     return 0;
 }
 
-double invertRatFunc(const StreamingClass_A2L_COMPU_METHOD& m, double y)
+double invertRatFunc(const StreamingClass_A2L_COMPU_METHOD& m, double y, double lower, double upper)
 {
     if (m.conversion_type != A2L_CONV_RAT_FUNC)
         return y;
-    const double a = m.coeffs[0], b = m.coeffs[1], c = m.coeffs[2], d = m.coeffs[3], e = m.coeffs[4], f = m.coeffs[5];
-    if (a == 0.0 && d == 0.0)
-        return (c - f * y) / (e * y - b);
-    const double disc = (e * y - b) * (e * y - b) - 4.0 * (d * y - a) * (f * y - c);
-    return (b - e * y + std::sqrt(disc)) / (2.0 * (d * y - a));
+    return rat_func_physical(m.coeffs, y, lower, upper);
 }
 
 namespace {
@@ -111,7 +108,9 @@ public:
             asDouble = std::nan("");
         }
         if (isRatFunc()) {
-            this->valueF64 = invertRatFunc(*m_signal.compuMethod, asDouble);
+            const StreamingClass_A2L_MEASUREMENT* m = m_signal.measurement;
+            this->valueF64 = m ? invertRatFunc(*m_signal.compuMethod, asDouble, m->lower_limit, m->upper_limit)
+                               : invertRatFunc(*m_signal.compuMethod, asDouble);
             std::memcpy(bytes, &this->valueF64, 8);
         }
         out.insert(out.end(), bytes, bytes + this->byteSize);

@@ -11,6 +11,7 @@
 #include "ccp_xcp_signal.h"
 #include "mdf4_channelgroup.h"
 
+#include <limits>
 #include <memory>
 
 class StreamingClass_A2L_COMPU_METHOD;
@@ -39,9 +40,12 @@ public:
 // default.." and 0 for unknown types).
 uint8_t a2lToCNDType(uint8_t a2lDataType);
 
-// The physical value of a RAT_FUNC raw value y: the root of (a − d·y)x² + (b − e·y)x + (c − f·y) = 0 that the
-// logger's tools take (not a number when there is none); y unchanged for other conversion types.
-double invertRatFunc(const StreamingClass_A2L_COMPU_METHOD& method, double y);
+// The physical value of a RAT_FUNC raw value y: the root of (a − d·y)x² + (b − e·y)x + (c − f·y) = 0 that lies
+// within the measurement's limits (the first when both or neither do; not a number when there is none), as the
+// live view computes it; y unchanged for other conversion types.
+double invertRatFunc(const StreamingClass_A2L_COMPU_METHOD& method, double y,
+                     double lower = -std::numeric_limits<double>::infinity(),
+                     double upper = std::numeric_limits<double>::infinity());
 
 // A new channel for the signal's measurement on bus number busNr, or none (no computation method, or a table
 // the method names is missing; the latter is reported). Completes the signal (compuMethod, canId,

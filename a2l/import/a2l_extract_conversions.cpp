@@ -3,6 +3,7 @@
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
 
+#include "a2l_items.h"
 #include "a2l_tables.h"
 #include "item.h"
 #include "latin1_key.h"
@@ -100,6 +101,50 @@ void readMethodDetails(const Node* block, StreamingClass_A2L_COMPU_METHOD& metho
     }
 }
 
+// Why a method gives one value for every raw value, or none: its measurements cannot be converted as it is
+// written. Null when it converts.
+const char* degenerate(const Node* block, const StreamingClass_A2L_COMPU_METHOD& method)
+{
+    switch (method.conversion_type) {
+    case A2L_CONV_LINEAR:
+        if (!block->getItem(QStringLiteral("COEFFS_LINEAR")))
+            return "LINEAR without COEFFS_LINEAR";
+        if (method.coeffs_linear[0] == 0.0)
+            return "LINEAR whose factor is 0 gives one value for every raw value";
+        return nullptr;
+    case A2L_CONV_RAT_FUNC: {
+        if (!block->getItem(QStringLiteral("COEFFS")))
+            return "RAT_FUNC without COEFFS";
+        // raw = (a p^2 + b p + c) / (d p^2 + e p + f) holds no physical value when the numerator and the denominator
+        // are proportional (a constant, the denominator 0 or all zero).
+        const double* k = method.coeffs;
+        if (k[1] * k[5] - k[2] * k[4] == 0.0 && k[2] * k[3] - k[0] * k[5] == 0.0 && k[0] * k[4] - k[1] * k[3] == 0.0)
+            return "RAT_FUNC whose COEFFS give the same raw value for every physical one (a denominator of 0, or "
+                   "one proportional to the numerator)";
+        return nullptr;
+    }
+    case A2L_CONV_FORM:
+        return method.formula.isEmpty() ? "FORM without FORMULA" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The unit a method's REF_UNIT names (the display text of that UNIT); empty when there is none.
+QString referencedUnit(const Extraction& x, const Node* block)
+{
+    if (!x.unitGroup)
+        return QString();
+    for (const Item* item : block->optionalItems()) {
+        // Found by its class: a REF_UNIT is named by the unit it names.
+        if (!item || item->className() != REF_UNIT::info.className)
+            continue;
+        const Node* unit = x.unitGroup->getChild(fileText(item->parameterByName("Unit")), true);
+        return unit ? cleaned(unit->parameterValue("Display")) : QString();
+    }
+    return QString();
+}
+
 template <typename Table>
 Table* newTable(OwnedList<Table>& list, const Node* block)
 {
@@ -150,8 +195,46 @@ void readComputationMethods(Extraction& x, const Node* group)
         if (!view(type).empty())
             method->conversion_type = quint8(conversionTypeCode(type));
         method->unit = cleaned(block->parameterValue("Unit"));
+        if (method->unit.isEmpty()) {
+            const QString unit = referencedUnit(x, block);
+            if (!unit.isEmpty())
+                method->unit = unit;
+        }
         readMethodDetails(block, *method);
+        if (const char* why = degenerate(block, *method)) {
+            x.warn(QStringLiteral("COMPU_METHOD %1 (%2): %3: its measurements are recorded raw")
+                       .arg(quotedText(method->name), block->where(), QLatin1String(why)));
+            method->conversion_type = A2L_CONV_IDENTICAL;
+        }
     }
+}
+
+void giveMeasurementsTheirUnits(Extraction& x)
+{
+    if (x.ownUnits.isEmpty())
+        return;
+    QHash<QString, const StreamingClass_A2L_COMPU_METHOD*> methods;
+    for (const StreamingClass_A2L_COMPU_METHOD* m : qAsConst(x.methods.items))
+        if (!methods.contains(m->name))
+            methods.insert(m->name, m);
+    for (const Extraction::OwnUnit& own : qAsConst(x.ownUnits)) {
+        // The records of one block share their method and unit.
+        const QString& conversion = x.measurements.items[own.first]->conversion;
+        const StreamingClass_A2L_COMPU_METHOD* method = methods.value(conversion);
+        if (own.unit.isEmpty() || !method || method->unit == own.unit)
+            continue;
+        const QString name = method->name + QStringLiteral(" [") + own.unit + QLatin1Char(']');
+        if (!methods.contains(name)) {
+            auto* derived = new StreamingClass_A2L_COMPU_METHOD(*method);
+            derived->name = name;
+            derived->unit = own.unit;
+            x.methods.items.append(derived);
+            methods.insert(name, derived);
+        }
+        for (int k = own.first; k < own.first + own.count; ++k)
+            x.measurements.items[k]->conversion = name;
+    }
+    x.ownUnits.clear();
 }
 
 void readNumericTables(Extraction& x, const Node* group)

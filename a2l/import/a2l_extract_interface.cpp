@@ -1,5 +1,5 @@
 // The interface-data phase of the extraction: the CCP and XCP blocks under the module's IF_DATA, the XCP
-// transports, and the end of each XCP block (generated DAQ lists, pairing with events, the method named
+// transports, and the end of each XCP block (generated DAQ lists, binding to events, the method named
 // NO_COMPU_METHOD).
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
@@ -11,7 +11,10 @@
 #include "node.h"
 
 #include <QDebug>
+#include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace a2limport {
@@ -226,11 +229,15 @@ void readDaqList(Extraction& x, const Node* block)
         return;
     }
     auto* daq = new StreamingClass_A2L_DAQ;
-    daq->event_channel = quint8(number);
+    // The number the slave knows the list by; the list is bound to its event at the end of the XCP block.
+    daq->daq_number = quint16(number);
     // A missing item leaves the record's start value: no value is carried over from another DAQ_LIST.
     daq->max_odt = 0;
     daq->first_pid = 0;
     bool present = false;
+    bool fixed = false;
+    const quint32 event = readU32(itemParameter(block, QStringLiteral("EVENT_FIXED"), "EventFixed", &present), &fixed);
+    x.readDaqLists.append({daq, present && fixed, event, block->where()});
     const char* maxOdt = itemParameter(block, QStringLiteral("MAX_ODT"), "MaxOdt", &present);
     if (present)
         daq->max_odt = quint16(readU32(maxOdt));
@@ -407,7 +414,84 @@ void readXcpOnEthernet(Extraction& x, const Node* block, bool tcp)
     cfg.set_protocol_version(versionText);
 }
 
-// The end of an XCP block: DAQ lists for a dynamic slave, pairing with the events, consistency.
+// A DAQ list takes the channel, period and name of its event, and the slave's CAN id.
+void bindToEvent(Extraction& x, StreamingClass_A2L_DAQ& daq, const StreamingClass_A2L_RASTER_EVENT& event)
+{
+    daq.event_channel = event.channel;
+    daq.can_id = qint32(x.slaveCanId);
+    daq.period_unit = event.period_unit;
+    daq.period_rate = event.period_rate;
+    daq.name = QStringLiteral("DAQ - ") + event.short_name;
+}
+
+// The DAQ_LIST blocks of the XCP block, in the order of their numbers, each on the event it fixes (EVENT_FIXED);
+// a list that fixes none runs on the event at its place (the events in the order of their channels), which the
+// warning names. A list fixed to an event the file does not describe refuses the file: the logger would sample it
+// at a rate nobody knows. A list without an event at its place is left out: it is the last of the lists, so no
+// other list changes its place.
+void bindReadDaqLists(Extraction& x)
+{
+    std::stable_sort(x.readDaqLists.begin(), x.readDaqLists.end(),
+                     [](const Extraction::ReadDaqList& a, const Extraction::ReadDaqList& b) {
+                         return a.daq->daq_number < b.daq->daq_number;
+                     });
+    QList<const StreamingClass_A2L_RASTER_EVENT*> byChannel;
+    // The first event of each channel (an event's channel is a byte).
+    std::array<const StreamingClass_A2L_RASTER_EVENT*, 256> ofChannel{};
+    for (const StreamingClass_A2L_RASTER_EVENT* e : qAsConst(x.events.items)) {
+        byChannel.append(e);
+        if (!ofChannel[e->channel])
+            ofChannel[e->channel] = e;
+    }
+    std::stable_sort(byChannel.begin(), byChannel.end(),
+                     [](const StreamingClass_A2L_RASTER_EVENT* a, const StreamingClass_A2L_RASTER_EVENT* b) {
+                         return a->channel < b->channel;
+                     });
+    QSet<const StreamingClass_A2L_DAQ*> read;
+    QSet<const StreamingClass_A2L_DAQ*> kept;
+    QList<StreamingClass_A2L_DAQ*> keptInOrder;
+    for (int place = 0; place < x.readDaqLists.size(); ++place) {
+        const Extraction::ReadDaqList& list = x.readDaqLists[place];
+        read.insert(list.daq);
+        const QString name = QStringLiteral("DAQ_LIST %1 (%2)").arg(list.daq->daq_number).arg(list.where);
+        const StreamingClass_A2L_RASTER_EVENT* event = nullptr;
+        if (list.fixed) {
+            event = list.event < ofChannel.size() ? ofChannel[list.event] : nullptr;
+            if (!event && x.daqListRefusal.isEmpty())
+                x.daqListRefusal = QStringLiteral("%1 is fixed to the event channel %2 (EVENT_FIXED), which no EVENT "
+                                                  "of the file describes for DAQ lists: the rate of its measurements "
+                                                  "is unknown.")
+                                       .arg(name)
+                                       .arg(list.event);
+        } else if (place < byChannel.size()) {
+            event = byChannel[place];
+            x.warn(QStringLiteral("%1 fixes no event (EVENT_FIXED): it runs on the event \"%2\" (channel %3), the one "
+                                  "at its place")
+                       .arg(name, quotedText(event->short_name))
+                       .arg(event->channel));
+        } else {
+            x.warn(QStringLiteral("%1 fixes no event (EVENT_FIXED) and no event is left at its place: left out")
+                       .arg(name));
+        }
+        if (event) {
+            bindToEvent(x, *list.daq, *event);
+            kept.insert(list.daq);
+            keptInOrder.append(list.daq);
+        }
+    }
+    // The lists of this block stand in x.daqs in file order: they are replaced by those kept, in their order.
+    QList<StreamingClass_A2L_DAQ*> others;
+    for (StreamingClass_A2L_DAQ* daq : qAsConst(x.daqs.items)) {
+        if (!read.contains(daq))
+            others.append(daq);
+        else if (!kept.contains(daq))
+            delete daq;
+    }
+    x.daqs.items = others + keptInOrder;
+    x.readDaqLists.clear();
+}
+
+// The end of an XCP block: DAQ lists for a dynamic slave, binding to the events, consistency.
 void finishXcpBlock(Extraction& x)
 {
     if (!(x.foundTransports & kFoundXcp))
@@ -418,22 +502,13 @@ void finishXcpBlock(Extraction& x)
         const int n = x.events.items.size();
         for (int i = 0; i < n; ++i) {
             auto* daq = new StreamingClass_A2L_DAQ;
-            daq->event_channel = x.events.items[i]->channel;
             daq->max_odt = quint16(128 / n);
             daq->first_pid = 0x7F;
+            bindToEvent(x, *daq, *x.events.items[i]);
             x.daqs.items.append(daq);
         }
     }
-    // A DAQ list past the last event has no event to take from and keeps what it holds.
-    const int paired = qMin(x.daqs.items.size(), x.events.items.size());
-    for (int i = 0; i < paired; ++i) {
-        StreamingClass_A2L_DAQ* daq = x.daqs.items[i];
-        const StreamingClass_A2L_RASTER_EVENT* event = x.events.items[i];
-        daq->can_id = qint32(x.slaveCanId);
-        daq->period_unit = event->period_unit;
-        daq->period_rate = event->period_rate;
-        daq->name = QStringLiteral("DAQ - ") + event->short_name;
-    }
+    bindReadDaqLists(x);
     cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq | StreamingClass_A2L_CFG::kConsistencyNotGuaranteed;
 }
 
@@ -460,6 +535,7 @@ void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
     x.cfg().assign_strategy = DAQ_ASS_STRAT_OPT_MSG_CNT;
     x.slaveCanId = 0;
     x.fixedDaqCanIds.clear();
+    x.readDaqLists.clear();
     bool daqBlock = false;
     for (int i = 0; i < block->childCount(); ++i) {
         const Node* child = block->child(i);

@@ -1,8 +1,10 @@
 // The measurement phase of the extraction: one record per MEASUREMENT block, with its bit operation, and
 // arrays replaced by one record per element.
+#include "a2l_blocks.h"
 #include "a2l_extraction.h"
 #include "a2l_file_loader.h"
 #include "a2l_import_text.h"
+#include "a2l_items.h"
 
 #include "bitextract.h"
 #include "item.h"
@@ -136,7 +138,8 @@ QString elementName(const QString& base, const std::array<int, 3>& dims, const s
     return name;
 }
 
-// Replaces the list's last record by one record per array element, when the block declares an array.
+// Replaces the list's last record by one record per array element, when the block declares an array of more than
+// one element.
 void expandArray(Extraction& x, const Node* block)
 {
     std::array<int, 3> dims = {0, 1, 1};
@@ -152,6 +155,9 @@ void expandArray(Extraction& x, const Node* block)
     } else {
         return;
     }
+    // One element is the scalar itself (tools write MATRIX_DIM 1 1 1 on every measurement): it keeps its name.
+    if (dims[0] == 1 && dims[1] == 1 && dims[2] == 1)
+        return;
     std::unique_ptr<StreamingClass_A2L_MEASUREMENT> source(x.measurements.items.takeLast());
     if (dims[0] <= 0 || dims[1] <= 0 || dims[2] <= 0)
         return;
@@ -194,6 +200,13 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
         notLoggable.append(fileText(block->parameterValue("Name")));
         return;
     }
+    const auto* measurement = dynamic_cast<const MEASUREMENT*>(block);
+    if (measurement && measurement->isVirtual()) {
+        x.warn(QStringLiteral("MEASUREMENT %1 (%2) is VIRTUAL: its value is computed from other measurements, and it "
+                              "has no memory of its own to measure: left out")
+                   .arg(quotedFileText(block->parameterValue("Name")), block->where()));
+        return;
+    }
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     x.measurements.items.append(m);
     m->name = fileText(block->parameterValue("Name"));
@@ -218,13 +231,34 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
             return;
         }
     }
-    if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION")))
-        m->ecu_address_extension = qint16(quint16(readU32(extension->parameterByName("Extension"))));
+    if (const Item* extension = block->getItem(QStringLiteral("ECU_ADDRESS_EXTENSION"))) {
+        const char* text = extension->parameterByName("Extension");
+        bool read = false;
+        const qint32 value = readS32(text, &read);
+        if (!read || value < 0 || value > 255) {
+            // The extension is a byte on the wire: any other value would address another memory.
+            x.warn(QStringLiteral("MEASUREMENT %1 (%2): ECU_ADDRESS_EXTENSION %3 is no byte (0 to 255): left out")
+                       .arg(quotedText(m->name), block->where(), quotedFileText(text)));
+            delete x.measurements.items.takeLast();
+            return;
+        }
+        m->ecu_address_extension = qint16(value);
+    }
     if (const Item* mask = block->getItem(QStringLiteral("BIT_MASK")))
         m->bit_mask = readU64(mask->parameterByName("Mask"));
     readByteOrder(x, block, *m);
     readBitOperation(block, *m);
     expandArray(x, block);
+}
+
+// The text of the measurement's PHYS_UNIT; null when it has none. Found by its class, as the one-line keywords of
+// every measurement are looked at for it.
+const char* ownUnit(const Node* block)
+{
+    for (const Item* item : block->optionalItems())
+        if (item && item->className() == PHYS_UNIT::info.className)
+            return item->parameterByName("phys_unit");
+    return nullptr;
 }
 
 // Names are unique in a module (the standard's rule): a measurement whose name an earlier one has goes, with a
@@ -302,6 +336,11 @@ void readMeasurements(Extraction& x, const Node* group)
             const int from = x.measurements.items.size();
             readMeasurement(x, block, notLoggable);
             names.dropTakenNames(x, from, block);
+            // Its own unit (ASAP2 1.7), for each of its records.
+            const int count = x.measurements.items.size() - from;
+            const char* unit = count > 0 ? ownUnit(block) : nullptr;
+            if (unit)
+                x.ownUnits.append({from, count, cleaned(unit)});
         }
         if (i % 100 == 0 || i == count - 1) {
             const QString last = x.measurements.items.isEmpty() ? QString() : x.measurements.items.last()->name;

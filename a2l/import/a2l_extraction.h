@@ -64,6 +64,8 @@ struct Extraction {
     QThread* thread = nullptr;        // interruption requests; null when nothing can interrupt
     int interfaceKind = 0;
     StreamingClass_A2L_Module* target = nullptr;
+    // The module's UNIT blocks (the grouping node; null when there are none), for the units methods refer to.
+    const Node* unitGroup = nullptr;
     QString* errorText = nullptr;
     QString* warningText = nullptr;
 
@@ -97,6 +99,25 @@ struct Extraction {
     quint32 slaveCanId = 0;
     // The fixed CAN ids of DAQ lists (DAQ_LIST_CAN_ID ... FIXED) of the XCP block read: DAQ list number -> id.
     QMap<quint32, quint32> fixedDaqCanIds;
+    // The DAQ_LIST blocks of the XCP block read, with the event each fixes (EVENT_FIXED), for the binding at the
+    // end of the block.
+    struct ReadDaqList {
+        StreamingClass_A2L_DAQ* daq;
+        bool fixed;
+        quint32 event;
+        QString where;
+    };
+    QList<ReadDaqList> readDaqLists;
+    // Why the DAQ lists cannot be used as the file describes them; empty when they can.
+    QString daqListRefusal;
+    // The measurements whose own unit (PHYS_UNIT) the file gives: the records of one block (from the first, count of
+    // them, in the measurement list) with that unit.
+    struct OwnUnit {
+        int first;
+        int count;
+        QString unit;
+    };
+    QList<OwnUnit> ownUnits;
 
     StreamingClass_A2L_CFG& cfg() { return target->get_a2l_cfg(); }
     void addUnsureNote(const QString& line)
@@ -129,6 +150,9 @@ void readComputationMethods(Extraction& x, const Node* group);
 void readNumericTables(Extraction& x, const Node* group);
 void readVerbalTables(Extraction& x, const Node* group);
 void readVerbalRangeTables(Extraction& x, const Node* group);
+// After the phases: each measurement with a unit of its own that differs from its method's gets a method of that
+// unit ("<method> [<unit>]", the same conversion), so that it shows its own unit.
+void giveMeasurementsTheirUnits(Extraction& x);
 // The interface data: the CCP and XCP blocks under the IF_DATA group node that offer a transport of the page
 // (the first XCP block of them; a later one is left out with a warning), with the end-of-block steps. The
 // transports of the other blocks only count as offered.

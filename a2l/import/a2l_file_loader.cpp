@@ -48,9 +48,9 @@ QString modulesText(const QList<Node*>& modules)
     return QStringLiteral("Only 1 Module per A2L supported\n") + where.join(QLatin1String(", "));
 }
 
-// Ascending by an 8-bit key; records with equal keys keep their order.
+// Ascending by a key; records with equal keys keep their order.
 template <typename R, typename Key>
-void sortByChannel(QList<R*>& list, Key key)
+void sortByKey(QList<R*>& list, Key key)
 {
     std::stable_sort(list.begin(), list.end(), [&](const R* a, const R* b) { return key(a) < key(b); });
 }
@@ -131,6 +131,15 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
     const quint32 found = fitting ? fitting : x.foundTransports;
     if (bitCount(fitting) >= 2) {
         error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(fitting);
+    } else if (!fitting && bitCount(found) >= 2) {
+        // The other page would refuse the file for its several transports: it is not sent there.
+        QString names = transportNames(found);
+        const int last = names.lastIndexOf(QLatin1String(", "));
+        names.replace(last, 2, QLatin1String(" and "));
+        error = QStringLiteral("This file does not contain a valid %1 configuration: it supports %2, and the %3 "
+                               "Interfaces take a file that offers one of them only.")
+                    .arg(QLatin1String(kind == A2L_TARGET_CAN ? "CAN" : "Ethernet"), names,
+                         QLatin1String(kind == A2L_TARGET_CAN ? "Ethernet" : "CAN"));
     } else if (found & kFoundXcpOnCan) {
         if (kind == A2L_TARGET_CAN) {
             cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
@@ -361,6 +370,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
     const Node* vtabGroup = module->getNode(QStringLiteral("COMPU_VTAB"));
     const Node* interfaceGroup = module->getNode(QStringLiteral("IF_DATA"));
     const Node* vtabRangeGroup = module->getNode(QStringLiteral("COMPU_VTAB_RANGE"));
+    x.unitGroup = module->getNode(QStringLiteral("UNIT"));
     readModuleByteOrder(x, module->getNode(QStringLiteral("MOD_COMMON")));
     warnOfInstances(x, module);
 
@@ -376,6 +386,8 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
             break;
         phase.first(x, phase.second);
     }
+    if (!x.interrupted())
+        giveMeasurementsTheirUnits(x);
     if (x.interrupted()) {
         m_errorText = kInterruptedText;
     } else {
@@ -383,12 +395,15 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
         // 8. and 9. Events and DAQ lists by channel.
         x.statusText(QStringLiteral("Sorting Event List.."));
         if (!x.events.items.isEmpty()) {
-            sortByChannel(x.events.items, [](const StreamingClass_A2L_RASTER_EVENT* e) { return e->channel; });
+            sortByKey(x.events.items, [](const StreamingClass_A2L_RASTER_EVENT* e) { return e->channel; });
             cfg.set_raster_events(x.events.release());
         }
         x.statusText(QStringLiteral("Sorting DAQs.."));
         if (!x.daqs.items.isEmpty()) {
-            sortByChannel(x.daqs.items, [](const StreamingClass_A2L_DAQ* d) { return d->event_channel; });
+            // The lists of a file by their numbers (the numbers the slave knows them by), the others (CCP
+            // sources, the lists made for a dynamic slave, numbered 0) by their event channels.
+            sortByKey(x.daqs.items,
+                      [](const StreamingClass_A2L_DAQ* d) { return (quint32(d->daq_number) << 8) | d->event_channel; });
             applyFixedDaqCanIds(x);
             cfg.set_daqs(x.daqs.release());
         }
@@ -413,20 +428,17 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
         QString decisionError;
         QString decisionWarning;
         decideTransport(x, decisionError, decisionWarning);
+        if (decisionError.isEmpty())
+            decisionError = x.daqListRefusal;
         if (!decisionWarning.isEmpty())
             m_warningText += decisionWarning;
         if (!decisionError.isEmpty()) {
             m_errorText = decisionError;
         } else {
-            // 14. Validity checks.
-            x.statusText(QStringLiteral("Checking measurement list validity...this might take a while."));
-            StreamingClass_A2L_MEASUREMENT* faulty = nullptr;
-            const bool valid = m_target->is_ECU_ADDRESS_parameters_valid(&faulty, [&x] { return x.interrupted(); });
+            // 14. Validity checks. Measurements of several data types at one address are the members of a union:
+            // each is measured as it is, so they refuse nothing.
             if (x.interrupted()) {
                 m_errorText = kInterruptedText;
-            } else if (!valid) {
-                m_errorText = QStringLiteral("MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(%1)")
-                                  .arg(faulty ? quotedText(faulty->name) : QString());
             } else {
                 x.statusText(QStringLiteral("Checking Compu Method <-> Measurement validity."));
                 if (!m_target->has_all_compu_references()) {

@@ -31,6 +31,9 @@ VKD_FUZZ_SEEDS(a2l_import)
             {"xcp_can_fd_on_ethernet", QByteArray(1, '\0') + vkdfuzz::fixture("a2l/standard/xcp_can_fd.a2l")},
             {"utf8_names", "\x01" + vkdfuzz::fixture("a2l/standard/utf8_names.a2l")},
             {"unclosed_block", "\x01" + vkdfuzz::fixture("a2l/standard/refused_unclosed_block.a2l")},
+            // Units by reference and per measurement, rational functions, form feeds, a union, a virtual
+            // measurement, CCP data in a measurement, static DAQ lists on fixed events.
+            {"tool_shapes", "\x01" + vkdfuzz::fixture("a2l/standard/tool_shapes.a2l")},
             // Refused files: "/include" with nothing after it (it once looped for ever), a NUL byte in a string,
             // a comment that is not closed, CR-only line ends.
             {"include_only", QByteArray("\x01/include")},

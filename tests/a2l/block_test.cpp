@@ -113,8 +113,8 @@ TEST(BlockProtocol, ASecondOnceKeywordEndsTheBlock)
     EXPECT_FALSE(header->complete);
     EXPECT_EQ(
         p.errors,
-        (QStringList{"6HEADER parser detected an error at line 3", " Keyword : VERSION can only be once declared",
-                     "6HEADER parser detected an error at line 3", "expected end HEADER\nfind : Keyword VERSION"}));
+        (QStringList{"HEADER parser detected an error at line 3", " Keyword : VERSION can only be once declared",
+                     "HEADER parser detected an error at line 3", "expected end HEADER\nfind : Keyword VERSION"}));
     EXPECT_EQ(header->optionalItems().size(), 1);
     // What follows is the enclosing block's.
     EXPECT_EQ(p.root.nextToken(), String);
@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"expected token : String\nfind token : Identifier"}},
         Refusal{"comment_missing",
                 "/begin HEADER /end HEADER",
-                {"expected token : String\nfind token : BlockEnd", "unknown Keyword : HEADER",
-                 "expected end HEADER\nfind : Keyword HEADER"}}));
+                {"expected token : String\nfind token : BlockEnd\nthe parameter Comment is missing where /end stands",
+                 "unknown Keyword : HEADER", "expected end HEADER\nfind : Keyword HEADER"}}));
 
 TEST(BlockProtocol, ARefusedParameterStoresNothing)
 {

@@ -202,9 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedTable{"format_as_text",
                        "/begin COMPU_VTAB v \"\" TAB_VERB 1 0 \"%1.1\" /end COMPU_VTAB",
                        {"expected token : String \nfind token : StringFormat"}},
-        MalformedTable{"float_count",
-                       "/begin COMPU_VTAB v \"\" TAB_VERB 3.0 0 \"a\" /end COMPU_VTAB",
-                       {"expected token : Unknown\nfind token : Float", "expected end COMPU_VTAB\nfind : Integer 0"}},
+        MalformedTable{
+            "float_count",
+            "/begin COMPU_VTAB v \"\" TAB_VERB 3.0 0 \"a\" /end COMPU_VTAB",
+            {"expected token : Integer or Hex\nfind token : Float", "expected end COMPU_VTAB\nfind : Integer 0"}},
         MalformedTable{"default_value_numeric_in_vtab",
                        "/begin COMPU_VTAB v \"\" TAB_VERB 0 DEFAULT_VALUE_NUMERIC 1.0 /end COMPU_VTAB",
                        {"unknown Keyword : DEFAULT_VALUE_NUMERIC",

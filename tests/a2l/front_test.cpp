@@ -152,3 +152,48 @@ TEST(WorkProject, EndsItselfWithTheLastAttachedObject)
 }
 
 } // namespace
+
+// A report names the block or keyword as the file writes it, without a length in front; the root, which the file
+// does not name, as A2LFILE.
+TEST(A2lFront, ReportsNameTheKeywordAsTheFileWritesIt)
+{
+    struct Case {
+        const char* what;
+        QByteArray module; // what the module holds
+        QString header;    // the first line of the first report
+    };
+    const Case cases[] = {
+        {"a measurement", "/begin MEASUREMENT m \"\" UBYTE 5 1 0 0 1 /end MEASUREMENT\n",
+         "MEASUREMENT parser detected an error at line 4"},
+        {"a DAQ block",
+         "/begin IF_DATA XCP /begin DAQ STATIC 1 1 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
+         "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8 \"stray\" /end DAQ /end IF_DATA\n",
+         "DAQ parser detected an error at line 4"},
+        {"a BYTE_ORDER line", "/begin MOD_COMMON \"\" BYTE_ORDER 5 /end MOD_COMMON\n",
+         "BYTE_ORDER parser : wrong ASAP2 file format at line 4 :"},
+        {"a LEFT_SHIFT line",
+         "/begin MEASUREMENT m \"\" UBYTE c 1 0 0 1 /begin BIT_OPERATION LEFT_SHIFT x /end BIT_OPERATION "
+         "/end MEASUREMENT\n",
+         "LEFT_SHIFT parser : wrong ASAP2 file format at line 4 :"},
+        {"a RASTER line of CCP",
+         "/begin IF_DATA ASAP1B_CCP /begin SOURCE \"s\" 1 1 /begin QP_BLOB 0 RASTER \"x\" /end QP_BLOB /end SOURCE "
+         "/end IF_DATA\n",
+         "RASTER parser : wrong ASAP2 file format at line 4 :"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A2l a2l(
+            writeFile(QStringLiteral("headers.a2l"), "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
+                                                         + c.module + "/end MODULE\n/end PROJECT\n"));
+        a2l.parse();
+        EXPECT_FALSE(a2l.isOk());
+        ASSERT_FALSE(a2l.messages().isEmpty());
+        EXPECT_EQ(a2l.messages().first().section(QLatin1Char('\n'), 0, 0), c.header)
+            << a2l.messages().first().toStdString();
+    }
+    A2l root(writeFile(QStringLiteral("root.a2l"), "ASAP2_VERSION x\n"));
+    root.parse();
+    ASSERT_FALSE(root.messages().isEmpty());
+    EXPECT_EQ(root.messages().first().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("A2LFILE parser detected an error at line 1"));
+}

@@ -171,7 +171,7 @@ TEST(A2lInclude, EightLevelsAndReportsInsideAnIncludedFile)
     ASSERT_FALSE(p.messages.isEmpty());
     EXPECT_EQ(
         p.messages.first().toStdString(),
-        "4UNIT parser detected an error at line 3 of part.a2l\nexpected token : UnitType\nfind token : Identifier");
+        "UNIT parser detected an error at line 3 of part.a2l\nexpected token : UnitType\nfind token : Identifier");
 }
 
 // Inside A2ML the format description is not read: a missing file there is a warning only.
@@ -205,6 +205,12 @@ TEST(A2lInclude, NamesAndPartsAsToolsWriteThem)
         {"a name in Latin-1", QString::fromLatin1("teil_\xE4.a2l"), "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n",
          "\"teil_\xE4.a2l\""},
         {"a Windows path", "parts/sub/w.a2l", "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n", "\"parts\\sub\\w.a2l\""},
+        {"a path without quotes", "n01_parts/part.a2l", "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n",
+         "n01_parts/part.a2l"},
+        {"a Windows path without quotes", "n02/sub-dir/w.a2l", "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n",
+         "n02\\sub-dir\\w.a2l"},
+        {"a path without quotes, then a comment", "n03/p.a2l", "/begin UNIT a \"\" \"m\" DERIVED /end UNIT\n",
+         "/* the part */ n03/p.a2l // read here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

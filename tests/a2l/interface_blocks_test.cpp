@@ -95,18 +95,18 @@ const std::string kDaq = "STATIC 3 4 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSI
                          "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8 ";
 const std::string kTp = "0x0201 0x0100 0x7E0 0x7E1 0x0000 0 ";
 
-const std::string PL = blockHeader("14PROTOCOL_LAYER");
-const std::string DQ = blockHeader("3DAQ");
-const std::string DL = blockHeader("8DAQ_LIST");
-const std::string EV = blockHeader("5EVENT");
-const std::string TS = blockHeader("19TIMESTAMP_SUPPORTED");
-const std::string CAN = blockHeader("10XCP_ON_CAN");
-const std::string UDP = blockHeader("13XCP_ON_UDP_IP");
-const std::string TCP = blockHeader("13XCP_ON_TCP_IP");
-const std::string QP = blockHeader("7QP_BLOB");
-const std::string SRC = blockHeader("6SOURCE");
-const std::string RA = blockHeader("6RASTER");
-const std::string TP = blockHeader("7TP_BLOB");
+const std::string PL = blockHeader("PROTOCOL_LAYER");
+const std::string DQ = blockHeader("DAQ");
+const std::string DL = blockHeader("DAQ_LIST");
+const std::string EV = blockHeader("EVENT");
+const std::string TS = blockHeader("TIMESTAMP_SUPPORTED");
+const std::string CAN = blockHeader("XCP_ON_CAN");
+const std::string UDP = blockHeader("XCP_ON_UDP_IP");
+const std::string TCP = blockHeader("XCP_ON_TCP_IP");
+const std::string QP = blockHeader("QP_BLOB");
+const std::string SRC = blockHeader("SOURCE");
+const std::string RA = blockHeader("RASTER");
+const std::string TP = blockHeader("TP_BLOB");
 
 INSTANTIATE_TEST_SUITE_P(
     Xcp, ErrorLists,
@@ -121,8 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"master_8_before_its_end",
                   nodePlant<PROTOCOL_LAYER>(),
                   kLayer + "MASTER 8 /end PROTOCOL_LAYER next",
-                  {itemHeader("6MASTER"), "expected token : Unknown\nfind token : BlockEnd", PL,
-                   "unknown Keyword : PROTOCOL_LAYER", PL,
+                  {itemHeader("MASTER"),
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter min_st is missing where /end "
+                   "stands",
+                   PL, "unknown Keyword : PROTOCOL_LAYER", PL,
                    "expected end PROTOCOL_LAYER\nfind : Keyword PROTOCOL_LAYER"},
                   "Identifier next"},
         ErrorCase{"a_second_master",
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"layer_timeout_as_string",
                   nodePlant<PROTOCOL_LAYER>(),
                   "0x0100 \"x\" 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE /end PROTOCOL_LAYER",
-                  {PL, "expected token : Unknown\nfind token : String"},
+                  {PL, "expected token : Integer or Hex\nfind token : String"},
                   "Eof "},
         ErrorCase{"daq_full",
                   nodePlant<DAQ>(),
@@ -276,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"daq_list_other_keyword_for_the_number",
                   nodePlant<DAQ_LIST>(),
                   "MAX_ODT 5 /end DAQ_LIST",
-                  {DL, "expected token : Unknown\nfind token : Keyword", DL, "expected end DAQ_LIST\nfind : Integer 5"},
+                  {DL,
+                   "expected token : Integer or Hex\nfind token : Keyword\nthe parameter DaqNumber is missing where "
+                   "MAX_ODT stands",
+                   DL, "expected end DAQ_LIST\nfind : Integer 5"},
                   "BlockEnd /end"},
         ErrorCase{"daq_list_string_for_the_number", nodePlant<DAQ_LIST>(), "\"x\" /end DAQ_LIST", {}, "Eof "},
         ErrorCase{"daq_list_without_anything",
@@ -309,11 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"event_daq", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_daq_stim", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 DAQ_STIM 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_stim", nodePlant<EVENT>(), "\"10ms\" \"e\" 0x01 STIM 1 10 6 0 /end EVENT", {}, "Eof "},
-        ErrorCase{"event_keyword_for_the_id",
-                  nodePlant<EVENT>(),
-                  "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
-                  {EV, "expected token : Unknown\nfind token : Keyword"},
-                  "Eof "},
+        ErrorCase{
+            "event_keyword_for_the_id",
+            nodePlant<EVENT>(),
+            "\"l\" \"s\" EVENT DAQ 1 10 6 0 /end EVENT",
+            {EV,
+             "expected token : Integer or Hex\nfind token : Keyword\nthe parameter Id is missing where EVENT stands"},
+            "Eof "},
         ErrorCase{
             "event_number_for_the_long_name", nodePlant<EVENT>(), "7 \"s\" 1 DAQ 1 10 6 0 /end EVENT", {}, "Eof "},
         ErrorCase{"event_one_value_short",
@@ -350,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"timestamp_keyword_for_the_ticks",
                   nodePlant<TIMESTAMP_SUPPORTED>(),
                   "EVENT SIZE_WORD UNIT_1MS /end TIMESTAMP_SUPPORTED",
-                  {TS, "expected token : Hex\nfind token : Keyword"},
+                  {TS, "expected token : Hex\nfind token : Keyword\nthe parameter Ticks is missing where EVENT stands"},
                   "Eof "},
         ErrorCase{"timestamp_ticks_only_inside_daq",
                   nodePlant<TIMESTAMP_SUPPORTED>(),
@@ -374,11 +381,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {CAN, " Keyword : CAN_ID_MASTER can only be once declared", CAN,
                    "expected end XCP_ON_CAN\nfind : Keyword CAN_ID_MASTER"},
                   "Hex 0x7E1"},
-        ErrorCase{"xcp_on_can_without_version",
-                  nodePlant<XCP_ON_CAN>(),
-                  "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
-                  {CAN, "expected token : Hex\nfind token : Keyword", CAN, "expected end XCP_ON_CAN\nfind : Hex 0x7E0"},
-                  "BlockEnd /end"},
+        ErrorCase{
+            "xcp_on_can_without_version",
+            nodePlant<XCP_ON_CAN>(),
+            "CAN_ID_MASTER 0x7E0 /end XCP_ON_CAN",
+            {CAN,
+             "expected token : Hex\nfind token : Keyword\nthe parameter Version is missing where CAN_ID_MASTER stands",
+             CAN, "expected end XCP_ON_CAN\nfind : Hex 0x7E0"},
+            "BlockEnd /end"},
         ErrorCase{"begin_end_inside_the_frame",
                   nodePlant<XCP_ON_CAN>(),
                   "0x0100 /begin /end XCP_ON_CAN",
@@ -403,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                    CAN,
                    "the block DAQ_LIST_CAN_ID that begins at line 1 is not closed: /end DAQ_LIST_CAN_ID is missing "
                    "before the end of the file",
-                   "10XCP_ON_CAN parser detected an error at line 3", "expected end XCP_ON_CAN\nfind : Eof "},
+                   "XCP_ON_CAN parser detected an error at line 3", "expected end XCP_ON_CAN\nfind : Eof "},
                   "Eof "},
         ErrorCase{"can_fd_value_first",
                   nodePlant<XCP_ON_CAN>(),
@@ -423,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"udp_port_fraction",
                   nodePlant<XCP_ON_UDP_IP>(),
                   "0x0100 55.5 /end XCP_ON_UDP_IP",
-                  {UDP, "expected token : Unknown\nfind token : Float"},
+                  {UDP, "expected token : Integer or Hex\nfind token : Float"},
                   "Eof "},
         ErrorCase{"a_second_address",
                   nodePlant<XCP_ON_UDP_IP>(),
@@ -444,12 +454,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "before the end of the file",
                    TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
                   "Eof "},
-        ErrorCase{"tcp_at_the_end_of_input",
-                  nodePlant<XCP_ON_TCP_IP>(),
-                  "",
-                  {TCP, "expected token : Hex\nfind token : Eof", TCP, "expected token : Unknown\nfind token : Eof",
-                   TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
-                  "Eof "}));
+        ErrorCase{
+            "tcp_at_the_end_of_input",
+            nodePlant<XCP_ON_TCP_IP>(),
+            "",
+            {TCP, "expected token : Hex\nfind token : Eof\nthe parameter Version is missing at the end of the file",
+             TCP,
+             "expected token : Integer or Hex\nfind token : Eof\nthe parameter Port is missing at the end of the file",
+             TCP, "expected end XCP_ON_TCP_IP\nfind : Eof "},
+            "Eof "}));
 
 INSTANTIATE_TEST_SUITE_P(
     Ccp, ErrorLists,
@@ -463,8 +476,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"empty_qp_blob",
                   nodePlant<QP_BLOB>(),
                   "/end QP_BLOB next",
-                  {QP, "expected token : Integer\nfind token : BlockEnd", QP, "unknown Keyword : QP_BLOB", QP,
-                   "expected end QP_BLOB\nfind : Keyword QP_BLOB"},
+                  {QP,
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter daq_number is missing where "
+                   "/end stands",
+                   QP, "unknown Keyword : QP_BLOB", QP, "expected end QP_BLOB\nfind : Keyword QP_BLOB"},
                   "Identifier next"},
         ErrorCase{
             "qp_blob_length_twice",
@@ -472,11 +487,8 @@ INSTANTIATE_TEST_SUITE_P(
             "0 LENGTH 8 LENGTH 9 /end QP_BLOB",
             {QP, " Keyword : LENGTH can only be once declared", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
             "Integer 9"},
-        ErrorCase{"qp_blob_hex_number",
-                  nodePlant<QP_BLOB>(),
-                  "0x1 /end QP_BLOB",
-                  {QP, "expected token : Integer\nfind token : Hex"},
-                  "Eof "},
+        // The numbers of the CCP description are written in decimal or hexadecimal alike.
+        ErrorCase{"qp_blob_hex_number", nodePlant<QP_BLOB>(), "0x1 /end QP_BLOB", {}, "Eof "},
         ErrorCase{"qp_blob_begin_and_a_name",
                   nodePlant<QP_BLOB>(),
                   "0 /begin X",
@@ -494,11 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {QP, "unknown Keyword : LENGTH", QP, "expected end QP_BLOB\nfind : Keyword LENGTH"},
                   "Integer 8"},
         // RASTER inside QP_BLOB is the one-line keyword: its header names its class.
-        ErrorCase{"raster_item_in_hex",
-                  nodePlant<QP_BLOB>(),
-                  "0 RASTER 0x1 /end QP_BLOB",
-                  {itemHeader("11RASTER_ITEM"), "expected token : Integer\nfind token : Hex"},
-                  "Eof "},
+        ErrorCase{"raster_item_in_hex", nodePlant<QP_BLOB>(), "0 RASTER 0x1 /end QP_BLOB", {}, "Eof "},
         ErrorCase{
             "qp_blob_keyword_of_the_source", nodePlant<QP_BLOB>(), "0 DISPLAY_IDENTIFIER x /end QP_BLOB", {}, "Eof "},
         ErrorCase{"qp_blob_stray_number",
@@ -533,11 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "s 1 2 /end SOURCE",
                   {SRC, "expected token : String\nfind token : Identifier"},
                   "Eof "},
-        ErrorCase{"source_period_in_hex",
-                  nodePlant<SOURCE>(),
-                  "\"s\" 0x1 2 /end SOURCE",
-                  {SRC, "expected token : Integer\nfind token : Hex"},
-                  "Eof "},
+        ErrorCase{"source_period_in_hex", nodePlant<SOURCE>(), "\"s\" 0x1 2 /end SOURCE", {}, "Eof "},
         ErrorCase{"source_bare_qp_blob",
                   nodePlant<SOURCE>(),
                   "\"s\" 1 2 QP_BLOB",
@@ -576,22 +580,22 @@ INSTANTIATE_TEST_SUITE_P(
             "\"a\" \"b\" 1 2 3 EXCLUSIVE 1 EXCLUSIVE 2 /end RASTER",
             {RA, " Keyword : EXCLUSIVE can only be once declared", RA, "expected end RASTER\nfind : Keyword EXCLUSIVE"},
             "Integer 2"},
-        ErrorCase{"raster_channel_in_hex",
-                  nodePlant<RASTER>(),
-                  "\"a\" \"b\" 0x1 2 3 /end RASTER",
-                  {RA, "expected token : Integer\nfind token : Hex"},
-                  "Eof "},
+        ErrorCase{"raster_channel_in_hex", nodePlant<RASTER>(), "\"a\" \"b\" 0x1 2 3 /end RASTER", {}, "Eof "},
         ErrorCase{"raster_without_its_last_number",
                   nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 /end RASTER next",
-                  {RA, "expected token : Integer\nfind token : BlockEnd", RA, "unknown Keyword : RASTER", RA,
-                   "expected end RASTER\nfind : Keyword RASTER"},
+                  {RA,
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter PeriodRate is missing where "
+                   "/end stands",
+                   RA, "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
                   "Identifier next"},
         ErrorCase{"raster_exclusive_without_number",
                   nodePlant<RASTER>(),
                   "\"a\" \"b\" 1 2 3 EXCLUSIVE /end RASTER",
-                  {itemHeader("9EXCLUSIVE"), "expected token : Integer\nfind token : BlockEnd", RA,
-                   "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
+                  {itemHeader("EXCLUSIVE"),
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter exclusive is missing where "
+                   "/end stands",
+                   RA, "unknown Keyword : RASTER", RA, "expected end RASTER\nfind : Keyword RASTER"},
                   "Eof "},
         ErrorCase{"raster_keyword_of_another_block",
                   nodePlant<RASTER>(),
@@ -648,13 +652,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"tp_blob_identifier_as_a_can_id",
                   nodePlant<TP_BLOB>(),
                   "0x0201 0x0100 send 0x7E1 0x0000 0 /end TP_BLOB",
-                  {TP, "expected token : Unknown\nfind token : Identifier"},
+                  {TP, "expected token : Integer or Hex\nfind token : Identifier"},
                   "Eof "},
         ErrorCase{"tp_blob_without_byte_order",
                   nodePlant<TP_BLOB>(),
                   "0x0201 0x0100 0x7E0 0x7E1 0x0000 /end TP_BLOB next",
-                  {TP, "expected token : Integer\nfind token : BlockEnd", TP, "unknown Keyword : TP_BLOB", TP,
-                   "expected end TP_BLOB\nfind : Keyword TP_BLOB"},
+                  {TP,
+                   "expected token : Integer or Hex\nfind token : BlockEnd\nthe parameter byte_order is missing where "
+                   "/end stands",
+                   TP, "unknown Keyword : TP_BLOB", TP, "expected end TP_BLOB\nfind : Keyword TP_BLOB"},
                   "Identifier next"}));
 
 // "/begin" right before "/end": the skipped block's word is "/end", so the skip runs on to the end of the input.
@@ -768,7 +774,8 @@ TEST(InterfaceBlocks, DaqFlagsMoveWithARefusedValue)
 {
     Parse p("STATIC x 4 0 OPT ADDR IDF ODT 8 PRESCALER_SUPPORTED NO_OVERLOAD_INDICATION /end DAQ");
     auto* daq = buildByFactory<DAQ>(p);
-    EXPECT_EQ(list(p.errors), (std::vector<std::string>{DQ, "expected token : Unknown\nfind token : Identifier"}));
+    EXPECT_EQ(list(p.errors),
+              (std::vector<std::string>{DQ, "expected token : Integer or Hex\nfind token : Identifier"}));
     EXPECT_EQ(daq->getParameter(QStringLiteral("MaxDaq")), "4");
     EXPECT_EQ(daq->getParameter(QStringLiteral("MaxOdtEntrySize")), "IS_SET");
     EXPECT_TRUE(daq->isSet(QStringLiteral("PRESCALER_SUPPORTED")));
@@ -933,8 +940,8 @@ TEST(InterfaceBlocks, CcpBlocksAsTheImportReadsThem)
             {"Name", "\"%x\""}, {"ShortName", "\"r\""}, {"ChanelNo", "1"}, {"PeriodCSE", "10"}, {"PeriodRate", "5"}}));
     Parse h("\"a\" \"b\" 0x1 2 3 /end RASTER");
     auto* hex = buildByFactory<RASTER>(h);
-    EXPECT_EQ(hex->getParameter(QStringLiteral("ChanelNo")), "2");
-    EXPECT_EQ(hex->getParameter(QStringLiteral("PeriodRate")), "");
+    EXPECT_EQ(hex->getParameter(QStringLiteral("ChanelNo")), "0x1");
+    EXPECT_EQ(hex->getParameter(QStringLiteral("PeriodRate")), "3");
 
     Parse t(QByteArray::fromStdString(
         kTp

@@ -165,68 +165,67 @@ QString header(const char* cls, int line)
 INSTANTIATE_TEST_SUITE_P(
     Root, MalformedFiles,
     ::testing::Values(
-        MalformedFile{"empty_file", "", {header("7A2LFILE", 1), "ASAP2 parser : the file is empty"}},
+        MalformedFile{"empty_file", "", {header("A2LFILE", 1), "ASAP2 parser : the file is empty"}},
         MalformedFile{"blanks_and_comments_only",
                       "\n  // nothing\n/* here */\n",
-                      {header("7A2LFILE", 4), "ASAP2 parser : the file holds no A2L text"}},
+                      {header("A2LFILE", 4), "ASAP2 parser : the file holds no A2L text"}},
         MalformedFile{"random_bytes",
                       QByteArray("@\n").repeated(200),
-                      {header("7A2LFILE", 130),
+                      {header("A2LFILE", 130),
                        "ASAP2 parser : wrong ASAP2 file format at line 130\nexpected token : BlockBegin or Keyword\n"
                        "find token : Unknown\n(a character that starts no A2L token: @)"}},
         MalformedFile{"a_keyword_before_the_project",
                       "MODULE /begin PROJECT p \"\" /end PROJECT",
-                      {header("7A2LFILE", 1),
-                       "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
-                       "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (MODULE)"}},
+                      {header("A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
+                                             "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (MODULE)"}},
         MalformedFile{"version_twice",
                       "ASAP2_VERSION 1 61\nASAP2_VERSION 1 70\nA2ML_VERSION 1 31\n/begin PROJECT p \"\""
                       "\n/end PROJECT",
-                      {header("7A2LFILE", 2), "ASAP2 parser ASAP2_VERSION already defined"}},
+                      {header("A2LFILE", 2), "ASAP2 parser ASAP2_VERSION already defined"}},
         MalformedFile{"version_without_second_integer",
                       "ASAP2_VERSION 1\n/begin PROJECT p \"\" /end PROJECT",
-                      {header("7A2LFILE", 2),
+                      {header("A2LFILE", 2),
                        "ASAP2 parser : getAsap2Version - did not find an Integer where one "
                        "            should be...",
-                       header("7A2LFILE", 2),
+                       header("A2LFILE", 2),
                        "ASAP2 parser : wrong ASAP2 file format at line 2\nexpected token : "
                        "Keyword (ASAP2_VERSION or A2ML_VERSION)\nfind token : Keyword (PROJECT)"}},
         MalformedFile{
             "a2ml_version_without_integer",
             "A2ML_VERSION x\n/begin PROJECT p \"\" /end PROJECT",
-            {header("7A2LFILE", 1), "ASAP2 parser : getA2mlVersion() - No Integer found where one should be.."}},
+            {header("A2LFILE", 1), "ASAP2 parser : getA2mlVersion() - No Integer found where one should be.."}},
         MalformedFile{"something_else_after_begin",
                       "ASAP2_VERSION 1 61 /begin MODULE m \"\" /end MODULE",
-                      {header("7A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
-                                              "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
+                      {header("A2LFILE", 1), "ASAP2 parser : wrong ASAP2 file format at line 1\nexpected token : "
+                                             "Identifier (PROJECT)\nfind token : Keyword (MODULE)"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectAndModule, MalformedFiles,
     ::testing::Values(MalformedFile{"second_header",
                                     "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin HEADER \"\" /end HEADER\n"
                                     "/begin HEADER \"\" /end HEADER\n/end PROJECT",
-                                    {header("7PROJECT", 4), " Keyword : HEADER can only be once declared",
-                                     header("7PROJECT", 4), "expected end PROJECT\nfind : Keyword HEADER"}},
+                                    {header("PROJECT", 4), " Keyword : HEADER can only be once declared",
+                                     header("PROJECT", 4), "expected end PROJECT\nfind : Keyword HEADER"}},
                       MalformedFile{
                           "project_closed_by_another_keyword",
                           "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/end MODULE",
-                          {header("7PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+                          {header("PROJECT", 3), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
                       MalformedFile{"unclosed_vendor_block",
                                     "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin VENDOR 1 2\n",
-                                    {header("7PROJECT", 3),
+                                    {header("PROJECT", 3),
                                      "the block VENDOR that begins at line 3 is not closed: /end VENDOR is missing "
                                      "before the end of the file",
-                                     header("7PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
+                                     header("PROJECT", 4), "expected end PROJECT\nfind : Eof "}},
                       MalformedFile{"second_mod_common",
                                     inModule("/begin MOD_COMMON \"\" /end MOD_COMMON\n"
                                              "/begin MOD_COMMON \"\" /end MOD_COMMON"),
-                                    {header("6MODULE", 5), " Keyword : MOD_COMMON can only be once declared",
-                                     header("6MODULE", 5), "expected end MODULE\nfind : Keyword MOD_COMMON",
-                                     header("7PROJECT", 5), "expected end PROJECT\nfind : String \"\""}},
+                                    {header("MODULE", 5), " Keyword : MOD_COMMON can only be once declared",
+                                     header("MODULE", 5), "expected end MODULE\nfind : Keyword MOD_COMMON",
+                                     header("PROJECT", 5), "expected end PROJECT\nfind : String \"\""}},
                       MalformedFile{"item_directly_in_module",
                                     inModule("ECU_ADDRESS 0x10"),
-                                    {header("6MODULE", 4), "unknown Keyword : ECU_ADDRESS", header("6MODULE", 4),
-                                     "expected end MODULE\nfind : Keyword ECU_ADDRESS", header("7PROJECT", 4),
+                                    {header("MODULE", 4), "unknown Keyword : ECU_ADDRESS", header("MODULE", 4),
+                                     "expected end MODULE\nfind : Keyword ECU_ADDRESS", header("PROJECT", 4),
                                      "expected end PROJECT\nfind : Hex 0x10"}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,31 +233,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedFile{"resolution_as_float",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 0.1 1 0 10 /end MEASUREMENT"),
-                      {header("11MEASUREMENT", 4), "expected token : Integer\nfind token : Float"}},
+                      {header("MEASUREMENT", 4), "expected token : Integer\nfind token : Float"}},
         MalformedFile{"error_mask_without_value",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\nERROR_MASK\n/end MEASUREMENT"),
-                      {header("11MEASUREMENT", 6), "unknown Keyword : MEASUREMENT", header("11MEASUREMENT", 6),
+                      {header("MEASUREMENT", 6), "unknown Keyword : MEASUREMENT", header("MEASUREMENT", 6),
                        "expected end MEASUREMENT\nfind : Keyword MEASUREMENT"}},
         MalformedFile{"second_ecu_address_and_formula",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 ECU_ADDRESS 0x1 ECU_ADDRESS 0x2\n"
                                "/end MEASUREMENT"),
-                      {header("11MEASUREMENT", 4), " Keyword : ECU_ADDRESS can only be once declared",
-                       header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Keyword ECU_ADDRESS",
-                       header("6MODULE", 4), "expected end MODULE\nfind : Hex 0x2", header("7PROJECT", 5),
+                      {header("MEASUREMENT", 4), " Keyword : ECU_ADDRESS can only be once declared",
+                       header("MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Keyword ECU_ADDRESS",
+                       header("MODULE", 4), "expected end MODULE\nfind : Hex 0x2", header("PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}},
         MalformedFile{"formula_in_measurement",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 FORMULA /end MEASUREMENT"),
-                      {header("11MEASUREMENT", 4), "unknown Keyword : FORMULA", header("11MEASUREMENT", 4),
-                       "expected end MEASUREMENT\nfind : Keyword FORMULA", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword MEASUREMENT", header("7PROJECT", 5),
+                      {header("MEASUREMENT", 4), "unknown Keyword : FORMULA", header("MEASUREMENT", 4),
+                       "expected end MEASUREMENT\nfind : Keyword FORMULA", header("MODULE", 4),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword MEASUREMENT", header("PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"second_left_shift",
                       inModule("/begin MEASUREMENT n \"\" UWORD c 1 1 0 1\n/begin BIT_OPERATION LEFT_SHIFT 1 "
                                "LEFT_SHIFT 2 /end BIT_OPERATION /end MEASUREMENT"),
-                      {header("13BIT_OPERATION", 5), " Keyword : LEFT_SHIFT can only be once declared",
-                       header("13BIT_OPERATION", 5), "expected end BIT_OPERATION\nfind : Keyword LEFT_SHIFT",
-                       header("11MEASUREMENT", 5), "expected end MEASUREMENT\nfind : Integer 2", header("6MODULE", 5),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword BIT_OPERATION", header("7PROJECT", 5),
+                      {header("BIT_OPERATION", 5), " Keyword : LEFT_SHIFT can only be once declared",
+                       header("BIT_OPERATION", 5), "expected end BIT_OPERATION\nfind : Keyword LEFT_SHIFT",
+                       header("MEASUREMENT", 5), "expected end MEASUREMENT\nfind : Integer 2", header("MODULE", 5),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword BIT_OPERATION", header("PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MEASUREMENT"}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,43 +266,45 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"second_coeffs",
                       inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFFS 0 1 0 0 0 1\n"
                                "COEFFS 0 1 0 0 0 1 /end COMPU_METHOD"),
-                      {header("12COMPU_METHOD", 5), " Keyword : COEFFS can only be once declared",
-                       header("12COMPU_METHOD", 5), "expected end COMPU_METHOD\nfind : Keyword COEFFS",
-                       header("6MODULE", 5), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 5),
+                      {header("COMPU_METHOD", 5), " Keyword : COEFFS can only be once declared",
+                       header("COMPU_METHOD", 5), "expected end COMPU_METHOD\nfind : Keyword COEFFS",
+                       header("MODULE", 5), "expected end MODULE\nfind : Integer 0", header("PROJECT", 5),
                        "expected end PROJECT\nfind : Integer 1"}},
         MalformedFile{"misspelt_coeffs",
                       inModule("/begin COMPU_METHOD cm \"\" RAT_FUNC \"%4.1\" \"\" COEFS 0 1 0 0 0 1 "
                                "/end COMPU_METHOD"),
-                      {header("12COMPU_METHOD", 4), "expected end COMPU_METHOD\nfind : Identifier COEFS",
-                       header("6MODULE", 4), "expected end MODULE\nfind : Integer 0", header("7PROJECT", 4),
+                      {header("COMPU_METHOD", 4), "expected end COMPU_METHOD\nfind : Identifier COEFS",
+                       header("MODULE", 4), "expected end MODULE\nfind : Integer 0", header("PROJECT", 4),
                        "expected end PROJECT\nfind : Integer 1"}},
         MalformedFile{"formula_starting_with_percent",
                       inModule("/begin COMPU_METHOD cm \"\" FORM \"%4.1\" \"\"\n/begin FORMULA \"%1.2\" /end FORMULA\n"
                                "/end COMPU_METHOD"),
-                      {header("7FORMULA", 5), "expected token : String\nfind token : StringFormat"}},
+                      {header("FORMULA", 5), "expected token : String\nfind token : StringFormat"}},
         MalformedFile{"byte_order_twice",
                       inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST BYTE_ORDER MSB_FIRST /end MOD_COMMON"),
-                      {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be declared once",
-                       header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
-                       header("6MODULE", 4), "expected end MODULE\nfind : Byteorder MSB_FIRST", header("7PROJECT", 4),
+                      {header("MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be declared once",
+                       header("MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
+                       header("MODULE", 4), "expected end MODULE\nfind : Byteorder MSB_FIRST", header("PROJECT", 4),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MOD_COMMON"}},
         MalformedFile{"byte_order_as_block_after_item",
                       inModule("/begin MOD_COMMON \"\" BYTE_ORDER MSB_LAST /begin BYTE_ORDER /end MOD_COMMON"),
-                      {header("10MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be once declared",
-                       header("10MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
-                       header("6MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword MOD_COMMON",
-                       header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+                      {header("MOD_COMMON", 4), " Keyword : BYTE_ORDER can only be once declared",
+                       header("MOD_COMMON", 4), "expected end MOD_COMMON\nfind : Keyword BYTE_ORDER",
+                       header("MODULE", 4), "expected token : BlockEnd MODULE\nfind token : Keyword MOD_COMMON",
+                       header("PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"unit_type_in_lower_case",
                       inModule("/begin UNIT u \"\" \"\" derived /end UNIT"),
-                      {header("4UNIT", 4), "expected token : UnitType\nfind token : Identifier"}},
+                      {header("UNIT", 4), "expected token : UnitType\nfind token : Identifier"}},
         MalformedFile{"interface_data_without_name",
                       inModule("/begin IF_DATA /end IF_DATA\n/begin IF_DATA VENDOR /end IF_DATA"),
-                      {header("7IF_DATA", 4), "expected token : Identifier\nfind token : BlockEnd"}},
+                      {header("IF_DATA", 4),
+                       "expected token : Identifier\nfind token : BlockEnd\nthe parameter Name is missing where /end "
+                       "stands"}},
         MalformedFile{"foreign_keyword_in_xcp",
                       inModule("/begin IF_DATA XCP /begin SOURCE /end IF_DATA"),
-                      {header("7IF_DATA", 4), "unknown Keyword : SOURCE", header("7IF_DATA", 4),
-                       "expected end IF_DATA\nfind : Keyword SOURCE", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword IF_DATA", header("7PROJECT", 5),
+                      {header("IF_DATA", 4), "unknown Keyword : SOURCE", header("IF_DATA", 4),
+                       "expected end IF_DATA\nfind : Keyword SOURCE", header("MODULE", 4),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword IF_DATA", header("PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
 
 // Messages that tell what is wrong and where: a NUL byte in a string, a comment that swallows the rest of the
@@ -313,40 +314,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedFile{"nul_byte_in_a_string",
                       inModule(QByteArray("/begin UNIT u \"\" \"a") + QByteArray(1, '\0') + "b\" DERIVED /end UNIT"),
-                      {header("4UNIT", 4),
+                      {header("UNIT", 4),
                        "expected token : String\nfind token : Unknown\n(a NUL byte inside a string "
                        "at line 4: \"a)",
-                       header("4UNIT", 4),
+                       header("UNIT", 4),
                        "expected token : UnitType\nfind token : Unknown\n(a name followed by a "
                        "character that cannot follow a name: b\")",
-                       header("4UNIT", 4), "expected end UNIT\nfind : UnitType DERIVED", header("6MODULE", 4),
-                       "expected token : BlockEnd MODULE\nfind token : Keyword UNIT", header("7PROJECT", 5),
+                       header("UNIT", 4), "expected end UNIT\nfind : UnitType DERIVED", header("MODULE", 4),
+                       "expected token : BlockEnd MODULE\nfind token : Keyword UNIT", header("PROJECT", 5),
                        "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"unclosed_comment",
                       inModule("/begin UNIT u \"\" \"m\" DERIVED /end UNIT\n/* a comment not closed\n"
                                "/begin UNIT v \"\" \"s\" DERIVED /end UNIT"),
-                      {header("6MODULE", 9),
+                      {header("MODULE", 9),
                        "expected end MODULE\nfind : Eof \n(the comment /* at line 5 is not closed before the end of "
                        "the file)",
-                       header("7PROJECT", 9),
+                       header("PROJECT", 9),
                        "expected end PROJECT\nfind : Eof \n(the comment /* at line 5 is not closed before the end of "
                        "the file)"}},
         MalformedFile{"cr_only_line_ends",
                       "ASAP2_VERSION 1 61\r/begin PROJECT p \"\"\r/begin MODULE m \"\"\r\r"
                       "/begin UNIT u \"\" \"\" derived /end UNIT\r/end MODULE\r/end PROJECT\r",
-                      {header("4UNIT", 5), "expected token : UnitType\nfind token : Identifier"}},
+                      {header("UNIT", 5), "expected token : UnitType\nfind token : Identifier"}},
         MalformedFile{"giant_word_where_a_keyword_belongs",
                       inModule(QByteArray(1 << 20, 'w')),
-                      {header("6MODULE", 4),
+                      {header("MODULE", 4),
                        "expected end MODULE\nfind : Identifier " + QString(60, 'w') + "... (1048576 characters)",
-                       header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
+                       header("PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}},
         MalformedFile{"giant_bad_word",
                       inModule(QByteArray(1 << 20, 'w') + ","),
-                      {header("6MODULE", 4),
+                      {header("MODULE", 4),
                        "expected end MODULE\nfind : Unknown " + QString(60, 'w') + "... (1048577 characters)\n"
                            + "(a name followed by a character that cannot follow a name: " + QString(60, 'w')
                            + "... (1048577 characters))",
-                       header("7PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
+                       header("PROJECT", 5), "expected token : BlockEnd PROJECT\nfind token : Keyword MODULE"}}));
 
 // Readers that give a token back to the next reader (the optional dimensions of MATRIX_DIM, the marker before
 // a module's name) give back nothing at the end of the input: the token before is not read again.
@@ -355,14 +356,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MalformedFile{"after_matrix_dim",
                                     "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE m \"\"\n"
                                     "/begin MEASUREMENT n \"\" UWORD c 1 1 0 1 MATRIX_DIM 2",
-                                    {header("11MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Eof ",
-                                     header("6MODULE", 4), "expected end MODULE\nfind : Eof ", header("7PROJECT", 4),
+                                    {header("MEASUREMENT", 4), "expected end MEASUREMENT\nfind : Eof ",
+                                     header("MODULE", 4), "expected end MODULE\nfind : Eof ", header("PROJECT", 4),
                                      "expected end PROJECT\nfind : Eof "}},
                       MalformedFile{"after_begin_module",
                                     "ASAP2_VERSION 1 61\n/begin PROJECT p \"\"\n/begin MODULE",
-                                    {header("6MODULE", 3), "expected token : Identifier\nfind token : Eof",
-                                     header("6MODULE", 3), "expected token : String\nfind token : Eof",
-                                     header("6MODULE", 3), "expected end MODULE\nfind : Eof ", header("7PROJECT", 3),
+                                    {header("MODULE", 3),
+                                     "expected token : Identifier\nfind token : Eof\nthe parameter name is missing "
+                                     "at the end of the file",
+                                     header("MODULE", 3),
+                                     "expected token : String\nfind token : Eof\nthe parameter LongIdentifier is "
+                                     "missing at the end of the file",
+                                     header("MODULE", 3), "expected end MODULE\nfind : Eof ", header("PROJECT", 3),
                                      "expected end PROJECT\nfind : Eof "}}));
 
 // Numbers as tools write them: a leading point, limits in hex.

@@ -231,6 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {Identifier, "e", 4},
                  {BadInput, "/\r", 6},
                  {Identifier, "f", 6}}},
+        // Form feed and vertical tab are white space, between tokens and after names, numbers and marks alike.
+        LexCase{"form_feed_and_vertical_tab",
+                "ECU_ADDRESS\f0x1000\vname\f12\v1.5\f/end\vMEASUREMENT \"a\fb\"\f\n\vx",
+                {{Keyword, "ECU_ADDRESS", 1},
+                 {Hex, "0x1000", 1},
+                 {Identifier, "name", 1},
+                 {Integer, "12", 1},
+                 {Float, "1.5", 1},
+                 {BlockEnd, "/end", 1},
+                 {Keyword, "MEASUREMENT", 1},
+                 {String, "\"a\fb\"", 1},
+                 {Identifier, "x", 2}}},
         LexCase{"bad_characters", "; ? %", {{BadInput, ";", 1}, {BadInput, "?", 1}, {BadInput, "%", 1}}}));
 
 TEST(Lexer, NulWhereATokenStartsIsOneEof)

@@ -162,10 +162,10 @@ TEST(NodeReading, ShowErrorNamesTheClassAndTheLexersLine)
     annotation.nextToken();
     annotation.showError(QStringLiteral("message"));
     ASSERT_EQ(p.errors.size(), 2);
-    EXPECT_EQ(p.errors[0], "10ANNOTATION parser detected an error at line 57");
+    EXPECT_EQ(p.errors[0], "ANNOTATION parser detected an error at line 57");
     EXPECT_EQ(p.errors[1], "message");
     p.root.showError(QStringLiteral("m2"));
-    EXPECT_EQ(p.errors[2], "4Node parser detected an error at line 57");
+    EXPECT_EQ(p.errors[2], "Node parser detected an error at line 57");
 }
 
 TEST(NodeReading, NodesWithoutALexerReadNothingAndReportNothing)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace placementtest;
@@ -142,6 +144,46 @@ TEST(DaqPlacement, JoiningASplitMeasurementJoinsEveryPart)
     // An extension outside 0 to 255 never shares an element.
     ASSERT_TRUE(daq->add_measurement(slave.cfg, 0, measurement("H", A2L_UBYTE, 0x500, 259)));
     EXPECT_EQ(layout(*daq), "[L+J@0:1 L+J@1:1 L+J@2:1 L+J@3:1 X:1 H:1]");
+}
+
+// The members of a union at one address: a measurement takes its value from an element only when the element
+// holds all its bytes, so a wider member never reads the bytes of a narrower one's element.
+TEST(DaqPlacement, MembersOfAUnionShareOnlyWhatHoldsAllTheirBytes)
+{
+    struct Case {
+        const char* what;
+        quint8 strategy;
+        std::vector<StreamingClass_A2L_MEASUREMENT> ticked;
+        std::string layout;
+    };
+    const Case cases[] = {
+        {"narrow first",
+         0,
+         {measurement("u.b", A2L_UBYTE, 0x40), measurement("u.w", A2L_UWORD, 0x40),
+          measurement("u.l", A2L_ULONG, 0x40)},
+         "[u.b:1 u.w:2 u.l:4]"},
+        {"wide first",
+         0,
+         {measurement("u.l", A2L_ULONG, 0x40), measurement("u.w", A2L_UWORD, 0x40),
+          measurement("u.b", A2L_UBYTE, 0x40)},
+         "[u.l+u.w+u.b:4]"},
+        {"a cut narrow member, then a wide one",
+         DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+         {measurement("u.w", A2L_UWORD, 0x40), measurement("u.l", A2L_ULONG, 0x40)},
+         "[u.w@0:1 u.w@1:1 u.l@0:1 u.l@1:1 u.l@2:1 u.l@3:1]"},
+        {"a cut wide member, then a narrow one",
+         DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE,
+         {measurement("u.l", A2L_ULONG, 0x40), measurement("u.w", A2L_UWORD, 0x40)},
+         "[u.l+u.w@0:1 u.l+u.w@1:1 u.l+u.w@2:1 u.l+u.w@3:1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Slave slave(Slave::Static);
+        StreamingClass_A2L_DAQ* daq = slave.addDaq(2, 7);
+        for (const StreamingClass_A2L_MEASUREMENT& m : c.ticked)
+            ASSERT_TRUE(daq->add_measurement(slave.cfg, c.strategy, m)) << m.name.toStdString();
+        EXPECT_EQ(layout(*daq), c.layout);
+    }
 }
 
 TEST(DaqPlacement, DynamicConfigurationIgnoresMaxOdtUpToTheSlaveLimit)

@@ -150,10 +150,11 @@ TEST(A2lImportBindings, EventsAndListsAreNeverBoundToAnotherChannel)
          {0, 255},
          {0, 255},
          QString()},
+        // List 1 fixes no event: it runs on the first, the one at its place.
         {"a static list above 255",
          xcpWith(xcpEvent("e0", "0") + xcpEvent("e1", "1"), kCanIds, "STATIC", staticList),
          {0, 1},
-         {1},
+         {0},
          "DAQ_LIST 256"},
     };
     for (const Case& c : cases) {

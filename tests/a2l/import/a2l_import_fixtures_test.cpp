@@ -35,11 +35,9 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_TRUE(run.error.isEmpty());
     EXPECT_TRUE(run.warning.isEmpty());
     EXPECT_EQ(run.order.mid(run.order.size() - 2), QStringList({"texts", "finished"}));
-    EXPECT_EQ(run.status,
-              QStringList({"Reading Computational Methods..", "Reading Compu Vtabs..", "Reading Interface data..",
-                           "Sorting Event List..", "Sorting DAQs..", "Updating Measurements..",
-                           "Checking measurement list validity...this might take a while.",
-                           "Checking Compu Method <-> Measurement validity."}));
+    EXPECT_EQ(run.status, QStringList({"Reading Computational Methods..", "Reading Compu Vtabs..",
+                                       "Reading Interface data..", "Sorting Event List..", "Sorting DAQs..",
+                                       "Updating Measurements..", "Checking Compu Method <-> Measurement validity."}));
     ASSERT_EQ(run.progress.size(), 2);
     EXPECT_EQ(run.progress[0], std::make_tuple(3ull, 0ull, QString("gear")));
     EXPECT_EQ(run.progress[1], std::make_tuple(3ull, 2ull, QString("t_oil")));
@@ -172,37 +170,39 @@ TEST(A2lImportFixtures, XcpOnCanDynamicGeneratesOneDaqListPerEvent)
     EXPECT_EQ(extractMeasurementU64(payload, 2, 0, speed).value, 0x1234u);
 }
 
-TEST(A2lImportFixtures, XcpOnCanStaticPairsDaqListsWithEventsByPosition)
+// The file's lists fix no event (EVENT_FIXED): in the order of their numbers, each runs on the event at its place
+// among the DAQ events in the order of their channels, said in the warning; the last has none and is left out.
+TEST(A2lImportFixtures, XcpOnCanStaticListsRunOnTheEventAtTheirPlace)
 {
     StreamingClass_A2L_Module module;
     const ImportRun run = runImport(importFixture("xcp_can_static.a2l"), A2L_TARGET_CAN, module);
     ASSERT_TRUE(run.success) << run.error.toStdString();
     const StreamingClass_A2L_CFG& cfg = module.a2l_cfg;
     EXPECT_EQ(cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic, 0);
-    ASSERT_EQ(cfg.daqs.size(), 3);
-    // Third DAQ_LIST (number 0, no event at its position): keeps its own fields.
-    const StreamingClass_A2L_DAQ* unpaired = cfg.daqs[0];
-    EXPECT_EQ(unpaired->event_channel, 0);
-    EXPECT_EQ(unpaired->max_odt, 2);
-    EXPECT_EQ(unpaired->name, "");
-    EXPECT_EQ(unpaired->can_id, 0);
-    EXPECT_EQ(unpaired->period_rate, 1);
-    // DAQ_LIST 0x0001 with the first event of the file.
-    const StreamingClass_A2L_DAQ* first = cfg.daqs[1];
+    ASSERT_EQ(cfg.daqs.size(), 2);
+    // DAQ_LIST 0 on the event of the lowest channel.
+    const StreamingClass_A2L_DAQ* first = cfg.daqs[0];
     EXPECT_EQ(first->event_channel, 1);
-    EXPECT_EQ(first->max_odt, 5);
-    EXPECT_EQ(first->first_pid, 0x80);
-    EXPECT_EQ(first->name, "DAQ - ev10");
-    EXPECT_EQ(first->period_rate, 10);
+    EXPECT_EQ(first->max_odt, 2);
+    EXPECT_EQ(first->name, "DAQ - ev1");
+    EXPECT_EQ(first->period_rate, 1);
     EXPECT_EQ(quint32(first->can_id), 0x800007E8u);
-    // DAQ_LIST 3 without MAX_ODT: no value carried over from another list.
-    const StreamingClass_A2L_DAQ* second = cfg.daqs[2];
+    // DAQ_LIST 0x0001 on the next one.
+    const StreamingClass_A2L_DAQ* second = cfg.daqs[1];
     EXPECT_EQ(second->event_channel, 3);
-    EXPECT_EQ(second->max_odt, 0);
-    EXPECT_EQ(second->first_pid, 4);
-    EXPECT_EQ(second->name, "DAQ - ev1");
+    EXPECT_EQ(second->max_odt, 5);
+    EXPECT_EQ(second->first_pid, 0x80);
+    EXPECT_EQ(second->name, "DAQ - ev10");
+    EXPECT_EQ(second->period_rate, 10);
+    EXPECT_EQ(quint32(second->can_id), 0x800007E8u);
     for (const StreamingClass_A2L_DAQ* daq : cfg.daqs)
         EXPECT_EQ(daq->odt_size, 7);
+    EXPECT_TRUE(run.warning.contains("DAQ_LIST 0 (line 34) fixes no event (EVENT_FIXED): it runs on the event \"ev1\" "
+                                     "(channel 1), the one at its place"))
+        << run.warning.toStdString();
+    EXPECT_TRUE(run.warning.contains("DAQ_LIST 3 (line 33) fixes no event (EVENT_FIXED) and no event is left at its "
+                                     "place: left out"))
+        << run.warning.toStdString();
 
     // The measurement's own byte order wins; the others get the protocol layer's.
     EXPECT_EQ(measurementNamed(module, "n_engine")->byte_order, A2L_MSB_FIRST);

@@ -122,6 +122,15 @@ TEST(A2lImportInterface, TransportDecision)
          "This file does not contain a valid CAN configuration but it supports UDP. \n Please try to load it under "
          "the Ethernet Interfaces!",
          0, false},
+        // A file the other page refuses for its two transports is not sent there.
+        {"UDP and TCP", xcp(dynamicDaq + kUdpTransport + kTcpTransport), A2L_TARGET_CAN,
+         "This file does not contain a valid CAN configuration: it supports XCP on UDP and XCP on TCP, and the "
+         "Ethernet Interfaces take a file that offers one of them only.",
+         0, false},
+        {"CCP and XCP", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport), A2L_TARGET_ETHERNET,
+         "This file does not contain a valid Ethernet configuration: it supports CCP and XCP on CAN, and the CAN "
+         "Interfaces take a file that offers one of them only.",
+         0, false},
         {"TCP", xcp(dynamicDaq + kTcpTransport), A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_TCP, true},
         {"TCP", xcp(dynamicDaq + kTcpTransport), A2L_TARGET_CAN,
          "This file does not contain a valid CAN configuration but it supports TCP.\nPlease try to load it under the "
@@ -243,20 +252,23 @@ TEST(A2lImportInterface, EventsAndDaqLists)
         {"static: no generation", daqBlock("STATIC", event("e", "0")),
          [](const StreamingClass_A2L_CFG& cfg) { EXPECT_TRUE(cfg.daqs.isEmpty()); }},
         {"DAQ lists as written, read by their written form",
-         daqBlock("STATIC", event("e", "0")
-                                + "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 /end DAQ_LIST\n"
-                                  "/begin DAQ_LIST 2 /end DAQ_LIST\n"),
+         daqBlock("STATIC", event("e", "0") + event("f", "1")
+                                + "/begin DAQ_LIST 0x01 MAX_ODT 0x10 MAX_ODT_ENTRIES 12 FIRST_PID 0x80 "
+                                  "EVENT_FIXED 0x1 /end DAQ_LIST\n"
+                                  "/begin DAQ_LIST 2 EVENT_FIXED 0 /end DAQ_LIST\n"),
          [](const StreamingClass_A2L_CFG& cfg) {
              ASSERT_EQ(cfg.daqs.size(), 2);
+             EXPECT_EQ(cfg.daqs[0]->daq_number, 1);
              EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
              EXPECT_EQ(cfg.daqs[0]->max_odt, 16);
              EXPECT_EQ(cfg.daqs[0]->first_pid, 0x80);
              EXPECT_EQ(cfg.daqs[0]->odt_size, 7); // MAX_ODT_ENTRIES replaced after the block
-             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - e");
-             EXPECT_EQ(cfg.daqs[1]->event_channel, 2);
+             EXPECT_EQ(cfg.daqs[0]->name, "DAQ - f");
+             EXPECT_EQ(cfg.daqs[1]->daq_number, 2);
+             EXPECT_EQ(cfg.daqs[1]->event_channel, 0);
              EXPECT_EQ(cfg.daqs[1]->max_odt, 0);
              EXPECT_EQ(cfg.daqs[1]->first_pid, 0);
-             EXPECT_EQ(cfg.daqs[1]->name, ""); // no event at its position
+             EXPECT_EQ(cfg.daqs[1]->name, "DAQ - e");
          }},
         {"overload flags",
          daqBlock("DYNAMIC", event("e", "0"), "ADDRESS_EXTENSION_FREE", "IDENTIFICATION_FIELD_TYPE_ABSOLUTE",
@@ -421,5 +433,104 @@ TEST(A2lImportInterface, CcpFields)
         const ImportRun run = import(module, c.body, A2L_TARGET_CAN);
         EXPECT_EQ(run.error, c.error);
         c.check(module);
+    }
+}
+
+// A static DAQ list is sampled on the event its EVENT_FIXED names, whatever its number or place; the lists stay
+// in the order of their numbers, the numbers the slave knows them by.
+TEST(A2lImportInterface, StaticDaqListsRunOnTheEventTheyFix)
+{
+    struct List {
+        int channel;
+        int rate;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        QByteArray children;
+        QList<List> lists; // expected, in order
+        QString warning;   // a part of the warning text; empty: no DAQ_LIST is named there
+        QString error;     // a part of the error text; empty: the import succeeds
+    };
+    const QByteArray events = event("e10", "0", "DAQ", "10") + event("e100", "1", "DAQ", "100");
+    auto list = [](const char* number, const QByteArray& items) -> QByteArray {
+        return "/begin DAQ_LIST " + QByteArray(number) + " DAQ_LIST_TYPE DAQ MAX_ODT 4 " + items + " /end DAQ_LIST\n";
+    };
+    const Case cases[] = {
+        {"each list on the event it fixes",
+         events + list("0", "EVENT_FIXED 1") + list("1", "EVENT_FIXED 0"),
+         {{1, 100, "DAQ - e100"}, {0, 10, "DAQ - e10"}},
+         QString(),
+         QString()},
+        {"numbers and fixed events written in hexadecimal",
+         events + list("0x0", "EVENT_FIXED 0x01") + list("0x1", "EVENT_FIXED 0x00"),
+         {{1, 100, "DAQ - e100"}, {0, 10, "DAQ - e10"}},
+         QString(),
+         QString()},
+        {"the lists in the order of their numbers",
+         events + list("1", "EVENT_FIXED 0") + list("0", "EVENT_FIXED 1"),
+         {{1, 100, "DAQ - e100"}, {0, 10, "DAQ - e10"}},
+         QString(),
+         QString()},
+        {"two lists on one event",
+         events + list("0", "EVENT_FIXED 1") + list("1", "EVENT_FIXED 1"),
+         {{1, 100, "DAQ - e100"}, {1, 100, "DAQ - e100"}},
+         QString(),
+         QString()},
+        {"a list that fixes no event takes the one at its place, said with its number",
+         events + list("0", "EVENT_FIXED 1") + list("1", QByteArray()),
+         {{1, 100, "DAQ - e100"}, {1, 100, "DAQ - e100"}},
+         "DAQ_LIST 1 (line ",
+         QString()},
+        {"a list that fixes no event and has none at its place is left out with its number",
+         event("e10", "0", "DAQ", "10") + list("0", "EVENT_FIXED 0") + list("1", QByteArray()),
+         {{0, 10, "DAQ - e10"}},
+         "DAQ_LIST 1 (line ",
+         QString()},
+        {"an event the file does not describe refuses the file, naming the list",
+         events + list("0", "EVENT_FIXED 0") + list("1", "EVENT_FIXED 5"),
+         {},
+         QString(),
+         "DAQ_LIST 1 (line "},
+        {"an event of stimulation only is none for a DAQ list",
+         events + event("stim", "2", "STIM") + list("0", "EVENT_FIXED 2"),
+         {},
+         QString(),
+         "DAQ_LIST 0 (line "},
+    };
+    for (const int kind : {A2L_TARGET_ETHERNET, A2L_TARGET_CAN}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == A2L_TARGET_CAN ? " on CAN" : " on Ethernet"));
+            StreamingClass_A2L_Module module;
+            const QByteArray transport = kind == A2L_TARGET_CAN ? kCanTransport : kUdpTransport;
+            const ImportRun run = import(
+                module, xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("STATIC", c.children) + transport), kind);
+            if (!c.error.isEmpty()) {
+                EXPECT_FALSE(run.success);
+                EXPECT_TRUE(run.error.contains(c.error)) << run.error.toStdString();
+                EXPECT_TRUE(run.error.contains("EVENT_FIXED")) << run.error.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(run.success) << run.error.toStdString();
+            if (c.warning.isEmpty()) {
+                EXPECT_FALSE(run.warning.contains("DAQ_LIST")) << run.warning.toStdString();
+            } else {
+                EXPECT_TRUE(run.warning.contains(c.warning)) << run.warning.toStdString();
+            }
+            const QList<StreamingClass_A2L_DAQ*>& daqs = module.a2l_cfg.daqs;
+            ASSERT_EQ(daqs.size(), c.lists.size());
+            for (int i = 0; i < daqs.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(daqs[i]->event_channel, c.lists[i].channel);
+                EXPECT_EQ(daqs[i]->period_rate, c.lists[i].rate);
+                EXPECT_EQ(daqs[i]->period_unit, 6);
+                EXPECT_EQ(daqs[i]->name, QString::fromLatin1(c.lists[i].name));
+                EXPECT_EQ(daqs[i]->can_id, kind == A2L_TARGET_CAN ? 0x602 : 0);
+                // The list's event is the one the configuration finds for it.
+                const StreamingClass_A2L_RASTER_EVENT* e = module.a2l_cfg.get_raster_event(*daqs[i]);
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ("DAQ - " + e->short_name, daqs[i]->name);
+            }
+        }
     }
 }

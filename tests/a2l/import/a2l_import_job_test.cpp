@@ -25,10 +25,10 @@ TEST(A2lImportJob, FilesThatNeverReachTheExtraction)
         {"parse error",
          writeFile("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n"
                                  "/begin MEASUREMENT\n"),
-         "a2l file error\n\n11MEASUREMENT parser detected an error at line 5\nexpected token : Identifier\n"
-         "find token : Eof\n\n"},
+         "a2l file error\n\nMEASUREMENT parser detected an error at line 5\nexpected token : Identifier\n"
+         "find token : Eof\nthe parameter Name is missing at the end of the file\n\n"},
         {"no project", writeFile("empty.a2l", "ASAP2_VERSION 1 61\n"),
-         "a2l file error\n\n7A2LFILE parser detected an error at line 2\n"},
+         "a2l file error\n\nA2LFILE parser detected an error at line 2\n"},
         {"no module", writeFile("nomodule.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\" /end PROJECT\n"),
          "No MODULE found"},
         {"two modules", writeFile("two.a2l", twoModules),

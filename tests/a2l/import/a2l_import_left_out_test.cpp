@@ -30,19 +30,19 @@ TEST(A2lImportLeftOut, ABlockWithoutItsEndNeverSwallowsMeasurements)
     const Case cases[] = {
         {"a characteristic before measurements, closed further down",
          open + measurementAt("a", "0x10") + measurementAt("b", "0x11") + "/end CHARACTERISTIC\n",
-         "6MODULE parser detected an error at line 6\nthe block CHARACTERISTIC that begins at line 5 is not closed: "
+         "MODULE parser detected an error at line 6\nthe block CHARACTERISTIC that begins at line 5 is not closed: "
          "/end CHARACTERISTIC is missing before /begin MEASUREMENT (which cannot stand inside it)"},
         {"a vendor block inside a measurement",
          measurementAt("a", "0x10").replace("/end MEASUREMENT", "/begin VENDOR 1") + measurementAt("b", "0x11")
              + "/end VENDOR\n",
-         "11MEASUREMENT parser detected an error at line 6\nthe block VENDOR that begins at line 5 is not closed: "
+         "MEASUREMENT parser detected an error at line 6\nthe block VENDOR that begins at line 5 is not closed: "
          "/end VENDOR is missing before /begin MEASUREMENT (which cannot stand inside it)"},
         {"interface data of another tool",
          "/begin IF_DATA CANAPE_EXT 100\n" + measurementAt("a", "0x10") + "/end IF_DATA\n",
-         "7IF_DATA parser detected an error at line 6\nthe block IF_DATA that begins at line 5 is not closed: "
+         "IF_DATA parser detected an error at line 6\nthe block IF_DATA that begins at line 5 is not closed: "
          "/end IF_DATA is missing before /begin MEASUREMENT (which cannot stand inside it)"},
         {"a characteristic at the end of the file", open + "\n\n",
-         "6MODULE parser detected an error at line 5\nthe block CHARACTERISTIC that begins at line 5 is not closed: "
+         "MODULE parser detected an error at line 5\nthe block CHARACTERISTIC that begins at line 5 is not closed: "
          "/end CHARACTERISTIC is missing before the end of the file"},
     };
     for (const Case& c : cases) {

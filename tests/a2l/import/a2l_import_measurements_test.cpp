@@ -45,7 +45,7 @@ TEST(A2lImportMeasurements, FieldsFromParametersAndItems)
     StreamingClass_A2L_Module module;
     const ImportRun run = importMeasurements(
         module, "/begin MEASUREMENT speed \"vehicle speed\" UWORD ident 1 0 -1e3 2.5\n"
-                "ECU_ADDRESS 0x1F0 ECU_ADDRESS_EXTENSION 70000 BIT_MASK 0xFF00 BYTE_ORDER MSB_LAST_MSW_FIRST\n"
+                "ECU_ADDRESS 0x1F0 ECU_ADDRESS_EXTENSION 0xFE BIT_MASK 0xFF00 BYTE_ORDER MSB_LAST_MSW_FIRST\n"
                 "/end MEASUREMENT\n");
     ASSERT_TRUE(run.success) << run.error.toStdString();
     ASSERT_EQ(module.measurements.size(), 1);
@@ -57,7 +57,7 @@ TEST(A2lImportMeasurements, FieldsFromParametersAndItems)
     EXPECT_EQ(m.lower_limit, -1000.0);
     EXPECT_EQ(m.upper_limit, 2.5);
     EXPECT_EQ(m.ecu_address, 0x1F0u);
-    EXPECT_EQ(quint16(m.ecu_address_extension), 4464); // the low 16 bits of 70000
+    EXPECT_EQ(m.ecu_address_extension, 0xFE);
     EXPECT_EQ(m.bit_mask, 0xFF00u);
     EXPECT_EQ(m.byte_order, A2L_MSB_LAST_MSW_FIRST);
     EXPECT_EQ(m.bit_operation, A2L_BITOP_NONE);
@@ -148,8 +148,12 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
           {"N_[1][0]", 0x100C},
           {"N_[1][1]", 0x1010},
           {"N_[1][2]", 0x1014}}},
-        {"UWORD", "ECU_ADDRESS 0x10 ARRAY_SIZE 1", {{"N_[0]", 0x10}}},
-        {"UWORD", "ECU_ADDRESS 0x10 MATRIX_DIM 1 1 1", {{"N_[0]", 0x10}}},
+        // One element is the scalar itself, under its own name.
+        {"UWORD", "ECU_ADDRESS 0x10 ARRAY_SIZE 1", {{"N", 0x10}}},
+        {"UWORD", "ECU_ADDRESS 0x10 MATRIX_DIM 1 1 1", {{"N", 0x10}}},
+        {"UWORD", "ECU_ADDRESS 0x10 MATRIX_DIM 1 1", {{"N", 0x10}}},
+        {"UWORD", "ECU_ADDRESS 0x10 MATRIX_DIM 1", {{"N", 0x10}}},
+        {"UBYTE", "ECU_ADDRESS 0x10 MATRIX_DIM 2 1 1", {{"N_[0]", 0x10}, {"N_[1]", 0x11}}},
         {"UWORD", "ARRAY_SIZE 0", {}},
         {"UWORD", "MATRIX_DIM 4 0 2", {}},
         {"UBYTE", "MATRIX_DIM 2 1 1 ARRAY_SIZE 5", {{"N_[0]", 0}, {"N_[1]", 1}}},
@@ -330,15 +334,4 @@ TEST(A2lImportMeasurements, MissingComputationMethods)
     EXPECT_EQ(added->long_identifier, "XCP_NO_COMPU_METHOD");
     EXPECT_EQ(added->conversion_type, A2L_CONV_IDENTICAL);
     EXPECT_EQ(added->unit, "-");
-}
-
-TEST(A2lImportMeasurements, InconsistentAddressesFailTheImport)
-{
-    StreamingClass_A2L_Module module;
-    const ImportRun run = importMeasurements(module, measurementText("x.a", "UBYTE", "ECU_ADDRESS 0x10")
-                                                         + measurementText("x.b", "UWORD", "ECU_ADDRESS 0x10"));
-    EXPECT_FALSE(run.success);
-    EXPECT_EQ(run.error, "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)");
-    EXPECT_TRUE(module.measurements.isEmpty());
-    EXPECT_EQ(module.a2l_cfg.transport, ACTIVE_A2L_IF_NONE);
 }

@@ -60,6 +60,60 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
          {"DATA", "EVENT", "LENGTH", "VALUE"},
          QString(),
          nothing},
+        {"DAQ_ALTERNATING_SUPPORTED with the number the XCP description gives it",
+         plainMeasurement("m") + xcpOnCan("BYTE_ORDER_MSB_LAST", "DYNAMIC", "DAQ_ALTERNATING_SUPPORTED 0x0\n"),
+         {"m"},
+         QString(),
+         [](const StreamingClass_A2L_Module& m) { EXPECT_EQ(m.a2l_cfg.daqs.size(), 1); }},
+        {"a CCP KP_BLOB with its RASTER in a measurement",
+         "/begin MEASUREMENT m \"\" UBYTE ident 1 0 0 1 ECU_ADDRESS 0x10 BYTE_ORDER MSB_LAST\n"
+         "/begin IF_DATA ASAP1B_CCP KP_BLOB 0 0x1000 1 RASTER 1 RASTER 2 /end IF_DATA\n/end MEASUREMENT\n"
+             + xcpOnCan(),
+         {"m"},
+         QString(),
+         nothing},
+        {"DEFAULT_VALUE_NUMERIC written as an integer",
+         "/begin COMPU_METHOD t \"\" TAB_INTP \"%6.2\" \"\" COMPU_TAB_REF nt /end COMPU_METHOD\n"
+         "/begin COMPU_METHOD u \"\" TAB_NOINTP \"%6.2\" \"\" COMPU_TAB_REF nu /end COMPU_METHOD\n"
+         "/begin COMPU_TAB nt \"\" TAB_INTP 2 0 0 10 100 DEFAULT_VALUE_NUMERIC -1 /end COMPU_TAB\n"
+         "/begin COMPU_TAB nu \"\" TAB_NOINTP 2 0 0 10 100 DEFAULT_VALUE_NUMERIC 7 /end COMPU_TAB\n"
+             + plainMeasurement("m").replace("ident", "t")
+             + plainMeasurement("n", "UBYTE", "0x11").replace("ident", "u") + xcpOnCan(),
+         {"m", "n"},
+         QString(),
+         [](const StreamingClass_A2L_Module& m) { EXPECT_EQ(m.compu_tabs.size(), 2); }},
+        {"CCP numbers written in hexadecimal",
+         plainMeasurement("m")
+             + "/begin IF_DATA ASAP1B_CCP\n"
+               "/begin SOURCE \"10 ms\" 0x4 0x1 /begin QP_BLOB 0x0 LENGTH 0x8 CAN_ID_FIXED 0x300 FIRST_PID 0x0 "
+               "RASTER 0x0 EXCLUSIVE 0x0 /end QP_BLOB /end SOURCE\n"
+               "/begin RASTER \"10 ms\" \"r10\" 0x0 0x4 0x1 EXCLUSIVE 0x1 /end RASTER\n"
+               "/begin TP_BLOB 0x201 0x202 0x200 0x201 0x39 0x1 SAMPLE_POINT 0x4B SYNC_EDGE SINGLE /end TP_BLOB\n"
+               "/end IF_DATA\n",
+         {"m"},
+         QString(),
+         [](const StreamingClass_A2L_Module& m) {
+             const StreamingClass_A2L_CFG& cfg = m.a2l_cfg;
+             ASSERT_EQ(cfg.daqs.size(), 1);
+             EXPECT_EQ(cfg.daqs[0]->period_unit, 4);
+             EXPECT_EQ(cfg.daqs[0]->period_rate, 1);
+             EXPECT_EQ(cfg.daqs[0]->max_odt, 8);
+             ASSERT_EQ(cfg.raster_events.size(), 1);
+             EXPECT_EQ(cfg.raster_events[0]->period_unit, 4);
+             EXPECT_EQ(cfg.byte_order, 1);
+         }},
+        {"a form feed and a vertical tab between items",
+         "/begin MEASUREMENT m \"\" UBYTE ident 1 0 0 1\fECU_ADDRESS\f0x1000\vBYTE_ORDER MSB_LAST\v/end MEASUREMENT\n"
+             + xcpOnCan(),
+         {"m"},
+         QString(),
+         [](const StreamingClass_A2L_Module& m) { EXPECT_EQ(m.measurements[0]->ecu_address, 0x1000u); }},
+        {"the members of a union, dotted names at one address",
+         plainMeasurement("a.b", "UWORD", "0x40") + plainMeasurement("a.c", "UBYTE", "0x40")
+             + plainMeasurement("a.d", "ULONG", "0x40") + xcpOnCan(),
+         {"a.b", "a.c", "a.d"},
+         QString(),
+         nothing},
         {"a method named like a conversion type",
          "/begin COMPU_METHOD IDENTICAL \"\" IDENTICAL \"%6.2\" \"-\" /end COMPU_METHOD\n"
              + plainMeasurement("m").replace("ident", "IDENTICAL") + xcpOnCan(),
@@ -71,7 +125,9 @@ TEST(A2lImportReadable, FilesOfTheStandardImport)
         SCOPED_TRACE(c.what);
         StreamingClass_A2L_Module module;
         const ImportRun run = runImport(writeModule("readable.a2l", identMethod() + c.body), A2L_TARGET_CAN, module);
-        ASSERT_TRUE(run.success) << run.error.toStdString();
+        EXPECT_TRUE(run.success) << run.error.toStdString();
+        if (!run.success)
+            continue;
         QStringList names = measurementNames(module);
         names.sort();
         EXPECT_EQ(names, c.measurements);

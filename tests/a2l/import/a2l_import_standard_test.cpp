@@ -218,6 +218,45 @@ TEST(A2lImportStandard, VerbalRangeTablesKeepTheirRanges)
     EXPECT_EQ(wide->pairs[1]->text, "many");
 }
 
+// The members of unions, written with dotted names at one address whatever their data types, are all offered.
+TEST(A2lImportStandard, MembersOfUnionsAtOneAddress)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run = importOnCan("union_members.a2l", module);
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    QStringList names = measurementNames(module);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"x.a", "x.b", "x.c", "y.a", "y.b"}));
+    EXPECT_EQ(measurementNamed(module, "x.b")->data_type, A2L_UWORD);
+    EXPECT_EQ(measurementNamed(module, "x.b")->ecu_address, 0x10u);
+}
+
+// What ECU and calibration tools write, in one file: read as written, and what cannot be measured as written is
+// said by name.
+TEST(A2lImportStandard, ToolShapesAreReadAsWritten)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run = importOnCan("tool_shapes.a2l", module);
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    QStringList names = measurementNames(module);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"b", "k", "s", "t", "u.b", "u.w", "v"}));
+    for (const char* said : {"MEASUREMENT virt (line 20) is VIRTUAL",
+                             "MEASUREMENT far (line 21): ECU_ADDRESS_EXTENSION 256", "COMPU_METHOD broken (line 10)"})
+        EXPECT_TRUE(run.warning.contains(QLatin1String(said))) << said << "\n" << run.warning.toStdString();
+    // Units: the measurement's own, else the method's REF_UNIT.
+    EXPECT_EQ(module.get_compu_method(*measurementNamed(module, "v"))->unit, "mph");
+    EXPECT_EQ(module.get_compu_method(*measurementNamed(module, "u.w"))->unit, "km/h");
+    EXPECT_EQ(module.get_compu_method(*measurementNamed(module, "b"))->conversion_type, A2L_CONV_IDENTICAL);
+    // The lists on the events they fix, in the order of their numbers.
+    const StreamingClass_A2L_CFG& cfg = module.a2l_cfg;
+    ASSERT_EQ(cfg.daqs.size(), 2);
+    EXPECT_EQ(cfg.daqs[0]->event_channel, 1);
+    EXPECT_EQ(cfg.daqs[0]->period_rate, 100);
+    EXPECT_EQ(cfg.daqs[1]->event_channel, 0);
+    EXPECT_EQ(cfg.daqs[1]->period_rate, 10);
+}
+
 // The refused files: the box keeps "a2l file error" (or the job's own text) and says why, with the line.
 TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
 {
@@ -228,26 +267,25 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
     const Case cases[] = {
         {"refused_two_modules.a2l", "Only 1 Module per A2L supported\nMODULE FIRST at line 3, MODULE SECOND at line 6"},
         {"refused_unclosed_string.a2l",
-         "a2l file error\n\n11MEASUREMENT parser detected an error at line 5\nexpected token : String\nfind token : "
+         "a2l file error\n\nMEASUREMENT parser detected an error at line 5\nexpected token : String\nfind token : "
          "Unknown\n(a string that is not closed before the end of its line: \"vehicle speed UWORD ident 1 0 0 300)"},
         {"refused_utf16.a2l",
          "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
-        {"address_conflict.a2l", "MEASUREMENT with invalid\r\n ECU_ADDRESSor DataType found.\r\n(x.a)"},
         {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
         {"refused_empty.a2l",
-         "a2l file error\n\n7A2LFILE parser detected an error at line 1\nASAP2 parser : the file is empty"},
+         "a2l file error\n\nA2LFILE parser detected an error at line 1\nASAP2 parser : the file is empty"},
         {"refused_nul_in_string.a2l",
-         "a2l file error\n\n11MEASUREMENT parser detected an error at line 4\nexpected token : String\nfind token : "
+         "a2l file error\n\nMEASUREMENT parser detected an error at line 4\nexpected token : String\nfind token : "
          "Unknown\n(a NUL byte inside a string at line 4: \"vehicle)"},
         {"refused_unclosed_comment.a2l",
-         "a2l file error\n\n6MODULE parser detected an error at line 8\nexpected end MODULE\nfind : Eof \n(the comment "
+         "a2l file error\n\nMODULE parser detected an error at line 8\nexpected end MODULE\nfind : Eof \n(the comment "
          "/* at line 4 is not closed before the end of the file)"},
         {"refused_cr_only.a2l",
-         "a2l file error\n\n10Byte_Order parser : wrong ASAP2 file format at line 6 :\nexpected token : "
+         "a2l file error\n\nBYTE_ORDER parser : wrong ASAP2 file format at line 6 :\nexpected token : "
          "Byteorder\nfind token : Identifier"},
         {"refused_include_at_the_end.a2l", "a2l file error\n\n/include at line 4\n/include without a file name"},
         {"refused_unclosed_block.a2l",
-         "a2l file error\n\n6MODULE parser detected an error at line 6\nthe block CHARACTERISTIC that begins at line 5 "
+         "a2l file error\n\nMODULE parser detected an error at line 6\nthe block CHARACTERISTIC that begins at line 5 "
          "is not closed: /end CHARACTERISTIC is missing before /begin MEASUREMENT (which cannot stand inside it)"},
     };
     for (const Case& c : cases) {
@@ -291,7 +329,7 @@ TEST(A2lImportStandard, AGiantWordMakesNoGiantBox)
     EXPECT_FALSE(window.accept_result(finished.first().first().toBool(), nullptr));
     ASSERT_EQ(prompts.texts.size(), 1);
     const QString& text = prompts.texts[0];
-    EXPECT_TRUE(text.startsWith("a2l file error\n\n6MODULE parser detected an error at line 4\nexpected end "
+    EXPECT_TRUE(text.startsWith("a2l file error\n\nMODULE parser detected an error at line 4\nexpected end "
                                 "MODULE\nfind : Identifier "
                                 + QString(60, 'w') + "... (1048576 characters)\n\n"))
         << text.left(300).toStdString();
