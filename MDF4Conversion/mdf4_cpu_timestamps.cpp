@@ -10,56 +10,110 @@
 
 namespace {
 
-// What the log's time costs from the timestamp from to raw: the time it moves forward, nothing for a step back
-// within the jitter.
+// What a step of the log's time from the timestamp from to raw costs (MDF4_LogJudge): its length on the clock, either
+// way; a far step also a jump, and one that goes back (or forward by more than half a wrap) a return.
 uint64_t stepCost(uint32_t from, uint32_t raw)
 {
     const uint32_t d = raw - from;
-    return d >= uint32_t(0) - MDF4_LogTime::kMaxJitter ? 0 : d;
+    const uint32_t length = std::min(d, uint32_t(0) - d);
+    uint64_t cost = MDF4_LogJudge::kLengthCost * length / MDF4_LogJudge::kLengthUnit;
+    if (length > MDF4_LogTime::kMaxJitter)
+        cost += MDF4_LogJudge::kJumpCost + (d >= 0x80000000u ? MDF4_LogJudge::kReturnCost : 0);
+    return cost;
 }
+
+// Whether b lies ahead of a by less than half a wrap of the counter.
+bool forward(uint32_t a, uint32_t b)
+{
+    return uint32_t(b - a) < 0x80000000u;
+}
+
+// The cheapest reading that ends with a given entry kept: its cost, the entries after the judged one it keeps, and
+// the first of those (0: none).
+struct Reading {
+    uint64_t cost = UINT64_MAX;
+    int kept = 0;
+    int first = 0;
+
+    bool exists() const { return cost != UINT64_MAX; }
+    // This reading, continued to entry j kept after a step of the given cost.
+    Reading to(int j, uint64_t step) const { return {cost + step, kept + 1, first ? first : j}; }
+};
 
 } // namespace
 
-bool MDF4_LogJudge::take(bool known, uint32_t from, const uint32_t* raws, int count)
+MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const uint32_t* raws, int count,
+                                               bool lastLook)
 {
     count = std::min(count, kWindow + 1);
-    if (count < 2 || (!known && count - 1 < kFirstEntryJudges))
-        return true;
-    // The cheapest way through the entries that ends with entry j taken: with the judged entry taken (kept) and
-    // left out (left, with the number of entries after it that it takes), the entries between two taken ones left
-    // out.
-    constexpr uint64_t kNone = UINT64_MAX;
-    std::array<uint64_t, kWindow + 1> kept{};
-    std::array<uint64_t, kWindow + 1> left{};
-    std::array<int, kWindow + 1> leftTakes{};
-    const auto begin = [&](int j) { return (known ? stepCost(from, raws[j]) : 0) + kLeaveOutCost * uint64_t(j); };
-    uint64_t bestKept = kNone;
-    uint64_t bestLeft = kNone;
-    int bestLeftTakes = 0;
+    const int followers = count - 1;
+    if (followers == 0 && !situation.known)
+        return {}; // the log's only entry: nothing tells against it
+    // kept[j]: the cheapest reading with the judged entry and entry j kept, j the last kept so far; left[j]: the same
+    // with the judged entry left out. The entries between two kept ones are left out.
+    std::array<Reading, kWindow + 1> kept{};
+    std::array<Reading, kWindow + 1> left{};
+    const auto begin = [&](int j) {
+        return (situation.known ? stepCost(situation.now, raws[j]) : 0) + kLeaveOutCost * uint64_t(j);
+    };
+    Reading bestKept;
+    Reading bestLeft{kLeaveOutCost * uint64_t(count), 0, 0}; // every entry left out
     for (int j = 0; j < count; ++j) {
-        kept[j] = j == 0 ? begin(0) : kNone;
-        left[j] = j == 0 ? kNone : begin(j);
-        leftTakes[j] = 1;
+        if (j == 0)
+            kept[0] = {begin(0), 0, 0};
+        else
+            left[j] = {begin(j), 1, j};
         for (int i = 0; i < j; ++i) {
             const uint64_t step = stepCost(raws[i], raws[j]) + kLeaveOutCost * uint64_t(j - i - 1);
-            if (kept[i] != kNone)
-                kept[j] = std::min(kept[j], kept[i] + step);
-            if (left[i] != kNone && left[i] + step < left[j]) {
-                left[j] = left[i] + step;
-                leftTakes[j] = leftTakes[i] + 1;
-            }
+            if (kept[i].exists() && kept[i].cost + step < kept[j].cost)
+                kept[j] = kept[i].to(j, step);
+            if (left[i].exists() && left[i].cost + step < left[j].cost)
+                left[j] = left[i].to(j, step);
         }
         // The entries after j left out.
         const uint64_t rest = kLeaveOutCost * uint64_t(count - 1 - j);
-        if (kept[j] != kNone)
-            bestKept = std::min(bestKept, kept[j] + rest);
-        if (left[j] != kNone && left[j] + rest < bestLeft) {
-            bestLeft = left[j] + rest;
-            bestLeftTakes = leftTakes[j];
-        }
+        if (kept[j].exists() && kept[j].cost + rest < bestKept.cost)
+            bestKept = {kept[j].cost + rest, kept[j].kept, kept[j].first};
+        if (left[j].exists() && left[j].cost + rest < bestLeft.cost)
+            bestLeft = {left[j].cost + rest, left[j].kept, left[j].first};
     }
-    // Left out only when that is cheaper and most of the entries after it agree with each other without it.
-    return bestKept <= bestLeft || 2 * bestLeftTakes <= count - 1;
+
+    Judgement judgement;
+    bool take = false;
+    if (!situation.known) {
+        // The log's first entry: the entries after it decide, read without it.
+        const int f = bestLeft.first;
+        take = f == 0 || near(raws[0], raws[f]);
+        if (!take && situation.logsFirst) {
+            // The log's start, then a silence.
+            int run = 1;
+            while (run < f && near(raws[run - 1], raws[run]))
+                ++run;
+            take = run == f && forward(raws[f - 1], raws[f]);
+            judgement.beforeSilence = take && f == 1;
+        }
+        if (!take) {
+            // A log of one entry every so often: no two entries after it lie close to each other, so none tells a
+            // time line from its own; the entry is taken when the next lies ahead of it.
+            bool sparse = true;
+            for (int j = 2; j < count && sparse; ++j)
+                sparse = !near(raws[j - 1], raws[j]);
+            take = sparse && forward(raws[0], raws[1]) && !near(raws[0], raws[1]);
+            judgement.beforeSilence = take;
+        }
+    } else {
+        const bool confirmed = (bestKept.first && near(raws[0], raws[bestKept.first])) || situation.keepsPace;
+        take = bestKept.cost <= bestLeft.cost || (2 * bestLeft.kept <= followers && confirmed);
+        // Taken unconfirmed (a step just beyond the jitter, which costs less than leaving the entry out): entries
+        // further on would not confirm it either.
+        if (take && !confirmed)
+            return judgement;
+    }
+    if (!take)
+        judgement.verdict = Verdict::LeaveOut;
+    else if (!lastLook)
+        judgement.verdict = Verdict::LookFurther;
+    return judgement;
 }
 
 Interface_Data_CPU_Timestamps::Interface_Data_CPU_Timestamps(uint8_t type, uint8_t nr)

@@ -222,7 +222,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<uint32_t> raw;
         std::vector<uint64_t> times; // of the entries taken, in order
         std::vector<int> taken;      // their numbers
-        int jumps = 0;               // of the whole log, of more than 4.5 minutes
+        int jumps = 0;               // far steps of the log's time taken
     } cases[] = {
         {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
         {"the 32-bit counter wraps",
@@ -234,12 +234,13 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
          {0, 1, 2},
          1},
-        {"the last entry after a silence",
-         {1000, 2000, 2000 + 30 * kMin},
-         {1000, 2000, 2000 + 30ull * kMin},
+        {"the last entry far after the others, which nothing after it confirms", {1000, 2000, 2000 + 30 * kMin},
+         {1000, 2000}, {0, 1}},
+        {"a silence across the wrap",
+         {0xF0000000u, 0x10, 0x20},
+         {0xF0000000u, kWrap + 0x10, kWrap + 0x20},
          {0, 1, 2},
          1},
-        {"a silence across the wrap", {0xF0000000u, 0x10, 0x20}, {0xF0000000u, kWrap + 0x10, kWrap + 0x20}, {0, 1, 2}},
         {"bit 30 set in one entry",
          {1000, 2000, 3000 | (1u << 30), 4000, 5000},
          {1000, 2000, 4000, 5000},
@@ -259,9 +260,9 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {30000000, 31000000, 32000000, 33000000},
          {0, 1, 3, 4}},
         {"a step back of 2.6 minutes that the log stays with: a silence of 69 minutes",
-         {200000000, 201000000, 45000000, 46000000},
-         {200000000, 201000000, kWrap + 45000000, kWrap + 46000000},
-         {0, 1, 2, 3},
+         {200000000, 201000000, 202000000, 203000000, 45000000, 46000000},
+         {200000000, 201000000, 202000000, 203000000, kWrap + 45000000, kWrap + 46000000},
+         {0, 1, 2, 3, 4, 5},
          1},
         {"bit 30 set in the first of nine entries",
          {1000 | (1u << 30), 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
