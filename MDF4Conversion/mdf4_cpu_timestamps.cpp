@@ -103,11 +103,9 @@ MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const 
         }
     } else {
         const bool confirmed = (bestKept.first && near(raws[0], raws[bestKept.first])) || situation.keepsPace;
-        take = bestKept.cost <= bestLeft.cost || (2 * bestLeft.kept <= followers && confirmed);
-        // Taken unconfirmed (a step just beyond the jitter, which costs less than leaving the entry out): entries
-        // further on would not confirm it either.
-        if (take && !confirmed)
-            return judgement;
+        // With nothing after it, only the log's pace can confirm it.
+        take = followers == 0 ? confirmed
+                              : bestKept.cost <= bestLeft.cost || (2 * bestLeft.kept <= followers && confirmed);
     }
     if (!take)
         judgement.verdict = Verdict::LeaveOut;

@@ -124,15 +124,16 @@ private:
 //
 // The entry judged is taken unless the reading without it is cheaper and either keeps most of the entries after it
 // or the entry is unconfirmed: no entry after it, in the cheapest reading with it, lies within the jitter of it,
-// and the log has not been going on in such steps (MDF4_LogTime::keepsPace). The log's first entry has no time
+// and the log has not been going on in such steps (MDF4_LogTime::keepsPace). The log's last entry is taken only
+// when it is confirmed. The log's first entry has no time
 // before it: it is taken when the entries after it follow it (the cheapest reading of those lies within the jitter
 // of it at its start), or when it begins the log and a run of entries close to each other that ends with a forward
 // jump of less than half a wrap, where that reading begins (a start, then a silence of the whole log); otherwise it
 // is left out.
 //
 // A first look takes kFirstLook entries after it; what it leaves out is left out. What it would take is looked at
-// again with up to kWindow entries after it (a burst of damaged entries that agree with each other is confirmed by
-// itself until the entries after it come back), except for an unconfirmed entry, which is taken at once.
+// again with up to kWindow entries after it: a burst of damaged entries that agree with each other confirms itself,
+// and one of random values costs little to keep, until the entries after it come back.
 namespace MDF4_LogJudge {
 // Timed entries after the one judged at the first look, and at most.
 constexpr int kFirstLook = 16;
