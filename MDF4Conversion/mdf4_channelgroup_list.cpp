@@ -91,7 +91,7 @@ void MDF4_ChannelGroupList::release(bool atEnd)
         const int followers = m_lookFurther ? MDF4_LogJudge::kWindow : MDF4_LogJudge::kFirstLook;
         if (!full && m_heldTimed <= size_t(followers))
             return;
-        if (judgeFirstHeld(full || m_lookFurther || m_heldTimed > size_t(MDF4_LogJudge::kWindow)))
+        if (judgeFirstHeld(full || m_lookFurther))
             popHeld();
     }
     m_steady = m_logTime->known();
@@ -101,8 +101,10 @@ bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
 {
     const StdLogEntry& entry = m_held[m_heldBegin];
     std::array<uint32_t, MDF4_LogJudge::kWindow + 1> raws{};
+    // The first look takes no more than its entries, however many are held (after a further look, most are).
+    const int most = lastLook ? MDF4_LogJudge::kWindow + 1 : MDF4_LogJudge::kFirstLook + 1;
     int count = 0;
-    for (size_t i = m_heldBegin; i < m_heldEnd && count < int(raws.size()); ++i) {
+    for (size_t i = m_heldBegin; i < m_heldEnd && count < most; ++i) {
         if (m_held[i].timed)
             raws[size_t(count++)] = m_held[i].timestamp;
     }
@@ -138,7 +140,7 @@ bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
                                   "cannot tell apart): please check the records from there on.")
                        .arg(QString::number(double(ahead) / 1e6, 'f', 6))
                        .arg(QString::number(double(m_logTime->now() - m_logTime->first()) / 1e6, 'f', 6))));
-        m_logTime->jump(entry.timestamp);
+        m_logTime->jump(entry.timestamp, judgement.confirmed);
     }
     dispatchCounted(entry);
     return true;

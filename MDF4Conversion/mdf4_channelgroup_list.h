@@ -107,7 +107,7 @@ private:
     size_t m_heldEnd = 0;
     size_t m_heldTimed = 0; // timed entries among them
     bool m_steady = false;  // the log's time is known and no entry is held back
-    bool m_lookFurther = false; // the first held entry waits for the judge's further look
+    bool m_lookFurther = false;  // the first held entry waits for the judge's further look
     bool m_startLeftOut = false; // an entry was left out before the log's time was known
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;

@@ -16,7 +16,9 @@ uint64_t stepCost(uint32_t from, uint32_t raw)
 {
     const uint32_t d = raw - from;
     const uint32_t length = std::min(d, uint32_t(0) - d);
-    uint64_t cost = MDF4_LogJudge::kLengthCost * length / MDF4_LogJudge::kLengthUnit;
+    // kLengthCost * length / kLengthUnit, without a division: the judge asks this for every pair of entries.
+    constexpr uint64_t kScale = (MDF4_LogJudge::kLengthCost << 32) / MDF4_LogJudge::kLengthUnit;
+    uint64_t cost = (kScale * length) >> 32;
     if (length > MDF4_LogTime::kMaxJitter)
         cost += MDF4_LogJudge::kJumpCost + (d >= 0x80000000u ? MDF4_LogJudge::kReturnCost : 0);
     return cost;
@@ -28,55 +30,90 @@ bool forward(uint32_t a, uint32_t b)
     return uint32_t(b - a) < 0x80000000u;
 }
 
-// The cheapest reading that ends with a given entry kept: its cost, the entries after the judged one it keeps, and
-// the first of those (0: none).
+// The cheapest reading found so far: its cost, the entries after the judged one it keeps, and the first of those
+// (0: none).
 struct Reading {
-    uint64_t cost = UINT64_MAX;
+    int64_t cost = INT64_MAX;
     int kept = 0;
     int first = 0;
+};
 
-    bool exists() const { return cost != UINT64_MAX; }
-    // This reading, continued to entry j kept after a step of the given cost.
-    Reading to(int j, uint64_t step) const { return {cost + step, kept + 1, first ? first : j}; }
+// The cheapest readings that end with entry j kept, for every j: with the judged entry kept and left out. Costs are
+// held less kLeaveOutCost * j, so that the entries left out between two kept ones cost nothing in the inner loop,
+// which runs for every pair of entries.
+struct Readings {
+    static constexpr int64_t kNone = INT64_MAX / 4;
+    std::array<int64_t, MDF4_LogJudge::kWindow + 1> cost;
+    std::array<int16_t, MDF4_LogJudge::kWindow + 1> kept;
+    std::array<int16_t, MDF4_LogJudge::kWindow + 1> first;
+
+    // Entry j, reached from entry i (or begun at, i < 0) at the given cost.
+    void set(int j, int i, int64_t c)
+    {
+        cost[size_t(j)] = c;
+        kept[size_t(j)] = int16_t(i < 0 ? (j > 0) : kept[size_t(i)] + 1);
+        first[size_t(j)] = int16_t(i < 0 || first[size_t(i)] == 0 ? j : first[size_t(i)]);
+    }
+    // The cheapest of them, the entries after the last kept one left out too, over count entries.
+    Reading best(int count, int from) const
+    {
+        Reading r;
+        for (int j = from; j < count; ++j) {
+            const int64_t c = cost[size_t(j)] + int64_t(MDF4_LogJudge::kLeaveOutCost) * (count - 1);
+            if (cost[size_t(j)] < kNone && c < r.cost)
+                r = {c, kept[size_t(j)], first[size_t(j)]};
+        }
+        return r;
+    }
 };
 
 } // namespace
 
 MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const uint32_t* raws, int count,
-                                               bool lastLook)
+                                              bool lastLook)
 {
     count = std::min(count, kWindow + 1);
     const int followers = count - 1;
     if (followers == 0 && !situation.known)
         return {}; // the log's only entry: nothing tells against it
-    // kept[j]: the cheapest reading with the judged entry and entry j kept, j the last kept so far; left[j]: the same
-    // with the judged entry left out. The entries between two kept ones are left out.
-    std::array<Reading, kWindow + 1> kept{};
-    std::array<Reading, kWindow + 1> left{};
-    const auto begin = [&](int j) {
-        return (situation.known ? stepCost(situation.now, raws[j]) : 0) + kLeaveOutCost * uint64_t(j);
+    const auto begin = [&](int j) -> int64_t {
+        return situation.known ? int64_t(stepCost(situation.now, raws[j])) : 0;
     };
-    Reading bestKept;
-    Reading bestLeft{kLeaveOutCost * uint64_t(count), 0, 0}; // every entry left out
-    for (int j = 0; j < count; ++j) {
-        if (j == 0)
-            kept[0] = {begin(0), 0, 0};
-        else
-            left[j] = {begin(j), 1, j};
+    constexpr int64_t kLeave = int64_t(kLeaveOutCost);
+    Readings kept;
+    Readings left;
+    kept.set(0, -1, begin(0));
+    left.cost[0] = Readings::kNone;
+    for (int j = 1; j < count; ++j) {
+        int64_t bestK = Readings::kNone;
+        int64_t bestL = Readings::kNone;
+        int fromK = 0;
+        int fromL = 0;
+        const uint32_t raw = raws[j];
         for (int i = 0; i < j; ++i) {
-            const uint64_t step = stepCost(raws[i], raws[j]) + kLeaveOutCost * uint64_t(j - i - 1);
-            if (kept[i].exists() && kept[i].cost + step < kept[j].cost)
-                kept[j] = kept[i].to(j, step);
-            if (left[i].exists() && left[i].cost + step < left[j].cost)
-                left[j] = left[i].to(j, step);
+            const int64_t step = int64_t(stepCost(raws[i], raw));
+            const int64_t k = kept.cost[size_t(i)] + step;
+            const int64_t l = left.cost[size_t(i)] + step;
+            if (k < bestK) {
+                bestK = k;
+                fromK = i;
+            }
+            if (l < bestL) {
+                bestL = l;
+                fromL = i;
+            }
         }
-        // The entries after j left out.
-        const uint64_t rest = kLeaveOutCost * uint64_t(count - 1 - j);
-        if (kept[j].exists() && kept[j].cost + rest < bestKept.cost)
-            bestKept = {kept[j].cost + rest, kept[j].kept, kept[j].first};
-        if (left[j].exists() && left[j].cost + rest < bestLeft.cost)
-            bestLeft = {left[j].cost + rest, left[j].kept, left[j].first};
+        kept.set(j, fromK, bestK - kLeave);
+        const int64_t fresh = begin(j); // the entries before j left out, the judged one too
+        if (bestL - kLeave < fresh)
+            left.set(j, fromL, bestL - kLeave);
+        else
+            left.set(j, -1, fresh);
     }
+    Reading bestKept = kept.best(count, 0);
+    Reading bestLeft = left.best(count, 1);
+    if (kLeave * count <= bestLeft.cost)
+        bestLeft = {kLeave * count, 0, 0}; // every entry left out
 
     Judgement judgement;
     bool take = false;
@@ -102,7 +139,11 @@ MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const 
             judgement.beforeSilence = take;
         }
     } else {
-        const bool confirmed = (bestKept.first && near(raws[0], raws[bestKept.first])) || situation.keepsPace;
+        // Confirmed by the line it begins (the cheapest reading with it goes on within the jitter of it among the
+        // next few entries, past a few damaged ones), or by the log's pace.
+        const int f = bestKept.first;
+        const bool confirmed = (f && f <= kConfirmedWithin && near(raws[0], raws[f])) || situation.keepsPace;
+        judgement.confirmed = confirmed;
         // With nothing after it, only the log's pace can confirm it.
         take = followers == 0 ? confirmed
                               : bestKept.cost <= bestLeft.cost || (2 * bestLeft.kept <= followers && confirmed);

@@ -63,17 +63,19 @@ public:
         m_jump = next - raw;
         m_jumpedTo = m_now;
     }
-    // Moves the log's time forward to raw (a jump that the entries after it confirmed): by the distance from the
+    // Moves the log's time forward to raw (a jump that the entries after it agree with): by the distance from the
     // log's time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
-    void jump(uint32_t raw)
+    // The log goes on in such steps (keepsPace) only when an entry after it, or the pace itself, confirmed the jump.
+    void jump(uint32_t raw, bool confirmed)
     {
-        m_jump = raw - uint32_t(m_now);
-        moveTo(m_now + m_jump);
+        const uint32_t d = raw - uint32_t(m_now);
+        moveTo(m_now + d);
+        m_jump = confirmed ? d : 0;
         m_jumpedTo = m_now;
     }
-    // Whether a far step forward to raw is what the log has been doing: its time reached where it is by a jump
-    // forward (and moved no further than the jitter since), and raw lies at most twice that far ahead. A log of
-    // one entry every few minutes goes on so; a damaged timestamp in a log of close entries does not.
+    // Whether a far step forward to raw is what the log has been doing: its time reached where it is by a confirmed
+    // jump forward (and moved no further than the jitter since), and raw lies at most twice that far ahead. A log
+    // of one entry every few minutes goes on so; a damaged timestamp in a log of close entries does not.
     bool keepsPace(uint32_t raw) const
     {
         const uint32_t d = raw - uint32_t(m_now);
@@ -123,9 +125,9 @@ private:
 // fast, goes forward in many small jumps: each costs less than leaving its entry out.
 //
 // The entry judged is taken unless the reading without it is cheaper and either keeps most of the entries after it
-// or the entry is unconfirmed: no entry after it, in the cheapest reading with it, lies within the jitter of it,
-// and the log has not been going on in such steps (MDF4_LogTime::keepsPace). The log's last entry is taken only
-// when it is confirmed. The log's first entry has no time
+// or the entry is unconfirmed: the cheapest reading with it does not go on within the jitter of it among the next
+// kConfirmedWithin entries, and the log has not been going on in such steps (MDF4_LogTime::keepsPace). The log's
+// last entry is taken only when it is confirmed. The log's first entry has no time
 // before it: it is taken when the entries after it follow it (the cheapest reading of those lies within the jitter
 // of it at its start), or when it begins the log and a run of entries close to each other that ends with a forward
 // jump of less than half a wrap, where that reading begins (a start, then a silence of the whole log); otherwise it
@@ -138,6 +140,8 @@ namespace MDF4_LogJudge {
 // Timed entries after the one judged at the first look, and at most.
 constexpr int kFirstLook = 16;
 constexpr int kWindow = 127;
+// Entries after the one judged among which one within the jitter of it confirms it.
+constexpr int kConfirmedWithin = 4;
 // The costs of a reading, against leaving an entry out.
 constexpr uint64_t kLeaveOutCost = 1000;
 constexpr uint64_t kJumpCost = 600;
@@ -156,6 +160,8 @@ enum class Verdict { Take, LeaveOut, LookFurther };
 
 struct Judgement {
     Verdict verdict = Verdict::Take;
+    // An entry after it lies within the jitter of it, or the log's pace confirms it.
+    bool confirmed = false;
     // The log's first entry is taken alone before a silence of the whole log that raws[1] ends.
     bool beforeSilence = false;
 };

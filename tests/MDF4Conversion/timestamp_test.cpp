@@ -234,8 +234,10 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
          {0, 1, 2},
          1},
-        {"the last entry far after the others, which nothing after it confirms", {1000, 2000, 2000 + 30 * kMin},
-         {1000, 2000}, {0, 1}},
+        {"the last entry far after the others, which nothing after it confirms",
+         {1000, 2000, 2000 + 30 * kMin},
+         {1000, 2000},
+         {0, 1}},
         {"a silence across the wrap",
          {0xF0000000u, 0x10, 0x20},
          {0xF0000000u, kWrap + 0x10, kWrap + 0x20},
@@ -342,8 +344,8 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_EQ(time.place(0x10), 0x10u);
     EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
     for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
-        time.jump(uint32_t(t));
-    time.jump(0xFFFFFF00u);
+        time.jump(uint32_t(t), false);
+    time.jump(0xFFFFFF00u, false);
     ASSERT_TRUE(time.stepNear(0x10)); // the wrap
     EXPECT_EQ(time.now(), kWrap + 0x10);
     EXPECT_EQ(time.first(), 0x10u);
@@ -354,8 +356,28 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_FALSE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter - 1));
     EXPECT_TRUE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter));
     EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
-    time.jump(0x5);
+    time.jump(0x5, false);
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
+}
+
+// A log of one entry every few minutes goes on in such steps: a far step at most twice the last confirmed jump,
+// with the log's time not moved on since, keeps its pace; an unconfirmed jump sets no pace.
+TEST(LogTime, KeepsThePaceOfConfirmedJumps)
+{
+    constexpr uint32_t kMin = 60000000;
+    MDF4_LogTime time;
+    time.startBeforeSilence(1000, 1000 + 5 * kMin);
+    EXPECT_TRUE(time.keepsPace(1000 + 5 * kMin));
+    EXPECT_TRUE(time.keepsPace(1000 + 10 * kMin));
+    EXPECT_FALSE(time.keepsPace(1000 + 10 * kMin + 1));
+    time.jump(1000 + 5 * kMin, true);
+    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin));
+    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + MDF4_LogTime::kMaxJitter));
+    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin)) << "moved on within the jitter";
+    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + 2 * MDF4_LogTime::kMaxJitter));
+    EXPECT_FALSE(time.keepsPace(1000 + 12 * kMin)) << "moved on further";
+    time.jump(1000 + 20 * kMin, false);
+    EXPECT_FALSE(time.keepsPace(1000 + 25 * kMin)) << "an unconfirmed jump";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------
