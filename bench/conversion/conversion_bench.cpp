@@ -7,7 +7,8 @@
 //   BM_WriteMDF4/<g>    the MDF4 writer over 64 MB of temporary records in g groups, in MB/s of records
 //   BM_LogTime/<shape>  2 million timed entries through the group list, whose log's time judges the far ones, in
 //                       entries per second: 0 clean, 1 with 0.1 % of them damaged alone, 2 with a burst of 64
-//                       damaged ones every 10,000, 3 every timestamp random, 4 one entry every 5 minutes
+//                       damaged ones (one bit flipped) every 10,000, 3 every timestamp random, 4 one entry every
+//                       5 minutes
 //
 // Files go to the system's temporary folder and are removed afterwards.
 #include "conversion_bench_util.h"
@@ -290,7 +291,7 @@ void BM_LogTime(benchmark::State& state)
     for (uint64_t n = 0; n < kEntries; ++n) {
         uint32_t t = shape == 4 ? uint32_t(n * 300000000ull) : uint32_t(n * 1000);
         if ((shape == 1 && rng() % 1000 == 0) || (shape == 2 && n % 10000 < 64 && n >= 10000))
-            t ^= 1u << (29 + n % 3);
+            t ^= 1u << (29 + (n / 10000) % 3);
         stamps[size_t(n)] = shape == 3 ? uint32_t(rng()) : t;
     }
     uint64_t left = 0;
