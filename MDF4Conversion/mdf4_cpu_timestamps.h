@@ -117,25 +117,28 @@ private:
 // - for every step from one kept entry to the next, its length on the clock either way (kLengthCost per
 //   kLengthUnit); a far step (beyond the jitter) also kJumpCost, and a far step back (or forward by more than half
 //   a wrap of the counter) also kReturnCost.
-// A burst of damaged timestamps whose following entries come back to the time before it has a step back in it
-// however it lies, so it is left out up to about 70 entries; a damaged entry that lies in order between good ones
-// costs its length on the clock twice. A real silence costs its length; one of more than half a wrap, and a restart
-// of the clock, cost a return, which the entries after it confirm: a real jump costs as much whether its first entry
-// is kept or not, since the entries after it stay with it. A log of one entry every few minutes, or whose clock runs
-// fast, goes forward in many small jumps: each costs less than leaving its entry out.
+// A burst of damaged timestamps whose following entries come back to the time before it has a far step back in it
+// however it lies: kept, it costs more than leaving out some 70 entries. A damaged entry in order between good ones
+// costs its length on the clock twice, more than leaving it out. A real jump costs as much whether its first entry
+// is kept or not, since the entries after it stay with it; a silence of more than half a wrap and a restart of the
+// clock cost a return, which the entries after it confirm (below). A log of one entry every few minutes, or whose
+// clock runs fast, goes forward in many small jumps, each of which costs less than leaving its entry out.
 //
 // The entry judged is taken unless the reading without it is cheaper and either keeps most of the entries after it
-// or the entry is unconfirmed: the cheapest reading with it does not go on within the jitter of it among the next
-// kConfirmedWithin entries, and the log has not been going on in such steps (MDF4_LogTime::keepsPace). The log's
-// last entry is taken only when it is confirmed. The log's first entry has no time
-// before it: it is taken when the entries after it follow it (the cheapest reading of those lies within the jitter
-// of it at its start), or when it begins the log and a run of entries close to each other that ends with a forward
-// jump of less than half a wrap, where that reading begins (a start, then a silence of the whole log); otherwise it
-// is left out.
+// (the log came back) or the entry is unconfirmed: the cheapest reading with it does not go on within the jitter of
+// it among the next kConfirmedWithin entries, and the log has not been going on in such steps
+// (MDF4_LogTime::keepsPace). With no entry after it, it is taken only when confirmed.
+//
+// The log's first entry has no time before it. It is taken when the entries after it follow it (the cheapest reading
+// of those begins within the jitter of it); when it begins the log with a run of entries close to each other that
+// ends in a forward jump of less than half a wrap to where that reading begins (a start, then a silence of the whole
+// log); or when no two entries after it lie close to each other (a log of one entry every so often) and the next
+// lies ahead of it. Otherwise it is left out.
 //
 // A first look takes kFirstLook entries after it; what it leaves out is left out. What it would take is looked at
-// again with up to kWindow entries after it: a burst of damaged entries that agree with each other confirms itself,
-// and one of random values costs little to keep, until the entries after it come back.
+// again with up to kWindow entries after it, so that a burst of up to kWindow / 2 damaged entries (which confirms
+// itself when its entries agree with each other, and costs little to keep when they are random values that lie just
+// ahead) is seen to be followed by entries that come back.
 namespace MDF4_LogJudge {
 // Timed entries after the one judged at the first look, and at most.
 constexpr int kFirstLook = 16;
@@ -160,7 +163,7 @@ enum class Verdict { Take, LeaveOut, LookFurther };
 
 struct Judgement {
     Verdict verdict = Verdict::Take;
-    // An entry after it lies within the jitter of it, or the log's pace confirms it.
+    // An entry soon after it lies within the jitter of it, or the log's pace confirms it.
     bool confirmed = false;
     // The log's first entry is taken alone before a silence of the whole log that raws[1] ends.
     bool beforeSilence = false;

@@ -104,6 +104,16 @@ void randomBurst(Shape& s, size_t n, size_t count, std::mt19937& rng)
         randomAt(s, i, rng);
 }
 
+// A and B every period for count periods (with cyclic CPU timestamps when cpu), the entries from the n-th of the
+// whole log on with flip, length of them.
+Shape withBurst(uint64_t period, int count, bool cpu, size_t n, size_t length, uint32_t flip)
+{
+    Shape s;
+    addRun(s, 0, period, count, cpu);
+    burst(s, n, length, flip);
+    return s;
+}
+
 // How far the log's time moves when the logger's clock restarts at true time `at` with the raw timestamp
 // `restart`: the log cannot tell a restart from a silence of the whole log, so its time goes on from there.
 uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
@@ -217,27 +227,9 @@ const ShapeCase kShapes[] = {
          return s;
      }},
     // ---- bursts of damaged entries, damage at the start and the end, a restart followed by damage
-    {"a burst of 9 entries with bit 30 flipped, at 1 Hz",
-     [] {
-         Shape s;
-         addRun(s, 0, kSecond, 90, false);
-         burst(s, 90, 9, bit(30));
-         return s;
-     }},
-    {"a burst of 12 entries with bit 29 flipped",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 600, false);
-         burst(s, 500, 12, bit(29));
-         return s;
-     }},
-    {"a burst of 20 entries with bit 31 flipped",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 600, true);
-         burst(s, 700, 20, bit(31));
-         return s;
-     }},
+    {"a burst of 9 entries with bit 30 flipped, at 1 Hz", [] { return withBurst(kSecond, 90, false, 90, 9, bit(30)); }},
+    {"a burst of 12 entries with bit 29 flipped", [] { return withBurst(100000, 600, false, 500, 12, bit(29)); }},
+    {"a burst of 20 entries with bit 31 flipped", [] { return withBurst(100000, 600, true, 700, 20, bit(31)); }},
     {"4 bursts of 12 random values in 30 minutes at 1 Hz",
      [] {
          Shape s;
@@ -257,13 +249,7 @@ const ShapeCase kShapes[] = {
              randomBurst(s, 500 + 1000 * b, lengths[b], rng);
          return s;
      }},
-    {"a burst of 64 entries with bit 30 flipped",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 600, false);
-         burst(s, 400, 64, bit(30));
-         return s;
-     }},
+    {"a burst of 64 entries with bit 30 flipped", [] { return withBurst(100000, 600, false, 400, 64, bit(30)); }},
     {"a burst of 64 random values",
      [] {
          Shape s;
@@ -272,13 +258,7 @@ const ShapeCase kShapes[] = {
          randomBurst(s, 400, 64, rng);
          return s;
      }},
-    {"the first 5 entries with bit 31 flipped",
-     [] {
-         Shape s;
-         addRun(s, 0, kSecond, 90, false);
-         burst(s, 0, 5, bit(31));
-         return s;
-     }},
+    {"the first 5 entries with bit 31 flipped", [] { return withBurst(kSecond, 90, false, 0, 5, bit(31)); }},
     {"the first 4 entries random",
      [] {
          Shape s;
