@@ -85,45 +85,65 @@ void MDF4_ChannelGroupList::release(bool atEnd)
             popHeld();
             continue;
         }
-        if (!atEnd && m_heldTimed <= size_t(MDF4_LogJudge::kWindow) && m_heldEnd - m_heldBegin < kMaxHeld)
+        // A first look at kFirstLook timed entries after it, and where it asks for one, a further look at kWindow;
+        // fewer when the log ends or the held entries fill up. The entries looked at stay held meanwhile.
+        const bool full = atEnd || m_heldEnd - m_heldBegin >= kMaxHeld;
+        const int followers = m_lookFurther ? MDF4_LogJudge::kWindow : MDF4_LogJudge::kFirstLook;
+        if (!full && m_heldTimed <= size_t(followers))
             return;
-        judgeFirstHeld();
-        popHeld();
+        if (judgeFirstHeld(full || m_lookFurther))
+            popHeld();
     }
     m_steady = m_logTime->known();
 }
 
-void MDF4_ChannelGroupList::judgeFirstHeld()
+bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
 {
     const StdLogEntry& entry = m_held[m_heldBegin];
     std::array<uint32_t, MDF4_LogJudge::kWindow + 1> raws{};
+    // The first look takes no more than its entries, however many are held (after a further look, most are).
+    const int most = lastLook ? MDF4_LogJudge::kWindow + 1 : MDF4_LogJudge::kFirstLook + 1;
     int count = 0;
-    for (size_t i = m_heldBegin; i < m_heldEnd && count < int(raws.size()); ++i) {
+    for (size_t i = m_heldBegin; i < m_heldEnd && count < most; ++i) {
         if (m_held[i].timed)
             raws[size_t(count++)] = m_held[i].timestamp;
     }
-    const bool known = m_logTime->known();
-    if (!MDF4_LogJudge::take(known, uint32_t(m_logTime->now()), raws.data(), count)) {
-        leaveOut(entry);
-        return;
+    MDF4_LogJudge::Situation situation;
+    situation.known = m_logTime->known();
+    situation.now = uint32_t(m_logTime->now());
+    situation.logsFirst = !situation.known && !m_startLeftOut;
+    situation.keepsPace = situation.known && m_logTime->keepsPace(entry.timestamp);
+    const MDF4_LogJudge::Judgement judgement = MDF4_LogJudge::judge(situation, raws.data(), count, lastLook);
+    const MDF4_LogJudge::Verdict verdict = judgement.verdict;
+    if (verdict == MDF4_LogJudge::Verdict::LookFurther) {
+        m_lookFurther = true;
+        return false;
     }
-    if (!known) {
-        m_logTime->start(entry.timestamp);
+    m_lookFurther = false;
+    if (verdict == MDF4_LogJudge::Verdict::LeaveOut) {
+        m_startLeftOut = m_startLeftOut || !situation.known;
+        leaveOut(entry);
+        return true;
+    }
+    if (!situation.known) {
+        if (judgement.beforeSilence)
+            m_logTime->startBeforeSilence(entry.timestamp, raws[1]);
+        else
+            m_logTime->start(entry.timestamp);
     } else {
-        // A silence of the whole log, a restart of the logger's clock and a damaged timestamp with nothing after it
-        // look alike here: the user is told where the log's time moved, and how far, to check it.
+        // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after
+        // it agree with look alike here: the user is told where the log's time moved, and how far, to check it.
         const uint32_t ahead = entry.timestamp - uint32_t(m_logTime->now());
-        if (ahead > MDF4_LogTime::kSaidJump) {
-            m_context->reportWarning(
-                toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
-                                      "log, a restart of the logger's clock or a damaged timestamp, which the log "
-                                      "cannot tell apart): please check the records from there on.")
-                           .arg(QString::number(double(ahead) / 1e6, 'f', 6))
-                           .arg(QString::number(double(m_logTime->now() - m_logTime->first()) / 1e6, 'f', 6))));
-        }
-        m_logTime->jump(entry.timestamp);
+        m_context->reportWarning(
+            toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
+                                  "log, a restart of the logger's clock or a damaged timestamp, which the log "
+                                  "cannot tell apart): please check the records from there on.")
+                       .arg(QString::number(double(ahead) / 1e6, 'f', 6))
+                       .arg(QString::number(double(m_logTime->now() - m_logTime->first()) / 1e6, 'f', 6))));
+        m_logTime->jump(entry.timestamp, judgement.confirmed);
     }
     dispatchCounted(entry);
+    return true;
 }
 
 void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)

@@ -4,9 +4,9 @@
 // dispatchLogEntry offers an entry to the cyclic CPU-timestamp group, then to the groups that can take it, in
 // list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); from one
 // whose timestamp lies far from it on, the entries are held back, in order, until enough timed entries after it
-// show (MDF4_LogJudge) whether the log's time jumped (the entry is then dispatched, and a jump of more than
-// MDF4_LogTime::kSaidJump is said) or its timestamp is damaged (it is left out and counted for the groups that
-// would have taken it, which finishLog reports). The log's first timed entry is held back so too. Which groups can take
+// show (MDF4_LogJudge) whether the log's time jumped (the entry is then dispatched, and the jump is said) or its
+// timestamp is damaged (it is left out and counted for the groups that would have taken it, which finishLog
+// reports). The log's first timed entry is held back so too. Which groups can take
 // an entry comes from their routes (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN
 // identifier, so that a CAN frame meets only the groups of its message instead of every group of the log; the result is
 // the same as offering every entry to every group.
@@ -87,8 +87,9 @@ private:
     // Dispatches the held entries that can go: those that the log's time takes, and each one it does not take
     // once enough timed entries after it are held (or at the end of the log, atEnd) to judge it.
     void release(bool atEnd);
-    // Takes or leaves out the first held entry, which the log's time did not take.
-    void judgeFirstHeld();
+    // Takes or leaves out the first held entry, which the log's time did not take: true; false when the judge asks
+    // for a further look (never on the last look).
+    bool judgeFirstHeld(bool lastLook);
     void popHeld();
     // The entry is left out: each group that would have taken it counts it.
     void leaveOut(const StdLogEntry& entry);
@@ -106,6 +107,8 @@ private:
     size_t m_heldEnd = 0;
     size_t m_heldTimed = 0; // timed entries among them
     bool m_steady = false;  // the log's time is known and no entry is held back
+    bool m_lookFurther = false;  // the first held entry waits for the judge's further look
+    bool m_startLeftOut = false; // an entry was left out before the log's time was known
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;
     int m_compressionThreads = 1;

@@ -10,56 +10,149 @@
 
 namespace {
 
-// What the log's time costs from the timestamp from to raw: the time it moves forward, nothing for a step back
-// within the jitter.
+// What a step of the log's time from the timestamp from to raw costs (MDF4_LogJudge): its length on the clock, either
+// way; a far step also a jump, and one that goes back (or forward by more than half a wrap) a return.
 uint64_t stepCost(uint32_t from, uint32_t raw)
 {
     const uint32_t d = raw - from;
-    return d >= uint32_t(0) - MDF4_LogTime::kMaxJitter ? 0 : d;
+    const uint32_t length = std::min(d, uint32_t(0) - d);
+    // kLengthCost * length / kLengthUnit, without a division: the judge asks this for every pair of entries.
+    constexpr uint64_t kScale = (MDF4_LogJudge::kLengthCost << 32) / MDF4_LogJudge::kLengthUnit;
+    uint64_t cost = (kScale * length) >> 32;
+    if (length > MDF4_LogTime::kMaxJitter)
+        cost += MDF4_LogJudge::kJumpCost + (d >= 0x80000000u ? MDF4_LogJudge::kReturnCost : 0);
+    return cost;
 }
+
+// Whether b lies ahead of a by less than half a wrap of the counter.
+bool forward(uint32_t a, uint32_t b)
+{
+    return uint32_t(b - a) < 0x80000000u;
+}
+
+// The cheapest reading found so far: its cost, the entries after the judged one it keeps, and the first of those
+// (0: none).
+struct Reading {
+    int64_t cost = INT64_MAX;
+    int kept = 0;
+    int first = 0;
+};
+
+// The cheapest readings that end with entry j kept, for every j: with the judged entry kept and left out. Costs are
+// held less kLeaveOutCost * j, so that the entries left out between two kept ones cost nothing in the inner loop,
+// which runs for every pair of entries.
+struct Readings {
+    static constexpr int64_t kNone = INT64_MAX / 4;
+    std::array<int64_t, MDF4_LogJudge::kWindow + 1> cost;
+    std::array<int16_t, MDF4_LogJudge::kWindow + 1> kept;
+    std::array<int16_t, MDF4_LogJudge::kWindow + 1> first;
+
+    // Entry j, reached from entry i (or begun at, i < 0) at the given cost.
+    void set(int j, int i, int64_t c)
+    {
+        cost[size_t(j)] = c;
+        kept[size_t(j)] = int16_t(i < 0 ? (j > 0) : kept[size_t(i)] + 1);
+        first[size_t(j)] = int16_t(i < 0 || first[size_t(i)] == 0 ? j : first[size_t(i)]);
+    }
+    // The cheapest of them, the entries after the last kept one left out too, over count entries.
+    Reading best(int count, int from) const
+    {
+        Reading r;
+        for (int j = from; j < count; ++j) {
+            const int64_t c = cost[size_t(j)] + int64_t(MDF4_LogJudge::kLeaveOutCost) * (count - 1);
+            if (cost[size_t(j)] < kNone && c < r.cost)
+                r = {c, kept[size_t(j)], first[size_t(j)]};
+        }
+        return r;
+    }
+};
 
 } // namespace
 
-bool MDF4_LogJudge::take(bool known, uint32_t from, const uint32_t* raws, int count)
+MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const uint32_t* raws, int count,
+                                              bool lastLook)
 {
     count = std::min(count, kWindow + 1);
-    if (count < 2 || (!known && count - 1 < kFirstEntryJudges))
-        return true;
-    // The cheapest way through the entries that ends with entry j taken: with the judged entry taken (kept) and
-    // left out (left, with the number of entries after it that it takes), the entries between two taken ones left
-    // out.
-    constexpr uint64_t kNone = UINT64_MAX;
-    std::array<uint64_t, kWindow + 1> kept{};
-    std::array<uint64_t, kWindow + 1> left{};
-    std::array<int, kWindow + 1> leftTakes{};
-    const auto begin = [&](int j) { return (known ? stepCost(from, raws[j]) : 0) + kLeaveOutCost * uint64_t(j); };
-    uint64_t bestKept = kNone;
-    uint64_t bestLeft = kNone;
-    int bestLeftTakes = 0;
-    for (int j = 0; j < count; ++j) {
-        kept[j] = j == 0 ? begin(0) : kNone;
-        left[j] = j == 0 ? kNone : begin(j);
-        leftTakes[j] = 1;
+    const int followers = count - 1;
+    if (followers == 0 && !situation.known)
+        return {}; // the log's only entry: nothing tells against it
+    const auto begin = [&](int j) -> int64_t {
+        return situation.known ? int64_t(stepCost(situation.now, raws[j])) : 0;
+    };
+    constexpr int64_t kLeave = int64_t(kLeaveOutCost);
+    Readings kept;
+    Readings left;
+    kept.set(0, -1, begin(0));
+    left.cost[0] = Readings::kNone;
+    for (int j = 1; j < count; ++j) {
+        int64_t bestK = Readings::kNone;
+        int64_t bestL = Readings::kNone;
+        int fromK = 0;
+        int fromL = 0;
+        const uint32_t raw = raws[j];
         for (int i = 0; i < j; ++i) {
-            const uint64_t step = stepCost(raws[i], raws[j]) + kLeaveOutCost * uint64_t(j - i - 1);
-            if (kept[i] != kNone)
-                kept[j] = std::min(kept[j], kept[i] + step);
-            if (left[i] != kNone && left[i] + step < left[j]) {
-                left[j] = left[i] + step;
-                leftTakes[j] = leftTakes[i] + 1;
+            const int64_t step = int64_t(stepCost(raws[i], raw));
+            const int64_t k = kept.cost[size_t(i)] + step;
+            const int64_t l = left.cost[size_t(i)] + step;
+            if (k < bestK) {
+                bestK = k;
+                fromK = i;
+            }
+            if (l < bestL) {
+                bestL = l;
+                fromL = i;
             }
         }
-        // The entries after j left out.
-        const uint64_t rest = kLeaveOutCost * uint64_t(count - 1 - j);
-        if (kept[j] != kNone)
-            bestKept = std::min(bestKept, kept[j] + rest);
-        if (left[j] != kNone && left[j] + rest < bestLeft) {
-            bestLeft = left[j] + rest;
-            bestLeftTakes = leftTakes[j];
-        }
+        kept.set(j, fromK, bestK - kLeave);
+        const int64_t fresh = begin(j); // the entries before j left out, the judged one too
+        if (bestL - kLeave < fresh)
+            left.set(j, fromL, bestL - kLeave);
+        else
+            left.set(j, -1, fresh);
     }
-    // Left out only when that is cheaper and most of the entries after it agree with each other without it.
-    return bestKept <= bestLeft || 2 * bestLeftTakes <= count - 1;
+    Reading bestKept = kept.best(count, 0);
+    Reading bestLeft = left.best(count, 1);
+    if (kLeave * count <= bestLeft.cost)
+        bestLeft = {kLeave * count, 0, 0}; // every entry left out
+
+    Judgement judgement;
+    bool take = false;
+    if (!situation.known) {
+        // The log's first entry: the entries after it decide, read without it.
+        const int f = bestLeft.first;
+        take = f == 0 || near(raws[0], raws[f]);
+        if (!take && situation.logsFirst) {
+            // The log's start, then a silence.
+            int run = 1;
+            while (run < f && near(raws[run - 1], raws[run]))
+                ++run;
+            take = run == f && forward(raws[f - 1], raws[f]);
+            judgement.beforeSilence = take && f == 1;
+        }
+        if (!take) {
+            // A log of one entry every so often: no two entries after it lie close to each other, so none tells a
+            // time line from its own; the entry is taken when the next lies ahead of it.
+            bool sparse = true;
+            for (int j = 2; j < count && sparse; ++j)
+                sparse = !near(raws[j - 1], raws[j]);
+            take = sparse && forward(raws[0], raws[1]) && !near(raws[0], raws[1]);
+            judgement.beforeSilence = take;
+        }
+    } else {
+        // Confirmed by the line it begins (the cheapest reading with it goes on within the jitter of it among the
+        // next few entries, past a few damaged ones), or by the log's pace.
+        const int f = bestKept.first;
+        const bool confirmed = (f && f <= kConfirmedWithin && near(raws[0], raws[f])) || situation.keepsPace;
+        judgement.confirmed = confirmed;
+        // With nothing after it, only the log's pace can confirm it.
+        take = followers == 0 ? confirmed
+                              : bestKept.cost <= bestLeft.cost || (2 * bestLeft.kept <= followers && confirmed);
+    }
+    if (!take)
+        judgement.verdict = Verdict::LeaveOut;
+    else if (!lastLook)
+        judgement.verdict = Verdict::LookFurther;
+    return judgement;
 }
 
 Interface_Data_CPU_Timestamps::Interface_Data_CPU_Timestamps(uint8_t type, uint8_t nr)

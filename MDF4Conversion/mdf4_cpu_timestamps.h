@@ -27,11 +27,9 @@
 // it back and judges it by the entries after it (MDF4_LogJudge). Used in the conversion worker's thread only.
 class MDF4_LogTime {
 public:
-    // A jump of the whole log further than 4.5 minutes is said when it is taken.
-    static constexpr uint32_t kSaidJump = 270000000;
     // About 16.8 s: how far entries of a log lie behind the latest one at most (the logger writes them in the order
     // it takes them, and never goes back further), and how far the log moves ahead from one entry to the next
-    // without its entries after it being asked.
+    // without its entries after it being asked. Every step further than this that the log's time takes is said.
     static constexpr uint32_t kMaxJitter = 0x01000000;
 
     bool known() const { return m_known; }
@@ -57,9 +55,33 @@ public:
         m_first = raw;
         moveTo(raw);
     }
-    // Moves the log's time forward to raw (a jump that the entries after it confirmed): by the distance from the
+    // The log's first timestamp, alone before a silence of the whole log that ends with next: the log goes on in
+    // such steps so far (keepsPace).
+    void startBeforeSilence(uint32_t raw, uint32_t next)
+    {
+        start(raw);
+        m_jump = next - raw;
+        m_jumpedTo = m_now;
+    }
+    // Moves the log's time forward to raw (a jump that the entries after it agree with): by the distance from the
     // log's time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
-    void jump(uint32_t raw) { moveTo(m_now + uint32_t(raw - uint32_t(m_now))); }
+    // The log goes on in such steps (keepsPace) only when an entry after it, or the pace itself, confirmed the jump.
+    void jump(uint32_t raw, bool confirmed)
+    {
+        const uint32_t d = raw - uint32_t(m_now);
+        moveTo(m_now + d);
+        m_jump = confirmed ? d : 0;
+        m_jumpedTo = m_now;
+    }
+    // Whether a far step forward to raw is what the log has been doing: its time reached where it is by a confirmed
+    // jump forward (and moved no further than the jitter since), and raw lies at most twice that far ahead. A log
+    // of one entry every few minutes goes on so; a damaged timestamp in a log of close entries does not.
+    bool keepsPace(uint32_t raw) const
+    {
+        const uint32_t d = raw - uint32_t(m_now);
+        return m_jump != 0 && m_jump < 0x80000000u && m_now - m_jumpedTo <= kMaxJitter && d < 0x80000000u
+               && d <= 2 * uint64_t(m_jump);
+    }
     // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
     // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
     uint64_t place(uint32_t raw) const
@@ -84,28 +106,78 @@ private:
     uint64_t m_now = 0;
     uint64_t m_first = 0;
     uint64_t m_from = 0 - kLimit;
+    uint32_t m_jump = 0;     // the last jump forward of the log's time (0: none yet)
+    uint64_t m_jumpedTo = 0; // and where it went
 };
 
-// Whether a timestamp that the log's time did not take is to be taken, judged by the timed entries after it: the
-// log's time moves forward as little as it can. An entry taken costs the time the log moves forward to reach it
-// (a step back within kMaxJitter costs nothing, a larger one is a jump forward of 2^32 minus the step), an entry
-// left out costs kLeaveOutCost. A damaged timestamp that does not fall between its neighbours costs a whole wrap
-// of the counter when it is taken, so it (or a burst of up to kWindow / 2 of them) is left out; a real jump
-// of the whole log costs as much whether its first entry is taken or not, since the entries after it stay with it,
-// so it is taken. An entry is left out only when most of the entries after it agree with each other without it;
-// without entries after it, it is taken: nothing tells against it.
+// Whether a timestamp that the log's time did not take at once is to be taken, judged by the timed entries after it:
+// of the readings of the timestamps, the one that lets the most entries sit on a smooth time line wins. A reading
+// keeps some of the entries, in the log's order, and costs
+// - kLeaveOutCost for every entry left out;
+// - for every step from one kept entry to the next, its length on the clock either way (kLengthCost per
+//   kLengthUnit); a far step (beyond the jitter) also kJumpCost, and a far step back (or forward by more than half
+//   a wrap of the counter) also kReturnCost.
+// A burst of damaged timestamps whose following entries come back to the time before it has a far step back in it
+// however it lies: kept, it costs more than leaving out some 70 entries. A damaged entry in order between good ones
+// costs its length on the clock twice, more than leaving it out. A real jump costs as much whether its first entry
+// is kept or not, since the entries after it stay with it; a silence of more than half a wrap and a restart of the
+// clock cost a return, which the entries after it confirm (below). A log of one entry every few minutes, or whose
+// clock runs fast, goes forward in many small jumps, each of which costs less than leaving its entry out.
+//
+// The entry judged is taken unless the reading without it is cheaper and either keeps most of the entries after it
+// (the log came back) or the entry is unconfirmed: the cheapest reading with it does not go on within the jitter of
+// it among the next kConfirmedWithin entries, and the log has not been going on in such steps
+// (MDF4_LogTime::keepsPace). With no entry after it, it is taken only when confirmed.
+//
+// The log's first entry has no time before it. It is taken when the entries after it follow it (the cheapest reading
+// of those begins within the jitter of it); when it begins the log with a run of entries close to each other that
+// ends in a forward jump of less than half a wrap to where that reading begins (a start, then a silence of the whole
+// log); or when no two entries after it lie close to each other (a log of one entry every so often) and the next
+// lies ahead of it. Otherwise it is left out.
+//
+// A first look takes kFirstLook entries after it; what it leaves out is left out. What it would take is looked at
+// again with up to kWindow entries after it, so that a burst of up to kWindow / 2 damaged entries (which confirms
+// itself when its entries agree with each other, and costs little to keep when they are random values that lie just
+// ahead) is seen to be followed by entries that come back.
 namespace MDF4_LogJudge {
-// Timed entries after the one judged that are looked at.
-constexpr int kWindow = 16;
-// A little less than the wrap period divided by (kWindow / 2 + 1): about 8 minutes.
-constexpr uint64_t kLeaveOutCost = (1ull << 32) / (kWindow / 2 + 1);
-// The log's first timed entry is left out only when at least this many entries after it tell against it: a log
-// that starts with one entry and a silence cannot be told from a first entry with a damaged timestamp otherwise.
-constexpr int kFirstEntryJudges = kWindow / 2;
+// Timed entries after the one judged at the first look, and at most.
+constexpr int kFirstLook = 16;
+constexpr int kWindow = 127;
+// Entries after the one judged among which one within the jitter of it confirms it.
+constexpr int kConfirmedWithin = 4;
+// The costs of a reading, against leaving an entry out.
+constexpr uint64_t kLeaveOutCost = 1000;
+constexpr uint64_t kJumpCost = 600;
+constexpr uint64_t kReturnCost = 72 * kLeaveOutCost;
+constexpr uint64_t kLengthCost = 150;      // per kLengthUnit
+constexpr uint64_t kLengthUnit = 60000000; // µs: a minute on the clock
 
-// raws[0] is the entry judged, raws[1..count-1] the timed entries after it, in the log's order; from is the log's
-// time (low 32 bits) when known.
-bool take(bool known, uint32_t from, const uint32_t* raws, int count);
+struct Situation {
+    bool known = false;     // the log's time is known (else the entry judged would be its first)
+    uint32_t now = 0;       // the log's time (low 32 bits) when known
+    bool logsFirst = false; // unknown time, and no entry was left out before the one judged
+    bool keepsPace = false; // MDF4_LogTime::keepsPace of the entry judged
+};
+
+enum class Verdict { Take, LeaveOut, LookFurther };
+
+struct Judgement {
+    Verdict verdict = Verdict::Take;
+    // An entry soon after it lies within the jitter of it, or the log's pace confirms it.
+    bool confirmed = false;
+    // The log's first entry is taken alone before a silence of the whole log that raws[1] ends.
+    bool beforeSilence = false;
+};
+
+// raws[0] is the entry judged, raws[1..count-1] the timed entries after it, in the log's order. lastLook: there
+// are no more entries to look at (kWindow of them, or the log or what may be held ended); otherwise the verdict
+// may be LookFurther.
+Judgement judge(const Situation& situation, const uint32_t* raws, int count, bool lastLook);
+// Whether b lies within MDF4_LogTime::kMaxJitter of a, either way.
+inline bool near(uint32_t a, uint32_t b)
+{
+    return uint32_t(b - a + MDF4_LogTime::kMaxJitter) <= 2 * MDF4_LogTime::kMaxJitter;
+}
 } // namespace MDF4_LogJudge
 
 class Interface_Data_CPU_Timestamps : public virtual Interface_ExtractData {

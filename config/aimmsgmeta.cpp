@@ -1,5 +1,7 @@
 #include "aimmsgmeta.h"
 
+#include "streaming_frame.h"
+
 bool operator==(const AimMsgMeta& a, const AimMsgMeta& b)
 {
     return a.MsgId == b.MsgId && a.msgLength == b.msgLength && a.channelsInMsg == b.channelsInMsg
@@ -27,5 +29,6 @@ void readAimRow(QDataStream& s, AimMsgMeta& row)
     s >> row.MsgId >> row.msgLength >> row.channelsInMsg >> row.samplesInMsg;
     s >> row.sampleSizeInBytes >> row.gapBetweenChannelsInBytes;
     s >> firstSigned >> row.isMsbFirst >> row.isSigned;
-    s >> row.name >> row.unit;
+    recordframe::readText(s, row.name);
+    recordframe::readText(s, row.unit);
 }

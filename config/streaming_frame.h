@@ -14,8 +14,10 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
+#include <type_traits>
 #include <utility>
 
 namespace recordframe {
@@ -61,7 +63,40 @@ QDataStream& writeBlob(QDataStream& out, qint32 version, WriteFields&& writeFiel
     return out;
 }
 
-// Reads one record blob and hands its body to readFields(QDataStream& body, qint32 version).
+// A text (QString) or a byte array (QByteArray) read as QDataStream reads it, with one difference: a length that
+// claims more bytes than the stream's device has left is not taken at its word. QDataStream makes room for the
+// claimed bytes in steps of up to 2 MiB and reads into it until the bytes run out; here what is left is passed
+// over at once, with the same result: the value empty (null), the stream's status ReadPastEnd, the rest consumed.
+// A damaged length costs no memory so, however often it comes. Sequential devices (where more may yet arrive) and
+// streams of the oldest format are left to QDataStream.
+QDataStream& readText(QDataStream& in, QString& text);
+QDataStream& readBytes(QDataStream& in, QByteArray& bytes);
+
+// The fields of one record blob, as its reader gets them (readBlob): a data stream over the blob's body whose texts
+// and byte arrays are read with readText and readBytes; everything else as QDataStream reads it.
+class Fields : public QDataStream {
+public:
+    using QDataStream::QDataStream;
+
+    Fields& operator>>(QString& text)
+    {
+        recordframe::readText(*this, text);
+        return *this;
+    }
+    Fields& operator>>(QByteArray& bytes)
+    {
+        recordframe::readBytes(*this, bytes);
+        return *this;
+    }
+    template <typename T>
+    Fields& operator>>(T& value)
+    {
+        static_cast<QDataStream&>(*this) >> value;
+        return *this;
+    }
+};
+
+// Reads one record blob and hands its body to readFields(Fields& body, qint32 version).
 // The whole blob is consumed, however much of it readFields uses. A missing or cut blob gives an
 // empty body (the outer stream turns ReadPastEnd), so the version reads as 0 and every field as 0,
 // false or empty; readers test neither version nor status beyond what their record needs.
@@ -69,10 +104,10 @@ template <typename ReadFields>
 QDataStream& readBlob(QDataStream& in, ReadFields&& readFields)
 {
     QByteArray body;
-    in >> body;
+    readBytes(in, body);
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
-    QDataStream inner(&buffer);
+    Fields inner(&buffer);
     inner.setVersion(in.version());
     qint32 version = 0;
     inner >> version;
@@ -124,7 +159,10 @@ QDataStream& readList(QDataStream& in, QList<T>& list)
     in >> count;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         T item{};
-        in >> item;
+        if constexpr (std::is_same<T, QString>::value)
+            readText(in, item);
+        else
+            in >> item;
         if (in.status() != QDataStream::Ok) {
             list.clear();
             break;

@@ -210,7 +210,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_CFG& r)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_CFG& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         s >> r.ccp_version >> r.blob_version >> r.can_id_send >> r.can_id_recv >> r.station_address >> r.byte_order
             >> r.baudrate >> r.sample_point >> r.sample_rate >> r.btl_cycles >> r.sjw >> r.daq_mode >> r.consistency
             >> r.address_extension >> r.assign_strategy;

@@ -16,7 +16,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_COMPU_METHOD&
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_COMPU_METHOD& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> r.name >> r.long_identifier >> r.conversion_type >> r.unit;
         for (double& c : r.coeffs)
             s >> c;
@@ -39,7 +39,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_COMPU_TAB_PAI
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_COMPU_TAB_PAIR& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) { s >> r.in_value >> r.out_value; });
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) { s >> r.in_value >> r.out_value; });
 }
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_COMPU_TAB_PAIR*& r)
@@ -55,7 +55,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_COMPU_VTAB_PA
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_COMPU_VTAB_PAIR& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) { s >> r.value >> r.text; });
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) { s >> r.value >> r.text; });
 }
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_COMPU_VTAB_PAIR*& r)
@@ -76,7 +76,7 @@ QDataStream& writeTable(QDataStream& out, const Table& r)
 template <typename Table>
 QDataStream& readTable(QDataStream& in, Table& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> r.name >> r.long_identifier >> r.conversion_type >> r.number_value_pairs;
         // The rows are read into a list of their own and replace the old rows only once complete.
         decltype(r.pairs) rows;

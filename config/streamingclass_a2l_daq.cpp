@@ -16,7 +16,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_ODT_ELEMENT& 
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_ODT_ELEMENT& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         s >> r.element_number >> r.size >> r.address_extension >> r.address;
         recordframe::readList(s, r.names);
         if (version >= 2) {
@@ -82,7 +82,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_ODT& r)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_ODT& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> r.pid >> r.odt_number;
         recordframe::readPtrList(s, r.elements);
     });
@@ -234,7 +234,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_DAQ& r)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_DAQ& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         s >> r.name >> r.period_unit >> r.period_rate >> r.daq_number >> r.max_odt >> r.can_id >> r.event_channel
             >> r.first_pid;
         recordframe::readPtrList(s, r.odts);
@@ -274,7 +274,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_RASTER_EVENT&
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_RASTER_EVENT& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> r.name >> r.short_name >> r.channel >> r.period_unit >> r.period_rate;
     });
 }

@@ -36,7 +36,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_MEASUREMENT& 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_MEASUREMENT& m)
 {
     // Every version is read as the version-1 layout; later additions stay unread in the body.
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> m.name >> m.long_identifier >> m.data_type >> m.conversion >> m.lower_limit >> m.upper_limit >> m.bit_mask
             >> m.bit_operation >> m.shift_count >> m.byte_order >> m.ecu_address >> m.ecu_address_extension
             >> m.selection_flags;

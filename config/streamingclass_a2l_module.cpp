@@ -391,7 +391,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_A2L_Module& m)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_Module& m)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         QString fileName;
         QList<StreamingClass_A2L_MEASUREMENT*> measurementList;
         QList<StreamingClass_A2L_COMPU_METHOD*> methodList;
@@ -402,7 +402,7 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_Module& m)
         recordframe::readPtrList(s, methodList);
         recordframe::readPtrList(s, tabList);
         recordframe::readPtrList(s, vtabList);
-        recordframe::readBlob(s, [&](QDataStream& c, qint32) { c >> m.enabled >> m.a2l_cfg.transport >> m.a2l_cfg; });
+        recordframe::readBlob(s, [&](recordframe::Fields& c, qint32) { c >> m.enabled >> m.a2l_cfg.transport >> m.a2l_cfg; });
         m.a2l_file_name = fileName;
         m.set_measurements(measurementList);
         m.set_compu_methods(methodList);

@@ -41,7 +41,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_AGM& agm)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_AGM& agm)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> agm.enabled;
         s >> agm.mag_scale_x >> agm.mag_scale_y >> agm.mag_scale_z;
         s >> agm.mag_offset_x >> agm.mag_offset_y >> agm.mag_offset_z;

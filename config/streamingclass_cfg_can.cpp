@@ -156,7 +156,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_CAN& can)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_CAN& can)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         s >> can.can_enabled >> can.can_mode >> can.listen_only >> can.no_automatic_retransmission >> can.termination;
         s >> can.clkdiv >> can.tseg_1 >> can.tseg_2 >> can.sjw;
         if (can.clkdiv > StreamingClass_Cfg_CAN::kMaxClkDiv)

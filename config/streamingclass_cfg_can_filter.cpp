@@ -25,7 +25,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_CAN_Filter& f
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_CAN_Filter& filter)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> filter.is_29bit >> filter.type >> filter.reject >> filter.id1 >> filter.id2;
     });
 }

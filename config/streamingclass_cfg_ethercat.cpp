@@ -20,7 +20,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_EtherCAT_Signal& 
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_EtherCAT_Signal& signal)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> signal.name >> signal.unit >> signal.description;
         s >> signal.start_bit >> signal.bit_length >> signal.data_type >> signal.aux_word >> signal.aux_byte;
         s >> signal.multiplier >> signal.offset >> signal.aux1 >> signal.aux2;
@@ -64,7 +64,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_EtherCAT_Slave& s
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_EtherCAT_Slave& slave)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> slave.slave_nr >> slave.name >> slave.vendor_id >> slave.product_id >> slave.revision;
         recordframe::readPtrList(s, slave.signal_list);
     });
@@ -95,7 +95,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_EtherCAT& eth
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_EtherCAT& ethercat)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> ethercat.enabled >> ethercat.sample_rate;
         recordframe::readPtrList(s, ethercat.slave_list);
     });

@@ -45,10 +45,10 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_Ethernet& eth
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_Ethernet& eth)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         quint8 selection = 0;
         s >> selection;
-        recordframe::readBlob(s, [&](QDataStream& w, qint32) {
+        recordframe::readBlob(s, [&](recordframe::Fields& w, qint32) {
             qint8 ignored = 0;
             w >> ignored >> eth.a2l_module;
         });

@@ -65,7 +65,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_Ethernet_HSFZ
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_Ethernet_HSFZ& hsfz)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         qint8 legacyTunneling = 0;
         quint16 port = 0;
         QString address;

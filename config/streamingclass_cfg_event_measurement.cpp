@@ -14,7 +14,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_Event_Measure
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_Event_Measurement& event)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 version) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 version) {
         s >> event.event_measurement_name;
         if (version >= 2)
             s >> event.aux_supply_control;

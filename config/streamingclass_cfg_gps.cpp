@@ -14,7 +14,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_GPS& gps)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_GPS& gps)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) { s >> gps.enabled; });
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) { s >> gps.enabled; });
 }
 
 QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_BytePair& pair)
@@ -24,5 +24,5 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_BytePair& pai
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_BytePair& pair)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) { s >> pair.byte_0 >> pair.byte_1; });
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) { s >> pair.byte_0 >> pair.byte_1; });
 }

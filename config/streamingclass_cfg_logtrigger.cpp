@@ -34,7 +34,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_LogTrigger& t
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_LogTrigger& trigger)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> trigger.trigger_on_signal >> trigger.input_options_enabled >> trigger.logfile_split_input
             >> trigger.delay_seconds >> trigger.stop_if_value_lower >> trigger.signal_value >> trigger.can_nr;
         s >> trigger.trigger_signal >> trigger.mux_signal;

@@ -18,7 +18,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_N5TAP& n5tap)
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_N5TAP& n5tap)
 {
     return recordframe::readBlob(
-        in, [&](QDataStream& s, qint32) { s >> n5tap.enabled >> n5tap.mode >> n5tap.sample_rate >> n5tap.value; });
+        in, [&](recordframe::Fields& s, qint32) { s >> n5tap.enabled >> n5tap.mode >> n5tap.sample_rate >> n5tap.value; });
 }
 
 StreamingClass_Cfg_RS485::~StreamingClass_Cfg_RS485()
@@ -41,5 +41,5 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_RS485& rs485)
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_RS485& rs485)
 {
     return recordframe::readBlob(
-        in, [&](QDataStream& s, qint32) { s >> rs485.supply_out_enabled >> rs485.voltage_lvl >> rs485.n5tap_cfg; });
+        in, [&](recordframe::Fields& s, qint32) { s >> rs485.supply_out_enabled >> rs485.voltage_lvl >> rs485.n5tap_cfg; });
 }

@@ -18,7 +18,7 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_DBC_Signal& r)
 
 QDataStream& operator>>(QDataStream& in, StreamingClass_DBC_Signal& r)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> r.name >> r.unit >> r.description >> r.muxType >> r.muxValue >> r.startBit >> r.bitLength >> r.byteOrder
             >> r.valueType >> r.factor >> r.offset >> r.minimum >> r.maximum >> r.flags >> r.dlc >> r.msgId
             >> r.isExtended;

@@ -127,7 +127,8 @@ bool TerminalStruct::read_from_file(const QString& fileName, TerminalStruct& cfg
     recordframe::prepareStream(stream);
     QByteArray blob;
     qint32 stored = 0;
-    stream >> blob >> stored;
+    recordframe::readBytes(stream, blob);
+    stream >> stored;
     file.close();
 
     const qint32 computed = checksum(blob);
@@ -177,7 +178,7 @@ bool TerminalStruct::read_from_raw_log_block(const QByteArray& block, TerminalSt
     QDataStream stream(&buffer);
     recordframe::prepareStream(stream);
     QByteArray blob;
-    stream >> blob;
+    recordframe::readBytes(stream, blob);
     buffer.close();
     if (!holdsConfiguration(blob))
         return false;
@@ -201,7 +202,7 @@ QDataStream& operator<<(QDataStream& out, const TerminalStruct& cfg)
 
 QDataStream& operator>>(QDataStream& in, TerminalStruct& cfg)
 {
-    return recordframe::readBlob(in, [&](QDataStream& s, qint32 readVersion) {
+    return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 readVersion) {
         const quint32 version = quint32(readVersion);
         for (StreamingClass_Cfg_CAN& channel : cfg.cfg_can)
             s >> channel;

@@ -5,11 +5,16 @@
 //   BM_ReadGarbage      the reader over 64 MB of bytes that hold no entry (skipped, counted), in MB/s of raw log
 //   BM_TmpRecords/<g>   64 MB of entries spread over g groups' temporary record files, in MB/s of records
 //   BM_WriteMDF4/<g>    the MDF4 writer over 64 MB of temporary records in g groups, in MB/s of records
+//   BM_LogTime/<shape>  2 million timed entries through the group list, whose log's time judges the far ones, in
+//                       entries per second: 0 clean, 1 with 0.1 % of them damaged alone, 2 with a burst of 64
+//                       damaged ones (one bit flipped) every 10,000, 3 every timestamp random, 4 one entry every
+//                       5 minutes
 //
 // Files go to the system's temporary folder and are removed afterwards.
 #include "conversion_bench_util.h"
 #include "logfileprocessing.h"
 #include "mdf4_channelgroup.h"
+#include "mdf4_channelgroup_list.h"
 #include "mdf4_conversion_context.h"
 #include "mdf4_cpu_timestamps.h"
 #include "mdf4_filewriter.h"
@@ -276,6 +281,42 @@ void BM_WriteMDF4(benchmark::State& state)
     QFile::remove(out);
 }
 BENCHMARK(BM_WriteMDF4)->Arg(1)->Arg(100)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LogTime(benchmark::State& state)
+{
+    constexpr uint64_t kEntries = 2000000;
+    const int shape = int(state.range(0));
+    std::vector<uint32_t> stamps(kEntries);
+    std::mt19937 rng(uint32_t(shape) + 1);
+    for (uint64_t n = 0; n < kEntries; ++n) {
+        uint32_t t = shape == 4 ? uint32_t(n * 300000000ull) : uint32_t(n * 1000);
+        if ((shape == 1 && rng() % 1000 == 0) || (shape == 2 && n % 10000 < 64 && n >= 10000))
+            t ^= 1u << (29 + (n / 10000) % 3);
+        stamps[size_t(n)] = shape == 3 ? uint32_t(rng()) : t;
+    }
+    uint64_t left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Groups groups(1);
+        MDF4_ChannelGroupList list(&groups.context);
+        list.addGroups(std::move(groups.list));
+        const QByteArray raw = entry(4, 0, 0, QByteArray(12, '\0'));
+        StdLogEntry e;
+        e.rebuild(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size()));
+        state.ResumeTiming();
+        for (const uint32_t t : stamps) {
+            e.timestamp = t;
+            list.dispatchLogEntry(e);
+        }
+        list.finishLog();
+        state.PauseTiming();
+        left = list.groups().front()->damagedTimestamps;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kEntries));
+    state.counters["left_out"] = double(left);
+}
+BENCHMARK(BM_LogTime)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

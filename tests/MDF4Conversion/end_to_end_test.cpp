@@ -541,6 +541,8 @@ std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QSt
     const QString output = vkdtest::outputPath(name + QStringLiteral(".mf4"));
     const QString tmp = vkdtest::outputPath(name + QStringLiteral("_tmp"));
     QDir().mkpath(tmp);
+    // The writer does not overwrite a file: one left by an earlier run would be hashed in place of this one's.
+    QFile::remove(output);
     RecordingMessages messages;
     Interface_MDF4_CPU_Timestamps cpu;
     MDF4_Conversion_Context context(input, output, tmp, &messages, &cpu);
@@ -609,8 +611,9 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
     const Case cases[] = {
         {"every", "f05d1754f7f6a65b2c5318f75e5f525f8332657a3fb2a3dde21447a0a2c659da",
          "9b72335ff8391a5a368ca57d0e4c72af880473667f981936c742338e21c9bd55"},
+        // The lines of "dbc" say each of the 20 steps of 268 s that its clock takes while it runs fast.
         {"dbc", "ef95b5dd6fe51f15f8fd325dbc1af9545610859b4613e7368e5da399b2d05252",
-         "349f578bad8e85ec951510e370a462d2facd1909f3080c52939d7299ff578e17"},
+         "7812c478ccd8bbbdaba29758ba6172e42b366aed982c7f6ae644c06c3617235d"},
         {"blocks", "5f15e38ed922f0d761c7d9ec087fd7dcbdaac2d4d7fbeb26e4b1522bd027ad58",
          "b2474b21a6beda1b017ea72c7f83fab07c10f4ff801470340a2195dc35182d38"},
     };

@@ -27,7 +27,7 @@ struct Entry {
 struct Shape {
     std::vector<Entry> entries;
     uint32_t base = 0x01000000; // the raw timestamp of true time 0
-    int jumps = 0;              // silences of the whole log of more than 4.5 minutes
+    int jumps = 0;              // far steps of the log's time that are taken (silences, restarts)
 };
 
 // A and B every period (B half a period after A) from `from` for `count` periods; a cyclic CPU timestamp every
@@ -77,6 +77,48 @@ size_t indexAt(const Shape& s, uint64_t t)
 constexpr uint32_t bit(int b)
 {
     return 1u << b;
+}
+
+// count entries from the n-th of the whole log on get flip.
+void burst(Shape& s, size_t n, size_t count, uint32_t flip)
+{
+    for (size_t i = n; i < n + count; ++i)
+        damageAt(s, i, flip);
+}
+
+// The n-th entry of the whole log gets a random timestamp, one far from its own (a timestamp within a few seconds
+// of the log's time cannot be told from a good one).
+void randomAt(Shape& s, size_t n, std::mt19937& rng)
+{
+    ASSERT_LT(n, s.entries.size());
+    const uint32_t good = uint32_t(s.base + s.entries[n].time);
+    uint32_t raw = good;
+    while (uint32_t(raw - good + (1u << 26)) <= (1u << 27)) // within 67 s either way
+        raw = uint32_t(rng());
+    s.entries[n].flip = raw ^ good;
+}
+
+void randomBurst(Shape& s, size_t n, size_t count, std::mt19937& rng)
+{
+    for (size_t i = n; i < n + count; ++i)
+        randomAt(s, i, rng);
+}
+
+// A and B every period for count periods (with cyclic CPU timestamps when cpu), the entries from the n-th of the
+// whole log on with flip, length of them.
+Shape withBurst(uint64_t period, int count, bool cpu, size_t n, size_t length, uint32_t flip)
+{
+    Shape s;
+    addRun(s, 0, period, count, cpu);
+    burst(s, n, length, flip);
+    return s;
+}
+
+// How far the log's time moves when the logger's clock restarts at true time `at` with the raw timestamp
+// `restart`: the log cannot tell a restart from a silence of the whole log, so its time goes on from there.
+uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
+{
+    return uint32_t(restart - uint32_t(s.base + at));
 }
 
 // 30 s of A and B at 10 Hz, a silence of the whole log, 30 s more; the last entry before the silence (before) or
@@ -182,6 +224,131 @@ const ShapeCase kShapes[] = {
          // And one adjacent pair of the same bit, in any case.
          damageAt(s, 5000, bit(29));
          damageAt(s, 5001, bit(29));
+         return s;
+     }},
+    // ---- bursts of damaged entries, damage at the start and the end, a restart followed by damage
+    {"a burst of 9 entries with bit 30 flipped, at 1 Hz", [] { return withBurst(kSecond, 90, false, 90, 9, bit(30)); }},
+    {"a burst of 12 entries with bit 29 flipped", [] { return withBurst(100000, 600, false, 500, 12, bit(29)); }},
+    {"a burst of 20 entries with bit 31 flipped", [] { return withBurst(100000, 600, true, 700, 20, bit(31)); }},
+    {"4 bursts of 12 random values in 30 minutes at 1 Hz",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 30 * 60, true);
+         std::mt19937 rng(64);
+         for (const size_t at : {500u, 1700u, 2900u, 4100u})
+             randomBurst(s, at, 12, rng);
+         return s;
+     }},
+    {"6 bursts of 9 to 20 random values",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 3000, false);
+         std::mt19937 rng(640);
+         const size_t lengths[] = {9, 11, 13, 15, 17, 20};
+         for (size_t b = 0; b < 6; ++b)
+             randomBurst(s, 500 + 1000 * b, lengths[b], rng);
+         return s;
+     }},
+    {"a burst of 64 entries with bit 30 flipped", [] { return withBurst(100000, 600, false, 400, 64, bit(30)); }},
+    {"a burst of 64 random values",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, true);
+         std::mt19937 rng(6464);
+         randomBurst(s, 400, 64, rng);
+         return s;
+     }},
+    {"the first 5 entries with bit 31 flipped", [] { return withBurst(kSecond, 90, false, 0, 5, bit(31)); }},
+    {"the first 4 entries random",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 90, false);
+         std::mt19937 rng(4);
+         randomBurst(s, 0, 4, rng);
+         return s;
+     }},
+    {"one first entry before a silence of the whole log of 10 minutes",
+     [] {
+         Shape s;
+         s.entries.push_back({kA, 0});
+         addRun(s, 10 * kMinute, 100000, 10, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"the last entry with bit 28 flipped",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, false);
+         damageAt(s, s.entries.size() - 1, bit(28)); // 268 s after the log's end
+         return s;
+     }},
+    {"the last entry with bit 30 flipped",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, true);
+         damageAt(s, s.entries.size() - 1, bit(30));
+         return s;
+     }},
+    {"the last entry random",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, false);
+         std::mt19937 rng(1);
+         randomAt(s, s.entries.size() - 1, rng);
+         return s;
+     }},
+    {"the last three entries with bit 28, bit 30 and a random value",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, false);
+         const size_t n = s.entries.size();
+         damageAt(s, n - 3, bit(28));
+         damageAt(s, n - 2, bit(30));
+         std::mt19937 rng(3);
+         randomAt(s, n - 1, rng);
+         return s;
+     }},
+    {"a restart of the clock at 30 s, its second and third entries damaged",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 300, false);
+         const size_t restart = s.entries.size();
+         addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, 0x100), 100000, 300, false);
+         damageAt(s, restart + 1, bit(30));
+         damageAt(s, restart + 2, bit(30));
+         s.jumps = 1;
+         return s;
+     }},
+    // ---- shapes the log's time took right before
+    {"bursts of 2 to 8 entries, of one bit and of random values",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 6000, true);
+         std::mt19937 rng(28);
+         for (size_t n = 2; n <= 8; ++n) {
+             burst(s, 1000 * n, n, bit(29 + int(n % 3)));
+             randomBurst(s, 1000 * n + 500, n, rng);
+         }
+         return s;
+     }},
+    {"a restart of the clock at 30 s",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 300, false);
+         addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, 0x100), 100000, 300, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"silences of the whole log of 2 and 5 hours",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 300, false);
+         // The counter shows a silence only up to its wraps: the log's time moves by what it shows.
+         const uint64_t wrap = 1ull << 32;
+         const uint64_t second = 30 * kSecond + (120 * kMinute) % wrap;
+         addRun(s, second, 100000, 300, false);
+         addRun(s, second + 30 * kSecond + (300 * kMinute) % wrap, 100000, 300, false);
+         s.jumps = 2;
          return s;
      }},
 };

@@ -222,7 +222,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<uint32_t> raw;
         std::vector<uint64_t> times; // of the entries taken, in order
         std::vector<int> taken;      // their numbers
-        int jumps = 0;               // of the whole log, of more than 4.5 minutes
+        int jumps = 0;               // far steps of the log's time taken
     } cases[] = {
         {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
         {"the 32-bit counter wraps",
@@ -234,12 +234,15 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 1000 + 20ull * kMin, 2000 + 20ull * kMin},
          {0, 1, 2},
          1},
-        {"the last entry after a silence",
+        {"the last entry far after the others, which nothing after it confirms",
          {1000, 2000, 2000 + 30 * kMin},
-         {1000, 2000, 2000 + 30ull * kMin},
+         {1000, 2000},
+         {0, 1}},
+        {"a silence across the wrap",
+         {0xF0000000u, 0x10, 0x20},
+         {0xF0000000u, kWrap + 0x10, kWrap + 0x20},
          {0, 1, 2},
          1},
-        {"a silence across the wrap", {0xF0000000u, 0x10, 0x20}, {0xF0000000u, kWrap + 0x10, kWrap + 0x20}, {0, 1, 2}},
         {"bit 30 set in one entry",
          {1000, 2000, 3000 | (1u << 30), 4000, 5000},
          {1000, 2000, 4000, 5000},
@@ -259,9 +262,9 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {30000000, 31000000, 32000000, 33000000},
          {0, 1, 3, 4}},
         {"a step back of 2.6 minutes that the log stays with: a silence of 69 minutes",
-         {200000000, 201000000, 45000000, 46000000},
-         {200000000, 201000000, kWrap + 45000000, kWrap + 46000000},
-         {0, 1, 2, 3},
+         {200000000, 201000000, 202000000, 203000000, 45000000, 46000000},
+         {200000000, 201000000, 202000000, 203000000, kWrap + 45000000, kWrap + 46000000},
+         {0, 1, 2, 3, 4, 5},
          1},
         {"bit 30 set in the first of nine entries",
          {1000 | (1u << 30), 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
@@ -341,8 +344,8 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_EQ(time.place(0x10), 0x10u);
     EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
     for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
-        time.jump(uint32_t(t));
-    time.jump(0xFFFFFF00u);
+        time.jump(uint32_t(t), false);
+    time.jump(0xFFFFFF00u, false);
     ASSERT_TRUE(time.stepNear(0x10)); // the wrap
     EXPECT_EQ(time.now(), kWrap + 0x10);
     EXPECT_EQ(time.first(), 0x10u);
@@ -353,8 +356,28 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_FALSE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter - 1));
     EXPECT_TRUE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter));
     EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
-    time.jump(0x5);
+    time.jump(0x5, false);
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
+}
+
+// A log of one entry every few minutes goes on in such steps: a far step at most twice the last confirmed jump,
+// with the log's time not moved on since, keeps its pace; an unconfirmed jump sets no pace.
+TEST(LogTime, KeepsThePaceOfConfirmedJumps)
+{
+    constexpr uint32_t kMin = 60000000;
+    MDF4_LogTime time;
+    time.startBeforeSilence(1000, 1000 + 5 * kMin);
+    EXPECT_TRUE(time.keepsPace(1000 + 5 * kMin));
+    EXPECT_TRUE(time.keepsPace(1000 + 10 * kMin));
+    EXPECT_FALSE(time.keepsPace(1000 + 10 * kMin + 1));
+    time.jump(1000 + 5 * kMin, true);
+    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin));
+    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + MDF4_LogTime::kMaxJitter));
+    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin)) << "moved on within the jitter";
+    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + 2 * MDF4_LogTime::kMaxJitter));
+    EXPECT_FALSE(time.keepsPace(1000 + 12 * kMin)) << "moved on further";
+    time.jump(1000 + 20 * kMin, false);
+    EXPECT_FALSE(time.keepsPace(1000 + 25 * kMin)) << "an unconfirmed jump";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------

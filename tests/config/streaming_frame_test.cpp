@@ -286,6 +286,115 @@ TEST(StreamingFrame, DeepCopyGoesThroughTheBlob)
     EXPECT_EQ(liveItems, before);
 }
 
+// A buffer that remembers the most bytes it was asked for at once.
+class AskedBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 mostAsked = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        mostAsked = std::max(mostAsked, maxSize);
+        return QBuffer::readData(data, maxSize);
+    }
+};
+
+// A damaged length, of a blob or of a text or byte array in it, is a damaged record: the reader takes what there
+// is, as a stream does at its end, and never asks for (or makes room for) the bytes the length claims.
+TEST(StreamingFrame, ADamagedLengthIsACutRecordWithoutRoomMadeForWhatItClaims)
+{
+    ItemRecord r;
+    r.name = QStringLiteral("name");
+    r.number = 5;
+    const QByteArray golden = recordtest::bytesOf(r);
+    struct Case {
+        const char* what;
+        int at; // offset of the length
+        const char* length;
+    } cases[] = {
+        {"the blob's length", 0, "7ffffff0"},
+        {"the blob's length, 2^32 - 2", 0, "fffffffe"},
+        {"the name's length", 8, "7ffffff0"},
+        {"the name's length, odd", 8, "00100001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = golden;
+        bytes.replace(c.at, 4, hex(c.length));
+        // What Qt's own readers make of it, from the same bytes.
+        QString qtName;
+        qint32 qtNumber = -1;
+        QDataStream::Status qtStatus = QDataStream::Ok;
+        {
+            QByteArray copy = bytes;
+            QDataStream s(&copy, QIODevice::ReadOnly);
+            recordframe::prepareStream(s);
+            QByteArray body;
+            s >> body;
+            QDataStream fields(body);
+            recordframe::prepareStream(fields);
+            qint32 version = 0;
+            fields >> version >> qtName >> qtNumber;
+            qtStatus = s.status();
+        }
+        AskedBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QDataStream s(&buffer);
+        recordframe::prepareStream(s);
+        ItemRecord back;
+        s >> back;
+        EXPECT_LE(buffer.mostAsked, bytes.size());
+        EXPECT_EQ(s.status(), qtStatus);
+        EXPECT_TRUE(s.atEnd());
+        EXPECT_EQ(back.name, qtName);
+        EXPECT_EQ(back.name.isNull(), qtName.isNull());
+        EXPECT_EQ(back.number, qtNumber);
+    }
+}
+
+// Texts and byte arrays read with their lengths checked give what Qt's readers give, value, status and what is
+// consumed, for every length and every cut, while never asking the device for more than it holds (or a length).
+TEST(StreamingFrame, CheckedTextsAndByteArraysReadAsQtReadsThem)
+{
+    const QByteArray payloads[] = {hex("ffffffff"), hex("00000000"), hex("00000004 0041 0062"), hex("00000003 0041 00"),
+                                   hex("00000006 0041 0062"), hex("7ffffff0 0041")};
+    for (const QByteArray& payload : payloads) {
+        for (int n = 0; n <= payload.size(); ++n) {
+            for (const bool text : {true, false}) {
+                SCOPED_TRACE(payload.left(n).toHex().toStdString() + (text ? " as text" : " as bytes"));
+                const QByteArray bytes = payload.left(n) + hex("5a");
+                QByteArray qtCopy = bytes;
+                QDataStream qt(&qtCopy, QIODevice::ReadOnly);
+                recordframe::prepareStream(qt);
+                QByteArray copy = bytes;
+                AskedBuffer buffer(&copy);
+                buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                QDataStream s(&buffer);
+                recordframe::prepareStream(s);
+                if (text) {
+                    QString value = QStringLiteral("old");
+                    QString qtValue = QStringLiteral("old");
+                    recordframe::readText(s, value);
+                    qt >> qtValue;
+                    EXPECT_EQ(value, qtValue);
+                    EXPECT_EQ(value.isNull(), qtValue.isNull());
+                } else {
+                    QByteArray value("old");
+                    QByteArray qtValue("old");
+                    recordframe::readBytes(s, value);
+                    qt >> qtValue;
+                    EXPECT_EQ(value, qtValue);
+                    EXPECT_EQ(value.isNull(), qtValue.isNull());
+                }
+                EXPECT_EQ(s.status(), qt.status());
+                EXPECT_EQ(buffer.pos(), qt.device()->pos());
+                EXPECT_LE(buffer.mostAsked, std::max(copy.size(), 4)) << "at most what it holds, or a length";
+            }
+        }
+    }
+}
+
 // A device that cannot seek back, as a socket: blobs are then built in a body array first.
 class SequentialSink : public QIODevice {
 public:
