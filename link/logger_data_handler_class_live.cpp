@@ -126,10 +126,7 @@ void Logger_Data_Handler_Class::slot_process_logger_data()
 
 void Logger_Data_Handler_Class::send_signals_to_data_receivers()
 {
-    if (!logger_connected) {
-        drop_live_data();
-        return;
-    }
+    // Nothing decoded before a disconnect is still held: the disconnect dropped it.
     live_decoder->hand_over();
 }
 
