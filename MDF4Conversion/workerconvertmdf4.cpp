@@ -133,11 +133,13 @@ bool WorkerConvertMDF4::writeMDF4File(MDF4_Conversion_Context* context, const QS
 }
 
 void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
-                                         MDF4SignalList& list)
+                                         MDF4SignalList& list, bool onlyWritten)
 {
     list.clear();
     for (const auto& group : groups) {
         group->syncChannels();
+        if (onlyWritten && !MDF4_FileWriter::isWritten(*group))
+            continue;
         auto& channels = list[group->name];
         for (const auto& channel : group->dataChannels)
             channels.emplace(channel->name, QString::number(channel->sampleCount));
@@ -225,7 +227,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     reportStatus("grouping signal-channels...");
     list.addChannelGroups(cfg);
     MDF4SignalList signalList;
-    updateSignalList(list.groups(), signalList);
+    updateSignalList(list.groups(), signalList, false);
     emit sig_updateSignals(signalList, false);
 
     reportStatus("parsing logfile data...");
@@ -324,7 +326,8 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     }
 
     reportStatus("updating signallist...");
-    updateSignalList(list.groups(), signalList);
+    // What the file will hold: a configured group that got no entry is left out of the file, and of the list.
+    updateSignalList(list.groups(), signalList, true);
     emit sig_updateSignals(signalList, true);
 
     reportStatus("creating/writing MDF4...");

@@ -57,8 +57,9 @@ public:
     static QString a2lFileList(const TerminalStruct& configuration);
 
     // Group name -> channel name -> sample count of the groups; a second group of one name adds its channels,
-    // a second channel of one name keeps the first one's count.
-    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups, MDF4SignalList& list);
+    // a second channel of one name keeps the first one's count. `onlyWritten`: only the groups the file gets.
+    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups, MDF4SignalList& list,
+                                 bool onlyWritten);
 
     // The highest configuration version this converter reads.
     static constexpr quint32 kMaxLogVersion = 6;

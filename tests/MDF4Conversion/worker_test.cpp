@@ -60,9 +60,11 @@ TEST(Worker, OlderVersionConvertsWithTheDeprecatedTimestampLine)
 }
 
 // A log with DBC frames on CAN 0, a start time, debug counters and AGM temperatures; some garbage between.
+// `gps`: the configuration also records GPS, of which the log holds nothing.
 struct DbcLog {
-    DbcLog() : cfg(QStringLiteral("t"))
+    explicit DbcLog(bool gps = false) : cfg(QStringLiteral("t"))
     {
+        cfg.cfg_gps.enabled = gps ? 1 : 0;
         cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("Drive");
         cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16, 1, 0, 8, 0.5, -10.0);
         cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Temp"), 0x123, 16, 8, 1, 1);
@@ -116,6 +118,25 @@ TEST(Worker, DbcLogConvertsToACheckedFileWithTheValuesSent)
     EXPECT_EQ(file.timesUs(dg), std::vector<int64_t>({0, 100, 200, 300, 400}));
     EXPECT_EQ(file.numbers(dg, QStringLiteral("Speed")), std::vector<double>({-10, -5, 0, 5, 10}));
     EXPECT_EQ(file.numbers(dg, QStringLiteral("Temp")), std::vector<double>({0, -1, -2, -3, -4}));
+}
+
+// The list shown at the end names the groups the file holds: a configured group that got no entry is not
+// listed with counts of 0 as if it were in the file.
+TEST(Worker, TheListAtTheEndNamesTheGroupsOfTheFile)
+{
+    const DbcLog log(true);
+    const QString input = writeFile(QStringLiteral("dbc_gps.rld"), log.bytes);
+    const WorkerRun run = runWorker(input, QStringLiteral("dbc_gps"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    ASSERT_EQ(run.signalLists.size(), 2);
+    EXPECT_EQ(run.signalLists[0].count(QStringLiteral("GPS")), 1u); // configured, before the entries are read
+    QStringList listed;
+    for (const auto& group : run.signalLists[1])
+        listed << group.first;
+    QStringList inFile = readConverted(run.output).groupNames();
+    listed.sort();
+    inFile.sort();
+    EXPECT_EQ(listed.join(QLatin1Char(',')).toStdString(), inFile.join(QLatin1Char(',')).toStdString());
 }
 
 TEST(Worker, CancelLeavesNoFileAndNoTemporaryFiles)

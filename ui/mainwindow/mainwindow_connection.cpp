@@ -106,6 +106,10 @@ void MainWindow::set_connect_button_icon(bool disconnected)
 
 void MainWindow::appStateChanged(AppSta_t& state)
 {
+    // The user chose before connecting what becomes of the edits (saved or discarded): from the connect on the
+    // configuration is the logger's, so nothing is unsaved while the connect runs.
+    if (state == APP_STA_CONN_INIT)
+        mark_configuration_saved();
     update_window_title();
     if (auto* locked = findChild<QLabel*>(QStringLiteral("label_locked_while_recording")))
         locked->setVisible(state == APP_STA_CONN_LOG_ON);

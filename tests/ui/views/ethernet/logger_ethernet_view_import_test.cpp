@@ -182,6 +182,24 @@ TEST(EthernetImport, HandOverSendsTheRecordAndClosesWhatReadTheModule)
     EXPECT_EQ(sent.front()->get_a2l_module().a2l_file_name, QStringLiteral("next.a2l"));
 }
 
+// The HSFZ activation is the port's, not the file's: a measurement selection leaves its tick as it was.
+TEST(EthernetImport, ASelectionKeepsTheHsfzActivation)
+{
+    EthPage f(152);
+    f.ui().checkBoxModuleXCP->click(); // with HSFZ unticked the activation is asked for
+    ASSERT_EQ(f.record().get_a2l_module().get_hsfz_activation(), 1);
+    ASSERT_TRUE(f.ui().chkBoxActivateHsfz->isChecked());
+    finishImport(f, true, QString(), QString(), [](StreamingClass_A2L_Module& m) { ethtest::xcpModule(m); });
+    auto* strategy = shown<DialogDaqAssStratSel>(f.page.get());
+    ASSERT_NE(strategy, nullptr);
+    emit strategy->selectionFinished();
+    auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
+    ASSERT_NE(selection, nullptr);
+    emit selection->signalLoadSelectedA2lModuleFinished(&f.page->get_a2l_loader().module());
+    EXPECT_EQ(f.record().get_a2l_module().get_hsfz_activation(), 1);
+    EXPECT_TRUE(f.ui().chkBoxActivateHsfz->isChecked());
+}
+
 TEST(EthernetImport, RealFileThroughTheLoader)
 {
     EthPage f(150);
