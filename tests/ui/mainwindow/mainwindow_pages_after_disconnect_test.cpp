@@ -195,6 +195,8 @@ TEST(PagesAfterDisconnect, NoPageSaysLiveTheLastValuesStayGreyAndOfflineEditsKee
     // An offline edit of the selection keeps every other row's last value.
     setTicked(dbc, cellOf(dbc, QStringLiteral("EngineTemp"), QStringLiteral("Record")), false);
     setTicked(ccp, cellOf(ccp, QStringLiteral("t_oil"), QStringLiteral("Recording")), false);
+    ASSERT_TRUE(ecatSignals->setData(ecatSignals->index(0, Model_EtherCAT_Signals::COL_DESCRIPTION),
+                                     QStringLiteral("edited offline"), Qt::EditRole));
     QTest::qWait(100);
     expectTheLastValuesInGrey(live);
 
