@@ -8,6 +8,8 @@
 // widget may hold a share of, so a cancel that comes after the worker was released sets only the widget's share.
 #include "mdf4_conversion_context.h"
 #include "mdf4_repeated_lines.h"
+#include "stdlogentry.h"
+#include "terminalstruct.h"
 
 #include <QObject>
 #include <QString>
@@ -84,6 +86,14 @@ private:
 
     // Steps from the grouping to the written file; sets abortFlag when the conversion does not complete.
     void convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context, const TerminalStruct& cfg);
+    // A record the head could not give whole, and what became of the entries of its channel.
+    struct HeadDamageCount {
+        TerminalStruct::RecordId id;
+        uint64_t passed = 0; // no group took them
+        uint64_t taken = 0;
+    };
+    static void countDamaged(std::vector<HeadDamageCount>& damaged, const StdLogEntry& entry, bool routed);
+    void reportHeadDamage(const std::vector<HeadDamageCount>& damaged);
 
 signals:
     void finished();
