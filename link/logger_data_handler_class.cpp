@@ -211,7 +211,10 @@ QString Logger_Data_Handler_Class::lost_connection_reason() const
 bool Logger_Data_Handler_Class::failure_already_said() const
 {
     // Once the end of the connection has been handled, a command finds no logger, and that is its own news.
-    return cmd_handler->last_command_cancelled() || (logger_connected && !lost_connection_reason().isEmpty());
+    // During the connect's steps a page's command whose reply did not come (a refresh on the way) is no news
+    // either: the connect goes on or ends with a message of its own, and the page shows what it could not read.
+    return cmd_handler->last_command_cancelled() || (logger_connected && !lost_connection_reason().isEmpty())
+           || (connect_steps && cmd_handler->last_command_timed_out());
 }
 
 bool Logger_Data_Handler_Class::command_link_lost()

@@ -87,7 +87,8 @@ public:
     // be reported again.
     QString lost_connection_reason() const;
     // Whether the failure of the command just made is told already (the connection was lost, and that is
-    // said once) or needs no telling (the user cancelled the wait): pages then show no box of their own.
+    // said once) or needs no telling (the user cancelled the wait, or its reply did not come during the
+    // connect's steps): pages then show no box of their own.
     bool failure_already_said() const;
     // Whether the latest change of the working configuration came from the logger (a record it sent), as
     // opposed to an offline edit. True only while that change is being handled.

@@ -143,7 +143,9 @@ int MainWindow::check_logger_sw_version()
     Logger_Data_Handler_Class* f = logger_data_handler;
     // A step that failed because the connection ended says nothing of its own: the facade's connection box
     // gives the reason, once. One that the user cancelled says nothing at all.
-    const auto connectionLost = [f] { return !f->lost_connection_reason().isEmpty() || f->failure_already_said(); };
+    const auto connectionLost = [f] {
+        return !f->lost_connection_reason().isEmpty() || f->cmd_handler->last_command_cancelled();
+    };
     const auto warn = [&](const QString& text) {
         if (!connectionLost())
             prompt::warning(this, QStringLiteral("Warning"), text);

@@ -66,15 +66,16 @@ void expectReadyOrToldOnce(const SlowLink& link, bool mustBeReady)
 } // namespace
 
 struct Stall {
-    int programMs;    // how long the link forwards nothing, from the connect's first command on
+    int programMs;    // how long the link forwards nothing
+    int atCommand;    // from this command of the connection on
     bool mustBeReady; // whether the connect must end ready
     int n;            // the logger's address; the proxy's is the next
 };
 
 class ConnectStall : public ::testing::TestWithParam<Stall> {};
 
-// Nothing passes for a while from the connect's first command on, then everything does and the logger answers as
-// ever: the connect goes on once the logger answers again, and is never left in "Connected - Init" (checked a
+// Nothing passes for a while from one of the connect's commands on, then everything does and the logger answers
+// as ever: the connect goes on once the logger answers again, and is never left in "Connected - Init" (checked a
 // minute after the stall).
 TEST_P(ConnectStall, EndsReadyOrSaysWhyOnce)
 {
@@ -82,7 +83,7 @@ TEST_P(ConnectStall, EndsReadyOrSaysWhyOnce)
     vkdtest::ScaledLinkClock clock(0.2);
     SlowLink link(p.n, 0);
     link.proxy.stall_ms = vkdtest::ScaledLinkClock::ms(p.programMs);
-    link.proxy.stall_at_command = 1;
+    link.proxy.stall_at_command = p.atCommand;
     GapMeter gaps;
     link.connect();
     expectReadyOrToldOnce(link, p.mustBeReady);
@@ -91,8 +92,11 @@ TEST_P(ConnectStall, EndsReadyOrSaysWhyOnce)
     expectNoLongGap(gaps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stall8s, ConnectStall, ::testing::Values(Stall{8000, true, 180}));
-INSTANTIATE_TEST_SUITE_P(Stall12s, ConnectStall, ::testing::Values(Stall{12000, false, 182}));
+// From the version request on, and (8 s) from the logging page's storage refresh on, which the connect's
+// "Connected - Logging Disabled" starts before the configuration is requested.
+INSTANTIATE_TEST_SUITE_P(Stall8s, ConnectStall,
+                         ::testing::Values(Stall{8000, 1, true, 180}, Stall{8000, 5, true, 198}));
+INSTANTIATE_TEST_SUITE_P(Stall12s, ConnectStall, ::testing::Values(Stall{12000, 1, false, 182}));
 
 // Replies 3.5 s late each way (a round trip of 7 s, longer than a connection's first reply may take): the connect
 // ends ready or says why once.
