@@ -442,8 +442,8 @@ QByteArray CMD_Handler_Class::take_wire(const std::shared_ptr<Call>& call, uint8
     return cmd_frame::build_frame(type, seq, payload);
 }
 
-std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::unattended_call(QObject* context,
-                                                                           std::function<void(const QByteArray&)> on_reply)
+std::shared_ptr<CMD_Handler_Class::Call>
+CMD_Handler_Class::unattended_call(QObject* context, std::function<void(const QByteArray&)> on_reply)
 {
     auto call = std::make_shared<Call>();
     call->kind = PENDING_TEXT;

@@ -140,8 +140,8 @@ void Data_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
     if (!tcp_socket)
         return;
     // The socket says "closed" for a reset too.
-    const QString text =
-        reset_watch && reset_watch->was_reset() ? QStringLiteral("The connection was reset") : tcp_socket->errorString();
+    const QString text = reset_watch && reset_watch->was_reset() ? QStringLiteral("The connection was reset")
+                                                                 : tcp_socket->errorString();
     qWarning("Warning TCP-Data-Socket-Error %s", text.toLatin1().constData());
     emit signal_socket_error(text, serial.load());
     tcp_socket->disconnectFromHost();

@@ -326,10 +326,11 @@ bool Logger_Data_Handler_Class::cmd_request_cfg()
         if (!unanswered)
             return false;
         if (!may_send_again()) {
-            last_error = QStringLiteral("The logger at %1 did not acknowledge the configuration request%2.")
-                             .arg(logger_address.toString(),
-                                  connect_steps ? QStringLiteral(" for %1 s").arg(double(timeouts.connect_steps_ms) / 1000.0)
-                                                : QString());
+            last_error =
+                QStringLiteral("The logger at %1 did not acknowledge the configuration request%2.")
+                    .arg(logger_address.toString(),
+                         connect_steps ? QStringLiteral(" for %1 s").arg(double(timeouts.connect_steps_ms) / 1000.0)
+                                       : QString());
             return false;
         }
     }

@@ -100,7 +100,8 @@ void Logger_Data_Handler_Class::init_live_channel()
         data_handler, &Data_Handler_Class::signal_socket_error, this,
         [end_commands_too](const QString& text, quint64 serial) {
             end_commands_too(serial, [&text](const QString& address) {
-                return QStringLiteral("The connection to the logger at %1 was lost: %2 (live data).").arg(address, text);
+                return QStringLiteral("The connection to the logger at %1 was lost: %2 (live data).")
+                    .arg(address, text);
             });
         },
         Qt::DirectConnection);

@@ -409,7 +409,7 @@ TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
         const char* what;
         std::function<void(SimKnobs::Files&)> knobs; // null: a web server answers on the file port instead
         qint64 listed;
-        QString notALogger; // the whole text for a host that is no logger
+        QString notALogger;       // the whole text for a host that is no logger
         bool knownLogger = false; // the logger's own link has answered as a logger
     };
     vkdtest::GapMeter gaps;

@@ -165,7 +165,7 @@ int MainWindow::check_logger_sw_version()
     // The reason of a step that failed for want of a reply, after the step's own text.
     const auto unansweredReason = [f] {
         return f->last_command_unanswered() && !f->last_error.isEmpty() ? QStringLiteral("\r\n") + f->last_error
-                                                                          : QString();
+                                                                        : QString();
     };
     int major = 0;
     int minor = 0;
@@ -202,6 +202,8 @@ int MainWindow::check_logger_sw_version()
         this, QStringLiteral("...logging enabled..."),
         QStringLiteral(
             "Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
+    // The time the user took to answer is not the logger's: the steps after it have the connect's time anew.
+    f->begin_connect_steps();
     if (stop) {
         if (!f->cmd_disable_stop_logging()) {
             if (cancelled())

@@ -160,7 +160,7 @@ TEST(ConnectSlow, ThePingDialogsPollsHoldNothingAndFollowItsStart)
     QWidget* settings = w.page(QStringLiteral("Logger_Settings_View"));
     ASSERT_NE(settings, nullptr);
     link.logger.logger()->clear_received();
-    w.window->facade()->req_keep_alive(); // on the wire when Ping is clicked
+    w.window->facade()->req_keep_alive();                                     // on the wire when Ping is clicked
     settings->findChild<QPushButton*>(QStringLiteral("pushButton"))->click(); // returns with the start's reply
     DialogCmdProgressPoll* dialog = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -245,8 +245,7 @@ TEST(ConnectSlow, AReconnectRightAfterADropIsNotEndedByTheOldConnectionsNotices)
     Logger_Data_Handler_Class* f = w.window->facade();
     link.logger.closeConnections();
     // Both channels notice the end in their own threads; the window handles nothing meanwhile.
-    for (int i = 0; i < 5000 && (f->cmd_handler->is_socket_connected() || f->data_handler->is_socket_connected());
-         ++i)
+    for (int i = 0; i < 5000 && (f->cmd_handler->is_socket_connected() || f->data_handler->is_socket_connected()); ++i)
         QThread::msleep(1);
     QThread::msleep(50);
     ASSERT_FALSE(f->is_connected());

@@ -2,8 +2,8 @@
 // A main window as `main` builds it, with its settings file, remembered paths, message boxes and file
 // dialogs redirected into the test, and a simulated logger in a thread of its own on a loopback address.
 #include "appcontroller.h"
-#include "fault_proxy.h"
 #include "fakes.h"
+#include "fault_proxy.h"
 #include "gap_meter.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"

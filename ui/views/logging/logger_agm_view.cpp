@@ -161,18 +161,16 @@ void Logger_AGM_View::reread_orientation()
         return;
     }
     ui->frame_orientation_data->setEnabled(false);
-    orientation_reading = facade->cmd_handler->queue_cmd_unattended(
-        QByteArrayLiteral("get_orientation()\r\n"), cmd_timeouts().orientation_ms, this,
-        [this](const QByteArray& reply) {
-            orientation_reading = false;
-            const QString message = take_orientation_reply(reply);
-            if (!message.isEmpty())
-                qWarning().noquote() << "AGM orientation not read:" << message;
-            if (orientation_wanted && facade->is_connected()) {
-                orientation_wanted = false;
-                reread_orientation();
-            }
-        });
+    const auto take = [this](const QByteArray& reply) {
+        orientation_reading = false;
+        const QString message = take_orientation_reply(reply);
+        if (!message.isEmpty())
+            qWarning().noquote() << "AGM orientation not read:" << message;
+        if (orientation_wanted && facade->is_connected())
+            reread_orientation();
+    };
+    orientation_reading = facade->cmd_handler->queue_cmd_unattended(QByteArrayLiteral("get_orientation()\r\n"),
+                                                                    cmd_timeouts().orientation_ms, this, take);
     orientation_wanted = false;
 }
 

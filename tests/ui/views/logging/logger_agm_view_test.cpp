@@ -230,9 +230,8 @@ TEST(LoggerAgmView, OrientationIsReadAgainUnattendedAndQuietly)
         QByteArray reply; // empty: silence
         bool frameEnabled;
     };
-    const Case cases[] = {{orientationReply("7,0,0,0,0,0,0,0,0,0"), true},
-                          {QByteArray(), false},
-                          {"ERROR=-1103", false}};
+    const Case cases[] = {
+        {orientationReply("7,0,0,0,0,0,0,0,0,0"), true}, {QByteArray(), false}, {"ERROR=-1103", false}};
     int n = 90;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
