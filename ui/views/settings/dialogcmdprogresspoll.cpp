@@ -125,7 +125,9 @@ void DialogCmdProgressPoll::slotTimerTriggered()
     polling = true;
     pollProcStatus([this](ProcStatusReply r) {
         polling = false;
-        showPoll(std::move(r));
+        // A dialog closed meanwhile shows nothing more and kills nothing.
+        if (poll_timer->isActive())
+            showPoll(std::move(r));
     });
 }
 
