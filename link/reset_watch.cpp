@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 
 #ifdef __linux__
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -15,7 +16,8 @@ ResetWatch::ResetWatch(QTcpSocket* s, QObject* parent) : QObject(parent), socket
         let_go();
 #ifdef __linux__
         if (state == QAbstractSocket::ConnectedState && socket->socketDescriptor() >= 0)
-            own_descriptor = ::dup(int(socket->socketDescriptor()));
+            // Close-on-exec: a program started meanwhile (the external converter) must not keep the connection.
+            own_descriptor = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
 #else
         Q_UNUSED(state);
 #endif
