@@ -6,17 +6,28 @@
 
 namespace vkdtest {
 
-bool wait_until(const std::function<bool()>& pred, int ms)
+static bool poll(const std::function<bool()>& pred, int ms, bool handleEvents)
 {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (handleEvents)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
     return true;
+}
+
+bool wait_until(const std::function<bool()>& pred, int ms)
+{
+    return poll(pred, ms, true);
+}
+
+bool wait_without_events(const std::function<bool()>& pred, int ms)
+{
+    return poll(pred, ms, false);
 }
 
 } // namespace vkdtest

@@ -175,7 +175,10 @@ TEST(BadNetwork, AfterTheCommandConnectionIsLostWritesAndRequestsFailAtOnce)
     settle(); // the configuration of the connect steps is in
     const uint8_t gps = f->terminal_struct->cfg_gps.enabled;
     proxy.reset_command_connections();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return !f->cmd_handler->is_socket_connected(); }));
+    // The user's write comes after the command channel lost its connection and before the window has handled
+    // the notice of it (which ends the connection, after which a write is an offline edit).
+    ASSERT_TRUE(vkdtest::wait_without_events([&] { return !f->cmd_handler->is_socket_connected(); }));
+    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
     QElapsedTimer clock;
     clock.start();
     f->cmd_write_gps_enabled(gps ? 0 : 1);
