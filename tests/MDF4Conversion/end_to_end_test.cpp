@@ -613,13 +613,15 @@ QByteArray twoFullBlocksLog(TerminalStruct& cfg)
 }
 
 // Staging as the test asks for it for as long as the object lives: forced (every group staged from its first
-// entries on, the offset fixed at once) or off.
+// entries on, the offset fixed once the log has run settle µs, at once by default) or off.
 struct StagingThresholds {
-    // spill: the compressed blocks go to the store's spill file, none is kept in memory.
-    explicit StagingThresholds(bool forced, bool spill = false)
+    // spill: the compressed blocks go to the store's spill file, none is kept in memory (as the store does
+    // unless told otherwise); without, they are kept in memory up to 32 MiB.
+    explicit StagingThresholds(bool forced, bool spill = false, uint64_t settle = 0)
     {
         if (forced)
-            MDF4_BlockStore::setStagingThresholds(0, 1, 1, spill ? 0 : MDF4_BlockStore::kMemoryBudget);
+            // Until the offset is fixed, each look goes over every group: looking at each entry then costs a lot.
+            MDF4_BlockStore::setStagingThresholds(settle, 1, settle == 0 ? 1 : 256, spill ? 0 : 32ull << 20);
         else
             MDF4_BlockStore::setStagingThresholds(UINT64_MAX / 2, UINT64_MAX, UINT32_MAX);
     }
@@ -736,7 +738,9 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
 // (the blocks compressed during the parse are taken as they are, the last partial ones compressed together when
 // the file is written) and with a later group undercutting it (the records are read back out of the blocks);
 // both with timestamps that are not above the one before. More groups than the store stages at once: the
-// smaller ones stay with their temporary files.
+// smaller ones stay with their temporary files. Groups are staged before the offset is fixed: it is fixed at
+// once, once the log has run a second (the records staged until then are rebased late), or never by the log's
+// time (the busy group's first full block fixes it, the others' records wait until then).
 TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
 {
     constexpr uint32_t kSmallGroups = MDF4_BlockStore::kMaxStaged + 4;
@@ -752,7 +756,8 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
             log.add(canEntry(0, 100000 + 10 * n, 0x100, le(int64_t(n) * 7919, 8)));
             if (n % 97 == 0)
                 log.add(canEntry(1, 100000 + 10 * n, 0x300 + (n / 97) % kSmallGroups, le(n, 8)));
-            if (n == 1000)
+            // The undercut comes after the busy group's first block is full.
+            if (n == (undercut ? 280000 : 1000))
                 log.add(canEntry(1, undercut ? 50 : 200000, 0x200, le(5, 8)));
             if (n % 70000 == 2000)
                 log.add(canEntry(0, 100000 + 10 * n, 0x100, le(1, 8))); // not above the one before
@@ -764,13 +769,17 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
             StagingThresholds off(false);
             plain = convertForHash(input, name + QStringLiteral("_plain"), 1);
         }
-        for (bool spill : {false, true}) {
-            StagingThresholds on(true, spill);
-            for (int threads : {1, 4}) {
-                const auto staged =
-                    convertForHash(input, name + QStringLiteral("_%1_%2").arg(threads).arg(spill), threads);
-                EXPECT_EQ(staged.first, plain.first) << threads << " threads" << (spill ? ", spilled" : "");
-                EXPECT_EQ(staged.second, plain.second) << threads << " threads" << (spill ? ", spilled" : "");
+        for (const uint64_t settle : {uint64_t(0), uint64_t(1000000), UINT64_MAX / 2}) {
+            for (bool spill : {false, true}) {
+                StagingThresholds on(true, spill, settle);
+                for (int threads : {1, 4}) {
+                    const auto staged =
+                        convertForHash(input, name + QStringLiteral("_%1_%2").arg(threads).arg(spill), threads);
+                    const std::string how = std::to_string(threads) + " threads" + (spill ? ", spilled" : "")
+                                            + ", settled after " + std::to_string(settle) + " µs";
+                    EXPECT_EQ(staged.first, plain.first) << how;
+                    EXPECT_EQ(staged.second, plain.second) << how;
+                }
             }
         }
     }
