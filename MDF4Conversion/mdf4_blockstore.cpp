@@ -145,6 +145,14 @@ void MDF4_BlockStore::expectStagings(size_t groups)
     m_wake.notify_all();
 }
 
+bool MDF4_BlockStore::hasReadyBuffer()
+{
+    if (m_threads.empty())
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_freeBuffers.empty();
+}
+
 uint8_t* MDF4_BlockStore::nextSlice()
 {
     if (!m_region) {
@@ -253,14 +261,15 @@ void MDF4_BlockStore::compressLoop()
             m_freeBuffers.push_back(job.records);
             --m_running;
             m_progress.notify_all();
+        } else if (bufferWanted()) {
+            // Buffers first: a group is staged only once one is ready for it.
+            prepareBuffer(lock);
         } else if (!laneReady && m_lanesWanted) {
-            // This thread's own working memory first: its first block would meet the page faults otherwise.
+            // Then this thread's own working memory: its first block would meet the page faults otherwise.
             lock.unlock();
             lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);
             laneReady = true;
             lock.lock();
-        } else if (bufferWanted()) {
-            prepareBuffer(lock);
         } else if (m_ownLaneState == LaneState::Unready) {
             m_ownLaneState = LaneState::Preparing;
             lock.unlock();

@@ -90,6 +90,7 @@ public:
 
     // Staged groups take a slot each (kMaxStaged of them); false when none is free.
     bool hasFreeSlot() const { return m_slots < kMaxStaged && !m_failed; }
+    size_t stagedGroups() const { return m_slots; }
     bool takeSlot();
     void giveSlot();
 
@@ -100,6 +101,10 @@ public:
     // About so many groups will be staged soon: the compressing threads, idle until then, make buffers for them
     // and their blocks ready beforehand, so that the parsing thread does not meet their first page faults.
     void expectStagings(size_t groups);
+    // Whether a buffer is ready to be taken (with compressing threads: made ready by them; without, always). A
+    // group is staged only then: waiting for a buffer that is still being made ready would stop the parse,
+    // while the group's temporary file takes its records meanwhile at no cost.
+    bool hasReadyBuffer();
     void giveBuffer(uint8_t* buffer);
 
     // Compresses a block of records (recordSize bytes each, transposed by it) in a buffer of the store: a full

@@ -245,10 +245,13 @@ void MDF4_ChannelGroupList::lookForStaging()
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.tmp->size() > b.tmp->size(); });
-    for (const Candidate& candidate : candidates) {
-        if (!m_store->hasFreeSlot())
+    for (size_t c = 0; c < candidates.size() && m_store->hasFreeSlot(); ++c) {
+        if (!m_store->hasReadyBuffer()) {
+            // The rest are staged at a later look, once their buffers are ready.
+            m_store->expectStagings(m_store->stagedGroups() + candidates.size() - c);
             break;
-        candidate.tmp->startStaging(m_store.get(), uint32_t(candidate.recordSize), candidate.rank);
+        }
+        candidates[c].tmp->startStaging(m_store.get(), uint32_t(candidates[c].recordSize), candidates[c].rank);
     }
 }
 
