@@ -44,24 +44,8 @@ TerminalStruct* everyKindConfig()
     dbc << dbcSignal(QStringLiteral("Odd"), 0x100, 16, 8, 1, 0, 8, 0.5, 0.0);
     dbc.back()->muxType = DBC_MUX_MULTIPLEXED;
     dbc.back()->muxValue = 1;
-    // CAN 1: CCP with A (linear) in ODT 1 and L split over ODTs 1 and 2.
-    StreamingClass_Cfg_CAN& can1 = cfg->cfg_can[1];
-    can1.can_enabled = 1;
-    auto* lin = a2lMethod(QStringLiteral("lin"), A2L_CONV_LINEAR, QStringLiteral("km/h"));
-    lin->coeffs_linear[0] = 0.5;
-    lin->coeffs_linear[1] = -10;
-    setModule(can1.a2l_module, ACTIVE_A2L_IF_CCP_XCP_O_CAN,
-              {a2lMeasurement(QStringLiteral("A"), A2L_UWORD, QStringLiteral("lin")),
-               a2lMeasurement(QStringLiteral("L"), A2L_ULONG, QStringLiteral("id"))},
-              {lin, a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
-              {a2lDaq(0x200, {a2lOdt(1, {{2, {QStringLiteral("A")}}, {2, {QStringLiteral("L")}, 1, 0}}),
-                              a2lOdt(2, {{2, {QStringLiteral("L")}, 1, 2}})})});
-    // Ethernet: XCP on UDP, E (SWORD) in ODT 5.
-    cfg->cfg_ethernet.set_module_selection(1);
-    setModule(cfg->cfg_ethernet.get_a2l_module(), ACTIVE_A2L_IF_XCP_O_UDP,
-              {a2lMeasurement(QStringLiteral("E"), A2L_SWORD, QStringLiteral("id"))},
-              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
-              {a2lDaq(0, {a2lOdt(5, {{2, {QStringLiteral("E")}}})})});
+    // CAN 1: CCP with A (linear) in ODT 1 and L split over ODTs 1 and 2; Ethernet: XCP on UDP, E in ODT 5.
+    addCcpAndXcpModules(*cfg, cfg->cfg_can[1]);
     // N5TAP on port 2, AGM, GPS.
     cfg->cfg_rs485[2].n5tap_cfg.enabled = 1;
     cfg->cfg_rs485[2].supply_out_enabled = 1;
@@ -79,13 +63,7 @@ TerminalStruct* everyKindConfig()
     slave->signal_list << sig;
     cfg->cfg_ethercat[0].slave_list << slave;
     // CAN 2: an AIM module of one channel with two 2-byte samples per message.
-    AimMsgMeta aim;
-    aim.MsgId = 0x300;
-    aim.msgLength = 8;
-    aim.channelsInMsg = 1;
-    aim.samplesInMsg = 2;
-    aim.sampleSizeInBytes = 2;
-    cfg->cfg_can[2].set_aim_modules({aim});
+    addAimModule(cfg->cfg_can[2]);
     return cfg;
 }
 
