@@ -139,8 +139,9 @@ void MDF4_BlockStore::expectStagings(size_t groups)
         std::lock_guard<std::mutex> lock(m_mutex);
         // A buffer for each staged group's block being filled, and one for each of its full blocks while they
         // wait to be compressed: groups of the same pace fill their blocks at the same time.
-        m_wanted = std::max(m_wanted, std::min(2 * groups + m_threads.size(), bufferLimit()));
+        m_wanted = std::max(m_wanted, std::min(2 * groups + 1, bufferLimit()));
         m_lanesWanted = true;
+        m_expectedGroups = std::max(m_expectedGroups, groups);
     }
     m_wake.notify_all();
 }
@@ -246,7 +247,12 @@ void MDF4_BlockStore::compressLoop()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         const auto bufferWanted = [this] { return m_buffers < m_wanted && !m_failed; };
-        const auto laneWanted = [&] { return m_lanesWanted && (!laneReady || m_ownLaneState == LaneState::Unready); };
+        // Lanes are made ready beforehand only when every thread, the worker's too, will compress at once.
+        const auto lanesWanted = [this] { return m_lanesWanted && m_expectedGroups >= m_threads.size(); };
+        const auto ownLaneWanted = [&] { return !laneReady && lanesWanted(); };
+        const auto laneWanted = [&] {
+            return ownLaneWanted() || (lanesWanted() && m_ownLaneState == LaneState::Unready);
+        };
         m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty() || bufferWanted() || laneWanted(); });
         if (m_quit)
             return;
@@ -264,13 +270,13 @@ void MDF4_BlockStore::compressLoop()
         } else if (bufferWanted()) {
             // Buffers first: a group is staged only once one is ready for it.
             prepareBuffer(lock);
-        } else if (!laneReady && m_lanesWanted) {
+        } else if (ownLaneWanted()) {
             // Then this thread's own working memory: its first block would meet the page faults otherwise.
             lock.unlock();
             lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);
             laneReady = true;
             lock.lock();
-        } else if (m_ownLaneState == LaneState::Unready) {
+        } else if (lanesWanted() && m_ownLaneState == LaneState::Unready) {
             m_ownLaneState = LaneState::Preparing;
             lock.unlock();
             m_ownLane->prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);

@@ -202,12 +202,14 @@ private:
     bool m_quit = false;
     std::vector<std::thread> m_threads;
     // The worker thread's own lane, for the blocks it compresses itself (every block with one thread); made
-    // ready by an idle compressing thread where there is one, once stagings are expected (m_lanesWanted, which
-    // has the compressing threads make their own lanes ready too).
+    // ready by an idle compressing thread where there is one, once stagings of at least as many groups as there
+    // are compressing threads are expected (m_lanesWanted, m_expectedGroups), which has the compressing threads
+    // make their own lanes ready too. With fewer groups, lanes are made when first used.
     enum class LaneState { Unready, Preparing, Ready };
     std::unique_ptr<m4CompressLane> m_ownLane;
     LaneState m_ownLaneState = LaneState::Unready;
     bool m_lanesWanted = false;
+    size_t m_expectedGroups = 0; // the most expectStagings was told
     m4Bytes m_region;     // bufferLimit() buffers, made when the first is wanted
     std::vector<uint8_t*> m_freeBuffers;
     size_t m_buffers = 0;   // slices of the region handed out (the next one is the next slice)

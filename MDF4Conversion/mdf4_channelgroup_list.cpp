@@ -220,7 +220,7 @@ void MDF4_ChannelGroupList::lookForStaging()
         for (const auto& group : m_groups) {
             if (group->tmpFile && group->tmpFile->size() > 0 && !group->dataChannels.empty()) {
                 first = std::min(first, group->tmpFile->readFirstTimestamp());
-                growing += group->tmpFile->size() >= MDF4_BlockStore::stagingGroupBytes() / 8;
+                growing += group->tmpFile->size() >= MDF4_BlockStore::stagingGroupBytes() / 2;
             }
         }
         m_store->expectStagings(std::min(growing, MDF4_BlockStore::kMaxStaged));
