@@ -712,6 +712,40 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
     }
 }
 
+// The worker with compressing threads reads its log ahead: a log of several windows, with damaged stretches and
+// an entry cut short at its end, gives the file, the lines and the progress of a conversion on one thread.
+TEST(EndToEnd, ConversionWithThreadsReadsAheadToTheFileOfOneThread)
+{
+    TerminalStruct cfg(QStringLiteral("ahead"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Busy"), 0x100, 0, 64, 1, 3);
+    cfg.cfg_can[1].dbc_signals << dbcSignal(QStringLiteral("Other"), 0x200, 0, 16);
+    LogBuilder log(cfg);
+    for (uint32_t n = 0; n < 400000; ++n) {
+        log.add(canEntry(n % 3 == 0 ? 1 : 0, 1000 + 10 * n, n % 3 == 0 ? 0x200 : 0x100, le(uint64_t(n) * 7919, 8)));
+        if (n % 150000 == 7)
+            log.add(QByteArray(5000 + int(n % 7), char(0xAA))); // damage, across a window's end once
+    }
+    log.add(canEntry(0, 5000000, 0x100, le(1, 8)).left(15));
+    const QString input = log.write(QStringLiteral("ahead.rld"));
+    std::vector<WorkerRun> runs;
+    for (int threads : {1, 4}) {
+        runs.push_back(runWorker(input, QStringLiteral("ahead_%1").arg(threads),
+                                 [threads](WorkerConvertMDF4& worker) { worker.setCompressionThreads(threads); }));
+        ASSERT_TRUE(runs.back().completed()) << runs.back().all().toStdString();
+    }
+    const auto fileBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray one = fileBytes(runs[0].output);
+    EXPECT_FALSE(one.isEmpty());
+    EXPECT_TRUE(one == fileBytes(runs[1].output));
+    EXPECT_EQ(runs[0].warnings, runs[1].warnings);
+    EXPECT_EQ(runs[0].errors, runs[1].errors);
+    EXPECT_EQ(runs[0].progress, runs[1].progress);
+    EXPECT_EQ(runs[0].errors.filter(QStringLiteral("skipped")).size(), 3) << runs[0].all().toStdString();
+}
+
 // Staged groups give the file and the lines of a conversion without staging: with the store's start offset
 // (the blocks compressed during the parse are taken as they are, the last partial ones compressed together when
 // the file is written) and with a later group undercutting it (the records are read back out of the blocks);
