@@ -5,7 +5,112 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+// Reads chunks of the file at given offsets in a thread of its own, one at a time, into two buffers in turn: each
+// holds a window (the refill threshold, room for the entries left of the window before, then the chunk).
+class LogFileProcessing::ReadAhead {
+public:
+    struct Read {
+        size_t bytes = 0;
+        int error = 0; // errno of a failed read (the bytes before it were read)
+    };
+
+    explicit ReadAhead(int fd) : m_fd(fd)
+    {
+        // Uninitialised: the thread's first reads into them take their page faults.
+        for (auto& buffer : m_buffers)
+            buffer.reset(new uint8_t[size_t(kRefillThreshold) + size_t(kChunkSize)]);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ReadAhead() { stop(); }
+
+    // Ends the thread (the buffers stay: the window may still be in one).
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Starts reading the chunk at offset into the buffer that does not hold the window.
+    void start(int64_t offset)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_offset = offset;
+            m_pending = true;
+            m_done = false;
+        }
+        m_wake.notify_all();
+    }
+    bool started() const { return m_pending; }
+
+    // Waits for the chunk started last; the buffer it went to is the window's from now on.
+    Read take(uint8_t*& buffer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_done || m_quit; });
+        m_pending = false;
+        buffer = m_buffers[m_next].get();
+        m_next ^= 1;
+        return m_done ? m_read : Read{0, EIO};
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || (m_pending && !m_done); });
+            if (m_quit)
+                return;
+            const int64_t offset = m_offset;
+            uint8_t* to = m_buffers[m_next].get() + kRefillThreshold;
+            lock.unlock();
+            // A whole chunk, or up to the end of the file, or up to an error: as the reader's own reads.
+            Read read;
+            while (read.bytes < size_t(kChunkSize)) {
+                const ssize_t n = ::pread(m_fd, to + read.bytes, size_t(kChunkSize) - read.bytes,
+                                          off_t(offset + int64_t(read.bytes)));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    read.error = errno;
+                if (n <= 0)
+                    break;
+                read.bytes += size_t(n);
+            }
+            lock.lock();
+            m_read = read;
+            m_done = true;
+            m_wake.notify_all();
+        }
+    }
+
+    const int m_fd;
+    std::unique_ptr<uint8_t[]> m_buffers[2];
+    int m_next = 0; // the buffer the chunk being read goes to
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int64_t m_offset = 0;
+    bool m_pending = false; // a chunk was started and not yet taken
+    bool m_done = false;
+    bool m_quit = false;
+    Read m_read;
+    std::thread m_thread;
+};
 
 QByteArray readLogConfigHeader(const QString& path)
 {
@@ -102,12 +207,31 @@ LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_
     // No larger than the entries need: a small log is read at once instead of zeroing a window it never fills.
     const int64_t entryBytes = std::max<int64_t>(size - int64_t(m_dataOffset), 0);
     m_window.resize(size_t(std::min<int64_t>(entryBytes, int64_t(kRefillThreshold) + kChunkSize)) + 1);
+    m_base = m_window.data();
+    m_windowSize = m_window.size();
 }
 
 LogFileProcessing::~LogFileProcessing() = default;
 
+void LogFileProcessing::setReadAhead()
+{
+    // Worth it only when the log is longer than one window.
+    if (m_readAhead || !m_file.isOpen() || m_fileAtEnd || m_windowEnd > 0
+        || m_window.size() <= size_t(kRefillThreshold) + size_t(kChunkSize))
+        return;
+    try {
+        m_readAhead = std::make_unique<ReadAhead>(m_file.handle());
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the reader reads for itself
+    }
+    m_window = std::vector<uint8_t>(); // the read-ahead's buffers hold the window from now on
+    m_base = nullptr;
+}
+
 void LogFileProcessing::close()
 {
+    if (m_readAhead)
+        m_readAhead->stop();
     m_file.close();
     m_fileAtEnd = true;
 }
@@ -115,15 +239,37 @@ void LogFileProcessing::close()
 void LogFileProcessing::refill()
 {
     const size_t available = m_windowEnd - m_windowPos;
+    if (m_readAhead) {
+        // The chunk at m_fileOffset (read meanwhile, or now), behind what is left of the window.
+        if (!m_readAhead->started())
+            m_readAhead->start(m_fileOffset);
+        uint8_t* buffer = nullptr;
+        const ReadAhead::Read read = m_readAhead->take(buffer);
+        const size_t at = size_t(kRefillThreshold) - available;
+        if (available > 0)
+            std::memcpy(buffer + at, m_base + m_windowPos, available);
+        m_base = buffer;
+        m_windowPos = at;
+        m_windowEnd = size_t(kRefillThreshold) + read.bytes;
+        m_fileOffset += int64_t(read.bytes);
+        if (read.error != 0) {
+            m_readError = QString::fromLocal8Bit(std::strerror(read.error));
+            m_fileAtEnd = true;
+        } else if (read.bytes < size_t(kChunkSize)) {
+            m_fileAtEnd = true;
+        } else {
+            m_readAhead->start(m_fileOffset);
+        }
+        return;
+    }
     if (available > 0 && m_windowPos > 0)
-        std::memmove(m_window.data(), m_window.data() + m_windowPos, available);
+        std::memmove(m_base, m_base + m_windowPos, available);
     m_windowPos = 0;
     m_windowEnd = available;
     // At most a chunk, and no more than the window holds.
-    size_t wanted = std::min(static_cast<size_t>(kChunkSize), m_window.size() - m_windowEnd);
+    size_t wanted = std::min(static_cast<size_t>(kChunkSize), m_windowSize - m_windowEnd);
     while (wanted > 0) {
-        const qint64 n =
-            m_file.read(reinterpret_cast<char*>(m_window.data() + m_windowEnd), static_cast<qint64>(wanted));
+        const qint64 n = m_file.read(reinterpret_cast<char*>(m_base + m_windowEnd), static_cast<qint64>(wanted));
         if (n < 0) {
             m_readError = m_file.errorString();
             m_fileAtEnd = true;
@@ -158,7 +304,7 @@ void LogFileProcessing::readNextLogEntrySlow(StdLogEntry& entry, bool& endOfFile
             endOfFile = true;
             return;
         }
-        const uint8_t* p = m_window.data() + m_windowPos;
+        const uint8_t* p = m_base + m_windowPos;
         if (p[0] == 0xAA && p[1] == 0x55) {
             const size_t entrySize = static_cast<size_t>(p[2] | (p[3] << 8)) + 4;
             // While the file goes on, the window holds more than the longest entry, so only the end of the file
@@ -181,7 +327,7 @@ void LogFileProcessing::readNextLogEntrySlow(StdLogEntry& entry, bool& endOfFile
 
 void LogFileProcessing::noteSkipStart(size_t available)
 {
-    const uint8_t* p = m_window.data() + m_windowPos;
+    const uint8_t* p = m_base + m_windowPos;
     m_skipStart = filePosition();
     // Bytes that begin like an entry (all of a header that there is room for) and the size it claims.
     m_skipStartsAsEntry = available > 0 && p[0] == 0xAA && (available < 2 || p[1] == 0x55);

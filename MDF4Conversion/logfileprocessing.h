@@ -4,7 +4,10 @@
 // file so that logs of any size are read with bounded memory.
 //
 // LogFileProcessing: opened once per conversion on the conversion worker's thread and used only there. The
-// configuration read from the head belongs to the reader and lives as long as it does.
+// configuration read from the head belongs to the reader and lives as long as it does. With read-ahead (for a
+// conversion that runs threads beside the worker's), a thread of the reader's own reads the next chunk of the
+// file while the entries before it are taken, so that the worker's thread does not wait for the copy; the
+// entries, skips, errors and the end are the same either way.
 //
 // Damaged stretches: bytes that do not start a complete entry are skipped and counted; the caller learns the
 // count and the file offset of the first of them after each readNextLogEntry call. The bytes after the last
@@ -39,6 +42,9 @@ public:
 
     explicit LogFileProcessing(const QString& path);
     ~LogFileProcessing();
+    // Reads ahead from now on (see above), when the log is longer than one window and the thread can be had;
+    // before the first entry only.
+    void setReadAhead();
     LogFileProcessing(const LogFileProcessing&) = delete;
     LogFileProcessing& operator=(const LogFileProcessing&) = delete;
 
@@ -56,7 +62,7 @@ public:
         // refill threshold holds any entry whole).
         static_assert(65535 + 4 <= kRefillThreshold, "the longest entry fits below the refill threshold");
         if (m_windowEnd - m_windowPos >= static_cast<size_t>(kRefillThreshold)) {
-            const uint8_t* p = m_window.data() + m_windowPos;
+            const uint8_t* p = m_base + m_windowPos;
             if (p[0] == 0xAA && p[1] == 0x55) {
                 const size_t entrySize = static_cast<size_t>(p[2] | (p[3] << 8)) + 4;
                 m_skippedBytes = 0;
@@ -119,6 +125,8 @@ private:
     bool m_fileAtEnd = false;
     int64_t m_fileOffset = 0;      // file offset just past the last byte read into the window
     std::vector<uint8_t> m_window; // sized once: refill threshold + one chunk, or the entries' bytes (+1) if fewer
+    uint8_t* m_base = nullptr;     // the window's bytes: m_window's, or a buffer of the read-ahead
+    size_t m_windowSize = 0;
     size_t m_windowPos = 0;        // next byte to examine
     size_t m_windowEnd = 0;        // bytes of the window that hold file data
     uint64_t m_skippedBytes = 0;
@@ -134,4 +142,6 @@ private:
     TerminalStruct::HeadDamage m_headDamage;
     double m_progressFactor = 0.0;
     QString m_readError;
+    class ReadAhead;
+    std::unique_ptr<ReadAhead> m_readAhead; // goes before the file closes
 };

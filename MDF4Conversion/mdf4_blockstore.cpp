@@ -20,8 +20,9 @@ namespace {
 // A group staged before the log has run this long could meet a later group with a smaller first timestamp
 // (interfaces whose entries reach the log out of step); the store would then only have worked for nothing.
 constexpr uint64_t kSettleMicroseconds = 10000000;
-// Groups smaller than this gain little from staging.
-constexpr uint64_t kStagingGroupBytes = 1u << 20;
+// Groups smaller than this gain little from staging. Below the largest write buffer of a temporary file, so that
+// a busy group is staged before its records were ever written to the file.
+constexpr uint64_t kStagingGroupBytes = 512u << 10;
 // Looking costs a pass over the groups.
 constexpr uint32_t kStagingLookInterval = 4096;
 
@@ -74,7 +75,8 @@ uint64_t MDF4_BlockStore::stagingGroupBytes()
     return g_stagingGroupBytes.load();
 }
 
-MDF4_BlockStore::MDF4_BlockStore(MDF4_Conversion_Context* context, int threads) : m_context(context)
+MDF4_BlockStore::MDF4_BlockStore(MDF4_Conversion_Context* context, int threads)
+    : m_context(context), m_ownLane(std::make_unique<m4CompressLane>())
 {
     for (int i = 1; i < threads; ++i) {
         try {
@@ -101,6 +103,20 @@ MDF4_BlockStore::~MDF4_BlockStore()
     }
 }
 
+void MDF4_BlockStore::startWriting()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writing = true;
+    std::stable_sort(m_jobs.begin(), m_jobs.end(), [](const Job& a, const Job& b) { return a.rank < b.rank; });
+}
+
+uint64_t MDF4_BlockStore::requireStartOffset()
+{
+    if (!m_haveStartOffset)
+        setStartOffset(m_startOffsetSource ? m_startOffsetSource() : 0);
+    return m_startOffset;
+}
+
 bool MDF4_BlockStore::takeSlot()
 {
     if (m_slots >= kMaxStaged || m_failed)
@@ -117,76 +133,109 @@ void MDF4_BlockStore::giveSlot()
 
 void MDF4_BlockStore::expectStagings(size_t groups)
 {
-    if (m_threads.empty())
+    if (m_threads.empty() || groups == 0)
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_wanted = std::max(m_wanted, std::min(groups + 1, bufferLimit()));
+        // A buffer for each staged group's block being filled, and one for each of its full blocks while they
+        // wait to be compressed: groups of the same pace fill their blocks at the same time.
+        m_wanted = std::max(m_wanted, std::min(2 * groups + 1, bufferLimit()));
+        m_lanesWanted = true;
+        m_expectedGroups = std::max(m_expectedGroups, groups);
     }
     m_wake.notify_all();
 }
 
-m4Bytes MDF4_BlockStore::takeBuffer()
+bool MDF4_BlockStore::hasReadyBuffer()
+{
+    if (m_threads.empty())
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_freeBuffers.empty();
+}
+
+uint8_t* MDF4_BlockStore::nextSlice()
+{
+    if (!m_region) {
+        m_region = m4AllocateBytes(bufferLimit() * kBlockSize);
+        if (!m_region)
+            return nullptr;
+    }
+    return m_region.get() + (m_buffers++) * kBlockSize;
+}
+
+uint8_t* MDF4_BlockStore::takeBuffer()
 {
     const size_t limit = bufferLimit();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_progress.wait(lock, [&] { return !m_freeBuffers.empty() || m_buffers < limit || m_failed; });
-    if (!m_freeBuffers.empty()) {
-        m4Bytes buffer = std::move(m_freeBuffers.back());
-        m_freeBuffers.pop_back();
-        if (m_freeBuffers.empty() && !m_threads.empty() && m_buffers < limit) {
-            m_wanted = std::max(m_wanted, m_buffers + 1);
-            lock.unlock();
-            m_wake.notify_one();
+    for (;;) {
+        if (!m_freeBuffers.empty()) {
+            uint8_t* buffer = m_freeBuffers.back();
+            m_freeBuffers.pop_back();
+            if (m_freeBuffers.empty() && !m_threads.empty() && m_buffers < limit) {
+                m_wanted = std::max(m_wanted, m_buffers + 1);
+                lock.unlock();
+                m_wake.notify_one();
+            }
+            return buffer;
         }
-        return buffer;
+        if (m_failed)
+            return nullptr;
+        if (m_preparing > 0) {
+            // One is being made ready: sooner there than by this thread, which would meet its page faults.
+            m_progress.wait(lock);
+            continue;
+        }
+        if (m_buffers < limit) {
+            uint8_t* buffer = nextSlice();
+            if (!buffer) {
+                lock.unlock();
+                fail(QStringLiteral("Not enough memory for compressing the records."));
+            }
+            return buffer;
+        }
+        // Every buffer is in use: a block waiting to be compressed gives one back soonest when this thread
+        // compresses it.
+        if (!m_jobs.empty())
+            compressHere(lock, 0);
+        else
+            m_progress.wait(lock);
     }
-    if (m_failed)
-        return nullptr;
-    m4Bytes buffer = m4AllocateBytes(kBlockSize);
-    if (!buffer) {
-        lock.unlock();
-        fail(QStringLiteral("Not enough memory for compressing the records."));
-        return nullptr;
-    }
-    ++m_buffers;
-    return buffer;
 }
 
-void MDF4_BlockStore::giveBuffer(m4Bytes buffer)
+void MDF4_BlockStore::giveBuffer(uint8_t* buffer)
 {
     if (!buffer)
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_freeBuffers.push_back(std::move(buffer));
+        m_freeBuffers.push_back(buffer);
     }
     m_progress.notify_all();
 }
 
-size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize, uint64_t n)
+size_t MDF4_BlockStore::submit(uint8_t* records, uint32_t recordSize, uint64_t n, size_t rank)
 {
     Job job;
-    job.records = std::move(records);
+    job.records = records;
     job.recordSize = recordSize;
     job.n = std::min(n, kBlockSize);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        job.block = m_stored.size();
-        m_stored.emplace_back();
-    }
+    job.rank = rank;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    job.block = m_stored.size();
+    m_stored.emplace_back();
     const size_t block = job.block;
+    // While the log is parsed, as they came (every block waits about as long); once the file is written, in the
+    // order the writer takes them: by rank, then as they came.
+    auto at = m_jobs.end();
+    while (m_writing && at != m_jobs.begin() && std::prev(at)->rank > rank)
+        --at;
+    at = m_jobs.insert(at, job);
     if (m_threads.empty()) {
-        if (!m_inlineLane)
-            m_inlineLane = std::make_unique<m4CompressLane>();
-        compress(job, *m_inlineLane);
-        giveBuffer(std::move(job.records));
+        compressHere(lock, size_t(at - m_jobs.begin()));
         return block;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
+    lock.unlock();
     m_wake.notify_one();
     return block;
 }
@@ -194,46 +243,79 @@ size_t MDF4_BlockStore::submit(m4Bytes records, uint32_t recordSize, uint64_t n)
 void MDF4_BlockStore::compressLoop()
 {
     m4CompressLane lane;
+    bool laneReady = false;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         const auto bufferWanted = [this] { return m_buffers < m_wanted && !m_failed; };
-        m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty() || bufferWanted(); });
+        // Lanes are made ready beforehand only when every thread, the worker's too, will compress at once.
+        const auto lanesWanted = [this] { return m_lanesWanted && m_expectedGroups >= m_threads.size(); };
+        const auto ownLaneWanted = [&] { return !laneReady && lanesWanted(); };
+        const auto laneWanted = [&] {
+            return ownLaneWanted() || (lanesWanted() && m_ownLaneState == LaneState::Unready);
+        };
+        m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty() || bufferWanted() || laneWanted(); });
         if (m_quit)
             return;
-        if (m_jobs.empty()) {
+        if (!m_jobs.empty()) {
+            Job job = m_jobs.front();
+            m_jobs.pop_front();
+            ++m_running;
+            lock.unlock();
+            compress(job, lane);
+            laneReady = true;
+            lock.lock();
+            m_freeBuffers.push_back(job.records);
+            --m_running;
+            m_progress.notify_all();
+        } else if (bufferWanted()) {
+            // Buffers first: a group is staged only once one is ready for it.
             prepareBuffer(lock);
-            continue;
+        } else if (ownLaneWanted()) {
+            // Then this thread's own working memory: its first block would meet the page faults otherwise.
+            lock.unlock();
+            lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);
+            laneReady = true;
+            lock.lock();
+        } else if (lanesWanted() && m_ownLaneState == LaneState::Unready) {
+            m_ownLaneState = LaneState::Preparing;
+            lock.unlock();
+            m_ownLane->prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);
+            lock.lock();
+            m_ownLaneState = LaneState::Ready;
+            m_progress.notify_all();
         }
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        ++m_running;
-        lock.unlock();
-        compress(job, lane);
-        lock.lock();
-        m_freeBuffers.push_back(std::move(job.records));
-        --m_running;
-        m_progress.notify_all();
     }
 }
 
 void MDF4_BlockStore::prepareBuffer(std::unique_lock<std::mutex>& lock)
 {
-    ++m_buffers;
-    lock.unlock();
-    m4Bytes buffer = m4AllocateBytes(kBlockSize);
-    if (buffer) {
-#if defined(MADV_POPULATE_WRITE)
-        if (madvise(buffer.get(), kBlockSize, MADV_POPULATE_WRITE) != 0)
-#endif
-            std::memset(buffer.get(), 0, kBlockSize);
-    }
-    lock.lock();
-    if (buffer) {
-        m_freeBuffers.push_back(std::move(buffer));
-    } else {
-        --m_buffers;
+    uint8_t* buffer = nextSlice();
+    if (!buffer) {
         m_wanted = m_buffers; // the parsing thread finds out for itself, and reports it
+        return;
     }
+    ++m_preparing;
+    lock.unlock();
+    m4TouchBytes(buffer, kBlockSize);
+    lock.lock();
+    --m_preparing;
+    m_freeBuffers.push_back(buffer);
+    m_progress.notify_all();
+}
+
+void MDF4_BlockStore::compressHere(std::unique_lock<std::mutex>& lock, size_t index)
+{
+    Job job = m_jobs[index];
+    m_jobs.erase(m_jobs.begin() + std::ptrdiff_t(index));
+    ++m_running;
+    // A compressing thread may be making the lane ready: it is this thread's from then on.
+    m_progress.wait(lock, [this] { return m_ownLaneState != LaneState::Preparing; });
+    m_ownLaneState = LaneState::Ready;
+    lock.unlock();
+    compress(job, *m_ownLane);
+    lock.lock();
+    m_freeBuffers.push_back(job.records);
+    --m_running;
     m_progress.notify_all();
 }
 
@@ -243,7 +325,7 @@ void MDF4_BlockStore::compress(Job& job, m4CompressLane& lane)
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
     }
-    const uint64_t size = m4CompressBlock(lane, job.records.get(), job.n, job.recordSize);
+    const uint64_t size = m4CompressBlock(lane, job.records, job.n, job.recordSize);
     if (size == 0) {
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
@@ -331,24 +413,81 @@ void MDF4_BlockStore::fail(const QString& reason)
     m_progress.notify_all();
 }
 
+void MDF4_BlockStore::reportFailure()
+{
+    if (!m_failed || m_reported || !m_context)
+        return;
+    m_reported = true;
+    QString failure;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        failure = m_failure;
+    }
+    m_context->fail(toUtf8(failure));
+}
+
 bool MDF4_BlockStore::finish()
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_progress.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
+        while (!m_jobs.empty() || m_running > 0) {
+            if (!m_jobs.empty())
+                compressHere(lock, 0);
+            else
+                m_progress.wait(lock);
+        }
     }
-    if (m_failed && !m_reported && m_context) {
-        m_reported = true;
-        m_context->fail(toUtf8(m_failure));
-    }
+    reportFailure();
     return !m_failed;
+}
+
+MDF4_BlockStore::Stored MDF4_BlockStore::waitStored(size_t block)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (block >= m_stored.size())
+            return Stored();
+        if (m_stored[block].done || m_failed)
+            return m_stored[block];
+        // Still waiting to be compressed: this thread does it. Being compressed: this thread does a block that is
+        // wanted later meanwhile (the last one waiting), else it waits.
+        const auto waiting =
+            std::find_if(m_jobs.begin(), m_jobs.end(), [block](const Job& j) { return j.block == block; });
+        if (waiting != m_jobs.end()) {
+            compressHere(lock, size_t(waiting - m_jobs.begin()));
+        } else if (!m_jobs.empty()) {
+            compressHere(lock, m_jobs.size() - 1);
+        } else {
+            m_progress.wait(lock);
+        }
+    }
+}
+
+bool MDF4_BlockStore::locate(size_t block, Location& where)
+{
+    const Stored stored = waitStored(block);
+    if (!stored.done) {
+        reportFailure();
+        return false;
+    }
+    where = Location();
+    where.size = stored.size;
+    if (stored.spilled) {
+        where.fd = m_spill;
+        where.at = stored.spillAt;
+    } else {
+        where.bytes = stored.bytes;
+    }
+    return true;
 }
 
 const uint8_t* MDF4_BlockStore::packed(size_t block, uint64_t& size, MDF4_SpillBuffer& spare)
 {
-    if (block >= m_stored.size() || !m_stored[block].done)
+    const Stored stored = waitStored(block);
+    if (!stored.done) {
+        reportFailure();
         return nullptr;
-    const Stored& stored = m_stored[block];
+    }
     size = stored.size;
     if (!stored.spilled)
         return stored.bytes;

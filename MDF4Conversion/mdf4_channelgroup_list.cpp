@@ -199,38 +199,59 @@ void MDF4_ChannelGroupList::lookForStaging()
     // than holding the compressed blocks.
     if (!cpu || m_context->hasFailed() || (m_compressionThreads < 2 && !MDF4_BlockStore::stagingForced()))
         return;
-    if (!m_store)
+    if (!m_store) {
         m_store = std::make_unique<MDF4_BlockStore>(m_context, m_compressionThreads);
-    if (!m_store->hasFreeSlot())
-        return;
+        // A staged group whose first block fills before the log has run long enough takes the offset that the
+        // groups give so far.
+        m_store->setStartOffsetSource([this] {
+            uint64_t first = UINT64_MAX;
+            for (const auto& group : m_groups) {
+                uint64_t t = 0;
+                if (group->tmpFile && !group->dataChannels.empty() && group->tmpFile->peekFirstTimestamp(t))
+                    first = std::min(first, t);
+            }
+            return first == UINT64_MAX ? 0 : first;
+        });
+    }
     if (!m_store->hasStartOffset()) {
+        // Groups are staged before the offset is fixed: their records wait in their blocks until it is.
         uint64_t first = UINT64_MAX;
-        size_t large = 0; // the groups that would be staged now
+        size_t growing = 0; // the groups that will be staged soon
         for (const auto& group : m_groups) {
             if (group->tmpFile && group->tmpFile->size() > 0 && !group->dataChannels.empty()) {
                 first = std::min(first, group->tmpFile->readFirstTimestamp());
-                large += group->tmpFile->size() >= MDF4_BlockStore::stagingGroupBytes();
+                growing += group->tmpFile->size() >= MDF4_BlockStore::stagingGroupBytes() / 2;
             }
         }
-        m_store->expectStagings(std::min(large, MDF4_BlockStore::kMaxStaged));
-        if (first == UINT64_MAX || cpu->latestTimestamp < first + MDF4_BlockStore::settleMicroseconds())
-            return;
-        m_store->setStartOffset(first);
+        m_store->expectStagings(std::min(growing, MDF4_BlockStore::kMaxStaged));
+        if (first != UINT64_MAX && cpu->latestTimestamp >= first + MDF4_BlockStore::settleMicroseconds())
+            m_store->setStartOffset(first);
     }
+    if (!m_store->hasFreeSlot())
+        return;
     // The largest files first: they hold the most blocks.
-    std::vector<std::pair<MDF4_TmpFile*, uint64_t>> candidates;
-    for (const auto& group : m_groups) {
-        MDF4_TmpFile* tmp = group->tmpFile.get();
-        if (tmp && !tmp->isStaged() && !group->dataChannels.empty()
+    struct Candidate {
+        MDF4_TmpFile* tmp;
+        uint64_t recordSize;
+        size_t rank;
+    };
+    std::vector<Candidate> candidates;
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        const MDF4_ChannelGroup& group = *m_groups[g];
+        MDF4_TmpFile* tmp = group.tmpFile.get();
+        if (tmp && !tmp->isStaged() && !group.dataChannels.empty()
             && tmp->size() >= std::max<uint64_t>(MDF4_BlockStore::stagingGroupBytes(), 1))
-            candidates.emplace_back(tmp, group->recordSize());
+            candidates.push_back({tmp, group.recordSize(), g});
     }
     std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first->size() > b.first->size(); });
-    for (const auto& candidate : candidates) {
-        if (!m_store->hasFreeSlot())
+              [](const Candidate& a, const Candidate& b) { return a.tmp->size() > b.tmp->size(); });
+    for (size_t c = 0; c < candidates.size() && m_store->hasFreeSlot(); ++c) {
+        if (!m_store->hasReadyBuffer()) {
+            // The rest are staged at a later look, once their buffers are ready.
+            m_store->expectStagings(m_store->stagedGroups() + candidates.size() - c);
             break;
-        candidate.first->startStaging(m_store.get(), uint32_t(candidate.second));
+        }
+        candidates[c].tmp->startStaging(m_store.get(), uint32_t(candidates[c].recordSize), candidates[c].rank);
     }
 }
 

@@ -364,10 +364,15 @@ public:
     // Writes every group's data group; false as writeDataGroups.
     bool run()
     {
-        // The last blocks of the staged groups are compressed together by the block store, beside the writing.
+        // The last blocks of the staged groups are compressed together by the block store, beside the writing,
+        // and from now on in the order they are written.
         for (MDF4_ChannelGroup* group : m_groups) {
             if (group->tmpFile)
                 group->tmpFile->sealStaged(m_startOffset);
+        }
+        for (MDF4_ChannelGroup* group : m_groups) {
+            if (group->tmpFile && group->tmpFile->isStaged())
+                group->tmpFile->stagingStore()->startWriting();
         }
         bool ok = true;
         for (size_t g = 0; ok && g < m_groups.size(); ++g) {
@@ -401,10 +406,10 @@ private:
         bool compressed = false;   // guarded by m_mutex while compressing threads run
         uint64_t packedSize = 0;   // 0: the compression failed
         std::vector<Event> events; // reported before the block is written
-        // A block the block store compressed during the parse: its bytes, and where they were read to.
-        const uint8_t* stored = nullptr;
-        MDF4_SpillBuffer storedSpare;
-        const uint8_t* packed() { return stored ? stored : lane->packed(); }
+        // A block of the block store (compressed during the parse, or being compressed beside the writing): its
+        // number there; its bytes are taken only when it is written.
+        MDF4_BlockStore* store = nullptr;
+        size_t storedBlock = 0;
     };
 
     // A compressing thread: takes the blocks in the order they were read.
@@ -452,16 +457,28 @@ private:
             std::unique_ptr<Block> block = std::move(m_blocks.front());
             m_blocks.pop_front();
             waitFor(*block);
-            const uint64_t packed = block->packedSize;
+            MDF4_BlockStore::Location stored;
+            if (block->store && !block->store->locate(block->storedBlock, stored)) {
+                ok = false;
+                m_stopped = true;
+                report(block->events);
+                break;
+            }
             report(block->events);
-            if (!stream->writeCompressed(block->packed(), packed, block->n, block->closing)) {
+            if (!block->store) {
+                stored.bytes = block->lane->packed();
+                stored.size = block->packedSize;
+            }
+            // A spilled block goes from the spill file into the MDF4 file without passing through memory here.
+            const bool written =
+                stored.fd >= 0 ? stream->writeCompressedFrom(stored.fd, stored.at, stored.size, block->n, block->closing)
+                               : stream->writeCompressed(stored.bytes, stored.size, block->n, block->closing);
+            if (!written) {
                 ok = false;
                 break;
             }
             if (block->records)
                 m_freeBuffers.push_back(std::move(block->records));
-            if (block->storedSpare.bytes)
-                m_spillBuffers.push_back(std::move(block->storedSpare));
             if (block->closing)
                 break;
         }
@@ -623,17 +640,9 @@ private:
             block->group = m_readGroup;
             block->n = last && staged.sealed ? staged.used : blockSize;
             block->closing = last && (staged.used == 0 || staged.sealed);
-            if (!m_spillBuffers.empty()) {
-                block->storedSpare = std::move(m_spillBuffers.back());
-                m_spillBuffers.pop_back();
-            }
-            block->stored =
-                staged.store->packed(staged.blocks[m_stagedBlock], block->packedSize, block->storedSpare);
+            block->store = staged.store;
+            block->storedBlock = staged.blocks[m_stagedBlock];
             block->compressed = true;
-            if (!block->stored) {
-                m_stopped = true;
-                return;
-            }
             // The records that begin in this block.
             const uint64_t end = ((m_stagedBlock + 1) * blockSize + m_recordSize - 1) / m_recordSize;
             addRecordEvents(std::min(end, staged.records));
@@ -647,7 +656,7 @@ private:
             return;
         }
         addRecordEvents(staged.records);
-        append(staged.block.get(), staged.used);
+        append(staged.block, staged.used);
         submit(true);
         endGroup();
     }
@@ -809,7 +818,6 @@ private:
 
     std::deque<std::unique_ptr<Block>> m_blocks; // read and compressing, in file order
     std::vector<m4Bytes> m_freeBuffers;
-    std::vector<MDF4_SpillBuffer> m_spillBuffers;
 };
 
 bool MDF4_FileWriter::writeDataGroups(const std::vector<MDF4_ChannelGroup*>& written, uint64_t startOffset,

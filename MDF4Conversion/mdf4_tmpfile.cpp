@@ -261,6 +261,33 @@ void MDF4_TmpFile::clear()
         closeHandle();
 }
 
+bool MDF4_TmpFile::peekFirstTimestamp(uint64_t& timestamp) const
+{
+    if (m_stage) {
+        if (m_stage->records > 0) {
+            timestamp = m_stage->firstTimestamp;
+            return true;
+        }
+        // Not counted yet: the first record is in the block as written (nothing is rebased before it is counted).
+        if (m_bufferUsed >= m_stage->used + 8 && m_stage->used == 0 && m_stage->blocks.empty()) {
+            timestamp = loadLe64(m_stage->block);
+            return true;
+        }
+        return false;
+    }
+    if (size() == 0)
+        return false;
+    if (m_firstKnown) {
+        timestamp = m_firstTimestamp;
+        return true;
+    }
+    if (m_fileSize == 0 && m_bufferUsed >= 8) {
+        timestamp = loadLe64(m_buffer.get());
+        return true;
+    }
+    return false;
+}
+
 uint64_t MDF4_TmpFile::readFirstTimestamp()
 {
     if (m_stage && settleStaged() && m_stage->records > 0)
@@ -295,7 +322,10 @@ bool MDF4_TmpFile::startReading()
     if (m_stage) {
         m_readPosition = 0;
         m_inflatedBlock = SIZE_MAX;
-        return settleStaged() && !m_failed && m_stage->store->finish();
+        // The store's blocks are taken one at a time, each once it is compressed; a store that failed says so.
+        if (m_stage->store->hasFailed())
+            m_stage->store->finish();
+        return settleStaged() && !m_failed && !m_stage->store->hasFailed();
     }
     if (m_failed || !hasName() || !flushBuffer())
         return false;
@@ -334,15 +364,17 @@ void MDF4_TmpFile::finishReading()
 
 // ---- staging
 
-bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
+bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize, size_t rank)
 {
-    if (m_stage || m_failed || !store || !store->hasStartOffset() || recordSize < 8
-        || recordSize > MDF4_BlockStore::kBlockSize || size() % recordSize != 0 || !store->takeSlot())
+    if (m_stage || m_failed || !store || recordSize < 8 || recordSize > MDF4_BlockStore::kBlockSize
+        || size() % recordSize != 0 || !store->takeSlot())
         return false;
     auto stage = std::make_unique<MDF4_StagedRecords>();
     stage->store = store;
     stage->recordSize = recordSize;
-    stage->startOffset = store->startOffset();
+    stage->rank = rank;
+    stage->haveOffset = store->hasStartOffset();
+    stage->startOffset = stage->haveOffset ? store->startOffset() : 0;
     stage->block = store->takeBuffer();
     if (!stage->block) {
         store->giveSlot();
@@ -374,15 +406,15 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize)
     // The buffered records follow the file's (staging leaves the write buffer alone).
     if (buffered > 0 && !stageRecords(m_buffer.get(), buffered))
         return true;
-    // The file keeps its name, empty; the write buffer is no longer needed.
+    // The file keeps its name, empty. The write buffer is kept, unused, until the group goes (or starts anew,
+    // unstaged): giving its memory back now would stop the parse until the compressing threads, which make their
+    // memory ready meanwhile, let the process's memory map go.
     if (inFile > 0 && !m_file.resize(0)) {
         failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
         return true;
     }
     closeHandle();
     m_fileSize = 0;
-    m_buffer.reset();
-    m_bufferSize = 0;
     armStaged();
     return true;
 }
@@ -391,7 +423,7 @@ void MDF4_TmpFile::armStaged()
 {
     MDF4_StagedRecords& stage = *m_stage;
     m_bufferUsed = static_cast<size_t>(stage.used);
-    m_write = stage.block.get();
+    m_write = stage.block;
     m_bufferCapacity = 0;
     if (m_write && !m_failed && !stage.sealed)
         m_bufferCapacity = static_cast<size_t>(
@@ -401,23 +433,44 @@ void MDF4_TmpFile::armStaged()
 bool MDF4_TmpFile::settleStaged()
 {
     MDF4_StagedRecords& stage = *m_stage;
-    if (m_bufferUsed == stage.used)
-        return true;
-    const uint32_t z = stage.recordSize;
-    if (!MDF4_CONVERSION_INVARIANT(m_context, m_bufferUsed > stage.used && (m_bufferUsed - stage.used) % z == 0,
-                                   "Extracted data-size have to match a channel-grp record-sample in size.")) {
-        m_failed = true;
-        m_bufferCapacity = 0;
-        return false;
+    if (m_bufferUsed != stage.used) {
+        const uint32_t z = stage.recordSize;
+        if (!MDF4_CONVERSION_INVARIANT(m_context, m_bufferUsed > stage.used && (m_bufferUsed - stage.used) % z == 0,
+                                       "Extracted data-size have to match a channel-grp record-sample in size.")) {
+            m_failed = true;
+            m_bufferCapacity = 0;
+            return false;
+        }
+        uint8_t* const end = stage.block + m_bufferUsed;
+        if (stage.haveOffset) {
+            for (uint8_t* record = stage.block + stage.used; record < end; record += z) {
+                const uint64_t t = loadLe64(record);
+                noteStagedRecord(stage, t);
+                qToLittleEndian<quint64>(t - stage.startOffset, record);
+            }
+        } else {
+            for (const uint8_t* record = stage.block + stage.used; record < end; record += z)
+                noteStagedRecord(stage, loadLe64(record));
+        }
+        stage.used = m_bufferUsed;
     }
-    uint8_t* const end = stage.block.get() + m_bufferUsed;
-    for (uint8_t* record = stage.block.get() + stage.used; record < end; record += z) {
-        const uint64_t t = loadLe64(record);
-        noteStagedRecord(stage, t);
-        qToLittleEndian<quint64>(t - stage.startOffset, record);
-    }
-    stage.used = m_bufferUsed;
+    if (!stage.haveOffset && stage.store->hasStartOffset())
+        adoptOffset(stage.store->startOffset());
     return true;
+}
+
+void MDF4_TmpFile::adoptOffset(uint64_t offset)
+{
+    MDF4_StagedRecords& stage = *m_stage;
+    if (stage.haveOffset)
+        return;
+    // Before the offset, nothing went to the store: the block holds whole records from its start, as written.
+    const uint32_t z = stage.recordSize;
+    uint8_t* const end = stage.block + stage.used;
+    for (uint8_t* record = stage.block; record + z <= end; record += z)
+        qToLittleEndian<quint64>(loadLe64(record) - offset, record);
+    stage.startOffset = offset;
+    stage.haveOffset = true;
 }
 
 void MDF4_TmpFile::endStaging()
@@ -427,7 +480,7 @@ void MDF4_TmpFile::endStaging()
     MDF4_BlockStore* store = m_stage->store;
     for (size_t block : m_stage->blocks)
         store->drop(block);
-    store->giveBuffer(std::move(m_stage->block));
+    store->giveBuffer(m_stage->block);
     store->giveSlot();
     m_stage.reset();
     m_bufferCapacity = 0; // the next record sizes a write buffer again
@@ -444,19 +497,25 @@ bool MDF4_TmpFile::stageRecords(const uint8_t* bytes, size_t count)
         m_failed = true;
         return false;
     }
+    if (!stage.haveOffset && stage.store->hasStartOffset())
+        adoptOffset(stage.store->startOffset());
     for (const uint8_t* record = bytes; record < bytes + count; record += z) {
         const uint64_t t = loadLe64(record);
         noteStagedRecord(stage, t);
-        uint8_t rebased[8];
-        qToLittleEndian<quint64>(t - stage.startOffset, rebased);
         if (stage.used + z < MDF4_BlockStore::kBlockSize) {
             // The usual case: the record fits the block with room to spare.
-            uint8_t* to = stage.block.get() + stage.used;
+            uint8_t* to = stage.block + stage.used;
             std::memcpy(to, record, z);
-            std::memcpy(to, rebased, 8);
+            if (stage.haveOffset)
+                qToLittleEndian<quint64>(t - stage.startOffset, to);
             stage.used += z;
             continue;
         }
+        // The block fills: it goes to the store, rebased, so the offset is needed now.
+        if (!stage.haveOffset)
+            adoptOffset(stage.store->requireStartOffset());
+        uint8_t rebased[8];
+        qToLittleEndian<quint64>(t - stage.startOffset, rebased);
         if (!stageBytes(rebased, 8) || !stageBytes(record + 8, z - 8))
             return false;
     }
@@ -468,12 +527,12 @@ bool MDF4_TmpFile::stageBytes(const uint8_t* bytes, uint64_t count)
     MDF4_StagedRecords& stage = *m_stage;
     while (count > 0) {
         const uint64_t take = std::min(count, MDF4_BlockStore::kBlockSize - stage.used);
-        std::memcpy(stage.block.get() + stage.used, bytes, take);
+        std::memcpy(stage.block + stage.used, bytes, take);
         stage.used += take;
         bytes += take;
         count -= take;
         if (stage.used == MDF4_BlockStore::kBlockSize) {
-            stage.blocks.push_back(stage.store->submit(std::move(stage.block), stage.recordSize));
+            stage.blocks.push_back(stage.store->submit(stage.block, stage.recordSize, MDF4_BlockStore::kBlockSize, stage.rank));
             stage.used = 0;
             stage.block = stage.store->takeBuffer();
             if (!stage.block) {
@@ -488,20 +547,34 @@ bool MDF4_TmpFile::stageBytes(const uint8_t* bytes, uint64_t count)
 
 void MDF4_TmpFile::sealStaged(uint64_t startOffset)
 {
-    if (!m_stage || !settleStaged() || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
-        || m_stage->sealed || m_stage->used == 0)
+    if (!m_stage || !settleStaged() || m_failed)
+        return;
+    // A log that ended before the store's offset was fixed: the writer's own is the right one.
+    if (!m_stage->haveOffset) {
+        if (!m_stage->store->hasStartOffset())
+            m_stage->store->setStartOffset(startOffset);
+        adoptOffset(m_stage->store->startOffset());
+    }
+    if (m_stage->tooManyFaults || m_stage->startOffset != startOffset || m_stage->sealed || m_stage->used == 0)
         return;
     MDF4_StagedRecords& stage = *m_stage;
-    stage.blocks.push_back(stage.store->submit(std::move(stage.block), stage.recordSize, stage.used));
+    stage.blocks.push_back(stage.store->submit(stage.block, stage.recordSize, stage.used, stage.rank));
+    stage.block = nullptr; // the store's again
     stage.sealed = true;
     armStaged();
 }
 
 const MDF4_StagedRecords* MDF4_TmpFile::stagedFor(uint64_t startOffset)
 {
-    if (!m_stage || !settleStaged() || m_failed || m_stage->tooManyFaults || m_stage->startOffset != startOffset
-        || !m_stage->store->finish())
+    if (!m_stage || !settleStaged() || m_failed || !m_stage->haveOffset || m_stage->tooManyFaults
+        || m_stage->startOffset != startOffset)
         return nullptr;
+    // The blocks are taken one at a time as they are compressed (MDF4_BlockStore::packed); a store that failed
+    // says so now.
+    if (m_stage->store->hasFailed()) {
+        m_stage->store->finish();
+        return nullptr;
+    }
     return m_stage.get();
 }
 
@@ -519,7 +592,7 @@ int64_t MDF4_TmpFile::readStaged(uint8_t* destination, uint64_t max)
     while (m_readPosition < end) {
         const size_t index = static_cast<size_t>(m_readPosition / MDF4_BlockStore::kBlockSize);
         const uint64_t offset = m_readPosition % MDF4_BlockStore::kBlockSize;
-        const uint8_t* source = stage.block.get();
+        const uint8_t* source = stage.block;
         if (index < stage.blocks.size()) {
             // A sealed file's last block holds the records of the last, partial one.
             const uint64_t blockBytes =

@@ -13,7 +13,10 @@
 // store's start offset and kept as compressed blocks of the store plus the block being filled, the file stays
 // empty, and reading back gives the records as they were written. Records go into the block being filled with
 // one copy each, as into the write buffer; they are counted and rebased a stretch at a time, before the block
-// goes to the store and whenever the file is asked about them.
+// goes to the store and whenever the file is asked about them. A file may be staged before the store's offset
+// is fixed: its records then wait in the block as written, and are rebased once the offset is there; a block
+// cannot go to the store without it, so a staged file whose first block fills has the store fix it
+// (MDF4_BlockStore::requireStartOffset).
 //
 // Failures: a file that cannot be created, written or read back ends the conversion through the context (an
 // error line naming the file and the system's reason); the file then takes no more records.
@@ -49,9 +52,11 @@ struct MDF4_StagedRecords {
     };
     MDF4_BlockStore* store = nullptr;
     uint32_t recordSize = 0;
-    uint64_t startOffset = 0;
+    size_t rank = 0; // the group's place among the groups: its blocks are wanted in that order
+    bool haveOffset = false;  // the store's offset is known here: every counted record is rebased
+    uint64_t startOffset = 0; // 0 until then
     std::vector<size_t> blocks;       // numbers in the store, of MDF4_BlockStore::kBlockSize bytes each
-    m4Bytes block; // the block being filled
+    uint8_t* block = nullptr;         // the block being filled, a buffer of the store's
     uint64_t used = 0;                // its bytes
     bool sealed = false;
     uint64_t records = 0;
@@ -108,6 +113,9 @@ public:
     // The timestamp of the first record, as the file holds it (0 when there is none, which is a broken
     // invariant).
     uint64_t readFirstTimestamp();
+    // The timestamp of the first record where it is known without reading the file or settling staged records;
+    // false otherwise. Changes nothing, so the store may ask it while a record is being staged.
+    bool peekFirstTimestamp(uint64_t& timestamp) const;
 
     // Reading back: startReading writes what is buffered and positions at the first byte; readBlock reads up to
     // max bytes (fewer only at the end; -1 on a read error, reported); finishReading releases the handle.
@@ -118,8 +126,9 @@ public:
     // Stages the file (see above): the records written so far move into the store's blocks, and so do all later
     // ones, which must be whole records of recordSize bytes. False, with nothing changed, when the store has no
     // slot or buffer left or the file has failed. clear() ends the staging.
-    bool startStaging(MDF4_BlockStore* store, uint32_t recordSize);
+    bool startStaging(MDF4_BlockStore* store, uint32_t recordSize, size_t rank = 0);
     bool isStaged() const { return m_stage != nullptr; }
+    MDF4_BlockStore* stagingStore() const { return m_stage ? m_stage->store : nullptr; }
     // The staged records when the writer's start offset is the store's and the store holds every block; null
     // otherwise (then startReading and readBlock give the records back as written).
     const MDF4_StagedRecords* stagedFor(uint64_t startOffset);
@@ -152,6 +161,8 @@ private:
     // leaves it not quite full), and counts and rebases them later, in one pass (settleStaged).
     void armStaged();
     bool settleStaged();
+    // The staged records get the store's offset: those counted so far are rebased now.
+    void adoptOffset(uint64_t offset);
 
     MDF4_Conversion_Context* m_context;
     QFile m_file;

@@ -282,6 +282,9 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     });
     MDF4_ChannelGroupList list(&context);
     list.setCompressionThreads(compressionThreads);
+    // With threads beside the worker's, the log's reading does not wait for the copy either.
+    if (compressionThreads > 1)
+        reader.setReadAhead();
     reportStatus("grouping signal-channels...");
     list.addChannelGroups(cfg);
     MDF4SignalList signalList;

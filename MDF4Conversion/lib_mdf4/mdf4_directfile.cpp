@@ -68,6 +68,7 @@ bool mDirectFile::openFile(const QString& path, bool create, bool writable, bool
     m_fd = fd;
     m_position = 0;
     m_pendingLo = m_pendingHi = 0;
+    m_dirtyLo = m_dirtyHi = 0;
     m_windowLength = 0;
     m_end = m_physicalEnd = size();
     return true;
@@ -245,7 +246,89 @@ bool mDirectFile::writeThrough(uint64_t offset, uint64_t count, const void* buff
     m_position = offset + count;
     if (m_position > m_end)
         m_end = m_position;
+    noteWritten(offset, count);
     return true;
+}
+
+bool mDirectFile::copyFrom(int fd, uint64_t from, uint64_t offset, uint64_t count)
+{
+    if (m_fd < 0)
+        return fail(EBADF, false);
+    if (m_failed)
+        return false;
+    if (!isFileRange(offset, count) || !isFileRange(from, count))
+        return fail(EINVAL, true);
+    if ((pendingOverlaps(offset, count) || offset + count > m_writeLimit) && !flushPending())
+        return false;
+    // The window is read again when it is wanted.
+    if (offset < m_windowAt + m_windowLength && m_windowAt < offset + count)
+        m_windowLength = 0;
+    uint64_t allowed = count;
+    if (offset + count > m_writeLimit)
+        allowed = offset >= m_writeLimit ? 0 : m_writeLimit - offset;
+    uint64_t done = 0;
+#if defined(__linux__)
+    while (done < allowed) {
+        off_t in = static_cast<off_t>(from + done);
+        off_t out = static_cast<off_t>(offset + done);
+        const ssize_t n = ::copy_file_range(fd, &in, m_fd, &out, allowed - done, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // not between these files (or a fault): the bytes go the plain way, which says why it failed
+        done += static_cast<uint64_t>(n);
+        m_physicalEnd = std::max(m_physicalEnd, offset + done);
+    }
+#endif
+    if (done < allowed) {
+        constexpr uint64_t kPiece = 1u << 20;
+        std::unique_ptr<uint8_t[]> piece(new uint8_t[static_cast<size_t>(std::min(kPiece, allowed - done))]);
+        while (done < allowed) {
+            const uint64_t want = std::min(kPiece, allowed - done);
+            const ssize_t n = ::pread(fd, piece.get(), want, static_cast<off_t>(from + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(n < 0 ? errno : EIO, true);
+            uint64_t written = 0;
+            while (written < uint64_t(n)) {
+                const ssize_t w =
+                    ::pwrite(m_fd, piece.get() + written, uint64_t(n) - written, static_cast<off_t>(offset + done + written));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return fail(w < 0 ? errno : ENOSPC, true);
+                written += static_cast<uint64_t>(w);
+            }
+            done += uint64_t(n);
+            m_physicalEnd = std::max(m_physicalEnd, offset + done);
+        }
+    }
+    if (done < count)
+        return fail(ENOSPC, true);
+    m_position = offset + count;
+    m_end = std::max(m_end, m_position);
+    noteWritten(offset, count);
+    return true;
+}
+
+void mDirectFile::noteWritten(uint64_t offset, uint64_t count)
+{
+    if (m_dirtyLo == m_dirtyHi) {
+        m_dirtyLo = offset;
+        m_dirtyHi = offset + count;
+    } else {
+        m_dirtyLo = std::min(m_dirtyLo, offset);
+        m_dirtyHi = std::max(m_dirtyHi, offset + count);
+    }
+    if (m_dirtyHi - m_dirtyLo < kWritebackStep)
+        return;
+#if defined(__linux__)
+    // Only a hint: a failure here shows again, and counts, in the sync.
+    (void)::sync_file_range(m_fd, static_cast<off_t>(m_dirtyLo), static_cast<off_t>(m_dirtyHi - m_dirtyLo),
+                            SYNC_FILE_RANGE_WRITE);
+#endif
+    m_dirtyLo = m_dirtyHi = 0;
 }
 
 void mDirectFile::seek(uint64_t offset)
@@ -315,6 +398,7 @@ int mDirectFile::close()
     if (rc != 0)
         fail(errno, true);
     m_fd = -1;
+    m_dirtyLo = m_dirtyHi = 0;
     m_position = UINT64_MAX;
     m_end = 0;
     return rc == 0 && flushed ? 0 : -1;

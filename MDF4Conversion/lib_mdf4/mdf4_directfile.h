@@ -16,6 +16,10 @@
 // Small reads (block headers and links, as the chains are walked) are served from a window of the file read
 // at once; writes keep it up to date.
 //
+// Written bytes are handed to the disk a few MiB at a time as they come (the system is asked to start writing
+// them back, without waiting), so that the sync at the end waits only for the last of them instead of the whole
+// file.
+//
 // One thread uses a file at a time; nothing is locked.
 #include <QString>
 
@@ -36,6 +40,9 @@ public:
     bool read(uint64_t offset, uint64_t count, void* buffer);
     // Writes count bytes at offset; position := offset + count, end := max(end, position).
     bool write(uint64_t offset, uint64_t count, const void* buffer);
+    // Writes the count bytes that the open file fd holds at from at offset, as write would (the system copies
+    // them from file to file where it can, without passing them through this process's memory).
+    bool copyFrom(int fd, uint64_t from, uint64_t offset, uint64_t count);
     // position := offset, when a file is open.
     void seek(uint64_t offset);
     // Hands out size bytes for a block at the logical end, aligned up to a multiple of 8, and returns the
@@ -107,6 +114,8 @@ private:
     bool fillWindow(uint64_t offset);
     // Written bytes that the window holds change there too.
     void updateWindow(uint64_t offset, uint64_t count, const void* buffer);
+    // The bytes [offset, offset + count) were written: once enough are, their writing back is started.
+    void noteWritten(uint64_t offset, uint64_t count);
 
     static constexpr uint64_t kWindowSize = 64u << 10;
     static constexpr uint64_t kSmallRead = 4u << 10;
@@ -121,6 +130,10 @@ private:
     uint64_t m_pendingLo = 0;             // the buffered bytes: [lo, hi), none when equal
     uint64_t m_pendingHi = 0;
     uint64_t m_physicalEnd = 0; // of the file, buffered bytes left out
+
+    static constexpr uint64_t kWritebackStep = 8u << 20;
+    uint64_t m_dirtyLo = 0; // written bytes whose writing back has not been started: [lo, hi), none when equal
+    uint64_t m_dirtyHi = 0;
 
     int m_fd = -1;
     uint64_t m_position = UINT64_MAX;

@@ -1,5 +1,7 @@
 #include "mdf4_memory.h"
 
+#include <cstring>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -24,4 +26,17 @@ m4Bytes m4AllocateBytes(uint64_t n)
     madvise(p, rounded, MADV_HUGEPAGE); // a hint: without huge pages the buffer works all the same
 #endif
     return m4Bytes(static_cast<uint8_t*>(p));
+}
+
+void m4TouchBytes(uint8_t* p, uint64_t n)
+{
+    if (!p || n == 0)
+        return;
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Only whole pages can be populated: the buffers this serves start on a page.
+    const uint64_t page = 4096;
+    if (reinterpret_cast<uintptr_t>(p) % page == 0 && madvise(p, (n + page - 1) / page * page, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    std::memset(p, 0, n);
 }

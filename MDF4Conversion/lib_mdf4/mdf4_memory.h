@@ -14,3 +14,6 @@ using m4Bytes = std::unique_ptr<uint8_t[], m4BytesFree>;
 
 // n bytes, uninitialised; null for 0 or when memory cannot be had.
 m4Bytes m4AllocateBytes(uint64_t n);
+// Makes the n bytes at p present now (their page faults taken here, their content undefined), so that the
+// thread that fills them later does not meet the faults: done by a thread that has nothing else to do.
+void m4TouchBytes(uint8_t* p, uint64_t n);

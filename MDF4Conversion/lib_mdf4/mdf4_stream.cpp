@@ -450,7 +450,7 @@ m4CompressLane::~m4CompressLane()
     libdeflate_free_compressor(m_compressor);
 }
 
-bool m4CompressLane::prepare(uint64_t blockSize, int level)
+bool m4CompressLane::prepare(uint64_t blockSize, int level, bool touch)
 {
     if (!m_compressor || level != m_level) {
         libdeflate_free_compressor(m_compressor);
@@ -464,6 +464,8 @@ bool m4CompressLane::prepare(uint64_t blockSize, int level)
         m_scratchCapacity = m_scratch ? blockSize : 0;
         if (!m_scratch)
             return false;
+        if (touch)
+            m4TouchBytes(m_scratch.get(), blockSize);
     }
     // The bound n + n / 1000 + 12 of the zlib format, or libdeflate's own when that is larger.
     const uint64_t bound =
@@ -473,6 +475,8 @@ bool m4CompressLane::prepare(uint64_t blockSize, int level)
         m_packedCapacity = m_packed ? bound : 0;
         if (!m_packed)
             return false;
+        if (touch)
+            m4TouchBytes(m_packed.get(), bound);
     }
     return true;
 }
@@ -772,7 +776,7 @@ uint64_t m4CompressBlock(m4CompressLane& lane, const uint8_t* records, uint64_t 
     return uint64_t(libdeflate_zlib_compress(lane.compressor(), input, n, lane.packed(), lane.packedCapacity()));
 }
 
-bool m4DZStream::writeCompressed(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing)
+bool m4DZStream::canWriteCompressed(uint64_t packedSize, uint64_t n)
 {
     if (!m_dz || !m_dl || m_failed)
         return false;
@@ -781,10 +785,21 @@ bool m4DZStream::writeCompressed(const uint8_t* packed, uint64_t packedSize, uin
     if (m_dz->m_used != 0 || !m_pending.empty() || m_dz->dz_zip_type != M4_ZIP_TRANSPOSE_DEFLATE || n == 0
         || n > m_dz->m_capacity)
         return fail(EINVAL);
-    return writeBlock(packed, packedSize, n, closing);
+    return true;
 }
 
-bool m4DZStream::writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing)
+bool m4DZStream::writeCompressed(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing)
+{
+    return canWriteCompressed(packedSize, n) && writeBlock(packed, packedSize, n, closing);
+}
+
+bool m4DZStream::writeCompressedFrom(int fd, uint64_t from, uint64_t packedSize, uint64_t n, bool closing)
+{
+    return canWriteCompressed(packedSize, n) && writeBlock(nullptr, packedSize, n, closing, fd, from);
+}
+
+bool m4DZStream::writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing, int fd,
+                            uint64_t from)
 {
     M4DZBlockWr& dz = *m_dz;
     if (m_dl->dl_count >= m_dl->getSlots() && !m_dl->placeNext(nullptr))
@@ -799,7 +814,10 @@ bool m4DZStream::writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t
     if (!at)
         return fail(m_File->lastError());
     dz.bindAt(m_File, at, length);
-    if (!dz.write(true, true) || !m_dl->addDataBlock(at))
+    // Without packed bytes the block's write puts out its header and record only; the bytes follow them.
+    if (!dz.write(true, true)
+        || (!packed && !m_File->copyFrom(fd, from, at + M4_BLOCK_HEADER_SIZE + sizeof(m4DZRecord), packedSize))
+        || !m_dl->addDataBlock(at))
         return fail(m_File->lastError());
     dz.setVarSize(0);
     dz.m_packed = nullptr;

@@ -99,8 +99,9 @@ public:
     m4CompressLane(const m4CompressLane&) = delete;
     m4CompressLane& operator=(const m4CompressLane&) = delete;
 
-    // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had.
-    bool prepare(uint64_t blockSize, int level);
+    // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had. With
+    // touch, room made now is made present at once (m4TouchBytes).
+    bool prepare(uint64_t blockSize, int level, bool touch = false);
     uint8_t* scratch() { return m_scratch.get(); }
     uint8_t* packed() { return m_packed.get(); }
     uint64_t packedCapacity() const { return m_packedCapacity; }
@@ -311,6 +312,8 @@ public:
     // put it. Only for a stream that has been given no bytes through write; false when anything failed (a
     // packedSize of 0 stands for a failed compression).
     bool writeCompressed(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing);
+    // The same for compressed bytes that the open file fd holds at from (copied from file to file).
+    bool writeCompressedFrom(int fd, uint64_t from, uint64_t packedSize, uint64_t n, bool closing);
     // Writes what the buffer holds as the last block and the cycle counters; false when anything failed.
     bool close(bool bFinish) override;
     // Closes (without finish) and frees the block writers.
@@ -341,8 +344,11 @@ private:
     bool submit(uint64_t n, bool closing);
     // Waits for the oldest block handed out and writes it.
     bool writeOldest();
-    // Puts one compressed block into the file behind the ones before it and lists it.
-    bool writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing);
+    // Puts one compressed block into the file behind the ones before it and lists it: its bytes from packed, or
+    // (packed null) from the file fd at from.
+    bool writeBlock(const uint8_t* packed, uint64_t packedSize, uint64_t n, bool closing, int fd = -1,
+                    uint64_t from = 0);
+    bool canWriteCompressed(uint64_t packedSize, uint64_t n);
     bool transposes(uint64_t n) const;
 
     m4StreamWorkspace* m_work = nullptr;

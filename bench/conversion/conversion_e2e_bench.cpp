@@ -11,9 +11,13 @@
 //       a log of <MB> MB of CAN frames of <messages> DBC messages (four recorded 16-bit signals each, frames in
 //       turn over the messages) with an AGM sample every 50th entry and cyclic CPU timestamps, written with
 //       <threads> threads busy (the worker's own and <threads> - 1 compressing DZ blocks beside it)
+//   BM_ConvertMixed/<MB>/<threads>
+//       a log of <MB> MB in which CCP DAQ frames (two ODTs, one signal split over both), XCP-on-UDP DTOs, AIM
+//       messages (two samples each), frames of four DBC messages and AGM samples take turns, written as above
 //
 // The log is generated once per size and message count in the system's temporary folder, and removed at the end
 // (or kept in VKD_BENCH_LOG_DIR).
+#include "a2l_test_config.h"
 #include "conversion_bench_util.h"
 #include "mdf4_blockstore.h"
 #include "stdlogentry.h"
@@ -58,14 +62,9 @@ QString keptLogFolder()
     return QString::fromLocal8Bit(qgetenv("VKD_BENCH_LOG_DIR"));
 }
 
-QString makeLog(int messages, int64_t megabytes)
+// Messages 0x100 + m of four recorded 16-bit signals each, on CAN channels m % 4.
+void addDbcMessages(TerminalStruct& cfg, int messages)
 {
-    const QString folder = keptLogFolder().isEmpty() ? e2eScratch().path() : keptLogFolder();
-    const QString path = QDir(folder).filePath(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes));
-    if (QFile::exists(path))
-        return path;
-    TerminalStruct cfg(QStringLiteral("bench"));
-    cfg.cfg_agm.enabled = 1;
     for (int m = 0; m < messages; ++m) {
         for (int s = 0; s < 4; ++s) {
             auto* sig = new StreamingClass_DBC_Signal;
@@ -81,6 +80,28 @@ QString makeLog(int messages, int64_t megabytes)
             cfg.cfg_can[size_t(m % 4)].dbc_signals << sig;
         }
     }
+}
+
+// One entry: AA 55, N, type, interface index, the two header bytes, the timestamp and the payload.
+void putEntry(QByteArray& bytes, uint8_t type, uint8_t iface, uint8_t hb1, uint8_t hb2, uint32_t t,
+              const QByteArray& payload)
+{
+    bytes.append("\xAA\x55", 2);
+    putLe(bytes, uint64_t(payload.size() + 8), 2);
+    bytes.append(char(type)).append(char(iface)).append(char(hb1)).append(char(hb2));
+    putLe(bytes, t, 4);
+    bytes += payload;
+}
+
+// Writes the log named name (with configuration cfg) of about megabytes MB, unless it is there: entries 20 µs apart
+// that entryAt(n, t, rng) puts together, a CPU timestamp every 100,000th and an AGM sample every 50th.
+template <typename EntryAt>
+QString writeLog(const QString& name, const TerminalStruct& cfg, int64_t megabytes, EntryAt entryAt)
+{
+    const QString folder = keptLogFolder().isEmpty() ? e2eScratch().path() : keptLogFolder();
+    const QString path = QDir(folder).filePath(name);
+    if (QFile::exists(path))
+        return path;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return QString();
@@ -97,28 +118,15 @@ QString makeLog(int messages, int64_t megabytes)
             bytes.clear();
         }
         t += 20;
-        const QByteArray marker("\xAA\x55", 2);
-        if (n % 100000 == 0) {
-            bytes += marker;
-            putLe(bytes, 8, 2);
-            bytes.append(char(11)).append(char(0)).append(char(0)).append(char(0));
-            putLe(bytes, t, 4);
-        }
+        if (n % 100000 == 0)
+            putEntry(bytes, 11, 0, 0, 0, t, QByteArray());
         if (n % 50 == 49) {
-            bytes += marker;
-            putLe(bytes, 32, 2);
-            bytes.append(char(2)).append(char(0)).append(char(0)).append(char(25));
-            putLe(bytes, t, 4);
+            QByteArray agm;
             for (int i = 0; i < 6; ++i)
-                putLe(bytes, rng(), 4);
+                putLe(agm, rng(), 4);
+            putEntry(bytes, 2, 0, 0, 25, t, agm);
         } else {
-            const int m = int(n % uint64_t(messages));
-            bytes += marker;
-            putLe(bytes, 20, 2);
-            bytes.append(char(1)).append(char(m % 4)).append(char(0)).append(char(8));
-            putLe(bytes, t, 4);
-            putLe(bytes, uint32_t(0x100 + m), 4);
-            putLe(bytes, (uint64_t(rng()) << 32) | rng(), 8);
+            entryAt(bytes, n, t, rng);
         }
         ++n;
     }
@@ -126,9 +134,79 @@ QString makeLog(int messages, int64_t megabytes)
     return path;
 }
 
-void BM_ConvertDbc(benchmark::State& state)
+// A CAN frame of 8 data bytes.
+void putCan(QByteArray& bytes, uint8_t channel, uint32_t t, uint32_t identifier, const QByteArray& data)
 {
-    const QString input = makeLog(int(state.range(0)), state.range(1));
+    QByteArray payload;
+    putLe(payload, identifier, 4);
+    putEntry(bytes, 1, channel, 0, 8, t, payload + data);
+}
+
+QByteArray randomData(std::mt19937& rng)
+{
+    QByteArray data;
+    putLe(data, (uint64_t(rng()) << 32) | rng(), 8);
+    return data;
+}
+
+QString makeLog(int messages, int64_t megabytes)
+{
+    TerminalStruct cfg(QStringLiteral("bench"));
+    cfg.cfg_agm.enabled = 1;
+    addDbcMessages(cfg, messages);
+    return writeLog(QStringLiteral("dbc_%1_%2.rld").arg(messages).arg(megabytes), cfg, megabytes,
+                    [messages](QByteArray& bytes, uint64_t n, uint32_t t, std::mt19937& rng) {
+                        const int m = int(n % uint64_t(messages));
+                        putCan(bytes, uint8_t(m % 4), t, uint32_t(0x100 + m), randomData(rng));
+                    });
+}
+
+// CAN 0: four DBC messages. CAN 1 and Ethernet: CCP and XCP on UDP. CAN 2: an AIM module (two samples a message).
+QString makeMixedLog(int64_t megabytes)
+{
+    TerminalStruct cfg(QStringLiteral("bench"));
+    cfg.cfg_agm.enabled = 1;
+    addDbcMessages(cfg, 1);
+    for (int m = 1; m < 4; ++m) {
+        // Every message on CAN 0.
+        for (int s = 0; s < 4; ++s) {
+            auto* sig = new StreamingClass_DBC_Signal(*cfg.cfg_can[0].dbc_signals[s]);
+            sig->name = QStringLiteral("M%1_S%2").arg(m).arg(s);
+            sig->msgId = uint32_t(0x100 + m);
+            cfg.cfg_can[0].dbc_signals << sig;
+        }
+    }
+    convtest::addCcpAndXcpModules(cfg, cfg.cfg_can[1]);
+    convtest::addAimModule(cfg.cfg_can[2]);
+    return writeLog(QStringLiteral("mixed_%1.rld").arg(megabytes), cfg, megabytes,
+                    [](QByteArray& bytes, uint64_t n, uint32_t t, std::mt19937& rng) {
+                        const uint32_t k = rng();
+                        switch (n % 8) {
+                        case 0: // CCP ODT 1: A, then the low half of L
+                            putCan(bytes, 1, t, 0x200, QByteArray(1, char(1)) + randomData(rng).left(7));
+                            break;
+                        case 1: // ODT 2: the high half of L
+                            putCan(bytes, 1, t, 0x200, QByteArray(1, char(2)) + randomData(rng).left(7));
+                            break;
+                        case 2: { // an XCP DTO of ODT 5
+                            QByteArray dto(1, char(5));
+                            putLe(dto, k, 2);
+                            putEntry(bytes, 12, 0, 1, 0, t, dto);
+                            break;
+                        }
+                        case 3: // AIM: two samples
+                            putCan(bytes, 2, t, 0x300, randomData(rng));
+                            break;
+                        default:
+                            putCan(bytes, 0, t, uint32_t(0x100 + n % 4), randomData(rng));
+                            break;
+                        }
+                    });
+}
+
+// Converts input with threads threads once per iteration and reports the counters described at the top.
+void convertAndReport(benchmark::State& state, const QString& input, int threads)
+{
     if (input.isEmpty()) {
         state.SkipWithError("cannot write the log");
         return;
@@ -150,7 +228,7 @@ void BM_ConvertDbc(benchmark::State& state)
         const double thread0 = threadCpuSeconds();
         const double process0 = processCpuSeconds();
         WorkerConvertMDF4 worker(nullptr, input, out, tmp);
-        worker.setCompressionThreads(int(state.range(2)));
+        worker.setCompressionThreads(threads);
         bool completed = false;
         QObject::connect(&worker, &WorkerConvertMDF4::sig_status, [&](const QString& s) {
             completed = completed || s == QStringLiteral("Logfile-conversion completed.");
@@ -188,6 +266,11 @@ void BM_ConvertDbc(benchmark::State& state)
     if (keptLogFolder().isEmpty())
         QFile::remove(input);
 }
+
+void BM_ConvertDbc(benchmark::State& state)
+{
+    convertAndReport(state, makeLog(int(state.range(0)), state.range(1)), int(state.range(2)));
+}
 BENCHMARK(BM_ConvertDbc)
     ->Args({10, 256, 1})
     ->Args({10, 256, 4})
@@ -202,6 +285,17 @@ BENCHMARK(BM_ConvertDbc)
     ->Args({1000, 2048, 1})
     ->Args({1000, 2048, 4})
     ->Args({10, 2048, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void BM_ConvertMixed(benchmark::State& state)
+{
+    convertAndReport(state, makeMixedLog(state.range(0)), int(state.range(1)));
+}
+BENCHMARK(BM_ConvertMixed)
+    ->Args({256, 1})
+    ->Args({256, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -44,24 +44,8 @@ TerminalStruct* everyKindConfig()
     dbc << dbcSignal(QStringLiteral("Odd"), 0x100, 16, 8, 1, 0, 8, 0.5, 0.0);
     dbc.back()->muxType = DBC_MUX_MULTIPLEXED;
     dbc.back()->muxValue = 1;
-    // CAN 1: CCP with A (linear) in ODT 1 and L split over ODTs 1 and 2.
-    StreamingClass_Cfg_CAN& can1 = cfg->cfg_can[1];
-    can1.can_enabled = 1;
-    auto* lin = a2lMethod(QStringLiteral("lin"), A2L_CONV_LINEAR, QStringLiteral("km/h"));
-    lin->coeffs_linear[0] = 0.5;
-    lin->coeffs_linear[1] = -10;
-    setModule(can1.a2l_module, ACTIVE_A2L_IF_CCP_XCP_O_CAN,
-              {a2lMeasurement(QStringLiteral("A"), A2L_UWORD, QStringLiteral("lin")),
-               a2lMeasurement(QStringLiteral("L"), A2L_ULONG, QStringLiteral("id"))},
-              {lin, a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
-              {a2lDaq(0x200, {a2lOdt(1, {{2, {QStringLiteral("A")}}, {2, {QStringLiteral("L")}, 1, 0}}),
-                              a2lOdt(2, {{2, {QStringLiteral("L")}, 1, 2}})})});
-    // Ethernet: XCP on UDP, E (SWORD) in ODT 5.
-    cfg->cfg_ethernet.set_module_selection(1);
-    setModule(cfg->cfg_ethernet.get_a2l_module(), ACTIVE_A2L_IF_XCP_O_UDP,
-              {a2lMeasurement(QStringLiteral("E"), A2L_SWORD, QStringLiteral("id"))},
-              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)},
-              {a2lDaq(0, {a2lOdt(5, {{2, {QStringLiteral("E")}}})})});
+    // CAN 1: CCP with A (linear) in ODT 1 and L split over ODTs 1 and 2; Ethernet: XCP on UDP, E in ODT 5.
+    addCcpAndXcpModules(*cfg, cfg->cfg_can[1]);
     // N5TAP on port 2, AGM, GPS.
     cfg->cfg_rs485[2].n5tap_cfg.enabled = 1;
     cfg->cfg_rs485[2].supply_out_enabled = 1;
@@ -79,13 +63,7 @@ TerminalStruct* everyKindConfig()
     slave->signal_list << sig;
     cfg->cfg_ethercat[0].slave_list << slave;
     // CAN 2: an AIM module of one channel with two 2-byte samples per message.
-    AimMsgMeta aim;
-    aim.MsgId = 0x300;
-    aim.msgLength = 8;
-    aim.channelsInMsg = 1;
-    aim.samplesInMsg = 2;
-    aim.sampleSizeInBytes = 2;
-    cfg->cfg_can[2].set_aim_modules({aim});
+    addAimModule(cfg->cfg_can[2]);
     return cfg;
 }
 
@@ -613,13 +591,15 @@ QByteArray twoFullBlocksLog(TerminalStruct& cfg)
 }
 
 // Staging as the test asks for it for as long as the object lives: forced (every group staged from its first
-// entries on, the offset fixed at once) or off.
+// entries on, the offset fixed once the log has run settle µs, at once by default) or off.
 struct StagingThresholds {
-    // spill: the compressed blocks go to the store's spill file, none is kept in memory.
-    explicit StagingThresholds(bool forced, bool spill = false)
+    // spill: the compressed blocks go to the store's spill file, none is kept in memory (as the store does
+    // unless told otherwise); without, they are kept in memory up to 32 MiB.
+    explicit StagingThresholds(bool forced, bool spill = false, uint64_t settle = 0)
     {
         if (forced)
-            MDF4_BlockStore::setStagingThresholds(0, 1, 1, spill ? 0 : MDF4_BlockStore::kMemoryBudget);
+            // Until the offset is fixed, each look goes over every group: looking at each entry then costs a lot.
+            MDF4_BlockStore::setStagingThresholds(settle, 1, settle == 0 ? 1 : 256, spill ? 0 : 32ull << 20);
         else
             MDF4_BlockStore::setStagingThresholds(UINT64_MAX / 2, UINT64_MAX, UINT32_MAX);
     }
@@ -732,11 +712,47 @@ TEST(EndToEnd, ConvertedFilesStayByteForByteTheSame)
     }
 }
 
+// The worker with compressing threads reads its log ahead: a log of several windows, with damaged stretches and
+// an entry cut short at its end, gives the file, the lines and the progress of a conversion on one thread.
+TEST(EndToEnd, ConversionWithThreadsReadsAheadToTheFileOfOneThread)
+{
+    TerminalStruct cfg(QStringLiteral("ahead"));
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Busy"), 0x100, 0, 64, 1, 3);
+    cfg.cfg_can[1].dbc_signals << dbcSignal(QStringLiteral("Other"), 0x200, 0, 16);
+    LogBuilder log(cfg);
+    for (uint32_t n = 0; n < 400000; ++n) {
+        log.add(canEntry(n % 3 == 0 ? 1 : 0, 1000 + 10 * n, n % 3 == 0 ? 0x200 : 0x100, le(uint64_t(n) * 7919, 8)));
+        if (n % 150000 == 7)
+            log.add(QByteArray(5000 + int(n % 7), char(0xAA))); // damage, across a window's end once
+    }
+    log.add(canEntry(0, 5000000, 0x100, le(1, 8)).left(15));
+    const QString input = log.write(QStringLiteral("ahead.rld"));
+    std::vector<WorkerRun> runs;
+    for (int threads : {1, 4}) {
+        runs.push_back(runWorker(input, QStringLiteral("ahead_%1").arg(threads),
+                                 [threads](WorkerConvertMDF4& worker) { worker.setCompressionThreads(threads); }));
+        ASSERT_TRUE(runs.back().completed()) << runs.back().all().toStdString();
+    }
+    const auto fileBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray one = fileBytes(runs[0].output);
+    EXPECT_FALSE(one.isEmpty());
+    EXPECT_TRUE(one == fileBytes(runs[1].output));
+    EXPECT_EQ(runs[0].warnings, runs[1].warnings);
+    EXPECT_EQ(runs[0].errors, runs[1].errors);
+    EXPECT_EQ(runs[0].progress, runs[1].progress);
+    EXPECT_EQ(runs[0].errors.filter(QStringLiteral("skipped")).size(), 3) << runs[0].all().toStdString();
+}
+
 // Staged groups give the file and the lines of a conversion without staging: with the store's start offset
 // (the blocks compressed during the parse are taken as they are, the last partial ones compressed together when
 // the file is written) and with a later group undercutting it (the records are read back out of the blocks);
 // both with timestamps that are not above the one before. More groups than the store stages at once: the
-// smaller ones stay with their temporary files.
+// smaller ones stay with their temporary files. Groups are staged before the offset is fixed: it is fixed at
+// once, once the log has run a second (the records staged until then are rebased late), or never by the log's
+// time (the busy group's first full block fixes it, the others' records wait until then).
 TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
 {
     constexpr uint32_t kSmallGroups = MDF4_BlockStore::kMaxStaged + 4;
@@ -752,7 +768,8 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
             log.add(canEntry(0, 100000 + 10 * n, 0x100, le(int64_t(n) * 7919, 8)));
             if (n % 97 == 0)
                 log.add(canEntry(1, 100000 + 10 * n, 0x300 + (n / 97) % kSmallGroups, le(n, 8)));
-            if (n == 1000)
+            // The undercut comes after the busy group's first block is full.
+            if (n == (undercut ? 280000 : 1000))
                 log.add(canEntry(1, undercut ? 50 : 200000, 0x200, le(5, 8)));
             if (n % 70000 == 2000)
                 log.add(canEntry(0, 100000 + 10 * n, 0x100, le(1, 8))); // not above the one before
@@ -764,13 +781,17 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
             StagingThresholds off(false);
             plain = convertForHash(input, name + QStringLiteral("_plain"), 1);
         }
-        for (bool spill : {false, true}) {
-            StagingThresholds on(true, spill);
-            for (int threads : {1, 4}) {
-                const auto staged =
-                    convertForHash(input, name + QStringLiteral("_%1_%2").arg(threads).arg(spill), threads);
-                EXPECT_EQ(staged.first, plain.first) << threads << " threads" << (spill ? ", spilled" : "");
-                EXPECT_EQ(staged.second, plain.second) << threads << " threads" << (spill ? ", spilled" : "");
+        for (const uint64_t settle : {uint64_t(0), uint64_t(1000000), UINT64_MAX / 2}) {
+            for (bool spill : {false, true}) {
+                StagingThresholds on(true, spill, settle);
+                for (int threads : {1, 4}) {
+                    const auto staged =
+                        convertForHash(input, name + QStringLiteral("_%1_%2").arg(threads).arg(spill), threads);
+                    const std::string how = std::to_string(threads) + " threads" + (spill ? ", spilled" : "")
+                                            + ", settled after " + std::to_string(settle) + " µs";
+                    EXPECT_EQ(staged.first, plain.first) << how;
+                    EXPECT_EQ(staged.second, plain.second) << how;
+                }
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <random>
+#include <sstream>
 
 using namespace convtest;
 
@@ -238,6 +240,78 @@ TEST(RawLogReader, EntriesAcrossRefillsArriveWhole)
     EXPECT_EQ(reader.filePosition(), head.size() + entries.size());
     EXPECT_NEAR(reader.filePosition() * reader.progressFactor(), 100.0, 1e-9);
     EXPECT_FALSE(reader.hasReadError());
+}
+
+// What a reader gives for a whole log, call by call: the entries (their bytes), skips, positions and the end.
+std::string readingOf(const QString& path, bool readAhead)
+{
+    LogFileProcessing reader(path);
+    if (readAhead)
+        reader.setReadAhead();
+    std::ostringstream out;
+    StdLogEntry entry;
+    for (bool eof = false; !eof;) {
+        reader.readNextLogEntry(entry, eof);
+        out << eof << ' ' << reader.skippedBytes() << ' ' << reader.skipStart() << ' ' << reader.filePosition();
+        if (!eof) {
+            out << ' ' << entry.valid << ' ' << int(entry.type) << ' ' << entry.timestamp << ' ' << entry.length << ' '
+                << QByteArray(reinterpret_cast<const char*>(entry.payload.data()), int(entry.payload.size()))
+                       .toHex()
+                       .constData();
+        }
+        out << '\n';
+    }
+    out << reader.trailingBytes() << ' ' << reader.trailingStart() << ' ' << reader.trailingIsCutEntry() << ' '
+        << reader.hasReadError();
+    return out.str();
+}
+
+// Read ahead (as a conversion with compressing threads reads), a log gives what the plain reading gives, whatever
+// its shape: logs of several windows of entries of any length (the longest too, across window boundaries),
+// stretches of garbage and of entry headers whose length runs on, entries too short to be one, and an end that
+// cuts an entry short or not. A failing shape names its seed.
+TEST(RawLogReader, ReadAheadGivesWhatThePlainReadingGives)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        QByteArray entries;
+        const int target = int(LogFileProcessing::kChunkSize) * int(1 + rng() % 3) + int(rng() % 200000);
+        uint32_t t = 0;
+        while (entries.size() < target) {
+            const uint32_t kind = rng() % 100;
+            if (kind < 80) {
+                entries += timedEntry(4, 0, t++, QByteArray(int(rng() % 64), char(rng())));
+            } else if (kind < 85) {
+                entries += timedEntry(5, 1, t++, QByteArray(int(rng() % (65535 - 8 + 1)), char(rng())));
+            } else if (kind < 90) {
+                QByteArray garbage(int(1 + rng() % 3000), '\0');
+                for (char& c : garbage)
+                    c = char(rng() % 4 == 0 ? 0xAA : rng());
+                entries += garbage;
+            } else if (kind < 95) {
+                QByteArray runsOn("\xAA\x55", 2);
+                putLe(runsOn, 100 + rng() % 65000, 2);
+                entries += runsOn + QByteArray(int(rng() % 40), char(rng()));
+            } else {
+                entries += QByteArray("\xAA\x55\x02\x00\x09\x09", 6); // N below 4
+            }
+        }
+        if (rng() % 2)
+            entries += timedEntry(5, 1, t, QByteArray(1000, 'c')).left(int(1 + rng() % 900)); // cut short
+        const QString path = writeFile(QStringLiteral("ahead_%1.rld").arg(seed), logHead() + entries);
+        const std::string plain = readingOf(path, false);
+        const std::string ahead = readingOf(path, true);
+        ASSERT_GT(std::count(plain.begin(), plain.end(), '\n'), 100) << "seed " << seed;
+        if (plain != ahead) {
+            std::istringstream a(plain), b(ahead);
+            std::string la, lb;
+            int line = 0;
+            while (std::getline(a, la) && std::getline(b, lb) && la == lb)
+                ++line;
+            ADD_FAILURE() << "seed " << seed << ", call " << line << ": plain " << la.substr(0, 120) << " / ahead "
+                          << lb.substr(0, 120);
+        }
+    }
 }
 
 // ---- one entry --------------------------------------------------------------------------------------------------

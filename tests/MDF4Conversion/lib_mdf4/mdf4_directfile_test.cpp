@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace mdf4test;
 
@@ -222,6 +227,78 @@ TEST(MDirectFile, ReadsAtOffsetsNearTheEndOfTheRangeFail)
     char back[4] = {};
     ASSERT_TRUE(f.read(100, 4, back));
     EXPECT_EQ(std::string(back, 4), "more");
+}
+
+// Bytes copied from another open file land as a write of them would: among buffered bytes and over bytes the
+// read window holds, from a file on the same file system (which the system copies itself) and from one in memory
+// (copied the plain way). A source shorter than asked for, or a disk that fills, fails the file.
+TEST(MDirectFile, CopiedBytesReadBackAsWritten)
+{
+    std::string payload(3u << 20, '\0');
+    std::mt19937 rng(11);
+    for (char& c : payload)
+        c = char(rng());
+    const auto sameFileSystem = [&] {
+        const QString path = vkdtest::outputPath(QStringLiteral("copy_source.bin"));
+        QFile source(path);
+        if (!source.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || source.write(payload.data(), qint64(payload.size())) != qint64(payload.size()))
+            return -1;
+        source.close();
+        return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    };
+    const auto inMemory = [&] {
+        const int fd = ::memfd_create("copy_source", MFD_CLOEXEC);
+        if (fd >= 0 && ::pwrite(fd, payload.data(), payload.size(), 0) != ssize_t(payload.size())) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    const std::vector<std::pair<const char*, std::function<int()>>> sources = {{"same file system", sameFileSystem},
+                                                                              {"in memory", inMemory}};
+    for (const auto& [name, open] : sources) {
+        SCOPED_TRACE(name);
+        const int fd = open();
+        ASSERT_GE(fd, 0);
+        TestFile f;
+        const QString path = vkdtest::outputPath(QStringLiteral("copy_target.bin"));
+        QFile::remove(path);
+        ASSERT_TRUE(f.create(path));
+        ASSERT_TRUE(f.write(0, 4000, QByteArray(4000, 'h').constData()));
+        char first = 0;
+        ASSERT_TRUE(f.read(0, 1, &first)) << "fills the window";
+        ASSERT_TRUE(f.write(4000, 8, "buffered"));
+        const uint64_t from = 12345;
+        const uint64_t count = payload.size() - from - 100;
+        ASSERT_TRUE(f.copyFrom(fd, from, 1000, count));
+        EXPECT_EQ(f.getPosition(), 1000 + count);
+        EXPECT_EQ(f.getEnd(), 1000 + count);
+        ASSERT_TRUE(f.write(1000 + count, 4, "tail"));
+        QByteArray model = QByteArray(1000, 'h') + QByteArray(payload.data() + from, int(count)) + "tail";
+        QByteArray back(64, '\0');
+        ASSERT_TRUE(f.read(990, 64, back.data()));
+        EXPECT_EQ(back, model.mid(990, 64)) << "the window holds the copied bytes";
+        ASSERT_EQ(f.close(), 0);
+        EXPECT_EQ(readAll(path), model);
+
+        const QString shortCopy = vkdtest::outputPath(QStringLiteral("copy_short.bin"));
+        QFile::remove(shortCopy);
+        ASSERT_TRUE(f.create(shortCopy));
+        EXPECT_FALSE(f.copyFrom(fd, payload.size() - 10, 0, 20)) << "the source holds 10 of the 20 bytes";
+        EXPECT_TRUE(f.hasFailed());
+        f.close();
+
+        const QString full = vkdtest::outputPath(QStringLiteral("copy_full.bin"));
+        QFile::remove(full);
+        ASSERT_TRUE(f.create(full));
+        f.setWriteLimit(5000);
+        EXPECT_FALSE(f.copyFrom(fd, 0, 0, 8000));
+        EXPECT_EQ(f.lastError(), ENOSPC);
+        f.close();
+        EXPECT_EQ(readAll(full), QByteArray(payload.data(), 5000)) << "the bytes below the limit were written";
+        ::close(fd);
+    }
 }
 
 TEST(MDirectFile, OpenOfMissingFileFailsWithErrno)
