@@ -77,21 +77,30 @@ void MDF4_ChannelGroupList::release(bool atEnd)
     // Entries without a timestamp between timed ones are held too, so that every entry still reaches the groups in
     // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB), then the entry is judged by the timed
     // entries among them.
-    constexpr size_t kMaxHeld = 256;
+    constexpr size_t kMaxHeld = 2 * (MDF4_LogJudge::kWindow + 1);
     while (m_heldBegin != m_heldEnd) {
         const StdLogEntry& entry = m_held[m_heldBegin];
         if (!entry.timed || (m_logTime->known() && m_logTime->stepNear(entry.timestamp))) {
+            if (entry.timed && m_leaveRun > 0)
+                --m_leaveRun;
             dispatchCounted(entry);
             popHeld();
             continue;
         }
-        // A first look at kFirstLook timed entries after it, and where it asks for one, a further look at kWindow;
+        if (m_leaveRun > 0) {
+            // The judgement of an entry before it left it out too.
+            --m_leaveRun;
+            leaveOut(entry, true);
+            popHeld();
+            continue;
+        }
+        // The judge's looks at the timed entries after it, each longer than the one before, as far as it asks;
         // fewer when the log ends or the held entries fill up. The entries looked at stay held meanwhile.
         const bool full = atEnd || m_heldEnd - m_heldBegin >= kMaxHeld;
-        const int followers = m_lookFurther ? MDF4_LogJudge::kWindow : MDF4_LogJudge::kFirstLook;
-        if (!full && m_heldTimed <= size_t(followers))
+        const bool shortOfLook = m_heldTimed <= size_t(MDF4_LogJudge::kLooks[m_look]);
+        if (!full && shortOfLook)
             return;
-        if (judgeFirstHeld(full || m_lookFurther))
+        if (judgeFirstHeld(shortOfLook || m_look == MDF4_LogJudge::kLastLook))
             popHeld();
     }
     m_steady = m_logTime->known();
@@ -101,8 +110,8 @@ bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
 {
     const StdLogEntry& entry = m_held[m_heldBegin];
     std::array<uint32_t, MDF4_LogJudge::kWindow + 1> raws{};
-    // The first look takes no more than its entries, however many are held (after a further look, most are).
-    const int most = lastLook ? MDF4_LogJudge::kWindow + 1 : MDF4_LogJudge::kFirstLook + 1;
+    // A look takes no more than its entries, however many are held (after a longer look, most are).
+    const int most = MDF4_LogJudge::kLooks[m_look] + 1;
     int count = 0;
     for (size_t i = m_heldBegin; i < m_heldEnd && count < most; ++i) {
         if (m_held[i].timed)
@@ -111,18 +120,19 @@ bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
     MDF4_LogJudge::Situation situation;
     situation.known = m_logTime->known();
     situation.now = uint32_t(m_logTime->now());
+    situation.pace = m_logTime->pace();
     situation.logsFirst = !situation.known && !m_startLeftOut;
     situation.keepsPace = situation.known && m_logTime->keepsPace(entry.timestamp);
     const MDF4_LogJudge::Judgement judgement = MDF4_LogJudge::judge(situation, raws.data(), count, lastLook);
-    const MDF4_LogJudge::Verdict verdict = judgement.verdict;
-    if (verdict == MDF4_LogJudge::Verdict::LookFurther) {
-        m_lookFurther = true;
+    if (judgement.verdict == MDF4_LogJudge::Verdict::LookFurther) {
+        ++m_look;
         return false;
     }
-    m_lookFurther = false;
-    if (verdict == MDF4_LogJudge::Verdict::LeaveOut) {
+    m_look = 0;
+    if (judgement.verdict == MDF4_LogJudge::Verdict::LeaveOut) {
         m_startLeftOut = m_startLeftOut || !situation.known;
-        leaveOut(entry);
+        m_leaveRun = judgement.leaveAfter;
+        leaveOut(entry, judgement.plain);
         return true;
     }
     if (!situation.known) {
@@ -131,22 +141,69 @@ bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
         else
             m_logTime->start(entry.timestamp);
     } else {
-        // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after
-        // it agree with look alike here: the user is told where the log's time moved, and how far, to check it.
-        const uint32_t ahead = entry.timestamp - uint32_t(m_logTime->now());
-        m_context->reportWarning(
-            toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
-                                  "log, a restart of the logger's clock or a damaged timestamp, which the log "
-                                  "cannot tell apart): please check the records from there on.")
-                       .arg(QString::number(double(ahead) / 1e6, 'f', 6))
-                       .arg(QString::number(double(m_logTime->now() - m_logTime->first()) / 1e6, 'f', 6))));
+        sayJump(entry.timestamp);
         m_logTime->jump(entry.timestamp, judgement.confirmed);
     }
     dispatchCounted(entry);
     return true;
 }
 
-void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
+void MDF4_ChannelGroupList::sayJump(uint32_t raw)
+{
+    const uint32_t ahead = raw - uint32_t(m_logTime->now());
+    // A step at the log's own pace, or one the entries left out before it span at that pace (the log's line went
+    // on under them): no record moved. The first step after a lone first entry is said all the same: a start
+    // before a silence of the whole log sets that pace.
+    const uint64_t pace = m_logTime->pace();
+    const uint64_t left = m_logTime->leftSinceTaken();
+    if (m_logTime->taken() > 1 && ahead < 0x80000000u && ahead <= MDF4_LogTime::kMaxJitter / 2 + (left + 1) * pace * 2)
+        return;
+    if (m_jump.waiting) {
+        // Back to the line the last jump left, give or take the jitter and what the log moved in between.
+        const uint64_t between = m_logTime->now() - m_jump.landed;
+        const uint32_t round = m_jump.ahead + ahead;
+        const uint64_t slack = MDF4_LogTime::kMaxJitter + between / 8;
+        if (between < 0x80000000u && (round <= slack || uint32_t(0) - round <= slack)) {
+            const uint64_t entries = m_logTime->taken() - m_jump.count;
+            m_context->reportWarning(toUtf8(
+                QStringLiteral("The log's time jumps %1 s forward after %2 s of the log and comes back to its line %3 "
+                               "entries later: a burst of more damaged timestamps than the log's time can tell (%4 "
+                               "at most), or a silence of the whole log followed by a restart of the logger's clock. "
+                               "The records of those entries may lie %1 s late, and those after them %5 s late: "
+                               "please check them.")
+                    .arg(QString::number(double(m_jump.ahead) / 1e6, 'f', 6))
+                    .arg(QString::number(double(m_jump.after) / 1e6, 'f', 6))
+                    .arg(entries)
+                    .arg(MDF4_LogJudge::kMaxBurst)
+                    .arg(QString::number(double(uint64_t(m_jump.ahead) + ahead) / 1e6, 'f', 6))));
+            m_jump.waiting = false;
+            return;
+        }
+        flushJump();
+    }
+    m_jump.waiting = true;
+    m_jump.ahead = ahead;
+    m_jump.after = m_logTime->now() - m_logTime->first();
+    m_jump.landed = m_logTime->now() + ahead;
+    m_jump.count = m_logTime->taken();
+}
+
+void MDF4_ChannelGroupList::flushJump()
+{
+    if (!m_jump.waiting)
+        return;
+    m_jump.waiting = false;
+    // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after it
+    // agree with look alike here: the user is told where the log's time moved, and how far, to check it.
+    m_context->reportWarning(
+        toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
+                              "log, a restart of the logger's clock or a damaged timestamp, which the log "
+                              "cannot tell apart): please check the records from there on.")
+                   .arg(QString::number(double(m_jump.ahead) / 1e6, 'f', 6))
+                   .arg(QString::number(double(m_jump.after) / 1e6, 'f', 6))));
+}
+
+void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
 {
     qDebug().noquote() << QStringLiteral("An entry of type %1 (interface %2) with the timestamp %3 is left out: the "
                                          "log's time is %4.")
@@ -154,21 +211,28 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
                               .arg(entry.interfaceIndex)
                               .arg(entry.timestamp)
                               .arg(m_logTime->now());
+    if (entry.timed)
+        m_logTime->leaveOut();
+    const auto count = [plain](MDF4_ChannelGroup& group) {
+        ++(plain ? group.damagedTimestamps : group.possiblyDamagedTimestamps);
+    };
     Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
     if (cpu && cpu->ownsEntry(&entry))
-        ++cpu->damagedTimestamps;
+        count(*cpu);
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
         MDF4_ChannelGroup& group = *m_routed[i].group;
         if (group.ownsEntry(&entry))
-            ++group.damagedTimestamps;
+            count(group);
     }
 }
 
 void MDF4_ChannelGroupList::finishLog()
 {
-    if (m_logTime)
+    if (m_logTime) {
         release(true);
+        flushJump();
+    }
     Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
     if (!cpu)
         return;
@@ -176,11 +240,19 @@ void MDF4_ChannelGroupList::finishLog()
     for (const auto& group : m_groups)
         groups.push_back(group.get());
     for (const MDF4_ChannelGroup* group : groups) {
-        if (group->damagedTimestamps == 0)
-            continue;
-        m_context->reportWarning(toUtf8(QStringLiteral("%1 entries of %2 had a damaged timestamp and were left out.")
-                                            .arg(group->damagedTimestamps)
-                                            .arg(group->name)));
+        if (group->damagedTimestamps != 0) {
+            m_context->reportWarning(toUtf8(QStringLiteral("%1 entries of %2 had a damaged timestamp and were left out.")
+                                                .arg(group->damagedTimestamps)
+                                                .arg(group->name)));
+        }
+        if (group->possiblyDamagedTimestamps != 0) {
+            m_context->reportWarning(
+                toUtf8(QStringLiteral("%1 entries of %2 were left out as possibly damaged: their timestamps lie far "
+                                      "from the log's time, and nothing after them in the log tells them from good "
+                                      "ones.")
+                           .arg(group->possiblyDamagedTimestamps)
+                           .arg(group->name)));
+        }
     }
 }
 

@@ -91,8 +91,14 @@ private:
     // for a further look (never on the last look).
     bool judgeFirstHeld(bool lastLook);
     void popHeld();
-    // The entry is left out: each group that would have taken it counts it.
-    void leaveOut(const StdLogEntry& entry);
+    // The entry is left out: each group that would have taken it counts it, as plainly damaged or as possibly
+    // damaged (nothing in the log could tell it from a good one).
+    void leaveOut(const StdLogEntry& entry, bool plain);
+    // A far step forward of the log's time to raw is said, unless the entries left out before it span it at the
+    // log's pace (the log's line went on under them). Said jumps wait for the next one: two that together come back
+    // to the log's line modulo 2^32 are said as one stretch where the log's time may be off.
+    void sayJump(uint32_t raw);
+    void flushJump();
     void lookForStaging();
     void buildIndex();
     GroupRange addRange(const std::vector<uint32_t>& groups);
@@ -107,8 +113,18 @@ private:
     size_t m_heldEnd = 0;
     size_t m_heldTimed = 0; // timed entries among them
     bool m_steady = false;  // the log's time is known and no entry is held back
-    bool m_lookFurther = false;  // the first held entry waits for the judge's further look
+    int m_look = 0;         // the judge's look (MDF4_LogJudge::kLooks) the first held entry waits for
+    int m_leaveRun = 0;     // timed held entries that the last judgement left out with the one it judged
     bool m_startLeftOut = false; // an entry was left out before the log's time was known
+    // A jump said last, waiting for the next (sayJump).
+    struct SaidJump {
+        bool waiting = false;
+        uint32_t ahead = 0;  // µs
+        uint64_t after = 0;  // µs of the log before it
+        uint64_t landed = 0; // the log's time after it
+        uint64_t count = 0;  // timed entries taken before it
+    };
+    SaidJump m_jump;
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;
     int m_compressionThreads = 1;

@@ -176,7 +176,7 @@ const ShapeCase kShapes[] = {
          for (int i = 0; i < 30; ++i)
              s.entries.push_back({i % 2 ? kB : kA, uint64_t(i) * 5 * kMinute});
          damageAt(s, 13, bit(30));
-         s.jumps = 29 - 1; // the damaged entry's place is no jump: the silence around it is one
+         s.jumps = 1; // the first step after the lone first entry; the log goes on at that pace
          return s;
      }},
     {"a damaged first entry", [] { return damagedNear(false, 0, bit(30)); }},
@@ -392,8 +392,8 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
 
     uint64_t leftOut = 0;
     int jumps = 0;
-    const QRegularExpression leftOutLine(
-        QStringLiteral("^(\\d+) entries of .* had a damaged timestamp and were left out\\.$"));
+    const QRegularExpression leftOutLine(QStringLiteral(
+        "^(\\d+) entries of .* (had a damaged timestamp and were left out\\.|were left out as possibly damaged: .*)$"));
     for (const QString& w : run.warnings) {
         const auto m = leftOutLine.match(w);
         if (m.hasMatch())

@@ -224,7 +224,8 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<int> taken;      // their numbers
         int jumps = 0;               // far steps of the log's time taken
     } cases[] = {
-        {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
+        // One message's entries come in order: one behind the message's last record is damaged (or that was).
+        {"one a little behind the message's last record", {1000, 2000, 1500, 3000}, {1000, 2000, 3000}, {0, 1, 3}},
         {"the 32-bit counter wraps",
          {0xFFFFFF00u, 0x100, 0x200},
          {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200},
@@ -256,7 +257,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 2000, 3000 | (1u << 29), 4000 | (1u << 29), 5000, 6000, 7000},
          {1000, 2000, 5000, 6000, 7000},
          {0, 1, 4, 5, 6}},
-        {"jitter of 10 s back", {20000000, 10000000, 21000000}, {20000000, 10000000, 21000000}, {0, 1, 2}},
+        {"10 s back", {20000000, 10000000, 21000000}, {20000000, 21000000}, {0, 2}},
         {"a step back of 20 s that the log does not stay with",
          {30000000, 31000000, 11000000, 32000000, 33000000},
          {30000000, 31000000, 32000000, 33000000},
@@ -274,7 +275,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 1000 + 5 * kMin, 1000 + 10 * kMin, (1000 + 15 * kMin) ^ (1u << 30), 1000 + 20 * kMin},
          {1000, 1000 + 5ull * kMin, 1000 + 10ull * kMin, 1000 + 20ull * kMin},
          {0, 1, 2, 4},
-         3},
+         1}, // the first step after the lone first entry; the log goes on at that pace
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -305,19 +306,21 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         const bool wraps = std::any_of(k.times.begin(), k.times.end(), [](uint64_t t) { return t >= kWrap; });
         EXPECT_EQ(RecordingMessages::countPrefix(c.messages.status, "->(timestamp_now < timestamp_last)"),
                   wraps ? 1 : 0);
-        if (k.raw == std::vector<uint32_t>({1000, 2000, 1500, 3000})) {
-            EXPECT_TRUE(c.messages.hasStatus("Timestamp adjustment applied, no 32-Bit overflow: the timestamp lies "
-                                             "behind the signal's last one within the time of the log. Timestamp "
-                                             "adjusted from 4294968796 to 1500."));
-        }
+        // Counted as damaged, or (where nothing after it tells) as possibly damaged, and said so.
         const uint64_t left = k.raw.size() - k.taken.size();
-        EXPECT_EQ(g->damagedTimestamps, left);
+        EXPECT_EQ(g->damagedTimestamps + g->possiblyDamagedTimestamps, left);
         EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, "The log's time jumps "), k.jumps);
-        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, std::to_string(left)
+        const int damagedLines = g->damagedTimestamps > 0 ? 1 : 0;
+        const int possiblyLines = g->possiblyDamagedTimestamps > 0 ? 1 : 0;
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, std::to_string(g->damagedTimestamps)
                                                                           + " entries of G had a damaged timestamp and "
                                                                             "were left out."),
-                  left > 0 ? 1 : 0);
-        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + (left > 0)));
+                  damagedLines);
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings,
+                                                 std::to_string(g->possiblyDamagedTimestamps)
+                                                     + " entries of G were left out as possibly damaged: "),
+                  possiblyLines);
+        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + damagedLines + possiblyLines));
     }
 }
 
@@ -360,24 +363,33 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
 }
 
-// A log of one entry every few minutes goes on in such steps: a far step at most twice the last confirmed jump,
-// with the log's time not moved on since, keeps its pace; an unconfirmed jump sets no pace.
-TEST(LogTime, KeepsThePaceOfConfirmedJumps)
+// A far step forward keeps the log's pace when it is at most twice that pace (set by a lone first entry's step, then
+// measured over the entries taken), or twice the last confirmed jump with the log's time not moved on since.
+TEST(LogTime, KeepsThePaceOfTheLogOrOfConfirmedJumps)
 {
     constexpr uint32_t kMin = 60000000;
-    MDF4_LogTime time;
-    time.startBeforeSilence(1000, 1000 + 5 * kMin);
-    EXPECT_TRUE(time.keepsPace(1000 + 5 * kMin));
-    EXPECT_TRUE(time.keepsPace(1000 + 10 * kMin));
-    EXPECT_FALSE(time.keepsPace(1000 + 10 * kMin + 1));
-    time.jump(1000 + 5 * kMin, true);
-    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin));
-    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + MDF4_LogTime::kMaxJitter));
-    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin)) << "moved on within the jitter";
-    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + 2 * MDF4_LogTime::kMaxJitter));
-    EXPECT_FALSE(time.keepsPace(1000 + 12 * kMin)) << "moved on further";
-    time.jump(1000 + 20 * kMin, false);
-    EXPECT_FALSE(time.keepsPace(1000 + 25 * kMin)) << "an unconfirmed jump";
+    MDF4_LogTime sparse;
+    sparse.startBeforeSilence(1000, 1000 + 5 * kMin);
+    EXPECT_EQ(sparse.pace(), 5ull * kMin);
+    EXPECT_TRUE(sparse.keepsPace(1000 + 5 * kMin));
+    EXPECT_TRUE(sparse.keepsPace(1000 + 10 * kMin));
+    EXPECT_FALSE(sparse.keepsPace(1000 + 10 * kMin + 1));
+    EXPECT_FALSE(sparse.keepsPace(1000 - kMin)) << "a step back";
+
+    MDF4_LogTime dense;
+    dense.start(0);
+    for (uint32_t t = 1000; t < 1000 * (2 * MDF4_LogTime::kPaceSpan + 1); t += 1000)
+        ASSERT_TRUE(dense.stepNear(t));
+    EXPECT_EQ(dense.pace(), 1000u);
+    const uint32_t now = uint32_t(dense.now());
+    EXPECT_FALSE(dense.keepsPace(now + 20 * 1000000));
+    dense.jump(now + 10 * kMin, true);
+    EXPECT_TRUE(dense.keepsPace(now + 25 * kMin)) << "twice the confirmed jump";
+    ASSERT_TRUE(dense.stepNear(now + 10 * kMin + MDF4_LogTime::kMaxJitter));
+    ASSERT_TRUE(dense.stepNear(now + 10 * kMin + 2 * MDF4_LogTime::kMaxJitter));
+    EXPECT_FALSE(dense.keepsPace(now + 25 * kMin)) << "moved on further since";
+    dense.jump(now + 40 * kMin, false);
+    EXPECT_FALSE(dense.keepsPace(now + 45 * kMin)) << "an unconfirmed jump";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------

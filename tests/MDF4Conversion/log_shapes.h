@@ -1,0 +1,436 @@
+#pragma once
+// A seeded generator of small raw logs of random shapes, each entry's true time known, and the check of what the
+// group list made of them. A shape: one to four messages (a group each) at a dense, a 1 Hz or a sparse rate, with
+// cyclic CPU timestamps where the log is not sparse; silences of the whole log and restarts of the logger's clock;
+// bursts of 1 to 256 damaged timestamps (one flipped bit of 28 to 31, the same for the whole burst or one per entry;
+// random values; a plausible line: a far offset, then small forward steps) at the log's start, in its body, at its
+// end, right after a silence or a restart, and two bursts close together.
+//
+// The properties checked (check): no good record moves (each keeps its true time, counted from the first good
+// one), no good entry is left out, every damaged entry is left out and counted for its group, and every jump of
+// the log's time that is said is a real one (a silence or a restart). Damage that nothing can tell from a good
+// timestamp (a value between its good neighbours, a line at the log's very end that nothing after it contradicts)
+// may be kept; then it may also be said as a jump. No other warning is expected.
+//
+// Used by the property test (a few hundred fixed seeds) and by the longer run of log_shapes_soak.
+#include "conversion_test_util.h"
+#include "mdf4_channelgroup_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace logshapes {
+
+constexpr uint64_t kSecond = 1000000;
+constexpr uint64_t kMinute = 60 * kSecond;
+constexpr uint64_t kWrap = 1ull << 32;
+constexpr uint32_t kJitter = MDF4_LogTime::kMaxJitter;
+constexpr uint8_t kCpuSource = 0xFF;
+
+// One entry of a generated log.
+struct Item {
+    uint8_t source = 0; // a message 0..3, or kCpuSource
+    uint64_t time = 0;  // where the log's time places it when it is good (µs, 64 bits)
+    uint32_t raw = 0;   // the timestamp written
+    bool damaged = false;
+    bool lenient = false; // damaged, but nothing can tell it from a good timestamp: may be kept
+};
+
+struct Log {
+    std::vector<Item> items;
+    int sources = 1;
+    int jumps = 0; // far steps of the log's time that are real (silences, restarts)
+    std::string what;
+};
+
+// Whether b lies within the jitter of a, either way.
+inline bool nearRaw(uint32_t a, uint32_t b)
+{
+    return uint32_t(b - a + kJitter) <= 2 * kJitter;
+}
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : m_rng(seed) {}
+
+    Log make()
+    {
+        Log log;
+        log.sources = 1 + int(pick(4));
+        static const uint64_t kPeriods[] = {1000, 2000, 10000, 100000, kSecond, 20 * kSecond, 5 * kMinute};
+        const size_t rate = pick(10);
+        m_period = kPeriods[rate < 4 ? rate : rate < 7 ? 4 : rate < 9 ? 5 : 6];
+        const bool sparse = m_period >= 20 * kSecond;
+        const bool cpu = !sparse && pick(3) == 0;
+        std::ostringstream what;
+        what << log.sources << " messages every " << m_period << " µs" << (cpu ? " with CPU timestamps" : "");
+
+        // The good log: runs of periods, between them silences and restarts, each run long enough that a restart
+        // after a silence is not a burst (nothing could tell the two apart).
+        uint64_t t = uint32_t(m_rng());
+        const int runs = 1 + int(pick(3));
+        std::vector<size_t> eventAt; // item index of each run's first entry after the first run
+        for (int r = 0; r < runs; ++r) {
+            if (r > 0) {
+                eventAt.push_back(log.items.size());
+                uint32_t step = 0;
+                do {
+                    if (pick(2) == 0) {
+                        const uint64_t silence = 20 * kSecond + pick(5 * 60) * kMinute + pick(kMinute);
+                        step = uint32_t(silence);
+                        what << ", a silence of " << silence / kSecond << " s";
+                    } else {
+                        step = uint32_t(m_rng()) - uint32_t(t);
+                        what << ", a restart";
+                    }
+                } while (nearRaw(0, step) || nearRaw(0, step - 1)); // a real jump, far from the log's time
+                t += step;
+                ++log.jumps;
+            }
+            const size_t periods = sparse ? 60 + pick(200) : 200 + pick(1500 / size_t(log.sources));
+            uint64_t nextCpu = t;
+            for (size_t p = 0; p < periods; ++p) {
+                const uint64_t at = t + p * m_period;
+                while (cpu && nextCpu <= at) {
+                    log.items.push_back({kCpuSource, nextCpu, uint32_t(nextCpu)});
+                    nextCpu += std::max<uint64_t>(kSecond, m_period);
+                }
+                for (int s = 0; s < log.sources; ++s) {
+                    const uint64_t ts = at + uint64_t(s) * m_period / uint64_t(log.sources);
+                    log.items.push_back({uint8_t(s), ts, uint32_t(ts)});
+                }
+            }
+            t += periods * m_period;
+        }
+
+        // Bursts of damage.
+        const int bursts = 1 + int(pick(3));
+        for (int b = 0; b < bursts; ++b)
+            addBurst(log, eventAt, what);
+        markLenient(log, sparse);
+        log.what = what.str();
+        return log;
+    }
+
+private:
+    enum class Kind { SameBit, BitPerEntry, Random, Line };
+
+    uint64_t pick(uint64_t n) { return n ? m_rng() % n : 0; }
+
+    size_t burstLength()
+    {
+        const uint64_t r = pick(20);
+        if (r < 8)
+            return 1 + pick(8);
+        if (r < 15)
+            return 9 + pick(56);
+        return 65 + pick(192);
+    }
+
+    void addBurst(Log& log, const std::vector<size_t>& eventAt, std::ostringstream& what)
+    {
+        const size_t n = log.items.size();
+        size_t length = burstLength();
+        const Kind kind = Kind(pick(4));
+        static const char* const kKinds[] = {"one bit", "a bit per entry", "random values", "a plausible line"};
+        const uint64_t where = pick(5);
+        size_t at = 0;
+        size_t second = 0; // the length of a second burst close after it
+        if (where == 0) { // the log's start
+            at = 0;
+        } else if (where == 1) { // the log's end
+            length = std::min(length, n / 4);
+            at = n - length;
+        } else if (where == 2 && !eventAt.empty()) { // right after a silence or a restart
+            at = eventAt[pick(eventAt.size())] + pick(4);
+        } else {
+            at = pick(n);
+            if (where == 3)
+                second = 1 + pick(32);
+        }
+        // What follows a burst shows it: more good entries after it than damaged ones, or it is the log's end.
+        const size_t gap = 1 + pick(8);
+        if (where != 1) {
+            const size_t after = n > at ? n - at : 0;
+            const size_t need = length + (second ? gap + second : 0) + 64;
+            if (after < 2 * need)
+                return;
+        }
+        const bool atStart = at == 0;
+        damage(log, at, length, kind, atStart);
+        what << ", a burst of " << length << " (" << kKinds[int(kind)] << ") at " << at;
+        if (second) {
+            const Kind kind2 = Kind(pick(4));
+            damage(log, at + length + gap, second, kind2, false);
+            what << " and " << second << " (" << kKinds[int(kind2)] << ") " << gap << " after it";
+        }
+    }
+
+    // A value for a damaged entry whose good timestamp is good: far from it (a value within a minute of the log's
+    // time cannot be told from a good one); at the log's start ahead of it, so that it is no start before a
+    // silence of the whole log.
+    bool farEnough(uint32_t value, uint32_t good, bool ahead) const
+    {
+        const uint32_t d = value - good;
+        const uint32_t margin = uint32_t(67 * kSecond);
+        if (ahead)
+            return d > margin && d < 0x80000000u;
+        return d > margin && d < uint32_t(0) - margin;
+    }
+
+    void damage(Log& log, size_t at, size_t length, Kind kind, bool atStart)
+    {
+        const uint32_t sameBit = 28 + uint32_t(pick(4));
+        uint32_t lineOffset = 0;
+        while (!farEnough(lineOffset, 0, atStart))
+            lineOffset = uint32_t(m_rng());
+        uint32_t line = 0;
+        for (size_t i = at; i < at + length && i < log.items.size(); ++i) {
+            Item& item = log.items[i];
+            const uint32_t good = uint32_t(item.time);
+            uint32_t value = good;
+            for (int tries = 0; tries < 64 && !farEnough(value, good, atStart); ++tries) {
+                switch (kind) {
+                case Kind::SameBit:
+                    value = good ^ (1u << sameBit);
+                    break;
+                case Kind::BitPerEntry:
+                    value = good ^ (1u << (28 + pick(4)));
+                    break;
+                case Kind::Random:
+                    value = uint32_t(m_rng());
+                    break;
+                case Kind::Line:
+                    line = i == at ? good + lineOffset : line + uint32_t(pick(2 * m_period + 1));
+                    value = line;
+                    break;
+                }
+            }
+            if (!farEnough(value, good, atStart))
+                continue; // a bit that only takes it back (at the start): left good
+            item.raw = value;
+            item.damaged = true;
+        }
+    }
+
+    // Damage that nothing can tell from a good timestamp: a value between its good neighbours (within the
+    // jitter), or, at the log's end, any damaged entry that has no good one after it (a line there is a jump).
+    void markLenient(Log& log, bool sparse)
+    {
+        const size_t n = log.items.size();
+        std::vector<size_t> prevGood(n, SIZE_MAX), nextGood(n, SIZE_MAX);
+        for (size_t i = 0, last = SIZE_MAX; i < n; ++i) {
+            prevGood[i] = last;
+            if (!log.items[i].damaged)
+                last = i;
+        }
+        for (size_t i = n, next = SIZE_MAX; i-- > 0;) {
+            nextGood[i] = next;
+            if (!log.items[i].damaged)
+                next = i;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            Item& item = log.items[i];
+            if (!item.damaged)
+                continue;
+            if (nextGood[i] == SIZE_MAX || (sparse && n - i < 4)) {
+                item.lenient = true;
+                continue;
+            }
+            const uint32_t lo = prevGood[i] == SIZE_MAX ? uint32_t(log.items[nextGood[i]].time) - kJitter
+                                                        : uint32_t(log.items[prevGood[i]].time) - kJitter;
+            const uint32_t hi = uint32_t(log.items[nextGood[i]].time) + kJitter;
+            item.lenient = uint32_t(item.raw - lo) <= uint32_t(hi - lo);
+        }
+    }
+
+    std::mt19937 m_rng;
+    uint64_t m_period = kSecond;
+};
+
+// A message's channel: entries of type 2 from its interface index; the value is the entry's number.
+class ShapeChannel : public convtest::TestChannel {
+public:
+    explicit ShapeChannel(uint8_t nr) : TestChannel(QStringLiteral("n"), 2, 4)
+    {
+        reqNr = nr;
+        selective = true;
+    }
+    bool matchesEntry(const StdLogEntry* entry) const override
+    {
+        return entry->type == reqType && entry->interfaceIndex == reqNr;
+    }
+};
+
+class ShapeGroup : public convtest::TestGroup {
+public:
+    ShapeGroup(MDF4_Conversion_Context* context, uint8_t nr)
+        : TestGroup(context, QStringLiteral("M%1").arg(nr), 2), m_nr(nr)
+    {
+        add(std::make_unique<ShapeChannel>(nr));
+    }
+    void addRoutes(std::vector<MDF4_Route>& routes) const override
+    {
+        MDF4_Route route;
+        route.type = 2;
+        route.interfaceIndex = m_nr;
+        routes.push_back(route);
+    }
+
+private:
+    uint8_t m_nr;
+};
+
+struct Outcome {
+    std::string failure; // empty: every property holds
+    uint64_t entries = 0;
+    uint64_t damaged = 0;
+};
+
+// Runs the log through a group list and checks the properties.
+inline Outcome check(const Log& log)
+{
+    Outcome out;
+    std::ostringstream fail;
+    convtest::Conversion c;
+    MDF4_ChannelGroupList list(&c.context);
+    std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
+    std::vector<MDF4_ChannelGroup*> bySource;
+    for (int s = 0; s < log.sources; ++s) {
+        groups.push_back(std::make_unique<ShapeGroup>(&c.context, uint8_t(s)));
+        bySource.push_back(groups.back().get());
+    }
+    list.addGroups(std::move(groups));
+    for (uint32_t n = 0; n < log.items.size(); ++n) {
+        const Item& item = log.items[n];
+        const QByteArray entry = item.source == kCpuSource
+                                     ? convtest::timedEntry(11, 0, item.raw, QByteArray())
+                                     : convtest::timedEntry(2, item.source, item.raw, convtest::le(n, 4));
+        list.dispatchLogEntry(convtest::entryOf(entry));
+    }
+    list.finishLog();
+    out.entries = log.items.size();
+
+    // What each source got: entry number -> time (the CPU stream by its order among the CPU entries).
+    std::vector<std::map<uint32_t, uint64_t>> got(size_t(log.sources) + 1);
+    for (int s = 0; s < log.sources; ++s) {
+        MDF4_ChannelGroup& g = *bySource[size_t(s)];
+        if (!g.tmpFile || g.tmpFile->size() == 0)
+            continue;
+        const QByteArray records = convtest::tmpFileBytes(*g.tmpFile);
+        uint64_t previous = 0;
+        for (int r = 0; r + 12 <= records.size(); r += 12) {
+            uint64_t t = 0;
+            uint32_t n = 0;
+            std::memcpy(&t, records.constData() + r, 8);
+            std::memcpy(&n, records.constData() + r + 8, 4);
+            if (r > 0 && t <= previous)
+                fail << "M" << s << ": record of entry " << n << " at " << t << " not after " << previous << "\n";
+            previous = t;
+            got[size_t(s)][n] = t;
+        }
+    }
+    std::vector<uint32_t> cpuNumbers;
+    for (uint32_t n = 0; n < log.items.size(); ++n) {
+        if (log.items[n].source == kCpuSource)
+            cpuNumbers.push_back(n);
+    }
+    const std::vector<uint64_t> cpuTimes =
+        c.cpu.sources.empty() ? std::vector<uint64_t>() : c.cpu.sources.front()->timestamps;
+
+    // The first good entry sets where the log's time begins.
+    uint64_t firstTrue = 0;
+    uint64_t firstGot = 0;
+    bool haveFirst = false;
+    std::vector<uint64_t> leftOut(size_t(log.sources) + 1, 0);
+    uint64_t keptLenient = 0;
+    size_t cpuIndex = 0;
+    int wrong = 0;
+    for (uint32_t n = 0; n < log.items.size(); ++n) {
+        const Item& item = log.items[n];
+        out.damaged += item.damaged;
+        const size_t s = item.source == kCpuSource ? size_t(log.sources) : item.source;
+        bool present = false;
+        uint64_t t = 0;
+        if (item.source == kCpuSource) {
+            // The CPU stream holds the kept CPU entries in order. A kept damaged one (only where nothing can tell
+            // it) stands where the next good one is not.
+            if (!item.damaged) {
+                present = cpuIndex < cpuTimes.size();
+            } else if (item.lenient && cpuIndex < cpuTimes.size()) {
+                present = true;
+                for (uint32_t m = n + 1; m < log.items.size(); ++m) {
+                    const Item& next = log.items[m];
+                    if (next.source == kCpuSource && !next.damaged) {
+                        present = !haveFirst || cpuTimes[cpuIndex] != next.time - firstTrue + firstGot;
+                        break;
+                    }
+                }
+            }
+            if (present)
+                t = cpuTimes[cpuIndex++];
+        } else {
+            const auto it = got[s].find(n);
+            present = it != got[s].end();
+            if (present)
+                t = it->second;
+        }
+        if (item.damaged) {
+            if (present)
+                keptLenient += 1;
+            else
+                ++leftOut[s];
+            if (present && !item.lenient && wrong++ < 5)
+                fail << "damaged entry " << n << " (source " << int(item.source) << ", raw " << item.raw
+                     << ") was kept at " << t << "\n";
+            continue;
+        }
+        if (!present) {
+            ++leftOut[s];
+            if (wrong++ < 5)
+                fail << "good entry " << n << " (source " << int(item.source) << ", true " << item.time
+                     << ") was left out\n";
+            continue;
+        }
+        if (!haveFirst) {
+            haveFirst = true;
+            firstTrue = item.time;
+            firstGot = t;
+        }
+        const uint64_t expected = item.time - firstTrue + firstGot;
+        if (t != expected && wrong++ < 5)
+            fail << "good entry " << n << " (source " << int(item.source) << ") at " << t << " instead of "
+                 << expected << " (" << (int64_t(t - expected) / 1e6) << " s off)\n";
+    }
+    if (cpuIndex != cpuTimes.size())
+        fail << "the CPU stream holds " << cpuTimes.size() << " timestamps, " << cpuIndex << " expected\n";
+
+    // Counted as they were left out, said as the log's time moved.
+    for (size_t s = 0; s <= size_t(log.sources); ++s) {
+        const MDF4_ChannelGroup& g = s < size_t(log.sources) ? *bySource[s] : c.cpu;
+        const uint64_t counted = g.damagedTimestamps + g.possiblyDamagedTimestamps;
+        if (counted != leftOut[s])
+            fail << "source " << s << ": " << counted << " counted as damaged, " << leftOut[s] << " left out\n";
+    }
+    int jumps = 0;
+    for (const std::string& w : c.messages.warnings) {
+        if (w.rfind("The log's time jumps ", 0) == 0)
+            ++jumps;
+        else if (w.find(" had a damaged timestamp and were left out.") == std::string::npos
+                 && w.find(" were left out as possibly damaged: ") == std::string::npos)
+            fail << "unexpected warning: " << w << "\n";
+    }
+    if (jumps < log.jumps || uint64_t(jumps) > uint64_t(log.jumps) + keptLenient)
+        fail << jumps << " jumps said, " << log.jumps << " real (" << keptLenient << " damaged entries kept)\n";
+    for (const std::string& e : c.messages.errors)
+        fail << "error: " << e << "\n";
+    out.failure = fail.str();
+    return out;
+}
+
+} // namespace logshapes
