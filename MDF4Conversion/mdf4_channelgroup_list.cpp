@@ -152,11 +152,12 @@ void MDF4_ChannelGroupList::sayJump(uint32_t raw)
 {
     const uint32_t ahead = raw - uint32_t(m_logTime->now());
     // A step at the log's own pace, or one the entries left out before it span at that pace (the log's line went
-    // on under them): no record moved. The first step after a lone first entry is said all the same: a start
-    // before a silence of the whole log sets that pace.
+    // on under them): no record moved. The first step after a lone first entry set that pace: whether it was the
+    // log's pace or a silence, the pace measured later tells (flushJump).
     const uint64_t pace = m_logTime->pace();
     const uint64_t left = m_logTime->leftSinceTaken();
-    if (m_logTime->taken() > 1 && ahead < 0x80000000u && ahead <= MDF4_LogTime::kMaxJitter / 2 + (left + 1) * pace * 2)
+    const bool firstStep = m_logTime->taken() == 1;
+    if (!firstStep && ahead < 0x80000000u && ahead <= MDF4_LogTime::kMaxJitter / 2 + (left + 1) * pace * 2)
         return;
     if (m_jump.waiting) {
         // Back to the line the last jump left, give or take the jitter and what the log moved in between.
@@ -182,6 +183,7 @@ void MDF4_ChannelGroupList::sayJump(uint32_t raw)
         flushJump();
     }
     m_jump.waiting = true;
+    m_jump.firstStep = firstStep;
     m_jump.ahead = ahead;
     m_jump.after = m_logTime->now() - m_logTime->first();
     m_jump.landed = m_logTime->now() + ahead;
@@ -193,6 +195,9 @@ void MDF4_ChannelGroupList::flushJump()
     if (!m_jump.waiting)
         return;
     m_jump.waiting = false;
+    if (m_jump.firstStep && m_logTime->paceMeasured()
+        && m_jump.ahead <= MDF4_LogTime::kMaxJitter / 2 + 2 * m_logTime->pace())
+        return; // the log went on at that pace: a log of one entry every so often
     // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after it
     // agree with look alike here: the user is told where the log's time moved, and how far, to check it.
     m_context->reportWarning(

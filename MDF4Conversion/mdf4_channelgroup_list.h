@@ -119,6 +119,7 @@ private:
     // A jump said last, waiting for the next (sayJump).
     struct SaidJump {
         bool waiting = false;
+        bool firstStep = false; // the step after a lone first entry
         uint32_t ahead = 0;  // µs
         uint64_t after = 0;  // µs of the log before it
         uint64_t landed = 0; // the log's time after it

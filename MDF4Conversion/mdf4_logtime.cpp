@@ -50,11 +50,13 @@ uint64_t paceOf(const uint32_t* raws, int count)
     return steps[size_t(n / 2)];
 }
 
-// The cheapest reading found: its cost, the entries after the judged one it keeps, and the first of those (0: none).
+// The cheapest reading found: its cost, the entries after the judged one it keeps, the first of those (0: none),
+// and whether it keeps one on the judged entry's own line.
 struct Reading {
     int64_t cost = INT64_MAX;
     int kept = 0;
     int first = 0;
+    bool onItsLine = false;
 };
 
 // The cheapest readings that end with entry j kept, having come round the counter w times, for every j and w: with
@@ -64,6 +66,8 @@ struct Readings {
     std::array<std::array<int64_t, kWindow + 1>, kWraps> cost;
     std::array<std::array<int16_t, kWindow + 1>, kWraps> kept;
     std::array<std::array<int16_t, kWindow + 1>, kWraps> first;
+    std::array<std::array<bool, kWindow + 1>, kWraps> onItsLine;
+    const std::array<bool, kWindow + 1>* onLine = nullptr; // which entries lie on the judged entry's line
 
     void none(int j)
     {
@@ -77,6 +81,7 @@ struct Readings {
         kept[size_t(w)][size_t(j)] = int16_t(i < 0 ? (j > 0) : kept[size_t(wi)][size_t(i)] + 1);
         first[size_t(w)][size_t(j)] =
             int16_t(i < 0 || first[size_t(wi)][size_t(i)] == 0 ? j : first[size_t(wi)][size_t(i)]);
+        onItsLine[size_t(w)][size_t(j)] = (j > 0 && (*onLine)[size_t(j)]) || (i >= 0 && onItsLine[size_t(wi)][size_t(i)]);
     }
     // The cheapest of them, the entries after the last kept one left out too, over count entries.
     Reading best(int count, int from) const
@@ -87,7 +92,7 @@ struct Readings {
                 const int64_t c = cost[size_t(w)][size_t(j)];
                 if (c < kNone && c + int64_t(kLeaveOutCost) * (count - 1) < r.cost)
                     r = {c + int64_t(kLeaveOutCost) * (count - 1), kept[size_t(w)][size_t(j)],
-                         first[size_t(w)][size_t(j)]};
+                         first[size_t(w)][size_t(j)], onItsLine[size_t(w)][size_t(j)]};
             }
         }
         return r;
@@ -139,8 +144,8 @@ MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const 
     if (followers == 0 && !situation.known)
         return {}; // the log's only entry: nothing tells against it
     const bool known = situation.known;
-    // Without a pace of its own yet, the log's is that of the entries looked at.
-    const uint64_t pace = known && situation.pace != 0 ? situation.pace : paceOf(raws, count);
+    // Before the log's time is known, its pace is that of the entries looked at.
+    const uint64_t pace = known ? situation.pace : paceOf(raws, count);
     const Positions pos(known ? situation.now : raws[0], pace, known, raws, count);
     // From the log's time to entry j (the entries before it left out); for a log whose time is not known the reading
     // begins there (and the returns after it count from there).
@@ -150,8 +155,17 @@ MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const 
         return pos.stepCost(pos.at[size_t(j)]) + pos.returns[0][size_t(j)];
     };
     constexpr int64_t kLeave = int64_t(kLeaveOutCost);
+    // The judged entry's own line: where the log would go on from it at its pace, give or take the jitter.
+    std::array<bool, kWindow + 1> onLine{};
+    for (int j = 1; j < count; ++j) {
+        const int64_t expected = int64_t(std::min<uint64_t>(pace, kWrap)) * j;
+        const int64_t off = travel(raws[0], raws[j]) - expected;
+        onLine[size_t(j)] = (off < 0 ? -off : off) <= int64_t(MDF4_LogTime::kMaxJitter) + expected / 4;
+    }
     Readings kept;
     Readings left;
+    kept.onLine = &onLine;
+    left.onLine = &onLine;
     kept.none(0);
     left.none(0);
     kept.set(0, 0, -1, 0, known ? begin(0) : 0);
@@ -238,8 +252,10 @@ MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const 
         const int f = bestKept.first;
         const bool confirmed = (f && f <= kConfirmedWithin && near(raws[0], raws[f])) || situation.keepsPace;
         judgement.confirmed = confirmed;
-        // With nothing after it, only the log's pace can confirm it.
-        take = followers == 0 ? confirmed : bestKept.cost <= bestLeft.cost || (!plain && confirmed);
+        // With nothing after it, only the log's pace can confirm it. Where the cheapest reading without it comes
+        // back to its line, the log goes on there: what that reading kept in between is the detour.
+        take = followers == 0 ? confirmed
+                              : bestKept.cost <= bestLeft.cost || (!plain && confirmed) || bestLeft.onItsLine;
     }
     if (take) {
         // A step at the log's own pace needs no longer look: nothing but damage in order could hide in it.

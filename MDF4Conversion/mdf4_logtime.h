@@ -30,8 +30,10 @@ public:
     // The latest time of the log in µs (0 before the first timed entry), and its first.
     uint64_t now() const { return m_now; }
     uint64_t first() const { return m_first; }
-    // µs per timed entry (0 before the log has a pace).
+    // µs per timed entry (0 before the log has a pace), and whether it was measured over the entries taken (not
+    // only set by a lone first entry's step).
     uint64_t pace() const { return m_pace; }
+    bool paceMeasured() const { return m_spanPace != 0; }
     // Timed entries taken so far.
     uint64_t taken() const { return m_count; }
     // Takes raw as the log's next timestamp when it lies within kMaxJitter of the log's time either way: true, and
@@ -159,7 +161,10 @@ private:
 // The entry judged is taken when the reading with it is the cheaper, or when it is confirmed and the cheapest reading
 // without it does not keep most of the entries after it: confirmed, the cheapest reading with it goes on within the
 // jitter of it among the next kConfirmedWithin entries, or the log has been going on in such steps
-// (MDF4_LogTime::keepsPace). With no entry after it, it is taken only when confirmed.
+// (MDF4_LogTime::keepsPace). It is taken too where the cheapest reading without it comes back to its line (where the
+// log would be from it at its pace): then the entries that reading kept before are the ones off the log's line (a
+// restart of the clock, then damage: the entries before the damage are good). With no entry after it, it is taken
+// only when confirmed.
 //
 // The log's first entry has no time before it. It is taken when the entries after it follow it (the cheapest reading
 // of those begins within the jitter of it); when it begins the log with a run of entries close to each other that

@@ -92,7 +92,7 @@ public:
                 t += step;
                 ++log.jumps;
             }
-            const size_t periods = sparse ? 60 + pick(200) : 200 + pick(1500 / size_t(log.sources));
+            const size_t periods = sparse ? 80 + pick(200) : 200 + pick(1500 / size_t(log.sources));
             uint64_t nextCpu = t;
             for (size_t p = 0; p < periods; ++p) {
                 const uint64_t at = t + p * m_period;
