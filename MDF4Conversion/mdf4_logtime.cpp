@@ -239,11 +239,13 @@ MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const 
         }
         if (!take) {
             // A log of one entry every so often: no two entries after it lie close to each other, so none tells a
-            // time line from its own; the entry is taken when the next lies ahead of it.
+            // time line from its own; the entry is taken when the next lies ahead of it, and so does the first that
+            // the cheapest reading of the others keeps (else the log comes back behind it).
             bool sparse = true;
             for (int j = 2; j < count && sparse; ++j)
                 sparse = !near(raws[j - 1], raws[j]);
-            take = sparse && forward(raws[0], raws[1]) && !near(raws[0], raws[1]);
+            take = sparse && forward(raws[0], raws[1]) && !near(raws[0], raws[1])
+                   && (f == 0 || (forward(raws[0], raws[f]) && !near(raws[0], raws[f])));
             judgement.beforeSilence = take;
         }
     } else {

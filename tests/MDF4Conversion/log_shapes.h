@@ -146,8 +146,10 @@ private:
         } else if (where == 1) { // the log's end
             length = std::min(length, n / 4);
             at = n - length;
-        } else if (where == 2 && !eventAt.empty()) { // right after a silence or a restart
-            at = eventAt[pick(eventAt.size())] + pick(4);
+        } else if (where == 2 && !eventAt.empty()) {
+            // Right after a silence or a restart: its first entry is good (a burst from there on hides the jump
+            // itself: nothing tells where the log went).
+            at = eventAt[pick(eventAt.size())] + 1 + pick(3);
         } else {
             at = pick(n);
             if (where == 3)
