@@ -38,15 +38,20 @@ std::vector<uint32_t> merged(const std::vector<uint32_t>& a, const std::vector<u
 MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
     : m_context(context), m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
 {
-    if (context && context->cpuTimestamps)
+    if (context && context->cpuTimestamps) {
         m_logTime = &context->cpuTimestamps->logTime;
+        m_judge = std::make_unique<MDF4_LogJudge>();
+    }
 }
 
 void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
 {
-    if (m_heldBegin == m_heldEnd && !entry.timed) {
-        dispatchCounted(entry); // before the log's first timed entry: nothing to wait for
-        return;
+    if (!m_judge->active()) {
+        if (!entry.timed) {
+            dispatchCounted(entry); // nothing held: nothing to wait for
+            return;
+        }
+        m_judge->begin(*m_logTime, m_logTime->taken() + m_leftOutTimed);
     }
     if (m_heldEnd == m_held.size()) {
         if (m_heldBegin > 0) {
@@ -60,14 +65,14 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         }
     }
     m_held[m_heldEnd++].assign(entry);
-    m_heldTimed += entry.timed;
+    if (entry.timed)
+        m_judge->add(entry.timestamp);
     m_steady = false;
     release(false);
 }
 
 void MDF4_ChannelGroupList::popHeld()
 {
-    m_heldTimed -= m_held[m_heldBegin].timed;
     if (++m_heldBegin == m_heldEnd)
         m_heldBegin = m_heldEnd = 0;
 }
@@ -75,94 +80,56 @@ void MDF4_ChannelGroupList::popHeld()
 void MDF4_ChannelGroupList::release(bool atEnd)
 {
     // Entries without a timestamp between timed ones are held too, so that every entry still reaches the groups in
-    // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB), then the entry is judged by the timed
-    // entries among them.
-    constexpr size_t kMaxHeld = 2 * (MDF4_LogJudge::kWindow + 1);
-    while (m_heldBegin != m_heldEnd) {
-        const StdLogEntry& entry = m_held[m_heldBegin];
-        if (!entry.timed || (m_logTime->known() && m_logTime->stepNear(entry.timestamp))) {
-            if (entry.timed && m_leaveRun > 0)
-                --m_leaveRun;
-            dispatchCounted(entry);
+    // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB).
+    constexpr size_t kMaxHeld = 2 * MDF4_LogJudge::kCapacity;
+    if (atEnd)
+        m_judge->finish();
+    for (;;) {
+        while (m_heldBegin != m_heldEnd) {
+            const StdLogEntry& entry = m_held[m_heldBegin];
+            if (entry.timed) {
+                if (!m_judge->hasDecision())
+                    break;
+                apply(m_judge->takeDecision(), entry);
+            } else {
+                dispatchCounted(entry);
+            }
             popHeld();
-            continue;
         }
-        if (m_leaveRun > 0) {
-            // The judgement of an entry before it left it out too.
-            --m_leaveRun;
-            leaveOut(entry, true);
-            popHeld();
-            continue;
-        }
-        // The judge's looks at the timed entries after it, each longer than the one before, as far as it asks;
-        // fewer when the log ends or the held entries fill up. The entries looked at stay held meanwhile.
-        const bool full = atEnd || m_heldEnd - m_heldBegin >= kMaxHeld;
-        const bool shortOfLook = m_heldTimed <= size_t(MDF4_LogJudge::kLooks[m_look]);
-        if (!full && shortOfLook)
-            return;
-        if (judgeFirstHeld(shortOfLook || m_look == MDF4_LogJudge::kLastLook))
-            popHeld();
+        if (atEnd || !(m_judge->full() || m_heldEnd - m_heldBegin >= kMaxHeld))
+            break;
+        m_judge->decideFront();
     }
-    m_steady = m_logTime->known();
+    if (m_heldBegin == m_heldEnd && (atEnd || m_judge->settled())) {
+        m_judge->end();
+        m_steady = m_logTime->known();
+    }
 }
 
-bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
+void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const StdLogEntry& entry)
 {
-    const StdLogEntry& entry = m_held[m_heldBegin];
-    std::array<uint32_t, MDF4_LogJudge::kWindow + 1> raws{};
-    // A look takes no more than its entries, however many are held (after a longer look, most are).
-    const int most = MDF4_LogJudge::kLooks[m_look] + 1;
-    int count = 0;
-    for (size_t i = m_heldBegin; i < m_heldEnd && count < most; ++i) {
-        if (m_held[i].timed)
-            raws[size_t(count++)] = m_held[i].timestamp;
+    if (!decision.keep) {
+        ++m_leftOutTimed;
+        leaveOut(entry, decision.plain);
+        return;
     }
-    MDF4_LogJudge::Situation situation;
-    situation.known = m_logTime->known();
-    situation.now = uint32_t(m_logTime->now());
-    situation.pace = m_logTime->pace();
-    situation.logsFirst = !situation.known && !m_startLeftOut;
-    situation.keepsPace = situation.known && m_logTime->keepsPace(entry.timestamp);
-    const MDF4_LogJudge::Judgement judgement = MDF4_LogJudge::judge(situation, raws.data(), count, lastLook);
-    if (judgement.verdict == MDF4_LogJudge::Verdict::LookFurther) {
-        ++m_look;
-        return false;
-    }
-    m_look = 0;
-    if (judgement.verdict == MDF4_LogJudge::Verdict::LeaveOut) {
-        m_startLeftOut = m_startLeftOut || !situation.known;
-        m_leaveRun = judgement.leaveAfter;
-        leaveOut(entry, judgement.plain);
-        return true;
-    }
-    if (!situation.known) {
-        if (judgement.beforeSilence)
-            m_logTime->startBeforeSilence(entry.timestamp, raws[1]);
-        else
-            m_logTime->start(entry.timestamp);
+    if (decision.first) {
+        m_logTime->setPace(m_judge->pace());
+        m_logTime->start(entry.timestamp);
     } else {
-        sayJump(entry.timestamp);
-        m_logTime->jump(entry.timestamp, judgement.confirmed);
+        if (decision.jump)
+            sayJump(decision.now - m_logTime->now());
+        m_logTime->takeAt(decision.now);
     }
     dispatchCounted(entry);
-    return true;
 }
 
-void MDF4_ChannelGroupList::sayJump(uint32_t raw)
+void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
 {
-    const uint32_t ahead = raw - uint32_t(m_logTime->now());
-    // A step at the log's own pace, or one the entries left out before it span at that pace (the log's line went
-    // on under them): no record moved. The first step after a lone first entry set that pace: whether it was the
-    // log's pace or a silence, the pace measured later tells (flushJump).
-    const uint64_t pace = m_logTime->pace();
-    const uint64_t left = m_logTime->leftSinceTaken();
-    const bool firstStep = m_logTime->taken() == 1;
-    if (!firstStep && ahead < 0x80000000u && ahead <= MDF4_LogTime::kMaxJitter / 2 + (left + 1) * pace * 2)
-        return;
     if (m_jump.waiting) {
         // Back to the line the last jump left, give or take the jitter and what the log moved in between.
         const uint64_t between = m_logTime->now() - m_jump.landed;
-        const uint32_t round = m_jump.ahead + ahead;
+        const uint32_t round = uint32_t(m_jump.ahead + ahead);
         const uint64_t slack = MDF4_LogTime::kMaxJitter + between / 8;
         if (between < 0x80000000u && (round <= slack || uint32_t(0) - round <= slack)) {
             const uint64_t entries = m_logTime->taken() - m_jump.count;
@@ -176,14 +143,13 @@ void MDF4_ChannelGroupList::sayJump(uint32_t raw)
                     .arg(QString::number(double(m_jump.after) / 1e6, 'f', 6))
                     .arg(entries)
                     .arg(MDF4_LogJudge::kMaxBurst)
-                    .arg(QString::number(double(uint64_t(m_jump.ahead) + ahead) / 1e6, 'f', 6))));
+                    .arg(QString::number(double(m_jump.ahead + ahead) / 1e6, 'f', 6))));
             m_jump.waiting = false;
             return;
         }
         flushJump();
     }
     m_jump.waiting = true;
-    m_jump.firstStep = firstStep;
     m_jump.ahead = ahead;
     m_jump.after = m_logTime->now() - m_logTime->first();
     m_jump.landed = m_logTime->now() + ahead;
@@ -195,9 +161,6 @@ void MDF4_ChannelGroupList::flushJump()
     if (!m_jump.waiting)
         return;
     m_jump.waiting = false;
-    if (m_jump.firstStep && m_logTime->paceMeasured()
-        && m_jump.ahead <= MDF4_LogTime::kMaxJitter / 2 + 2 * m_logTime->pace())
-        return; // the log went on at that pace: a log of one entry every so often
     // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after it
     // agree with look alike here: the user is told where the log's time moved, and how far, to check it.
     m_context->reportWarning(
@@ -216,8 +179,6 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
                               .arg(entry.interfaceIndex)
                               .arg(entry.timestamp)
                               .arg(m_logTime->now());
-    if (entry.timed)
-        m_logTime->leaveOut();
     const auto count = [plain](MDF4_ChannelGroup& group) {
         ++(plain ? group.damagedTimestamps : group.possiblyDamagedTimestamps);
     };
@@ -235,7 +196,8 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
 void MDF4_ChannelGroupList::finishLog()
 {
     if (m_logTime) {
-        release(true);
+        if (m_judge->active())
+            release(true);
         flushJump();
     }
     Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;

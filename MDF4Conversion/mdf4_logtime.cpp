@@ -1,6 +1,5 @@
 #include "mdf4_logtime.h"
 
-#include <algorithm>
 #include <array>
 
 void MDF4_LogTime::measurePace()
@@ -9,269 +8,470 @@ void MDF4_LogTime::measurePace()
     const uint64_t spanPace = (m_now - m_markNow) / kPaceSpan;
     m_markNow = m_now;
     // The smaller of the last two stretches: a silence in one of them is no pace.
-    m_pace = m_spanPace == 0 ? spanPace : std::min(spanPace, m_spanPace);
+    m_pace = std::min(m_spanPace == 0 ? spanPace : std::min(spanPace, m_spanPace), kMaxPace);
     m_spanPace = std::max<uint64_t>(spanPace, 1);
 }
 
 namespace {
 
-using namespace MDF4_LogJudge;
-
-constexpr int64_t kWrap = int64_t(1) << 32;
-constexpr int64_t kNone = INT64_MAX / 4;
-constexpr int kWraps = 2; // a reading comes round at most once within a look (twice costs more than anything)
-
-// Whether b lies ahead of a by less than half a wrap of the counter.
-bool forward(uint32_t a, uint32_t b)
+// How far from where the pace puts it an entry n entries on may lie and still be on the line: the jitter, a pace
+// (the entries of a log do not come at one even pace) and a sixty-fourth of the way (nor does the pace stay the
+// same).
+uint64_t tolerance(uint64_t pace, uint64_t n)
 {
-    return uint32_t(b - a) < 0x80000000u;
+    return MDF4_LogTime::kMaxJitter + pace + n * pace / 64;
 }
 
-// The travel of a step from a to b on the log's time: forward by their distance modulo 2^32, or back by less than the
-// jitter.
-int64_t travel(uint32_t a, uint32_t b)
+// d's distance from expected modulo 2^32, either way.
+int64_t offset(uint32_t d, uint64_t expected)
 {
-    const uint32_t d = b - a;
-    return d >= uint32_t(0) - MDF4_LogTime::kMaxJitter ? int64_t(d) - kWrap : int64_t(d);
+    return int64_t(int32_t(d - uint32_t(expected)));
 }
-
-// The pace of the entries themselves, for a log whose time is not known yet: the median of their forward steps.
-uint64_t paceOf(const uint32_t* raws, int count)
-{
-    std::array<uint32_t, kWindow + 1> steps;
-    int n = 0;
-    for (int j = 1; j < count; ++j) {
-        if (forward(raws[j - 1], raws[j]))
-            steps[size_t(n++)] = raws[j] - raws[j - 1];
-    }
-    if (n == 0)
-        return 0;
-    std::nth_element(steps.begin(), steps.begin() + n / 2, steps.begin() + n);
-    return steps[size_t(n / 2)];
-}
-
-// The cheapest reading found: its cost, the entries after the judged one it keeps, the first of those (0: none),
-// and whether it keeps one on the judged entry's own line.
-struct Reading {
-    int64_t cost = INT64_MAX;
-    int kept = 0;
-    int first = 0;
-    bool onItsLine = false;
-};
-
-// The cheapest readings that end with entry j kept, having come round the counter w times, for every j and w: with
-// the judged entry kept, or left out. Costs are held less kLeaveOutCost * j, so that the entries left out between two
-// kept ones cost nothing in the inner loop, which runs for every pair of entries.
-struct Readings {
-    std::array<std::array<int64_t, kWindow + 1>, kWraps> cost;
-    std::array<std::array<int16_t, kWindow + 1>, kWraps> kept;
-    std::array<std::array<int16_t, kWindow + 1>, kWraps> first;
-    std::array<std::array<bool, kWindow + 1>, kWraps> onItsLine;
-    const std::array<bool, kWindow + 1>* onLine = nullptr; // which entries lie on the judged entry's line
-
-    void none(int j)
-    {
-        for (int w = 0; w < kWraps; ++w)
-            cost[size_t(w)][size_t(j)] = kNone;
-    }
-    // Entry j at w, reached from entry i at wi (or begun at, i < 0) at the given cost.
-    void set(int j, int w, int i, int wi, int64_t c)
-    {
-        cost[size_t(w)][size_t(j)] = c;
-        kept[size_t(w)][size_t(j)] = int16_t(i < 0 ? (j > 0) : kept[size_t(wi)][size_t(i)] + 1);
-        first[size_t(w)][size_t(j)] =
-            int16_t(i < 0 || first[size_t(wi)][size_t(i)] == 0 ? j : first[size_t(wi)][size_t(i)]);
-        onItsLine[size_t(w)][size_t(j)] = (j > 0 && (*onLine)[size_t(j)]) || (i >= 0 && onItsLine[size_t(wi)][size_t(i)]);
-    }
-    // The cheapest of them, the entries after the last kept one left out too, over count entries.
-    Reading best(int count, int from) const
-    {
-        Reading r;
-        for (int w = 0; w < kWraps; ++w) {
-            for (int j = from; j < count; ++j) {
-                const int64_t c = cost[size_t(w)][size_t(j)];
-                if (c < kNone && c + int64_t(kLeaveOutCost) * (count - 1) < r.cost)
-                    r = {c + int64_t(kLeaveOutCost) * (count - 1), kept[size_t(w)][size_t(j)],
-                         first[size_t(w)][size_t(j)], onItsLine[size_t(w)][size_t(j)]};
-            }
-        }
-        return r;
-    }
-};
-
-// Where each entry lies from the log's time, and what coming round the counter costs there.
-struct Positions {
-    std::array<int64_t, kWindow + 1> at;                          // travel from the log's time, without wraps
-    std::array<std::array<int64_t, kWindow + 1>, kWraps> returns; // kReturnCost for each time it came round
-    uint64_t lengthScale = 0;                                     // cost per µs, times 2^32
-    uint64_t ordinary = MDF4_LogTime::kMaxJitter;                 // the longest step that is no jump
-
-    Positions(uint32_t from, uint64_t pace, bool paceFromNow, const uint32_t* raws, int count)
-    {
-        const uint64_t unit = std::max<uint64_t>(kLengthUnit, pace);
-        lengthScale = (kLengthCost << 32) / unit;
-        ordinary = std::max<uint64_t>(ordinary, std::min<uint64_t>(2 * pace, 0x40000000u));
-        for (int j = 0; j < count; ++j) {
-            at[size_t(j)] = travel(from, raws[j]);
-            // What the log's pace allows it to travel to entry j, and the jitter either side.
-            const int64_t steps = j + (paceFromNow ? 1 : 0);
-            const int64_t allowed =
-                2 * int64_t(MDF4_LogTime::kMaxJitter) + int64_t(std::min<uint64_t>(pace, kWrap)) * steps * 3 / 2;
-            for (int w = 0; w < kWraps; ++w) {
-                const int64_t beyond = at[size_t(j)] + w * kWrap - allowed;
-                returns[size_t(w)][size_t(j)] = beyond <= 0 ? 0 : ((beyond + kWrap / 2) >> 32) * int64_t(kReturnCost);
-            }
-        }
-    }
-    // The cost of a step that travels t (either way) on the clock.
-    int64_t stepCost(int64_t t) const
-    {
-        const uint64_t length = uint64_t(t < 0 ? -t : t);
-        int64_t cost = int64_t((lengthScale * length) >> 32);
-        if (length > ordinary)
-            cost += int64_t(kJumpCost);
-        return cost;
-    }
-};
 
 } // namespace
 
-MDF4_LogJudge::Judgement MDF4_LogJudge::judge(const Situation& situation, const uint32_t* raws, int count,
-                                              bool lastLook)
+MDF4_LogTime::Step MDF4_LogTime::step(uint64_t pace, uint64_t n, uint32_t d)
 {
-    count = std::min(count, kWindow + 1);
-    const int followers = count - 1;
-    if (followers == 0 && !situation.known)
-        return {}; // the log's only entry: nothing tells against it
-    const bool known = situation.known;
-    // Before the log's time is known, its pace is that of the entries looked at.
-    const uint64_t pace = known ? situation.pace : paceOf(raws, count);
-    const Positions pos(known ? situation.now : raws[0], pace, known, raws, count);
-    // From the log's time to entry j (the entries before it left out); for a log whose time is not known the reading
-    // begins there (and the returns after it count from there).
-    const auto begin = [&](int j) -> int64_t {
-        if (!known)
-            return 0;
-        return pos.stepCost(pos.at[size_t(j)]) + pos.returns[0][size_t(j)];
-    };
-    constexpr int64_t kLeave = int64_t(kLeaveOutCost);
-    // The judged entry's own line: where the log would go on from it at its pace, give or take the jitter.
-    std::array<bool, kWindow + 1> onLine{};
-    for (int j = 1; j < count; ++j) {
-        const int64_t expected = int64_t(std::min<uint64_t>(pace, kWrap)) * j;
-        const int64_t off = travel(raws[0], raws[j]) - expected;
-        onLine[size_t(j)] = (off < 0 ? -off : off) <= int64_t(MDF4_LogTime::kMaxJitter) + expected / 4;
+    pace = std::min(pace, kMaxPace);
+    const uint64_t expected = n * pace;
+    const uint64_t tol = tolerance(pace, n);
+    const int64_t off = offset(d, expected);
+    // Where the pace puts it, the wraps of the counter counted; behind the point, the log's time stays.
+    const uint64_t advance = uint64_t(std::max<int64_t>(int64_t(expected) + off, 0));
+    if (tol >= kWrap / 2) // the pace over so many entries allows any value: off the line, but placed by the pace
+        return {false, advance};
+    if ((off < 0 ? -off : off) <= int64_t(tol))
+        return {true, advance};
+    return {false, d};
+}
+
+bool MDF4_LogTime::onLineOf(uint64_t pace, uint64_t n, uint32_t d)
+{
+    pace = std::min(pace, kMaxPace);
+    const uint64_t tol = tolerance(pace, n);
+    if (tol > kWrap / 8)
+        return false;
+    const int64_t off = offset(d, n * pace);
+    return (off < 0 ? -off : off) <= int64_t(tol);
+}
+
+MDF4_LogJudge::MDF4_LogJudge() : m_nodes(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
+{
+    m_alive.reserve(kCapacity + 1);
+    m_walk.reserve(kCapacity + 1);
+}
+
+void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
+{
+    m_active = true;
+    m_known = time.known();
+    m_paceReady = m_known;
+    m_pace = time.pace();
+    m_startIndex = entriesBefore;
+    m_next = m_processed = m_decided = m_taken = 0;
+    m_root = kBase;
+    m_rootNode = Node();
+    m_rootNode.removed = false;
+    m_rootNode.alive = true;
+    m_rootNode.cost = kLeaveOut; // the base lies one entry before position 0
+    m_rootNode.now = time.now();
+    m_rootNode.raw = uint32_t(time.now());
+    m_rootNode.segment = kSegment; // the log's line
+    m_alive.assign(1, kBase);
+}
+
+void MDF4_LogJudge::add(uint32_t r)
+{
+    m_raws[size_t(m_next) & (kCapacity - 1)] = r;
+    ++m_next;
+    if (!m_paceReady) {
+        if (m_next < kPaceEntries)
+            return;
+        estimatePace();
     }
-    Readings kept;
-    Readings left;
-    kept.onLine = &onLine;
-    left.onLine = &onLine;
-    kept.none(0);
-    left.none(0);
-    kept.set(0, 0, -1, 0, known ? begin(0) : 0);
-    for (int j = 1; j < count; ++j) {
-        std::array<int64_t, kWraps> bestK;
-        std::array<int64_t, kWraps> bestL;
-        std::array<int, kWraps> fromK{};
-        std::array<int, kWraps> fromL{};
-        std::array<int, kWraps> wrapK{};
-        std::array<int, kWraps> wrapL{};
-        bestK.fill(kNone);
-        bestL.fill(kNone);
-        const uint32_t raw = raws[j];
-        const int64_t atJ = pos.at[size_t(j)];
-        for (int i = 0; i < j; ++i) {
-            const int64_t t = travel(raws[i], raw);
-            const int64_t step = pos.stepCost(t);
-            // Coming round the counter on the way: the wraps the step adds.
-            const int carry = int((pos.at[size_t(i)] + t - atJ) >> 32);
-            for (int wi = 0; wi < kWraps; ++wi) {
-                const int w = wi + carry;
-                if (w < 0 || w >= kWraps)
-                    continue;
-                const int64_t extra = step + pos.returns[size_t(w)][size_t(j)] - pos.returns[size_t(wi)][size_t(i)];
-                const int64_t ck = kept.cost[size_t(wi)][size_t(i)];
-                if (ck < kNone && ck + extra < bestK[size_t(w)]) {
-                    bestK[size_t(w)] = ck + extra;
-                    fromK[size_t(w)] = i;
-                    wrapK[size_t(w)] = wi;
-                }
-                const int64_t cl = left.cost[size_t(wi)][size_t(i)];
-                if (cl < kNone && cl + extra < bestL[size_t(w)]) {
-                    bestL[size_t(w)] = cl + extra;
-                    fromL[size_t(w)] = i;
-                    wrapL[size_t(w)] = wi;
-                }
+    while (m_processed < m_next)
+        process(m_processed++);
+}
+
+void MDF4_LogJudge::estimatePace()
+{
+    // The smallest of the paces of stretches of kPaceSpan entries, each the mean of the middle half of its forward
+    // steps: damage and a silence only make a stretch slower, and entries that come at one time do not make it
+    // faster than it is.
+    m_paceReady = true;
+    constexpr int kSpan = int(MDF4_LogTime::kPaceSpan);
+    constexpr int kFewest = 16; // steps a stretch needs to count, unless no stretch has as many
+    const int64_t count = std::min<int64_t>(m_next, kPaceEntries);
+    uint64_t pace = UINT64_MAX;
+    uint64_t fallback = UINT64_MAX;
+    std::array<uint32_t, kSpan> steps;
+    for (int64_t from = 1; from < count; from += kSpan) {
+        int n = 0;
+        for (int64_t i = from; i < std::min<int64_t>(from + kSpan, count); ++i) {
+            const uint32_t s = raw(i) - raw(i - 1);
+            if (s < 0x80000000u)
+                steps[size_t(n++)] = s;
+        }
+        if (n == 0)
+            continue;
+        std::sort(steps.begin(), steps.begin() + n);
+        uint64_t p = 0;
+        if (n < 2) {
+            continue; // one step is no pace
+        } else if (n < 8) {
+            // A few: the damage and the jumps among them make the others longer (entries at one time are no step).
+            int i = 0;
+            while (i + 1 < n && steps[size_t(i)] == 0)
+                ++i;
+            p = steps[size_t(i)];
+        } else {
+            uint64_t sum = 0;
+            for (int i = n / 4; i < n - n / 4; ++i)
+                sum += steps[size_t(i)];
+            p = sum / uint64_t(n - 2 * (n / 4));
+        }
+        (n >= kFewest ? pace : fallback) = std::min(n >= kFewest ? pace : fallback, p);
+    }
+    if (pace == UINT64_MAX)
+        pace = fallback == UINT64_MAX ? 0 : fallback;
+    m_pace = std::min(pace, MDF4_LogTime::kMaxPace);
+}
+
+bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
+{
+    for (int i = 0; i < a.count; ++i) {
+        if (MDF4_LogTime::onLineOf(m_pace, uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
+            return true;
+    }
+    return false;
+}
+
+void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
+{
+    const int64_t passed = to - from;
+    for (int64_t i = 0; i < std::min<int64_t>(passed, Anchor::kPassed); ++i) {
+        const int64_t at = i < Anchor::kPassed / 2 || passed <= Anchor::kPassed ? from + i : to - Anchor::kPassed + i;
+        a.pos[a.count] = at;
+        a.raw[a.count] = raw(at);
+        ++a.count;
+    }
+}
+
+void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
+{
+    for (Anchor* a : {&k.main, &k.last}) {
+        // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
+        // log's start can recur on the same lines later, a flipped bit again.)
+        if (!a->set || a->paid || !a->kept || !onAnchor(*a, pos, r))
+            continue;
+        a->seen = a->seenAt == pos - 1 ? uint8_t(a->seen + 1) : uint8_t(1);
+        a->seenAt = pos;
+        if (a->seen >= kSeen) {
+            a->paid = true;
+            k.cost += kReturn;
+        }
+    }
+}
+
+MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t r)
+{
+    Node& n = node(k);
+    Candidate c;
+    c.now = r;
+    if (k == kBase && !m_known) {
+        c.cost = n.cost; // the log's first kept entry
+        return c;
+    }
+    const uint32_t d = r - uint32_t(n.now);
+    const MDF4_LogTime::Step s = MDF4_LogTime::step(m_pace, uint64_t(q - k), d);
+    c.now = n.now + s.advance;
+    c.kind = s.onLine ? Kind::OnLine : Kind::Jump;
+    // The same jump again, a few entries after the last of kStrides such jumps: the log steps at a pace of its own
+    // (a clock running fast), wherever that takes it.
+    const int64_t offStride = int64_t(int32_t(d - uint32_t(n.stride)));
+    c.sameStride = !s.onLine && n.stride != 0 && q == k + 1 && n.segment <= kStrideSegment
+                   && (offStride < 0 ? -offStride : offStride) <= kStrideJitter;
+    if (c.sameStride && n.strides >= kStrides) {
+        c.kind = Kind::Stride;
+        c.now = n.now + d;
+    }
+    c.cost = n.cost;
+    if (c.kind != Kind::Jump)
+        return c; // on its line, or one of its own pace, wherever that goes
+    see(n, q, r); // off its own line: the entry may lie on a line it left
+    c.cost = n.cost;
+    c.onMain = n.main.set && onAnchor(n.main, q, r);
+    c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
+    // (The same jump as the one before is no stray: the clock may be running fast.)
+    int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
+    if (!m_known) {
+        const uint64_t index = m_startIndex + uint64_t(k);
+        if (d >= 0x80000000u && index < uint64_t(kMaxBurst))
+            j = kStartBack;
+        else if (d < 0x80000000u && index == 0 && q == k + 1)
+            j = kFirstJump;
+    }
+    // Round the counter from the line it left first: further ahead of it than a jump can go.
+    const bool round =
+        n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_pace + MDF4_LogTime::kWrap;
+    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid))
+        j += kReturn;
+    c.cost += j;
+    return c;
+}
+
+void MDF4_LogJudge::process(int64_t q)
+{
+    const uint32_t r = raw(q);
+    // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
+    Candidate best;
+    best.cost = INT64_MAX;
+    int64_t from = kBase;
+    for (const int64_t k : m_alive) {
+        const Candidate c = stepFrom(k, q, r);
+        if (c.cost <= best.cost) {
+            best = c;
+            from = k;
+        }
+    }
+
+    Node& p = node(from);
+    ++p.children;
+    Node& f = node(q);
+    f = Node();
+    f.removed = false;
+    f.alive = true;
+    f.cost = best.cost - kLeaveOut;
+    f.pred = from;
+    f.kind = best.kind;
+    f.now = best.now;
+    f.raw = r;
+    const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
+    f.segment = along ? p.segment + 1 : 1;
+    if (along) {
+        f.stride = p.stride;
+        f.strides = p.strides + (best.kind == Kind::Stride);
+    } else if (best.kind == Kind::Jump && best.now - p.now < kMaxStride) {
+        f.stride = best.now - p.now;
+        f.strides = best.sameStride ? p.strides + 1 : 1;
+    }
+    if (best.kind == Kind::Stride)
+        f.segment = 1; // a step of the line's own pace starts its next stretch
+    if (best.kind == Kind::Begin && q > 0) {
+        f.main.set = true; // the entries before it: the log may come back to them
+        pass(f.main, 0, q);
+    } else if (along) {
+        if (f.segment < kConfirmed) {
+            f.main = p.main;
+            f.last = p.last;
+        }
+    } else if (best.kind == Kind::Jump) {
+        if (best.onLast) {
+            f.main = p.main; // back on the line it left last
+        } else if (!best.onMain) {
+            Anchor a;
+            a.set = true;
+            a.kept = true;
+            a.count = 1;
+            a.pos[0] = from;
+            a.raw[0] = p.raw;
+            a.time = p.now;
+            pass(a, from + 1, q);
+            if (p.main.set) {
+                f.main = p.main;
+                f.last = p.last.set && p.segment < kSegment ? p.last : a;
+            } else {
+                f.main = a;
             }
         }
-        kept.none(j);
-        left.none(j);
-        for (int w = 0; w < kWraps; ++w) {
-            if (bestK[size_t(w)] < kNone)
-                kept.set(j, w, fromK[size_t(w)], wrapK[size_t(w)], bestK[size_t(w)] - kLeave);
-            if (bestL[size_t(w)] < kNone)
-                left.set(j, w, fromL[size_t(w)], wrapL[size_t(w)], bestL[size_t(w)] - kLeave);
-        }
-        const int64_t fresh = begin(j); // the entries before j left out, the judged one too
-        if (left.cost[0][size_t(j)] >= fresh)
-            left.set(j, 0, -1, 0, fresh);
     }
-    const Reading bestKept = kept.best(count, 0);
-    Reading bestLeft = left.best(count, 1);
-    if (kLeave * count <= bestLeft.cost)
-        bestLeft = {kLeave * count, 0, 0}; // every entry left out
+    m_alive.push_back(q);
+    // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
+    if (along)
+        kill(from);
+    prune();
+    advanceRoot();
+}
 
-    Judgement judgement;
-    bool take = false;
-    // The entries after it plainly come back without it: the cheapest reading without it keeps most of them.
-    const bool plain = 2 * bestLeft.kept > followers;
-    if (!known) {
-        // The log's first entry: the entries after it decide, read without it.
-        const int f = bestLeft.first;
-        take = f == 0 || near(raws[0], raws[f]);
-        if (!take && situation.logsFirst) {
-            // The log's start, then a silence.
-            int run = 1;
-            while (run < f && near(raws[run - 1], raws[run]))
-                ++run;
-            take = run == f && forward(raws[f - 1], raws[f]);
-            judgement.beforeSilence = take && f == 1;
+void MDF4_LogJudge::prune()
+{
+    int64_t least = INT64_MAX;
+    for (const int64_t k : m_alive) {
+        if (node(k).alive)
+            least = std::min(least, node(k).cost);
+    }
+    size_t kept = 0;
+    for (const int64_t k : m_alive) {
+        if (!node(k).alive)
+            continue;
+        if (node(k).cost > least + kPrune) {
+            kill(k);
+            continue;
         }
-        if (!take) {
-            // A log of one entry every so often: no two entries after it lie close to each other, so none tells a
-            // time line from its own; the entry is taken when the next lies ahead of it, and so does the first that
-            // the cheapest reading of the others keeps (else the log comes back behind it).
-            bool sparse = true;
-            for (int j = 2; j < count && sparse; ++j)
-                sparse = !near(raws[j - 1], raws[j]);
-            take = sparse && forward(raws[0], raws[1]) && !near(raws[0], raws[1])
-                   && (f == 0 || (forward(raws[0], raws[f]) && !near(raws[0], raws[f])));
-            judgement.beforeSilence = take;
+        m_alive[kept++] = k;
+    }
+    m_alive.resize(kept);
+}
+
+void MDF4_LogJudge::kill(int64_t pos)
+{
+    node(pos).alive = false;
+    removeIfDone(pos);
+}
+
+void MDF4_LogJudge::removeIfDone(int64_t pos)
+{
+    while (pos != m_root) {
+        Node& n = node(pos);
+        if (n.alive || n.children > 0 || n.removed)
+            return;
+        n.removed = true;
+        pos = n.pred;
+        --node(pos).children;
+    }
+}
+
+void MDF4_LogJudge::decide(const Decision& d)
+{
+    m_decisions[size_t(m_decided) & (kCapacity - 1)] = d;
+    ++m_decided;
+}
+
+void MDF4_LogJudge::leaveUpTo(int64_t pos, bool plain)
+{
+    Decision d;
+    d.plain = plain;
+    while (m_decided < pos)
+        decide(d);
+}
+
+MDF4_LogJudge::Decision MDF4_LogJudge::keptAt(int64_t pos) const
+{
+    const Node& n = node(pos);
+    Decision d;
+    d.keep = true;
+    d.jump = n.kind == Kind::Jump || n.kind == Kind::Stride;
+    d.first = n.kind == Kind::Begin;
+    d.now = n.now;
+    return d;
+}
+
+void MDF4_LogJudge::advanceRoot()
+{
+    if (node(m_root).alive || node(m_root).children != 1 || m_alive.empty())
+        return;
+    // Every reading followed goes through the same entries after the root up to where they part: the chain of any.
+    m_walk.clear();
+    for (int64_t p = m_alive.front(); p != m_root; p = node(p).pred)
+        m_walk.push_back(p);
+    for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
+        Node& root = node(m_root);
+        if (root.alive || root.children != 1)
+            break;
+        const int64_t c = *it;
+        leaveUpTo(c, node(c).kind != Kind::Jump);
+        decide(keptAt(c));
+        moveRoot(c);
+    }
+}
+
+void MDF4_LogJudge::moveRoot(int64_t pos)
+{
+    const Node n = node(pos);
+    m_root = pos;
+    m_rootNode = n;
+}
+
+int64_t MDF4_LogJudge::best() const
+{
+    int64_t at = m_root;
+    int64_t least = INT64_MAX;
+    for (const int64_t k : m_alive) {
+        if (node(k).cost <= least) {
+            least = node(k).cost;
+            at = k;
         }
-    } else {
-        // Confirmed by the line it begins (the cheapest reading with it goes on within the jitter of it among the
-        // next few entries, past a few damaged ones), or by the log's pace.
-        const int f = bestKept.first;
-        const bool confirmed = (f && f <= kConfirmedWithin && near(raws[0], raws[f])) || situation.keepsPace;
-        judgement.confirmed = confirmed;
-        // With nothing after it, only the log's pace can confirm it. Where the cheapest reading without it comes
-        // back to its line, the log goes on there: what that reading kept in between is the detour.
-        take = followers == 0 ? confirmed
-                              : bestKept.cost <= bestLeft.cost || (!plain && confirmed) || bestLeft.onItsLine;
     }
-    if (take) {
-        // A step at the log's own pace needs no longer look: nothing but damage in order could hide in it.
-        if (!lastLook && !(known && situation.keepsPace))
-            judgement.verdict = Verdict::LookFurther;
-        return judgement;
+    return at;
+}
+
+int64_t MDF4_LogJudge::rootChild(int64_t pos) const
+{
+    if (pos == m_root)
+        return kNone;
+    while (node(pos).pred != m_root)
+        pos = node(pos).pred;
+    return pos;
+}
+
+bool MDF4_LogJudge::descendsFrom(int64_t pos, int64_t ancestor) const
+{
+    while (pos > ancestor)
+        pos = node(pos).pred;
+    return pos == ancestor;
+}
+
+void MDF4_LogJudge::readAll()
+{
+    if (!m_paceReady)
+        estimatePace();
+    while (m_processed < m_next)
+        process(m_processed++);
+}
+
+void MDF4_LogJudge::decideFront()
+{
+    readAll();
+    if (m_decided == m_next)
+        return;
+    const int64_t front = m_decided;
+    const int64_t c = rootChild(best());
+    const bool keep = c == front;
+    for (const int64_t k : m_alive) {
+        // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
+        if (descendsFrom(k, front) != keep)
+            kill(k);
     }
-    if (!plain && !lastLook) {
-        judgement.verdict = Verdict::LookFurther;
-        return judgement;
+    size_t kept = 0;
+    for (const int64_t k : m_alive) {
+        if (node(k).alive)
+            m_alive[kept++] = k;
     }
-    judgement.verdict = Verdict::LeaveOut;
-    judgement.plain = plain;
-    if (plain && bestLeft.first > 1)
-        judgement.leaveAfter = bestLeft.first - 1;
-    return judgement;
+    m_alive.resize(kept);
+    if (!keep) {
+        Decision d;
+        d.plain = c != kNone && node(c).kind != Kind::Jump;
+        decide(d);
+    }
+    advanceRoot();
+}
+
+void MDF4_LogJudge::finish()
+{
+    readAll();
+    // The cheapest reading decides what is left: the entries it keeps after the root, the others left out.
+    const int64_t b = best();
+    m_walk.clear();
+    for (int64_t p = b; p != m_root; p = node(p).pred)
+        m_walk.push_back(p);
+    for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
+        if (*it < m_decided)
+            continue; // decided already
+        leaveUpTo(*it, node(*it).kind != Kind::Jump);
+        decide(keptAt(*it));
+    }
+    leaveUpTo(m_next, false); // after the last entry kept: nothing tells them
+    moveRoot(b);
+    m_alive.assign(1, b);
+}
+
+MDF4_LogJudge::Decision MDF4_LogJudge::takeDecision()
+{
+    return m_decisions[size_t(m_taken++) & (kCapacity - 1)];
+}
+
+bool MDF4_LogJudge::settled() const
+{
+    return m_paceReady && m_processed == m_next && m_taken == m_next && m_alive.size() == 1
+           && m_alive.front() == m_root && node(m_root).children == 0;
 }

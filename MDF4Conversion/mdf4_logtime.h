@@ -1,51 +1,77 @@
 #pragma once
-// The log's own time (MDF4_LogTime) and the judge of timestamps far from it (MDF4_LogJudge). The group list keeps
-// the log's time from every timed entry before the entry reaches a group, and holds back an entry whose timestamp
-// lies far from it until the judge has seen enough entries after it. Used in the conversion worker's thread only.
+// The log's own time (MDF4_LogTime) and the reading of timestamps far from it (MDF4_LogJudge). The group list keeps
+// the log's time from every timed entry before the entry reaches a group, and holds back the entries from one whose
+// timestamp lies off the log's line until the judge has decided which of them are damaged. Used in the conversion
+// worker's thread only.
 #include "mdf4_extractdata.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 // The log's own time: the 32-bit microsecond timestamps of the entries, in the order of the log, extended to 64 bits.
 // The logger writes its entries in the order it takes them, so one entry's timestamp lies close to the ones
 // before it, whichever interface it comes from; a channel silent for longer than a wrap of the counter is placed
 // by the log's time, not by its own last timestamp, and a damaged timestamp stands out against it.
 //
-// An entry less than kMaxJitter ahead of the log's time or behind it is taken at once (the common case). One further
-// away is a jump of the whole log (a silence, a restart of the counter) or a damaged timestamp: the group list holds
-// it back and judges it by the entries after it (MDF4_LogJudge).
+// The log's line: from one entry, the log goes on at its pace (the time it moves per timed entry), give or take the
+// jitter of the entries (they lie behind the latest one by at most kMaxJitter) and a little of the pace. An entry on
+// the line is taken at once (the common case); one off it is a jump of the whole log (a silence, a restart of the
+// counter) or a damaged timestamp, which the judge tells apart.
 //
-// The log's pace, the time it moves per timed entry, is measured over the last two stretches of kPaceSpan entries
-// taken (the smaller of the two, so that one silence does not count as the pace): it tells how far the log may
-// move across some entries.
+// The pace is measured over the last two stretches of kPaceSpan entries taken (the smaller of the two, so that one
+// silence does not count as the pace); before that it is the judge's estimate from the log's first entries.
 class MDF4_LogTime {
 public:
     // About 16.8 s: how far entries of a log lie behind the latest one at most (the logger writes them in the order
     // it takes them, and never goes back further), and how far the log moves ahead from one entry to the next
-    // without its entries after it being asked.
+    // however slow its pace.
     static constexpr uint32_t kMaxJitter = 0x01000000;
     static constexpr uint32_t kPaceSpan = 64;
+    static constexpr uint64_t kWrap = uint64_t(1) << 32;
+    // A pace this slow (about 17.9 minutes per entry) is the slowest the counter can follow at all.
+    static constexpr uint64_t kMaxPace = kWrap / 4;
+
+    // Where an entry lies from a point of the log's line n timed entries before it (d: its timestamp less the
+    // point's, modulo 2^32): on the line or off it, and how far the log moves to it (its distance forward modulo
+    // 2^32 off the line; on it, the distance with as many wraps as the pace over n entries says, or nothing when it
+    // lies behind).
+    struct Step {
+        bool onLine = false;
+        uint64_t advance = 0;
+    };
+    static Step step(uint64_t pace, uint64_t n, uint32_t d);
+    // Whether the entry lies on the line of a point n entries before it closely enough that the line tells it
+    // apart from a timestamp anywhere else (a line followed over so many wraps of the counter does not).
+    static bool onLineOf(uint64_t pace, uint64_t n, uint32_t d);
+    // Whether b lies within kMaxJitter of a, either way.
+    static bool near(uint32_t a, uint32_t b) { return uint32_t(b - a + kMaxJitter) <= 2 * kMaxJitter; }
 
     bool known() const { return m_known; }
     // The latest time of the log in µs (0 before the first timed entry), and its first.
     uint64_t now() const { return m_now; }
     uint64_t first() const { return m_first; }
-    // µs per timed entry (0 before the log has a pace), and whether it was measured over the entries taken (not
-    // only set by a lone first entry's step).
+    // µs per timed entry (0 before the log has a pace).
     uint64_t pace() const { return m_pace; }
-    bool paceMeasured() const { return m_spanPace != 0; }
     // Timed entries taken so far.
     uint64_t taken() const { return m_count; }
-    // Takes raw as the log's next timestamp when it lies within kMaxJitter of the log's time either way: true, and
-    // the time has moved forward to raw's when raw lies ahead. False, with nothing changed, when raw lies further
-    // away. Only for a log's time that is known.
+    // Takes raw as the log's next timestamp when it lies on the log's line from its latest entry: true, and the
+    // time has moved forward where raw lies ahead. False, with nothing changed, when raw lies off it. Only for a
+    // log's time that is known.
     bool stepNear(uint32_t raw)
     {
         const uint32_t d = raw - uint32_t(m_now);
-        if (d + kMaxJitter > 2 * kMaxJitter) // not within [-kMaxJitter, kMaxJitter] modulo 2^32
-            return false;
-        if (int32_t(d) > 0)
+        if (d + kMaxJitter > 2 * kMaxJitter) { // beyond the jitter either way: only a slow log's pace goes so far
+            if (m_pace < kMaxJitter / 4)
+                return false;
+            const Step s = step(m_pace, 1, d);
+            if (!s.onLine)
+                return false;
+            moveTo(m_now + s.advance);
+        } else if (int32_t(d) > 0) {
             moveTo(m_now + d);
+        }
         count();
         return true;
     }
@@ -58,45 +84,21 @@ public:
         m_markNow = m_now;
         count();
     }
-    // The log's first timestamp, alone before a silence of the whole log that ends with next: the log goes on in
-    // such steps so far (keepsPace).
-    void startBeforeSilence(uint32_t raw, uint32_t next)
+    // Takes an entry that the judge placed at now (at or after the log's time).
+    void takeAt(uint64_t now)
     {
-        start(raw);
-        m_jump = next - raw;
-        m_jumpedTo = m_now;
-        m_pace = m_jump;
-    }
-    // Moves the log's time forward to raw (a jump that the entries after it agree with): by the distance from the
-    // log's time to raw modulo 2^32, so that a counter that went back counts as wrapped, as a channel counts it.
-    // The log goes on in such steps (keepsPace) only when an entry after it, or the pace itself, confirmed the jump.
-    void jump(uint32_t raw, bool confirmed)
-    {
-        const uint32_t d = raw - uint32_t(m_now);
-        moveTo(m_now + d);
-        m_jump = confirmed ? d : 0;
-        m_jumpedTo = m_now;
+        if (now > m_now)
+            moveTo(now);
         count();
     }
-    // An entry far from the log's time was left out.
-    void leaveOut()
+    // Moves the log's time forward to raw: by the distance from the log's time to raw modulo 2^32, so that a counter
+    // that went back counts as wrapped, as a channel counts it.
+    void jump(uint32_t raw) { takeAt(m_now + uint32_t(raw - uint32_t(m_now))); }
+    // The pace until one is measured.
+    void setPace(uint64_t pace)
     {
-        m_leftSince = m_countAtLeave == m_count ? m_leftSince + 1 : 1;
-        m_countAtLeave = m_count;
-    }
-    // The timed entries left out since the log's time last took one.
-    uint64_t leftSinceTaken() const { return m_countAtLeave == m_count ? m_leftSince : 0; }
-    // Whether a far step forward to raw is what the log has been doing: raw lies at most twice the log's pace ahead,
-    // or its time reached where it is by a confirmed jump forward (and moved no further than the jitter since) and
-    // raw lies at most twice that far ahead. A log of one entry every few minutes goes on so; a damaged timestamp in
-    // a log of close entries does not.
-    bool keepsPace(uint32_t raw) const
-    {
-        const uint32_t d = raw - uint32_t(m_now);
-        if (d >= 0x80000000u)
-            return false;
-        return d <= 2 * m_pace
-               || (m_jump != 0 && m_jump < 0x80000000u && m_now - m_jumpedTo <= kMaxJitter && d <= 2 * uint64_t(m_jump));
+        if (m_spanPace == 0)
+            m_pace = std::min(pace, kMaxPace);
     }
     // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
     // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
@@ -129,96 +131,197 @@ private:
     uint64_t m_now = 0;
     uint64_t m_first = 0;
     uint64_t m_from = 0 - kLimit;
-    uint32_t m_jump = 0;     // the last jump forward of the log's time (0: none yet)
-    uint64_t m_jumpedTo = 0; // and where it went
-    uint64_t m_count = 0;    // timed entries taken
+    uint64_t m_count = 0;                // timed entries taken
     uint64_t m_nextMark = kPaceSpan + 1; // the first entry only starts the first stretch
-    uint64_t m_markNow = 0;     // the log's time at the last mark
-    uint64_t m_spanPace = 0;    // the pace over the stretch before the last mark (0: none yet)
+    uint64_t m_markNow = 0;              // the log's time at the last mark
+    uint64_t m_spanPace = 0;             // the pace over the stretch before the last mark (0: none yet)
     uint64_t m_pace = 0;
-    uint64_t m_leftSince = 0;   // timed entries left out in a row
-    uint64_t m_countAtLeave = UINT64_MAX; // m_count when the last of them was left out
 };
 
-// Whether a timestamp that the log's time did not take at once is to be taken, judged by the timed entries after it:
-// of the readings of the timestamps, the one that lets the most entries sit on a smooth time line wins. A reading
-// keeps some of the entries, in the log's order, and costs
-// - kLeaveOutCost for every entry left out;
-// - for every step from one kept entry to the next, its length on the clock (kLengthCost per kLengthUnit, or per
-//   the log's pace where the log moves further than that from one entry to the next); a far step (beyond the
-//   jitter, and beyond twice the log's pace) also kJumpCost, more than leaving an entry out: of a jump to a few
-//   damaged entries and a jump back, and a jump of the whole log with those entries left out, the second wins;
-// - kReturnCost for every time its travel from the log's time comes round the 32-bit counter: half a wrap more than
-//   the log's pace allows for the entries it crossed. A far step back comes round so at once; so do forward jumps
-//   through damaged values that together come back to the log's line modulo 2^32, however small each of them is.
-//   A log that really moves that far (a sparse log over hours) has the pace for it.
-// A burst of damaged timestamps whose following entries come back to the time before it comes round once however it
-// lies: kept, it costs more than leaving out kMaxBurst entries. A damaged entry in order between good ones costs its
-// length on the clock twice, more than leaving it out. A real jump costs as much whether its first entry is kept or
-// not, since the entries after it stay with it; a silence of more than half a wrap and a restart of the clock come
-// round, which the entries after it confirm (below).
+// The reading of the log's timestamps from the first entry off the log's line (or from the log's first entry) on:
+// which entries are damaged and left out, and where the log's time goes through the others. Of all readings (every
+// choice of entries to keep, in the log's order) it takes the cheapest, the costs in thousandths of an entry:
+// - kLeaveOut for every entry left out;
+// - kJump for every step from one kept entry to the next that leaves the log's line (MDF4_LogTime::step): a silence
+//   or a restart of the clock, or a step onto a damaged value. Little more than an entry: a real jump is taken when
+//   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
+//   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
+//   lie close to each other), not the log;
+// - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
+//   passes over kSeen entries in a row on it) has kept damaged entries in between; so has one that leaves the line
+//   it was just taking up (the entries it passed over lie on the line it jumps to later), and one whose jumps
+//   together go round the 32-bit counter from the line it left (a single jump never does). kReturn is more than
+//   leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own entries, however
+//   it lies: one flipped bit, random values, small steps from a far offset, or several lines one after the other
+//   that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back costs so much,
+//   so a real jump followed by damage, or damage followed by a real jump, costs what it is;
+// - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
+//   clock would otherwise step back (a restart) within the log's first kMaxBurst entries: kStartBack. The log's first
+//   entry followed at once by a forward jump is a start, then a silence of the whole log: kFirstJump, less than an
+//   entry.
+// The cheapest readings are followed entry by entry, one per last kept entry (a reading that an entry on its line
+// would take on is no longer needed; one that costs kPrune more than the best is dropped), so an entry is decided
+// once every reading still followed agrees on it: a damaged entry on its own a few entries later, a burst and a jump
+// a few hundred entries later, and the judge's work is paid only by entries off the log's line. Where the readings
+// have not agreed when kCapacity entries are held (or at the log's end), the cheapest decides.
 //
-// The entry judged is taken when the reading with it is the cheaper, or when it is confirmed and the cheapest reading
-// without it does not keep most of the entries after it: confirmed, the cheapest reading with it goes on within the
-// jitter of it among the next kConfirmedWithin entries, or the log has been going on in such steps
-// (MDF4_LogTime::keepsPace). It is taken too where the cheapest reading without it comes back to its line (where the
-// log would be from it at its pace): then the entries that reading kept before are the ones off the log's line (a
-// restart of the clock, then damage: the entries before the damage are good). With no entry after it, it is taken
-// only when confirmed.
-//
-// The log's first entry has no time before it. It is taken when the entries after it follow it (the cheapest reading
-// of those begins within the jitter of it); when it begins the log with a run of entries close to each other that
-// ends in a forward jump of less than half a wrap to where that reading begins (a start, then a silence of the whole
-// log); or when no two entries after it lie close to each other (a log of one entry every so often) and the next
-// lies ahead of it. Otherwise it is left out.
-//
-// Looks: kLooks[0] entries after it first, then more. A verdict is final when the look shows it plainly (the entries
-// after it come back without it, or it keeps the log's pace), or at the last look (kWindow entries, or the log or
-// what may be held ended); otherwise the judge asks for the next look. So a burst of up to kMaxBurst damaged entries
-// costs only its own entries, and the long looks are paid only by entries far from the log's time.
-namespace MDF4_LogJudge {
-constexpr int kLooks[] = {16, 64, 256, 511};
-constexpr int kLastLook = int(sizeof(kLooks) / sizeof(kLooks[0])) - 1;
-constexpr int kWindow = kLooks[kLastLook];
-constexpr int kMaxBurst = (kWindow + 1) / 2;
-// Entries after the one judged among which one within the jitter of it confirms it.
-constexpr int kConfirmedWithin = 4;
-// The costs of a reading, against leaving an entry out.
-constexpr uint64_t kLeaveOutCost = 1000;
-constexpr uint64_t kJumpCost = 1500;
-constexpr uint64_t kReturnCost = uint64_t(kMaxBurst + 64) * kLeaveOutCost;
-constexpr uint64_t kLengthCost = 150;      // per kLengthUnit
-constexpr uint64_t kLengthUnit = 60000000; // µs: a minute on the clock
+// A left-out entry is plainly damaged when the reading's kept entries on both sides of it lie on one line (the log
+// came back past it) or it lies before the log's first kept entry; otherwise (the log's end, a jump after it)
+// nothing could tell it from a good one, and it is possibly damaged.
+class MDF4_LogJudge {
+public:
+    static constexpr int kMaxBurst = 256;
+    static constexpr int64_t kLeaveOut = 1000;
+    static constexpr int64_t kJump = 1500;
+    static constexpr int64_t kFirstJump = 600;
+    static constexpr int64_t kShortLine = 1000;
+    static constexpr int64_t kReturn = (kMaxBurst + 64) * kLeaveOut;
+    static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
+    static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
+    // Timed entries the judge holds at most (a power of two).
+    static constexpr int kCapacity = 1024;
+    // Entries over which the pace of a log whose time is not known yet is estimated.
+    static constexpr int kPaceEntries = 512;
+    // Entries in a row on a line left that show the log came back to it; entries a line needs to be one a reading
+    // can come back to (fewer: a step among damaged values).
+    static constexpr uint8_t kSeen = 3;
+    static constexpr uint32_t kSegment = 32;
+    // Entries a reading keeps on a line after a jump before the line is the log's (the lines it left are forgotten).
+    static constexpr uint32_t kConfirmed = kMaxBurst + 64;
 
-struct Situation {
-    bool known = false;     // the log's time is known (else the entry judged would be its first)
-    uint32_t now = 0;       // the log's time (low 32 bits) when known
-    uint64_t pace = 0;      // the log's pace when known (MDF4_LogTime::pace)
-    bool logsFirst = false; // unknown time, and no entry was left out before the one judged
-    bool keepsPace = false; // MDF4_LogTime::keepsPace of the entry judged
+    // What was decided of an entry, in the log's order.
+    struct Decision {
+        bool keep = false;
+        bool jump = false;  // kept by a step off the log's line (said as a jump)
+        bool first = false; // kept as the log's first entry
+        bool plain = false; // left out as plainly damaged
+        uint64_t now = 0;   // kept: the log's time from it on
+    };
+
+    MDF4_LogJudge();
+
+    bool active() const { return m_active; }
+    // Starts a reading from the log's time, or (not known) at the log's first timed entry; entriesBefore: the timed
+    // entries of the log before the first one added.
+    void begin(const MDF4_LogTime& time, uint64_t entriesBefore);
+    // The reading is over (settled, or finished and every decision taken).
+    void end() { m_active = false; }
+    // The next timed entry's timestamp.
+    void add(uint32_t raw);
+    // No more entries come (the log ended): every entry held is decided.
+    void finish();
+    // Whether the judge holds as many entries as it can: decideFront must make room.
+    bool full() const { return m_next - m_taken >= kCapacity; }
+    // Decides at least the first entry held that is not decided yet, by the cheapest reading.
+    void decideFront();
+    // The next decision, in the log's order: hasDecision, then take.
+    bool hasDecision() const { return m_taken < m_decided; }
+    Decision takeDecision();
+    // Every entry added is decided and taken, and the reading goes on from the last of them as the log's time does:
+    // the judge is done (the pace it read the log's start with stays with the log's time: pace).
+    bool settled() const;
+    uint64_t pace() const { return m_pace; }
+
+private:
+    static constexpr int64_t kBase = -1; // the position of the log's time before the first entry added
+    static constexpr int64_t kNone = INT64_MIN;
+    // How a reading came to an entry: the log's first, on the log's line, by a jump, or by the same step as the jump
+    // before it (a line of its own pace: said as jumps, but costing nothing more).
+    enum class Kind : uint8_t { Begin, OnLine, Jump, Stride };
+    // How close a step must come to the jump before it to be the same, how long that step may be, and how many
+    // entries on after the jump.
+    static constexpr int64_t kStrideJitter = MDF4_LogTime::kMaxJitter;
+    static constexpr uint64_t kMaxStride = MDF4_LogTime::kWrap / 4;
+    static constexpr uint32_t kStrideSegment = 4;
+    // Jumps of one step that a reading pays for before further ones are its line's own pace.
+    static constexpr uint32_t kStrides = 2;
+
+    // A line that a reading left: the last entry it kept on it, and the entries it passed over to the one it jumped
+    // to (the first two and the last two: the line it was just taking up, or damage); for a reading that began after
+    // the log's first entries, the entries it passed over. Seen on again (kSeen entries in a row), or jumped onto: a
+    // detour, paid once.
+    struct Anchor {
+        static constexpr int kPassed = 4;
+        bool set = false;
+        bool paid = false;
+        bool kept = false; // entries[0] was kept (its time is `time`)
+        uint8_t seen = 0;
+        uint8_t count = 0;
+        int64_t seenAt = 0;
+        uint64_t time = 0;
+        std::array<int64_t, kPassed + 1> pos{};
+        std::array<uint32_t, kPassed + 1> raw{};
+    };
+    // The cheapest reading whose last kept entry is this one.
+    struct Node {
+        int64_t cost = 0; // less kLeaveOut per entry before it, so that entries left out after it cost nothing here
+        int64_t pred = kBase;
+        uint64_t now = 0;
+        uint32_t raw = 0;
+        uint32_t children = 0;
+        bool alive = false; // still followed
+        bool removed = true;
+        Kind kind = Kind::Begin;
+        uint32_t segment = 0; // entries kept since the last jump, this one too
+        uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
+        uint32_t strides = 0; // jumps of that step one after the other
+        Anchor main; // the line the reading left first (none: it is on the log's line)
+        Anchor last; // the last line it left after kSegment entries on it (or the first after main), where another
+    };
+
+    // The root is kept apart from the entries held: it may lie further back than they reach.
+    Node& node(int64_t pos) { return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)]; }
+    const Node& node(int64_t pos) const
+    {
+        return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)];
+    }
+    uint32_t raw(int64_t pos) const { return m_raws[size_t(pos) & (kCapacity - 1)]; }
+    // Keeping the entry at q (timestamp r) after the one at k on the reading that ends there: what it costs, how
+    // the reading comes to it and where the log's time goes.
+    struct Candidate {
+        int64_t cost = 0;
+        Kind kind = Kind::Begin;
+        uint64_t now = 0;
+        bool onMain = false; // off the reading's line, on the line it left first
+        bool onLast = false; // on the line it left last
+        bool sameStride = false; // the same step as the jump before
+    };
+    Candidate stepFrom(int64_t k, int64_t q, uint32_t r);
+    void process(int64_t pos);
+    void prune();
+    bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Remembers the entries from..to (exclusive) that a reading passed over.
+    void pass(Anchor& a, int64_t from, int64_t to) const;
+    // Whether an anchor of the reading ending at k sees the entry at pos: pays kReturn when seen twice.
+    void see(Node& k, int64_t pos, uint32_t r);
+    void kill(int64_t pos);
+    void removeIfDone(int64_t pos);
+    void advanceRoot();
+    int64_t best() const;
+    // The entry after the root on the reading ending at pos (kBase: none).
+    int64_t rootChild(int64_t pos) const;
+    bool descendsFrom(int64_t pos, int64_t ancestor) const;
+    void decide(const Decision& d);
+    Decision keptAt(int64_t pos) const;
+    void leaveUpTo(int64_t pos, bool plain);
+    void moveRoot(int64_t pos);
+    void estimatePace();
+    void readAll();
+
+    bool m_active = false;
+    bool m_known = false; // the log's time was known at begin (else the reading starts the log)
+    bool m_paceReady = false;
+    uint64_t m_pace = 0;
+    uint64_t m_startIndex = 0; // timed entries of the log before the first one added
+    int64_t m_next = 0;        // the position of the next entry added
+    int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)
+    int64_t m_root = kBase;    // the last entry every reading followed agrees on
+    int64_t m_decided = 0;     // entries decided
+    int64_t m_taken = 0;       // decisions taken
+    Node m_rootNode;
+    std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_raws;
+    std::vector<Decision> m_decisions;
+    std::vector<int64_t> m_alive; // positions of the readings followed
+    std::vector<int64_t> m_walk;  // scratch
 };
-
-enum class Verdict { Take, LeaveOut, LookFurther };
-
-struct Judgement {
-    Verdict verdict = Verdict::Take;
-    // An entry soon after it lies within the jitter of it, or the log's pace confirms it.
-    bool confirmed = false;
-    // The log's first entry is taken alone before a silence of the whole log that raws[1] ends.
-    bool beforeSilence = false;
-    // Left out where the entries after it plainly come back without it (else nothing could tell it from a good one).
-    bool plain = false;
-    // Left out so: the timed entries right after it that the cheapest reading without it leaves out too.
-    int leaveAfter = 0;
-};
-
-// raws[0] is the entry judged, raws[1..count-1] the timed entries after it, in the log's order. lastLook: there
-// are no more entries to look at (kWindow of them, or the log or what may be held ended); otherwise the verdict
-// may be LookFurther.
-Judgement judge(const Situation& situation, const uint32_t* raws, int count, bool lastLook);
-// Whether b lies within MDF4_LogTime::kMaxJitter of a, either way.
-inline bool near(uint32_t a, uint32_t b)
-{
-    return uint32_t(b - a + MDF4_LogTime::kMaxJitter) <= 2 * MDF4_LogTime::kMaxJitter;
-}
-} // namespace MDF4_LogJudge

@@ -31,6 +31,7 @@ constexpr uint64_t kMinute = 60 * kSecond;
 constexpr uint64_t kWrap = 1ull << 32;
 constexpr uint32_t kJitter = MDF4_LogTime::kMaxJitter;
 constexpr uint8_t kCpuSource = 0xFF;
+constexpr size_t kLongestBurst = 256;
 
 // One entry of a generated log.
 struct Item {
@@ -38,7 +39,8 @@ struct Item {
     uint64_t time = 0;  // where the log's time places it when it is good (µs, 64 bits)
     uint32_t raw = 0;   // the timestamp written
     bool damaged = false;
-    bool lenient = false; // damaged, but nothing can tell it from a good timestamp: may be kept
+    bool lenient = false;   // damaged, but nothing can tell it from a good timestamp: may be kept
+    bool mayLeave = false;  // good, but nothing can tell it from a damaged timestamp: may be left out
 };
 
 struct Log {
@@ -70,29 +72,35 @@ public:
         std::ostringstream what;
         what << log.sources << " messages every " << m_period << " µs" << (cpu ? " with CPU timestamps" : "");
 
-        // The good log: runs of periods, between them silences and restarts, each run long enough that a restart
-        // after a silence is not a burst (nothing could tell the two apart).
+        // The good log: runs of periods, between them silences and restarts. A jump must show on the counter: off
+        // the log's line (a silence of whole wraps does not show), and not back on the line of an earlier run (a
+        // silence and a restart that add up to whole wraps look like a detour). Runs between jumps are longer than
+        // a burst can be, so that they are not one (the first: a burst at the log's start).
         uint64_t t = uint32_t(m_rng());
         const int runs = 1 + int(pick(3));
-        std::vector<size_t> eventAt; // item index of each run's first entry after the first run
+        const uint64_t pace = m_period / uint64_t(log.sources);
+        std::vector<std::pair<size_t, uint64_t>>& runEnds = m_runEnds;
+        m_pace = pace;
         for (int r = 0; r < runs; ++r) {
             if (r > 0) {
-                eventAt.push_back(log.items.size());
+                m_eventAt.push_back(log.items.size());
+                bool silence = false;
                 uint32_t step = 0;
                 do {
-                    if (pick(2) == 0) {
-                        const uint64_t silence = 20 * kSecond + pick(5 * 60) * kMinute + pick(kMinute);
-                        step = uint32_t(silence);
-                        what << ", a silence of " << silence / kSecond << " s";
-                    } else {
-                        step = uint32_t(m_rng()) - uint32_t(t);
-                        what << ", a restart";
-                    }
-                } while (nearRaw(0, step) || nearRaw(0, step - 1)); // a real jump, far from the log's time
+                    silence = pick(2) == 0;
+                    step = silence ? uint32_t(20 * kSecond + pick(5 * 60) * kMinute + pick(kMinute))
+                                   : uint32_t(m_rng()) - uint32_t(t);
+                } while (!showsAsJump(t + step, log.items.size(), runEnds, pace));
+                if (silence)
+                    what << ", a silence of " << step / kSecond << " s";
+                else
+                    what << ", a restart";
                 t += step;
                 ++log.jumps;
             }
-            const size_t periods = sparse ? 80 + pick(200) : 200 + pick(1500 / size_t(log.sources));
+            size_t periods = sparse ? 80 + pick(200) : 200 + pick(1500 / size_t(log.sources));
+            if (runs > 1 && r + 1 < runs)
+                periods = std::max<size_t>(periods, (kLongestBurst + 64) / size_t(log.sources) + 1);
             uint64_t nextCpu = t;
             for (size_t p = 0; p < periods; ++p) {
                 const uint64_t at = t + p * m_period;
@@ -106,12 +114,13 @@ public:
                 }
             }
             t += periods * m_period;
+            runEnds.emplace_back(log.items.size(), t);
         }
 
         // Bursts of damage.
         const int bursts = 1 + int(pick(3));
         for (int b = 0; b < bursts; ++b)
-            addBurst(log, eventAt, what);
+            addBurst(log, what);
         markLenient(log, sparse);
         log.what = what.str();
         return log;
@@ -122,6 +131,34 @@ private:
 
     uint64_t pick(uint64_t n) { return n ? m_rng() % n : 0; }
 
+    // Whether a run starting at time `at` with item `index` shows as a jump: off the line of every run before it,
+    // as far as that line can be followed (its time at the log's pace, within the jitter, a pace and a sixteenth
+    // of the way, twice over; a line followed over more than an eighth of a wrap tells nothing), and off it by more
+    // than one flipped bit of 28 to 31 (a damaged entry of the new run would lie on the old line).
+    static bool showsAsJump(uint64_t at, size_t index, const std::vector<std::pair<size_t, uint64_t>>& runEnds,
+                            uint64_t pace)
+    {
+        for (const auto& [end, time] : runEnds) {
+            const uint64_t n = index - end + 1;
+            const uint64_t tolerance = 2 * (kJitter + pace + n * pace / 16);
+            if (tolerance > kWrap / 4)
+                continue;
+            const uint32_t d = uint32_t(at) - uint32_t(time + (n - 1) * pace);
+            // (Where the line is that wide, the flipped bits are not looked at: they would leave no jump.)
+            const bool flips = tolerance < kWrap / 64;
+            for (const uint32_t flip : {0u, 1u << 28, 1u << 29, 1u << 30, 1u << 31}) {
+                if (flip && !flips)
+                    break;
+                for (const uint32_t shifted : {d + flip, d - flip}) {
+                    const int64_t off = int64_t(int32_t(shifted));
+                    if ((off < 0 ? -off : off) <= int64_t(tolerance))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
     size_t burstLength()
     {
         const uint64_t r = pick(20);
@@ -129,10 +166,10 @@ private:
             return 1 + pick(8);
         if (r < 15)
             return 9 + pick(56);
-        return 65 + pick(192);
+        return 65 + pick(kLongestBurst - 64);
     }
 
-    void addBurst(Log& log, const std::vector<size_t>& eventAt, std::ostringstream& what)
+    void addBurst(Log& log, std::ostringstream& what)
     {
         const size_t n = log.items.size();
         size_t length = burstLength();
@@ -146,10 +183,9 @@ private:
         } else if (where == 1) { // the log's end
             length = std::min(length, n / 4);
             at = n - length;
-        } else if (where == 2 && !eventAt.empty()) {
-            // Right after a silence or a restart: its first entry is good (a burst from there on hides the jump
-            // itself: nothing tells where the log went).
-            at = eventAt[pick(eventAt.size())] + 1 + pick(3);
+        } else if (where == 2 && !m_eventAt.empty()) {
+            // Right after a silence or a restart, its first entry good.
+            at = m_eventAt[pick(m_eventAt.size())] + 1 + pick(3);
         } else {
             at = pick(n);
             if (where == 3)
@@ -163,30 +199,79 @@ private:
             if (after < 2 * need)
                 return;
         }
-        const bool atStart = at == 0;
-        damage(log, at, length, kind, atStart);
+        // Bursts apart (two that meet are one, of two kinds) ...
+        const size_t end2 = second ? at + length + gap + second : at + length;
+        for (const auto& [b0, b1] : m_bursts) {
+            if (at < b1 + 8 && b0 < end2 + 8)
+                return;
+        }
+        // ... and a run that a jump ends keeps a stretch of good entries longer than a burst can be (shorter, it is
+        // one).
+        for (size_t r = 0; r < m_eventAt.size(); ++r) {
+            const size_t from = r == 0 ? 0 : m_eventAt[r - 1];
+            size_t longest = 0;
+            size_t run = 0;
+            for (size_t i = from; i < m_eventAt[r]; ++i) {
+                const bool hit = (i >= at && i < at + length) || (second && i >= at + length + gap && i < end2);
+                run = hit || log.items[i].damaged ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+            if (longest < kLongestBurst + 64)
+                return;
+        }
+        damage(log, at, length, kind);
+        m_bursts.emplace_back(at, at + length);
         what << ", a burst of " << length << " (" << kKinds[int(kind)] << ") at " << at;
         if (second) {
             const Kind kind2 = Kind(pick(4));
-            damage(log, at + length + gap, second, kind2, false);
+            damage(log, at + length + gap, second, kind2);
+            m_bursts.emplace_back(at + length + gap, end2);
             what << " and " << second << " (" << kKinds[int(kind2)] << ") " << gap << " after it";
         }
     }
 
-    // A value for a damaged entry whose good timestamp is good: far from it (a value within a minute of the log's
-    // time cannot be told from a good one); at the log's start ahead of it, so that it is no start before a
-    // silence of the whole log.
+    // A value for a damaged entry whose timestamp is good: far from it (a value within a minute of the log's time
+    // cannot be told from a good one); at the log's start ahead of the first good entry after the burst, so that
+    // it is no start before a silence of the whole log.
     bool farEnough(uint32_t value, uint32_t good, bool ahead) const
     {
         const uint32_t d = value - good;
         const uint32_t margin = uint32_t(67 * kSecond);
         if (ahead)
-            return d > margin && d < 0x80000000u;
+            return d > margin && d < m_aheadAtMost;
         return d > margin && d < uint32_t(0) - margin;
     }
 
-    void damage(Log& log, size_t at, size_t length, Kind kind, bool atStart)
+    // Whether a damaged value for item i lies on the line of a run before the jump it follows, where that line can
+    // be followed: nothing could tell it from the log coming back there.
+    bool onEarlierLine(uint32_t value, size_t i) const
     {
+        for (const auto& [end, time] : m_runEnds) {
+            if (end > i)
+                break;
+            const uint64_t n = i - end + 1;
+            const uint64_t tolerance = 2 * (kJitter + m_pace + n * m_pace / 64);
+            if (n > 2 * kLongestBurst || tolerance > kWrap / 8)
+                continue;
+            const int64_t off = int64_t(int32_t(value - uint32_t(time + (n - 1) * m_pace)));
+            if ((off < 0 ? -off : off) <= int64_t(tolerance))
+                return true;
+        }
+        return false;
+    }
+
+    void damage(Log& log, size_t at, size_t length, Kind kind)
+    {
+        const bool atStart = at == 0;
+        length = std::min(length, log.items.size() - std::min(at, log.items.size()));
+        const uint32_t after = at + length < log.items.size() ? uint32_t(log.items[at + length].time) : 0;
+        // At the start, ahead of the good entries of the burst's stretch too (a value left good in it among them).
+        if (atStart) {
+            const uint64_t span = at + length < log.items.size() ? log.items[at + length].time - log.items[at].time : 0;
+            if (span + 2 * 67 * kSecond >= 0x80000000u)
+                return;
+            m_aheadAtMost = uint32_t(0x80000000u - span - 67 * kSecond);
+        }
         const uint32_t sameBit = 28 + uint32_t(pick(4));
         uint32_t lineOffset = 0;
         while (!farEnough(lineOffset, 0, atStart))
@@ -195,8 +280,9 @@ private:
         for (size_t i = at; i < at + length && i < log.items.size(); ++i) {
             Item& item = log.items[i];
             const uint32_t good = uint32_t(item.time);
+            const uint32_t from = atStart ? after : good; // what the value must lie far from
             uint32_t value = good;
-            for (int tries = 0; tries < 64 && !farEnough(value, good, atStart); ++tries) {
+            for (int tries = 0; tries < 64 && (!farEnough(value, from, atStart) || onEarlierLine(value, i)); ++tries) {
                 switch (kind) {
                 case Kind::SameBit:
                     value = good ^ (1u << sameBit);
@@ -213,8 +299,8 @@ private:
                     break;
                 }
             }
-            if (!farEnough(value, good, atStart))
-                continue; // a bit that only takes it back (at the start): left good
+            if (!farEnough(value, from, atStart) || !farEnough(value, good, false) || onEarlierLine(value, i))
+                continue; // a bit that only takes it back (at the start), or onto an earlier line: left good
             item.raw = value;
             item.damaged = true;
         }
@@ -249,10 +335,31 @@ private:
             const uint32_t hi = uint32_t(log.items[nextGood[i]].time) + kJitter;
             item.lenient = uint32_t(item.raw - lo) <= uint32_t(hi - lo);
         }
+        // A burst that takes in a jump's first entry, or ends fewer than three good entries before it, hides where
+        // the log jumped: its entries may be kept (and said as jumps), and the good ones between it and the jump be
+        // left out.
+        for (const size_t e : m_eventAt) {
+            for (const auto& [b0, b1] : m_bursts) {
+                size_t goodBetween = 0;
+                for (size_t i = b1; i < e && goodBetween < 3; ++i)
+                    goodBetween += !log.items[i].damaged;
+                if (b0 > e || (b1 <= e && goodBetween >= 3))
+                    continue;
+                for (size_t i = b0; i < b1; ++i)
+                    log.items[i].lenient = log.items[i].damaged;
+                for (size_t i = b1; i < e; ++i)
+                    log.items[i].mayLeave = !log.items[i].damaged;
+            }
+        }
     }
 
     std::mt19937 m_rng;
     uint64_t m_period = kSecond;
+    std::vector<size_t> m_eventAt; // item index of each run's first entry after the first run
+    std::vector<std::pair<size_t, uint64_t>> m_runEnds; // item index after each run, and the time there
+    uint64_t m_pace = 0;                                // µs per entry
+    uint32_t m_aheadAtMost = 0x80000000u;               // how far a damaged value at the log's start lies ahead
+    std::vector<std::pair<size_t, size_t>> m_bursts; // [first, end) item index of each burst
 };
 
 // A message's channel: entries of type 2 from its interface index; the value is the entry's number.
@@ -394,7 +501,7 @@ inline Outcome check(const Log& log)
         }
         if (!present) {
             ++leftOut[s];
-            if (wrong++ < 5)
+            if (!item.mayLeave && wrong++ < 5)
                 fail << "good entry " << n << " (source " << int(item.source) << ", true " << item.time
                      << ") was left out\n";
             continue;

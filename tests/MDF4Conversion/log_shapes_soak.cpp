@@ -16,6 +16,18 @@ int main(int argc, char** argv)
     const bool verbose = qEnvironmentVariableIsSet("VKD_LOG_SHAPES_VERBOSE");
     if (verbose)
         qInstallMessageHandler(nullptr);
+    if (const char* dump = std::getenv("VKD_LOG_SHAPES_DUMP")) {
+        const logshapes::Log log = logshapes::Generator(uint32_t(std::strtoul(dump, nullptr, 10))).make();
+        std::printf("%s\n", log.what.c_str());
+        for (size_t n = 0; n < log.items.size(); ++n) {
+            const logshapes::Item& it = log.items[n];
+            std::printf("%6zu s%-3d raw %10u true %14llu%s%s\n", n, int(it.source), it.raw,
+                        static_cast<unsigned long long>(it.time), it.damaged ? " DAMAGED" : "",
+                        it.lenient ? " lenient" : "");
+        }
+        std::printf("%s", logshapes::check(log).failure.c_str());
+        return 0;
+    }
     const uint32_t first = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 1;
     const uint32_t count = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 10000;
     uint64_t entries = 0;

@@ -176,7 +176,6 @@ const ShapeCase kShapes[] = {
          for (int i = 0; i < 30; ++i)
              s.entries.push_back({i % 2 ? kB : kA, uint64_t(i) * 5 * kMinute});
          damageAt(s, 13, bit(30));
-         s.jumps = 1; // the first step after the lone first entry; the log goes on at that pace
          return s;
      }},
     {"a damaged first entry", [] { return damagedNear(false, 0, bit(30)); }},

@@ -262,11 +262,11 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {30000000, 31000000, 11000000, 32000000, 33000000},
          {30000000, 31000000, 32000000, 33000000},
          {0, 1, 3, 4}},
-        {"a step back of 2.6 minutes that the log stays with: a silence of 69 minutes",
-         {200000000, 201000000, 202000000, 203000000, 45000000, 46000000},
-         {200000000, 201000000, 202000000, 203000000, kWrap + 45000000, kWrap + 46000000},
-         {0, 1, 2, 3, 4, 5},
-         1},
+        // Within the log's first entries its clock does not step back: those before the step are the damaged ones.
+        {"a step back of 2.6 minutes after the log's first four entries",
+         {200000000, 201000000, 202000000, 203000000, 45000000, 46000000, 47000000, 48000000, 49000000},
+         {45000000, 46000000, 47000000, 48000000, 49000000},
+         {4, 5, 6, 7, 8}},
         {"bit 30 set in the first of nine entries",
          {1000 | (1u << 30), 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
          {2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
@@ -274,8 +274,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         {"entries 5 minutes apart, the fourth with bit 30 set",
          {1000, 1000 + 5 * kMin, 1000 + 10 * kMin, (1000 + 15 * kMin) ^ (1u << 30), 1000 + 20 * kMin},
          {1000, 1000 + 5ull * kMin, 1000 + 10ull * kMin, 1000 + 20ull * kMin},
-         {0, 1, 2, 4},
-         1}, // the first step after the lone first entry; the log goes on at that pace
+         {0, 1, 2, 4}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -347,8 +346,8 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_EQ(time.place(0x10), 0x10u);
     EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
     for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
-        time.jump(uint32_t(t), false);
-    time.jump(0xFFFFFF00u, false);
+        time.jump(uint32_t(t));
+    time.jump(0xFFFFFF00u);
     ASSERT_TRUE(time.stepNear(0x10)); // the wrap
     EXPECT_EQ(time.now(), kWrap + 0x10);
     EXPECT_EQ(time.first(), 0x10u);
@@ -359,37 +358,43 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_FALSE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter - 1));
     EXPECT_TRUE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter));
     EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
-    time.jump(0x5, false);
+    time.jump(0x5);
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
 }
 
-// A far step forward keeps the log's pace when it is at most twice that pace (set by a lone first entry's step, then
-// measured over the entries taken), or twice the last confirmed jump with the log's time not moved on since.
-TEST(LogTime, KeepsThePaceOfTheLogOrOfConfirmedJumps)
+// The log's line: from its latest entry the log goes on at its pace, give or take the jitter and a pace; a slow
+// log's entries at that pace are on it, a step of half a minute in a dense log is not. Across entries left out the
+// line goes on at the pace, and a slow log's time counts the wraps of the counter the pace says.
+TEST(LogTime, TakesTheEntriesOnTheLogsLine)
 {
-    constexpr uint32_t kMin = 60000000;
-    MDF4_LogTime sparse;
-    sparse.startBeforeSilence(1000, 1000 + 5 * kMin);
-    EXPECT_EQ(sparse.pace(), 5ull * kMin);
-    EXPECT_TRUE(sparse.keepsPace(1000 + 5 * kMin));
-    EXPECT_TRUE(sparse.keepsPace(1000 + 10 * kMin));
-    EXPECT_FALSE(sparse.keepsPace(1000 + 10 * kMin + 1));
-    EXPECT_FALSE(sparse.keepsPace(1000 - kMin)) << "a step back";
-
+    constexpr uint64_t kMin = 60000000;
     MDF4_LogTime dense;
     dense.start(0);
     for (uint32_t t = 1000; t < 1000 * (2 * MDF4_LogTime::kPaceSpan + 1); t += 1000)
         ASSERT_TRUE(dense.stepNear(t));
     EXPECT_EQ(dense.pace(), 1000u);
     const uint32_t now = uint32_t(dense.now());
-    EXPECT_FALSE(dense.keepsPace(now + 20 * 1000000));
-    dense.jump(now + 10 * kMin, true);
-    EXPECT_TRUE(dense.keepsPace(now + 25 * kMin)) << "twice the confirmed jump";
-    ASSERT_TRUE(dense.stepNear(now + 10 * kMin + MDF4_LogTime::kMaxJitter));
-    ASSERT_TRUE(dense.stepNear(now + 10 * kMin + 2 * MDF4_LogTime::kMaxJitter));
-    EXPECT_FALSE(dense.keepsPace(now + 25 * kMin)) << "moved on further since";
-    dense.jump(now + 40 * kMin, false);
-    EXPECT_FALSE(dense.keepsPace(now + 45 * kMin)) << "an unconfirmed jump";
+    EXPECT_FALSE(dense.stepNear(now + 30000000));
+    EXPECT_FALSE(dense.stepNear(now - MDF4_LogTime::kMaxJitter - 1));
+    EXPECT_TRUE(dense.stepNear(now + MDF4_LogTime::kMaxJitter));
+    EXPECT_TRUE(dense.stepNear(now)) << "behind within the jitter";
+    EXPECT_EQ(dense.now(), now + MDF4_LogTime::kMaxJitter) << "a step back leaves the time";
+
+    MDF4_LogTime sparse;
+    sparse.setPace(5 * kMin);
+    sparse.start(1000);
+    EXPECT_TRUE(sparse.stepNear(uint32_t(1000 + 5 * kMin)));
+    EXPECT_TRUE(sparse.stepNear(uint32_t(1000 + 15 * kMin))) << "twice the pace";
+    EXPECT_FALSE(sparse.stepNear(uint32_t(1000 + 27 * kMin)));
+    EXPECT_FALSE(sparse.stepNear(uint32_t(1000 + 13 * kMin))) << "back two minutes";
+
+    // 21 entries at 5 minutes: 105 minutes, a wrap and 33.4 minutes on the counter.
+    const MDF4_LogTime::Step on = MDF4_LogTime::step(5 * kMin, 21, uint32_t(105 * kMin));
+    EXPECT_TRUE(on.onLine);
+    EXPECT_EQ(on.advance, 105 * kMin);
+    const MDF4_LogTime::Step off = MDF4_LogTime::step(5 * kMin, 21, uint32_t(80 * kMin));
+    EXPECT_FALSE(off.onLine);
+    EXPECT_EQ(off.advance, uint32_t(80 * kMin)) << "off the line: the distance on the counter";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------
