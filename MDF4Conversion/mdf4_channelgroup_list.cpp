@@ -114,7 +114,7 @@ void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const
         return;
     }
     if (decision.first) {
-        m_logTime->setPace(m_judge->pace());
+        m_logTime->setLine(m_judge->line());
         m_logTime->start(entry.timestamp);
     } else {
         if (decision.jump)
@@ -126,12 +126,10 @@ void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const
 
 void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
 {
+    const uint64_t at = m_logTime->taken() + m_leftOutTimed;
     if (m_jump.waiting) {
-        // Back to the line the last jump left, give or take the jitter and what the log moved in between.
-        const uint64_t between = m_logTime->now() - m_jump.landed;
-        const uint32_t round = uint32_t(m_jump.ahead + ahead);
-        const uint64_t slack = MDF4_LogTime::kMaxJitter + between / 8;
-        if (between < 0x80000000u && (round <= slack || uint32_t(0) - round <= slack)) {
+        // Back on the line the last jump left (where the log would be had it gone on at its pace).
+        if (m_logTime->line().follows(at - m_jump.at, uint32_t(m_logTime->now() + ahead) - m_jump.left)) {
             const uint64_t entries = m_logTime->taken() - m_jump.count;
             m_context->reportWarning(toUtf8(
                 QStringLiteral("The log's time jumps %1 s forward after %2 s of the log and comes back to its line %3 "
@@ -152,7 +150,8 @@ void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
     m_jump.waiting = true;
     m_jump.ahead = ahead;
     m_jump.after = m_logTime->now() - m_logTime->first();
-    m_jump.landed = m_logTime->now() + ahead;
+    m_jump.left = uint32_t(m_logTime->now());
+    m_jump.at = at;
     m_jump.count = m_logTime->taken();
 }
 

@@ -117,10 +117,11 @@ private:
     // A jump said last, waiting for the next (sayJump).
     struct SaidJump {
         bool waiting = false;
-        uint64_t ahead = 0;  // µs
-        uint64_t after = 0;  // µs of the log before it
-        uint64_t landed = 0; // the log's time after it
-        uint64_t count = 0;  // timed entries taken before it
+        uint64_t ahead = 0; // µs
+        uint64_t after = 0; // µs of the log before it
+        uint32_t left = 0;  // the log's time before it (low 32 bits)
+        uint64_t at = 0;    // timed entries before it, taken or left out
+        uint64_t count = 0; // timed entries taken before it
     };
     SaidJump m_jump;
     // Declared before the groups: their temporary files give their blocks back to it when they go.

@@ -10,17 +10,13 @@ void MDF4_LogTime::measurePace()
     // The smaller of the last two stretches: a silence in one of them is no pace.
     m_pace = std::min(m_spanPace == 0 ? spanPace : std::min(spanPace, m_spanPace), kMaxPace);
     m_spanPace = std::max<uint64_t>(spanPace, 1);
+    const uint64_t excess = m_longest > spanPace ? m_longest - spanPace : 0;
+    m_spread = std::min(std::max(excess, m_spanExcess), m_pace);
+    m_spanExcess = excess;
+    m_longest = 0;
 }
 
 namespace {
-
-// How far from where the pace puts it an entry n entries on may lie and still be on the line: the jitter, a pace
-// (the entries of a log do not come at one even pace) and a sixty-fourth of the way (nor does the pace stay the
-// same).
-uint64_t tolerance(uint64_t pace, uint64_t n)
-{
-    return MDF4_LogTime::kMaxJitter + pace + n * pace / 64;
-}
 
 // d's distance from expected modulo 2^32, either way.
 int64_t offset(uint32_t d, uint64_t expected)
@@ -30,11 +26,16 @@ int64_t offset(uint32_t d, uint64_t expected)
 
 } // namespace
 
-MDF4_LogTime::Step MDF4_LogTime::step(uint64_t pace, uint64_t n, uint32_t d)
+uint64_t MDF4_LogTime::Line::tolerance(uint64_t n) const
 {
-    pace = std::min(pace, kMaxPace);
-    const uint64_t expected = n * pace;
-    const uint64_t tol = tolerance(pace, n);
+    const uint64_t p = std::min(pace, kMaxPace);
+    return kMaxJitter + std::min(spread, p) + n * p / 256;
+}
+
+MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
+{
+    const uint64_t expected = n * std::min(pace, kMaxPace);
+    const uint64_t tol = tolerance(n);
     const int64_t off = offset(d, expected);
     // Where the pace puts it, the wraps of the counter counted; behind the point, the log's time stays.
     const uint64_t advance = uint64_t(std::max<int64_t>(int64_t(expected) + off, 0));
@@ -45,13 +46,12 @@ MDF4_LogTime::Step MDF4_LogTime::step(uint64_t pace, uint64_t n, uint32_t d)
     return {false, d};
 }
 
-bool MDF4_LogTime::onLineOf(uint64_t pace, uint64_t n, uint32_t d)
+bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 {
-    pace = std::min(pace, kMaxPace);
-    const uint64_t tol = tolerance(pace, n);
-    if (tol > kWrap / 8)
+    const uint64_t tol = tolerance(n);
+    if (tol > kWrap / 64) // a line that wide meets a value anywhere too often
         return false;
-    const int64_t off = offset(d, n * pace);
+    const int64_t off = offset(d, n * std::min(pace, kMaxPace));
     return (off < 0 ? -off : off) <= int64_t(tol);
 }
 
@@ -66,7 +66,7 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_active = true;
     m_known = time.known();
     m_paceReady = m_known;
-    m_pace = time.pace();
+    m_line = time.line();
     m_startIndex = entriesBefore;
     m_next = m_processed = m_decided = m_taken = 0;
     m_root = kBase;
@@ -95,52 +95,66 @@ void MDF4_LogJudge::add(uint32_t r)
 
 void MDF4_LogJudge::estimatePace()
 {
-    // The smallest of the paces of stretches of kPaceSpan entries, each the mean of the middle half of its forward
-    // steps: damage and a silence only make a stretch slower, and entries that come at one time do not make it
-    // faster than it is.
+    // The lower quartile of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are
+    // no more than four times the median step, with its spread: a burst of damage or a silence in a stretch (or in
+    // most of them) does not make the pace, and entries that come at one time count as they do. A log too short
+    // for a stretch: its smallest step that is one (the damage among a few steps makes the others longer), any
+    // spread.
     m_paceReady = true;
     constexpr int kSpan = int(MDF4_LogTime::kPaceSpan);
-    constexpr int kFewest = 16; // steps a stretch needs to count, unless no stretch has as many
+    constexpr int kStretches = kPaceEntries / kSpan;
     const int64_t count = std::min<int64_t>(m_next, kPaceEntries);
-    uint64_t pace = UINT64_MAX;
-    uint64_t fallback = UINT64_MAX;
     std::array<uint32_t, kSpan> steps;
+    std::array<MDF4_LogTime::Line, kStretches> lines;
+    int stretches = 0;
+    uint64_t smallest = UINT64_MAX;
+    int all = 0;
     for (int64_t from = 1; from < count; from += kSpan) {
         int n = 0;
         for (int64_t i = from; i < std::min<int64_t>(from + kSpan, count); ++i) {
             const uint32_t s = raw(i) - raw(i - 1);
-            if (s < 0x80000000u)
+            if (s < 0x80000000u) {
                 steps[size_t(n++)] = s;
+                if (s > 0)
+                    smallest = std::min<uint64_t>(smallest, s);
+            }
         }
-        if (n == 0)
+        all += n;
+        if (n < kSpan / 4 || stretches == kStretches)
             continue;
+        // (The median of the steps that are steps: entries at one time would make it none.)
         std::sort(steps.begin(), steps.begin() + n);
-        uint64_t p = 0;
-        if (n < 2) {
-            continue; // one step is no pace
-        } else if (n < 8) {
-            // A few: the damage and the jumps among them make the others longer (entries at one time are no step).
-            int i = 0;
-            while (i + 1 < n && steps[size_t(i)] == 0)
-                ++i;
-            p = steps[size_t(i)];
-        } else {
-            uint64_t sum = 0;
-            for (int i = n / 4; i < n - n / 4; ++i)
-                sum += steps[size_t(i)];
-            p = sum / uint64_t(n - 2 * (n / 4));
+        const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
+        const uint64_t most = zeros == n ? 0 : 4 * uint64_t(steps[size_t(zeros + (n - zeros) / 2)]);
+        uint64_t sum = 0;
+        uint64_t longest = 0;
+        int kept = 0;
+        for (int i = 0; i < n && steps[size_t(i)] <= most; ++i) {
+            sum += steps[size_t(i)];
+            longest = steps[size_t(i)];
+            ++kept;
         }
-        (n >= kFewest ? pace : fallback) = std::min(n >= kFewest ? pace : fallback, p);
+        const uint64_t pace = sum / uint64_t(std::max(kept, 1));
+        lines[size_t(stretches++)] = {pace, longest - std::min(longest, pace)};
     }
-    if (pace == UINT64_MAX)
-        pace = fallback == UINT64_MAX ? 0 : fallback;
-    m_pace = std::min(pace, MDF4_LogTime::kMaxPace);
+    MDF4_LogTime::Line line;
+    if (stretches > 0) {
+        const auto quartile = lines.begin() + (stretches - 1) / 4;
+        std::nth_element(lines.begin(), quartile, lines.begin() + stretches,
+                         [](const MDF4_LogTime::Line& a, const MDF4_LogTime::Line& b) { return a.pace < b.pace; });
+        line = *quartile;
+    } else if (all >= 2 && smallest != UINT64_MAX) {
+        line = {smallest, smallest};
+    }
+    line.pace = std::min(line.pace, MDF4_LogTime::kMaxPace);
+    line.spread = std::min(line.spread, line.pace);
+    m_line = line;
 }
 
 bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
 {
     for (int i = 0; i < a.count; ++i) {
-        if (MDF4_LogTime::onLineOf(m_pace, uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
+        if (m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
             return true;
     }
     return false;
@@ -183,7 +197,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
         return c;
     }
     const uint32_t d = r - uint32_t(n.now);
-    const MDF4_LogTime::Step s = MDF4_LogTime::step(m_pace, uint64_t(q - k), d);
+    const MDF4_LogTime::Step s = m_line.step(uint64_t(q - k), d);
     c.now = n.now + s.advance;
     c.kind = s.onLine ? Kind::OnLine : Kind::Jump;
     // The same jump again, a few entries after the last of kStrides such jumps: the log steps at a pace of its own
@@ -213,7 +227,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     }
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
-        n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_pace + MDF4_LogTime::kWrap;
+        n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid))
         j += kReturn;
     c.cost += j;
@@ -277,9 +291,15 @@ void MDF4_LogJudge::process(int64_t q)
             a.raw[0] = p.raw;
             a.time = p.now;
             pass(a, from + 1, q);
+            // A line: left after kSegment entries on it, or two entries passed over one after the other on it.
+            const auto paired = [&](int i) {
+                return a.count > i + 1 && a.pos[size_t(i) + 1] == a.pos[size_t(i)] + 1
+                       && m_line.step(1, a.raw[size_t(i) + 1] - a.raw[size_t(i)]).onLine;
+            };
+            a.line = p.segment >= kSegment || paired(1) || paired(3);
             if (p.main.set) {
                 f.main = p.main;
-                f.last = p.last.set && p.segment < kSegment ? p.last : a;
+                f.last = p.last.set && !a.line ? p.last : a; // a stray does not take the place of a line
             } else {
                 f.main = a;
             }

@@ -21,7 +21,8 @@
 // counter) or a damaged timestamp, which the judge tells apart.
 //
 // The pace is measured over the last two stretches of kPaceSpan entries taken (the smaller of the two, so that one
-// silence does not count as the pace); before that it is the judge's estimate from the log's first entries.
+// silence does not count as the pace), and the spread as how much longer than the pace the longest step of either
+// was; before that they are the judge's estimate from the log's first entries.
 class MDF4_LogTime {
 public:
     // About 16.8 s: how far entries of a log lie behind the latest one at most (the logger writes them in the order
@@ -41,10 +42,18 @@ public:
         bool onLine = false;
         uint64_t advance = 0;
     };
-    static Step step(uint64_t pace, uint64_t n, uint32_t d);
-    // Whether the entry lies on the line of a point n entries before it closely enough that the line tells it
-    // apart from a timestamp anywhere else (a line followed over so many wraps of the counter does not).
-    static bool onLineOf(uint64_t pace, uint64_t n, uint32_t d);
+    // The log's line: the log goes on at its pace, its entries as far from that as the jitter, the spread of its
+    // steps (none for a log at one even pace, at most a pace) and a 256th of the way (the pace does not stay the
+    // same).
+    struct Line {
+        uint64_t pace = 0;   // µs per timed entry
+        uint64_t spread = 0; // µs
+        Step step(uint64_t n, uint32_t d) const;
+        // Whether the entry lies on the line closely enough that the line tells it apart from a timestamp anywhere
+        // else (a line followed over so many wraps of the counter does not).
+        bool follows(uint64_t n, uint32_t d) const;
+        uint64_t tolerance(uint64_t n) const;
+    };
     // Whether b lies within kMaxJitter of a, either way.
     static bool near(uint32_t a, uint32_t b) { return uint32_t(b - a + kMaxJitter) <= 2 * kMaxJitter; }
 
@@ -52,8 +61,9 @@ public:
     // The latest time of the log in µs (0 before the first timed entry), and its first.
     uint64_t now() const { return m_now; }
     uint64_t first() const { return m_first; }
-    // µs per timed entry (0 before the log has a pace).
+    // µs per timed entry (0 before the log has a pace), and the line it goes on.
     uint64_t pace() const { return m_pace; }
+    Line line() const { return {m_pace, m_spread}; }
     // Timed entries taken so far.
     uint64_t taken() const { return m_count; }
     // Takes raw as the log's next timestamp when it lies on the log's line from its latest entry: true, and the
@@ -63,14 +73,12 @@ public:
     {
         const uint32_t d = raw - uint32_t(m_now);
         if (d + kMaxJitter > 2 * kMaxJitter) { // beyond the jitter either way: only a slow log's pace goes so far
-            if (m_pace < kMaxJitter / 4)
-                return false;
-            const Step s = step(m_pace, 1, d);
+            const Step s = line().step(1, d);
             if (!s.onLine)
                 return false;
-            moveTo(m_now + s.advance);
+            advance(s.advance);
         } else if (int32_t(d) > 0) {
-            moveTo(m_now + d);
+            advance(d);
         }
         count();
         return true;
@@ -88,17 +96,19 @@ public:
     void takeAt(uint64_t now)
     {
         if (now > m_now)
-            moveTo(now);
+            advance(now - m_now);
         count();
     }
     // Moves the log's time forward to raw: by the distance from the log's time to raw modulo 2^32, so that a counter
     // that went back counts as wrapped, as a channel counts it.
     void jump(uint32_t raw) { takeAt(m_now + uint32_t(raw - uint32_t(m_now))); }
-    // The pace until one is measured.
-    void setPace(uint64_t pace)
+    // The line until one is measured.
+    void setLine(const Line& line)
     {
-        if (m_spanPace == 0)
-            m_pace = std::min(pace, kMaxPace);
+        if (m_spanPace == 0) {
+            m_pace = std::min(line.pace, kMaxPace);
+            m_spread = std::min(line.spread, m_pace);
+        }
     }
     // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
     // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
@@ -119,6 +129,11 @@ private:
         m_now = now;
         m_from = now - kLimit; // wraps while now is below the limit
     }
+    void advance(uint64_t step)
+    {
+        m_longest = std::max(m_longest, step);
+        moveTo(m_now + step);
+    }
     // One more timed entry taken; every kPaceSpan of them the pace is measured again.
     void count()
     {
@@ -136,6 +151,9 @@ private:
     uint64_t m_markNow = 0;              // the log's time at the last mark
     uint64_t m_spanPace = 0;             // the pace over the stretch before the last mark (0: none yet)
     uint64_t m_pace = 0;
+    uint64_t m_longest = 0;   // the longest step forward since the last mark
+    uint64_t m_spanExcess = 0; // how much longer than its pace the longest step of the stretch before was
+    uint64_t m_spread = 0;
 };
 
 // The reading of the log's timestamps from the first entry off the log's line (or from the log's first entry) on:
@@ -175,7 +193,7 @@ public:
     static constexpr int64_t kJump = 1500;
     static constexpr int64_t kFirstJump = 600;
     static constexpr int64_t kShortLine = 1000;
-    static constexpr int64_t kReturn = (kMaxBurst + 64) * kLeaveOut;
+    static constexpr int64_t kReturn = (kMaxBurst + 128) * kLeaveOut;
     static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
     static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
     // Timed entries the judge holds at most (a power of two).
@@ -218,9 +236,9 @@ public:
     bool hasDecision() const { return m_taken < m_decided; }
     Decision takeDecision();
     // Every entry added is decided and taken, and the reading goes on from the last of them as the log's time does:
-    // the judge is done (the pace it read the log's start with stays with the log's time: pace).
+    // the judge is done (the line it read the log's start with stays with the log's time: line).
     bool settled() const;
-    uint64_t pace() const { return m_pace; }
+    const MDF4_LogTime::Line& line() const { return m_line; }
 
 private:
     static constexpr int64_t kBase = -1; // the position of the log's time before the first entry added
@@ -245,6 +263,7 @@ private:
         bool set = false;
         bool paid = false;
         bool kept = false; // entries[0] was kept (its time is `time`)
+        bool line = false; // its entries are a line of the log's, not a stray
         uint8_t seen = 0;
         uint8_t count = 0;
         int64_t seenAt = 0;
@@ -266,7 +285,7 @@ private:
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
         Anchor main; // the line the reading left first (none: it is on the log's line)
-        Anchor last; // the last line it left after kSegment entries on it (or the first after main), where another
+        Anchor last; // the last line it left after main: a stray only until it leaves a line
     };
 
     // The root is kept apart from the entries held: it may lie further back than they reach.
@@ -311,7 +330,7 @@ private:
     bool m_active = false;
     bool m_known = false; // the log's time was known at begin (else the reading starts the log)
     bool m_paceReady = false;
-    uint64_t m_pace = 0;
+    MDF4_LogTime::Line m_line;
     uint64_t m_startIndex = 0; // timed entries of the log before the first one added
     int64_t m_next = 0;        // the position of the next entry added
     int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)

@@ -78,7 +78,9 @@ public:
         // a burst can be, so that they are not one (the first: a burst at the log's start).
         uint64_t t = uint32_t(m_rng());
         const int runs = 1 + int(pick(3));
-        const uint64_t pace = m_period / uint64_t(log.sources);
+        // µs per entry: the messages' and the cyclic CPU timestamps'.
+        const double cpuPerPeriod = cpu ? double(m_period) / double(std::max<uint64_t>(kSecond, m_period)) : 0.0;
+        const uint64_t pace = uint64_t(double(m_period) / (double(log.sources) + cpuPerPeriod));
         std::vector<std::pair<size_t, uint64_t>>& runEnds = m_runEnds;
         m_pace = pace;
         for (int r = 0; r < runs; ++r) {
@@ -90,7 +92,7 @@ public:
                     silence = pick(2) == 0;
                     step = silence ? uint32_t(20 * kSecond + pick(5 * 60) * kMinute + pick(kMinute))
                                    : uint32_t(m_rng()) - uint32_t(t);
-                } while (!showsAsJump(t + step, log.items.size(), runEnds, pace));
+                } while (!showsAsJump(t + step, log.items.back().time, log.items.size(), runEnds, pace));
                 if (silence)
                     what << ", a silence of " << step / kSecond << " s";
                 else
@@ -131,18 +133,26 @@ private:
 
     uint64_t pick(uint64_t n) { return n ? m_rng() % n : 0; }
 
-    // Whether a run starting at time `at` with item `index` shows as a jump: off the line of every run before it,
-    // as far as that line can be followed (its time at the log's pace, within the jitter, a pace and a sixteenth
-    // of the way, twice over; a line followed over more than an eighth of a wrap tells nothing), and off it by more
-    // than one flipped bit of 28 to 31 (a damaged entry of the new run would lie on the old line).
-    static bool showsAsJump(uint64_t at, size_t index, const std::vector<std::pair<size_t, uint64_t>>& runEnds,
-                            uint64_t pace)
+    // How far from a line's time at the log's pace n entries on an entry may lie and be on it: the jitter and a 256th
+    // of the way (a line wider than a 64th of a wrap tells nothing).
+    static uint64_t lineWidth(uint64_t pace, uint64_t n) { return kJitter + n * pace / 256; }
+
+    // Whether a run starting at time `at` with item `index` (after an entry at `last`) shows as a jump: off the line
+    // of every run before it,
+    // as far as that line can be followed (twice its width), and off it by more than one flipped bit of 28 to 31
+    // (a damaged entry of the new run would lie on the old line).
+    static bool showsAsJump(uint64_t at, uint64_t last, size_t index,
+                            const std::vector<std::pair<size_t, uint64_t>>& runEnds, uint64_t pace)
     {
+        // The step from the last entry shows on the counter as it is: less than a wrap (a silence longer than that
+        // shows as its rest).
+        if (at - last >= kWrap - 2 * kJitter)
+            return false;
         for (const auto& [end, time] : runEnds) {
             const uint64_t n = index - end + 1;
-            const uint64_t tolerance = 2 * (kJitter + pace + n * pace / 16);
-            if (tolerance > kWrap / 4)
+            if (lineWidth(pace, n) > kWrap / 64)
                 continue;
+            const uint64_t tolerance = 2 * lineWidth(pace, n);
             const uint32_t d = uint32_t(at) - uint32_t(time + (n - 1) * pace);
             // (Where the line is that wide, the flipped bits are not looked at: they would leave no jump.)
             const bool flips = tolerance < kWrap / 64;
@@ -180,8 +190,9 @@ private:
         size_t second = 0; // the length of a second burst close after it
         if (where == 0) { // the log's start
             at = 0;
-        } else if (where == 1) { // the log's end
-            length = std::min(length, n / 4);
+        } else if (where == 1) { // the log's end: shorter than the stretch since the last jump (longer, it is the log)
+            const size_t stretch = n - (m_eventAt.empty() ? 0 : m_eventAt.back());
+            length = std::min(length, std::min(n / 4, stretch / 3));
             at = n - length;
         } else if (where == 2 && !m_eventAt.empty()) {
             // Right after a silence or a restart, its first entry good.
@@ -250,9 +261,9 @@ private:
             if (end > i)
                 break;
             const uint64_t n = i - end + 1;
-            const uint64_t tolerance = 2 * (kJitter + m_pace + n * m_pace / 64);
-            if (n > 2 * kLongestBurst || tolerance > kWrap / 8)
+            if (lineWidth(m_pace, n) > kWrap / 64)
                 continue;
+            const uint64_t tolerance = 2 * lineWidth(m_pace, n);
             const int64_t off = int64_t(int32_t(value - uint32_t(time + (n - 1) * m_pace)));
             if ((off < 0 ? -off : off) <= int64_t(tolerance))
                 return true;

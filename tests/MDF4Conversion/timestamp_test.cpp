@@ -381,7 +381,7 @@ TEST(LogTime, TakesTheEntriesOnTheLogsLine)
     EXPECT_EQ(dense.now(), now + MDF4_LogTime::kMaxJitter) << "a step back leaves the time";
 
     MDF4_LogTime sparse;
-    sparse.setPace(5 * kMin);
+    sparse.setLine({5 * kMin, 5 * kMin});
     sparse.start(1000);
     EXPECT_TRUE(sparse.stepNear(uint32_t(1000 + 5 * kMin)));
     EXPECT_TRUE(sparse.stepNear(uint32_t(1000 + 15 * kMin))) << "twice the pace";
@@ -389,10 +389,11 @@ TEST(LogTime, TakesTheEntriesOnTheLogsLine)
     EXPECT_FALSE(sparse.stepNear(uint32_t(1000 + 13 * kMin))) << "back two minutes";
 
     // 21 entries at 5 minutes: 105 minutes, a wrap and 33.4 minutes on the counter.
-    const MDF4_LogTime::Step on = MDF4_LogTime::step(5 * kMin, 21, uint32_t(105 * kMin));
+    const MDF4_LogTime::Line line{5 * kMin, 0};
+    const MDF4_LogTime::Step on = line.step(21, uint32_t(105 * kMin));
     EXPECT_TRUE(on.onLine);
     EXPECT_EQ(on.advance, 105 * kMin);
-    const MDF4_LogTime::Step off = MDF4_LogTime::step(5 * kMin, 21, uint32_t(80 * kMin));
+    const MDF4_LogTime::Step off = line.step(21, uint32_t(80 * kMin));
     EXPECT_FALSE(off.onLine);
     EXPECT_EQ(off.advance, uint32_t(80 * kMin)) << "off the line: the distance on the counter";
 }
