@@ -139,10 +139,10 @@ void MDF4_LogJudge::estimatePace()
     }
     MDF4_LogTime::Line line;
     if (stretches > 0) {
-        const auto quartile = lines.begin() + (stretches - 1) / 4;
-        std::nth_element(lines.begin(), quartile, lines.begin() + stretches,
+        const auto lower = lines.begin() + (stretches - 1) / 4;
+        std::nth_element(lines.begin(), lower, lines.begin() + stretches,
                          [](const MDF4_LogTime::Line& a, const MDF4_LogTime::Line& b) { return a.pace < b.pace; });
-        line = *quartile;
+        line = *lower;
     } else if (all >= 2 && smallest != UINT64_MAX) {
         line = {smallest, smallest};
     }
@@ -204,7 +204,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     // (a clock running fast), wherever that takes it.
     const int64_t offStride = int64_t(int32_t(d - uint32_t(n.stride)));
     c.sameStride = !s.onLine && n.stride != 0 && q == k + 1 && n.segment <= kStrideSegment
-                   && (offStride < 0 ? -offStride : offStride) <= kStrideJitter;
+                   && uint64_t(offStride < 0 ? -offStride : offStride) <= n.stride / kStrideShare;
     if (c.sameStride && n.strides >= kStrides) {
         c.kind = Kind::Stride;
         c.now = n.now + d;
@@ -291,12 +291,15 @@ void MDF4_LogJudge::process(int64_t q)
             a.raw[0] = p.raw;
             a.time = p.now;
             pass(a, from + 1, q);
-            // A line: left after kSegment entries on it, or two entries passed over one after the other on it.
-            const auto paired = [&](int i) {
-                return a.count > i + 1 && a.pos[size_t(i) + 1] == a.pos[size_t(i)] + 1
-                       && m_line.step(1, a.raw[size_t(i) + 1] - a.raw[size_t(i)]).onLine;
+            // A line: left after kSegment entries on it, or passed over for kSegment entries (its first two and last
+            // two on it).
+            const auto on = [&](int i, int j) {
+                return m_line.step(uint64_t(a.pos[size_t(j)] - a.pos[size_t(i)]), a.raw[size_t(j)] - a.raw[size_t(i)])
+                    .onLine;
             };
-            a.line = p.segment >= kSegment || paired(1) || paired(3);
+            a.line = p.segment >= kSegment
+                     || (a.count == Anchor::kPassed + 1 && a.pos[4] - a.pos[1] >= kSegment && a.pos[2] == a.pos[1] + 1
+                         && a.pos[4] == a.pos[3] + 1 && on(1, 2) && on(2, 3) && on(3, 4));
             if (p.main.set) {
                 f.main = p.main;
                 f.last = p.last.set && !a.line ? p.last : a; // a stray does not take the place of a line

@@ -246,9 +246,9 @@ private:
     // How a reading came to an entry: the log's first, on the log's line, by a jump, or by the same step as the jump
     // before it (a line of its own pace: said as jumps, but costing nothing more).
     enum class Kind : uint8_t { Begin, OnLine, Jump, Stride };
-    // How close a step must come to the jump before it to be the same, how long that step may be, and how many
-    // entries on after the jump.
-    static constexpr int64_t kStrideJitter = MDF4_LogTime::kMaxJitter;
+    // How close a step must come to the jump before it to be the same (a share of it), how long that step may be,
+    // and how many entries on after the jump.
+    static constexpr uint64_t kStrideShare = 64;
     static constexpr uint64_t kMaxStride = MDF4_LogTime::kWrap / 4;
     static constexpr uint32_t kStrideSegment = 4;
     // Jumps of one step that a reading pays for before further ones are its line's own pace.
