@@ -29,7 +29,7 @@ int64_t offset(uint32_t d, uint64_t expected)
 uint64_t MDF4_LogTime::Line::tolerance(uint64_t n) const
 {
     const uint64_t p = std::min(pace, kMaxPace);
-    return kMaxJitter + std::min(spread, p) + n * p / 256;
+    return kMaxJitter + std::min(spread, p) + n * p / 1024;
 }
 
 MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
@@ -291,18 +291,20 @@ void MDF4_LogJudge::process(int64_t q)
             a.raw[0] = p.raw;
             a.time = p.now;
             pass(a, from + 1, q);
-            // A line: left after kSegment entries on it, or passed over for kSegment entries (its first two and last
-            // two on it).
+            // How much of a line it is: the entries kept on it before the jump, or the entries passed over when those
+            // are one line (its first two and last two on it).
             const auto on = [&](int i, int j) {
                 return m_line.step(uint64_t(a.pos[size_t(j)] - a.pos[size_t(i)]), a.raw[size_t(j)] - a.raw[size_t(i)])
                     .onLine;
             };
-            a.line = p.segment >= kSegment
-                     || (a.count == Anchor::kPassed + 1 && a.pos[4] - a.pos[1] >= kSegment && a.pos[2] == a.pos[1] + 1
-                         && a.pos[4] == a.pos[3] + 1 && on(1, 2) && on(2, 3) && on(3, 4));
+            a.length = p.segment;
+            if (a.count == Anchor::kPassed + 1 && a.pos[2] == a.pos[1] + 1 && a.pos[4] == a.pos[3] + 1 && on(1, 2)
+                && on(2, 3) && on(3, 4))
+                a.length = std::max<int64_t>(a.length, a.pos[4] - a.pos[1] + 1);
             if (p.main.set) {
                 f.main = p.main;
-                f.last = p.last.set && !a.line ? p.last : a; // a stray does not take the place of a line
+                // The longer line of the two: a stray does not take the place of a line.
+                f.last = p.last.set && p.last.length > a.length ? p.last : a;
             } else {
                 f.main = a;
             }

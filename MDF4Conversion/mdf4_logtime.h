@@ -43,8 +43,8 @@ public:
         uint64_t advance = 0;
     };
     // The log's line: the log goes on at its pace, its entries as far from that as the jitter, the spread of its
-    // steps (none for a log at one even pace, at most a pace) and a 256th of the way (the pace does not stay the
-    // same).
+    // steps (none for a log at one even pace, at most a pace) and a 1024th of the way (the logger's clock drifts
+    // against the pace).
     struct Line {
         uint64_t pace = 0;   // µs per timed entry
         uint64_t spread = 0; // µs
@@ -263,7 +263,7 @@ private:
         bool set = false;
         bool paid = false;
         bool kept = false; // entries[0] was kept (its time is `time`)
-        bool line = false; // its entries are a line of the log's, not a stray
+        int64_t length = 0; // entries of the line (a stray: one or two)
         uint8_t seen = 0;
         uint8_t count = 0;
         int64_t seenAt = 0;
@@ -285,7 +285,7 @@ private:
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
         Anchor main; // the line the reading left first (none: it is on the log's line)
-        Anchor last; // the last line it left after main: a stray only until it leaves a line
+        Anchor last; // the last line it left after main (of the longest, where it left strays after it)
     };
 
     // The root is kept apart from the entries held: it may lie further back than they reach.
