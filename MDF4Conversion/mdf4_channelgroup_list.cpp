@@ -51,7 +51,7 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
             dispatchCounted(entry); // nothing held: nothing to wait for
             return;
         }
-        m_judge->begin(*m_logTime, m_logTime->taken() + m_leftOutTimed);
+        m_judge->begin(*m_logTime, m_logTime->entries());
     }
     if (m_heldEnd == m_held.size()) {
         if (m_heldBegin > 0) {
@@ -109,7 +109,7 @@ void MDF4_ChannelGroupList::release(bool atEnd)
 void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const StdLogEntry& entry)
 {
     if (!decision.keep) {
-        ++m_leftOutTimed;
+        m_logTime->leaveOut();
         leaveOut(entry, decision.plain);
         return;
     }
@@ -126,11 +126,11 @@ void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const
 
 void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
 {
-    const uint64_t at = m_logTime->taken() + m_leftOutTimed;
+    const uint64_t at = m_logTime->entries();
     if (m_jump.waiting) {
         // Back on the line the last jump left (where the log would be had it gone on at its pace).
         if (m_logTime->line().follows(at - m_jump.at, uint32_t(m_logTime->now() + ahead) - m_jump.left)) {
-            const uint64_t entries = m_logTime->taken() - m_jump.count;
+            const uint64_t entries = at - m_jump.at;
             m_context->reportWarning(toUtf8(
                 QStringLiteral("The log's time jumps %1 s forward after %2 s of the log and comes back to its line %3 "
                                "entries later: a burst of more damaged timestamps than the log's time can tell (%4 "
@@ -152,7 +152,6 @@ void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
     m_jump.after = m_logTime->now() - m_logTime->first();
     m_jump.left = uint32_t(m_logTime->now());
     m_jump.at = at;
-    m_jump.count = m_logTime->taken();
 }
 
 void MDF4_ChannelGroupList::flushJump()

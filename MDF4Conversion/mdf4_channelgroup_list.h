@@ -113,7 +113,6 @@ private:
     size_t m_heldBegin = 0;
     size_t m_heldEnd = 0;
     bool m_steady = false;        // the log's time is known and no entry is held back
-    uint64_t m_leftOutTimed = 0;  // timed entries left out so far
     // A jump said last, waiting for the next (sayJump).
     struct SaidJump {
         bool waiting = false;
@@ -121,7 +120,6 @@ private:
         uint64_t after = 0; // µs of the log before it
         uint32_t left = 0;  // the log's time before it (low 32 bits)
         uint64_t at = 0;    // timed entries before it, taken or left out
-        uint64_t count = 0; // timed entries taken before it
     };
     SaidJump m_jump;
     // Declared before the groups: their temporary files give their blocks back to it when they go.

@@ -4,9 +4,10 @@
 
 void MDF4_LogTime::measurePace()
 {
-    m_nextMark += kPaceSpan;
-    const uint64_t spanPace = (m_now - m_markNow) / kPaceSpan;
+    m_nextMark = m_count + kPaceSpan;
+    const uint64_t spanPace = (m_now - m_markNow) / (m_count - m_markCount);
     m_markNow = m_now;
+    m_markCount = m_count;
     // The smaller of the last two stretches: a silence in one of them is no pace.
     m_pace = std::min(m_spanPace == 0 ? spanPace : std::min(spanPace, m_spanPace), kMaxPace);
     m_spanPace = std::max<uint64_t>(spanPace, 1);
@@ -95,9 +96,9 @@ void MDF4_LogJudge::add(uint32_t r)
 
 void MDF4_LogJudge::estimatePace()
 {
-    // The lower quartile of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are
-    // no more than four times the median step, with its spread: a burst of damage or a silence in a stretch (or in
-    // most of them) does not make the pace, and entries that come at one time count as they do. A log too short
+    // Of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are no more than four
+    // times the median step (with its spread), the one most others agree with: a burst of damage or a silence in a
+    // stretch (or in most of them) does not make the pace, and entries that come at one time count as they do. A log too short
     // for a stretch: its smallest step that is one (the damage among a few steps makes the others longer), any
     // spread.
     m_paceReady = true;
@@ -139,10 +140,27 @@ void MDF4_LogJudge::estimatePace()
     }
     MDF4_LogTime::Line line;
     if (stretches > 0) {
-        const auto lower = lines.begin() + (stretches - 1) / 4;
-        std::nth_element(lines.begin(), lower, lines.begin() + stretches,
-                         [](const MDF4_LogTime::Line& a, const MDF4_LogTime::Line& b) { return a.pace < b.pace; });
-        line = *lower;
+        // The pace most stretches agree with (within a 64th): damage makes a stretch's pace any other.
+        int most = -1;
+        int best = 0;
+        for (int i = 0; i < stretches; ++i) {
+            const uint64_t p = lines[size_t(i)].pace;
+            int agree = 0;
+            for (int j = 0; j < stretches; ++j) {
+                const uint64_t o = lines[size_t(j)].pace;
+                agree += (o > p ? o - p : p - o) <= p / 64;
+            }
+            if (agree > most || (agree == most && p < lines[size_t(best)].pace)) {
+                most = agree;
+                best = i;
+            }
+        }
+        line = lines[size_t(best)];
+        for (int j = 0; j < stretches; ++j) { // and of those the narrowest spread (damage widens one)
+            const uint64_t o = lines[size_t(j)].pace;
+            if ((o > line.pace ? o - line.pace : line.pace - o) <= line.pace / 64)
+                line.spread = std::min(line.spread, lines[size_t(j)].spread);
+        }
     } else if (all >= 2 && smallest != UINT64_MAX) {
         line = {smallest, smallest};
     }
@@ -216,6 +234,8 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     c.cost = n.cost;
     c.onMain = n.main.set && onAnchor(n.main, q, r);
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
+    // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
+    const bool onPassed = n.passed.count > 0 && onAnchor(n.passed, q, r);
     // (The same jump as the one before is no stray: the clock may be running fast.)
     int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
     if (!m_known) {
@@ -228,7 +248,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
-    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid))
+    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || onPassed)
         j += kReturn;
     c.cost += j;
     return c;
@@ -271,6 +291,10 @@ void MDF4_LogJudge::process(int64_t q)
     }
     if (best.kind == Kind::Stride)
         f.segment = 1; // a step of the line's own pace starts its next stretch
+    if (along && q > from + 1)
+        pass(f.passed, from + 1, q);
+    else if (along && f.segment < kConfirmed)
+        f.passed = p.passed;
     if (best.kind == Kind::Begin && q > 0) {
         f.main.set = true; // the entries before it: the log may come back to them
         pass(f.main, 0, q);

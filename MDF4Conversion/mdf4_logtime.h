@@ -64,8 +64,18 @@ public:
     // µs per timed entry (0 before the log has a pace), and the line it goes on.
     uint64_t pace() const { return m_pace; }
     Line line() const { return {m_pace, m_spread}; }
-    // Timed entries taken so far.
-    uint64_t taken() const { return m_count; }
+    // Timed entries so far, taken or left out.
+    uint64_t entries() const { return m_count + m_left + m_before; }
+    // A timed entry is left out (it counts in the pace: the log moved across it).
+    // A timed entry is left out: it counts in the pace (the log moved across it) once the log's time has moved to
+    // the next entry taken.
+    void leaveOut()
+    {
+        if (m_known)
+            ++m_left;
+        else
+            ++m_before;
+    }
     // Takes raw as the log's next timestamp when it lies on the log's line from its latest entry: true, and the
     // time has moved forward where raw lies ahead. False, with nothing changed, when raw lies off it. Only for a
     // log's time that is known.
@@ -97,6 +107,8 @@ public:
     {
         if (now > m_now)
             advance(now - m_now);
+        m_count += m_left;
+        m_left = 0;
         count();
     }
     // Moves the log's time forward to raw: by the distance from the log's time to raw modulo 2^32, so that a counter
@@ -137,7 +149,7 @@ private:
     // One more timed entry taken; every kPaceSpan of them the pace is measured again.
     void count()
     {
-        if (++m_count == m_nextMark)
+        if (++m_count >= m_nextMark)
             measurePace();
     }
     void measurePace();
@@ -146,7 +158,10 @@ private:
     uint64_t m_now = 0;
     uint64_t m_first = 0;
     uint64_t m_from = 0 - kLimit;
-    uint64_t m_count = 0;                // timed entries taken
+    uint64_t m_count = 0;                // timed entries since the first taken, that one too
+    uint64_t m_before = 0;               // timed entries left out before the first taken
+    uint64_t m_left = 0;                 // timed entries left out since the last taken (counted with the next)
+    uint64_t m_markCount = 1;            // m_count at the last mark
     uint64_t m_nextMark = kPaceSpan + 1; // the first entry only starts the first stretch
     uint64_t m_markNow = 0;              // the log's time at the last mark
     uint64_t m_spanPace = 0;             // the pace over the stretch before the last mark (0: none yet)
@@ -167,8 +182,9 @@ private:
 //   lie close to each other), not the log;
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on it) has kept damaged entries in between; so has one that leaves the line
-//   it was just taking up (the entries it passed over lie on the line it jumps to later), and one whose jumps
-//   together go round the 32-bit counter from the line it left (a single jump never does). kReturn is more than
+//   it was just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the
+//   line of the entries its own line last passed over, and one whose jumps together go round the 32-bit counter
+//   from the line it left (a single jump never does). kReturn is more than
 //   leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own entries, however
 //   it lies: one flipped bit, random values, small steps from a far offset, or several lines one after the other
 //   that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back costs so much,
@@ -286,6 +302,7 @@ private:
         uint32_t strides = 0; // jumps of that step one after the other
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
+        Anchor passed; // the entries its line passed over last (the first two and the last two)
     };
 
     // The root is kept apart from the entries held: it may lie further back than they reach.

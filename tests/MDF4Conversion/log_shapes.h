@@ -134,7 +134,7 @@ private:
     uint64_t pick(uint64_t n) { return n ? m_rng() % n : 0; }
 
     // How far from a line's time at the log's pace n entries on an entry may lie and be on it: the jitter and a
-    // 1024th of the way (a line wider than a 64th of a wrap tells nothing).
+    // 1024th of the way (a line wider than a 64th of a wrap tells nothing), and a pace where its steps stray.
     static uint64_t lineWidth(uint64_t pace, uint64_t n) { return kJitter + n * pace / 1024; }
 
     // Whether a run starting at time `at` with item `index` (after an entry at `last`) shows as a jump: off the line
