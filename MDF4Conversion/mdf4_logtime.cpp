@@ -189,6 +189,21 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
     }
 }
 
+int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
+{
+    // The entries passed over (from a.pos[first] on, the first two and the last two) are one line: its length.
+    if (a.count != first + Anchor::kPassed)
+        return 1;
+    const auto on = [&](int i, int j) {
+        return m_line.step(uint64_t(a.pos[size_t(j)] - a.pos[size_t(i)]), a.raw[size_t(j)] - a.raw[size_t(i)]).onLine;
+    };
+    const int i = first;
+    if (a.pos[size_t(i) + 1] != a.pos[size_t(i)] + 1 || a.pos[size_t(i) + 3] != a.pos[size_t(i) + 2] + 1
+        || !on(i, i + 1) || !on(i + 1, i + 2) || !on(i + 2, i + 3))
+        return 1;
+    return a.pos[size_t(i) + 3] - a.pos[size_t(i)] + 1;
+}
+
 void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
 {
     for (Anchor* a : {&k.main, &k.last}) {
@@ -291,10 +306,16 @@ void MDF4_LogJudge::process(int64_t q)
     }
     if (best.kind == Kind::Stride)
         f.segment = 1; // a step of the line's own pace starts its next stretch
-    if (along && q > from + 1)
-        pass(f.passed, from + 1, q);
-    else if (along && f.segment < kConfirmed)
+    if (along && f.segment < kConfirmed) {
         f.passed = p.passed;
+        if (q > from + 1) { // the longer line of the two passed over
+            Anchor passed;
+            pass(passed, from + 1, q);
+            passed.length = passedLine(passed, 0);
+            if (f.passed.count == 0 || passed.length >= f.passed.length)
+                f.passed = passed;
+        }
+    }
     if (best.kind == Kind::Begin && q > 0) {
         f.main.set = true; // the entries before it: the log may come back to them
         pass(f.main, 0, q);
@@ -315,16 +336,8 @@ void MDF4_LogJudge::process(int64_t q)
             a.raw[0] = p.raw;
             a.time = p.now;
             pass(a, from + 1, q);
-            // How much of a line it is: the entries kept on it before the jump, or the entries passed over when those
-            // are one line (its first two and last two on it).
-            const auto on = [&](int i, int j) {
-                return m_line.step(uint64_t(a.pos[size_t(j)] - a.pos[size_t(i)]), a.raw[size_t(j)] - a.raw[size_t(i)])
-                    .onLine;
-            };
-            a.length = p.segment;
-            if (a.count == Anchor::kPassed + 1 && a.pos[2] == a.pos[1] + 1 && a.pos[4] == a.pos[3] + 1 && on(1, 2)
-                && on(2, 3) && on(3, 4))
-                a.length = std::max<int64_t>(a.length, a.pos[4] - a.pos[1] + 1);
+            // How much of a line it is: the entries kept on it before the jump, or those passed over.
+            a.length = std::max<int64_t>(p.segment, passedLine(a, 1));
             if (p.main.set) {
                 f.main = p.main;
                 // The longer line of the two: a stray does not take the place of a line.

@@ -302,7 +302,7 @@ private:
         uint32_t strides = 0; // jumps of that step one after the other
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
-        Anchor passed; // the entries its line passed over last (the first two and the last two)
+        Anchor passed; // the entries its line passed over (the longest line of them, or the last)
     };
 
     // The root is kept apart from the entries held: it may lie further back than they reach.
@@ -328,6 +328,8 @@ private:
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
     // Remembers the entries from..to (exclusive) that a reading passed over.
     void pass(Anchor& a, int64_t from, int64_t to) const;
+    // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
+    int64_t passedLine(const Anchor& a, int first) const;
     // Whether an anchor of the reading ending at k sees the entry at pos: pays kReturn when seen twice.
     void see(Node& k, int64_t pos, uint32_t r);
     void kill(int64_t pos);
