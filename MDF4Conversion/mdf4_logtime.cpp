@@ -189,6 +189,20 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
     }
 }
 
+bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
+{
+    // Off the line by one of the high bits of the counter, as far as the line tells.
+    const uint64_t tol = m_line.tolerance(n);
+    const uint32_t off = d - uint32_t(n * std::min(m_line.pace, MDF4_LogTime::kMaxPace));
+    for (int b = 28; b < 32; ++b) {
+        for (const uint32_t flip : {off - (1u << b), off + (1u << b)}) {
+            if (uint32_t(flip + tol) <= 2 * tol)
+                return true;
+        }
+    }
+    return false;
+}
+
 int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
 {
     // The entries passed over (from a.pos[first] on, the first two and the last two) are one line: its length.
@@ -255,10 +269,12 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
-        if (d >= 0x80000000u && index < uint64_t(kMaxBurst))
-            j = kStartBack;
-        else if (d < 0x80000000u && index == 0 && q == k + 1)
+        // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
+        const bool restart = m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flippedBit(uint64_t(q - k), d);
+        if (d < 0x80000000u && index == 0 && q == k + 1)
             j = kFirstJump;
+        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart)
+            j = kStartBack;
     }
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
@@ -297,6 +313,7 @@ void MDF4_LogJudge::process(int64_t q)
     f.raw = r;
     const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
     f.segment = along ? p.segment + 1 : 1;
+    f.lineStart = along ? p.lineStart : q;
     if (along) {
         f.stride = p.stride;
         f.strides = p.strides + (best.kind == Kind::Stride);

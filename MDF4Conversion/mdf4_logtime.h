@@ -190,9 +190,10 @@ private:
 //   that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back costs so much,
 //   so a real jump followed by damage, or damage followed by a real jump, costs what it is;
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
-//   clock would otherwise step back (a restart) within the log's first kMaxBurst entries: kStartBack. The log's first
-//   entry followed at once by a forward jump is a start, then a silence of the whole log: kFirstJump, less than an
-//   entry.
+//   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
+//   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
+//   restart of the clock. The log's first entry followed at once by a forward jump
+//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry.
 // The cheapest readings are followed entry by entry, one per last kept entry (a reading that an entry on its line
 // would take on is no longer needed; one that costs kPrune more than the best is dropped), so an entry is decided
 // once every reading still followed agrees on it: a damaged entry on its own a few entries later, a burst and a jump
@@ -298,6 +299,7 @@ private:
         bool removed = true;
         Kind kind = Kind::Begin;
         uint32_t segment = 0; // entries kept since the last jump, this one too
+        int64_t lineStart = 0; // the first of them
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
         Anchor main; // the line the reading left first (none: it is on the log's line)
@@ -326,6 +328,9 @@ private:
     void process(int64_t pos);
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
+    // the point's).
+    bool flippedBit(uint64_t n, uint32_t d) const;
     // Remembers the entries from..to (exclusive) that a reading passed over.
     void pass(Anchor& a, int64_t from, int64_t to) const;
     // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -212,8 +213,8 @@ private:
         }
         // Bursts apart (two that meet are one, of two kinds) ...
         const size_t end2 = second ? at + length + gap + second : at + length;
-        for (const auto& [b0, b1] : m_bursts) {
-            if (at < b1 + 8 && b0 < end2 + 8)
+        for (const Burst& b : m_bursts) {
+            if (at < b.end + 8 && b.begin < end2 + 8)
                 return;
         }
         // ... and a run that a jump ends keeps a stretch of good entries longer than a burst can be (shorter, it is
@@ -231,12 +232,12 @@ private:
                 return;
         }
         damage(log, at, length, kind);
-        m_bursts.emplace_back(at, at + length);
+        m_bursts.push_back({at, at + length, kind});
         what << ", a burst of " << length << " (" << kKinds[int(kind)] << ") at " << at;
         if (second) {
             const Kind kind2 = Kind(pick(4));
             damage(log, at + length + gap, second, kind2);
-            m_bursts.emplace_back(at + length + gap, end2);
+            m_bursts.push_back({at + length + gap, end2, kind2});
             what << " and " << second << " (" << kKinds[int(kind2)] << ") " << gap << " after it";
         }
     }
@@ -346,11 +347,20 @@ private:
             const uint32_t hi = uint32_t(log.items[nextGood[i]].time) + kJitter;
             item.lenient = uint32_t(item.raw - lo) <= uint32_t(hi - lo);
         }
+        // A plausible line at the log's start is a start of the log followed by a restart of its clock as well.
+        for (const Burst& b : m_bursts) {
+            if (b.begin == 0 && b.kind == Kind::Line) {
+                for (size_t i = b.begin; i < b.end; ++i)
+                    log.items[i].lenient = log.items[i].damaged;
+            }
+        }
         // A burst that takes in a jump's first entry, or ends fewer than three good entries before it, hides where
         // the log jumped: its entries may be kept (and said as jumps), and the good ones between it and the jump be
         // left out.
         for (const size_t e : m_eventAt) {
-            for (const auto& [b0, b1] : m_bursts) {
+            for (const Burst& burst : m_bursts) {
+                const size_t b0 = burst.begin;
+                const size_t b1 = burst.end;
                 size_t goodBetween = 0;
                 for (size_t i = b1; i < e && goodBetween < 3; ++i)
                     goodBetween += !log.items[i].damaged;
@@ -370,7 +380,12 @@ private:
     std::vector<std::pair<size_t, uint64_t>> m_runEnds; // item index after each run, and the time there
     uint64_t m_pace = 0;                                // µs per entry
     uint32_t m_aheadAtMost = 0x80000000u;               // how far a damaged value at the log's start lies ahead
-    std::vector<std::pair<size_t, size_t>> m_bursts; // [first, end) item index of each burst
+    struct Burst {
+        size_t begin = 0; // item index of its first entry
+        size_t end = 0;   // and after its last
+        Kind kind = Kind::SameBit;
+    };
+    std::vector<Burst> m_bursts;
 };
 
 // A message's channel: entries of type 2 from its interface index; the value is the entry's number.
@@ -455,80 +470,90 @@ inline Outcome check(const Log& log)
             got[size_t(s)][n] = t;
         }
     }
-    std::vector<uint32_t> cpuNumbers;
-    for (uint32_t n = 0; n < log.items.size(); ++n) {
-        if (log.items[n].source == kCpuSource)
-            cpuNumbers.push_back(n);
-    }
     const std::vector<uint64_t> cpuTimes =
         c.cpu.sources.empty() ? std::vector<uint64_t>() : c.cpu.sources.front()->timestamps;
 
-    // The first good entry sets where the log's time begins.
+    // The first good message entry taken sets where the log's time begins (or, without one, the first good CPU
+    // timestamp).
     uint64_t firstTrue = 0;
     uint64_t firstGot = 0;
     bool haveFirst = false;
+    for (uint32_t n = 0; n < log.items.size() && !haveFirst; ++n) {
+        const Item& item = log.items[n];
+        if (item.source == kCpuSource || item.damaged)
+            continue;
+        const auto it = got[item.source].find(n);
+        if (it != got[item.source].end()) {
+            haveFirst = true;
+            firstTrue = item.time;
+            firstGot = it->second;
+        }
+    }
+    for (uint32_t n = 0; n < log.items.size() && !haveFirst && !cpuTimes.empty(); ++n) {
+        if (log.items[n].source == kCpuSource && !log.items[n].damaged) {
+            haveFirst = true;
+            firstTrue = log.items[n].time;
+            firstGot = cpuTimes.front();
+        }
+    }
     std::vector<uint64_t> leftOut(size_t(log.sources) + 1, 0);
     uint64_t keptLenient = 0;
-    size_t cpuIndex = 0;
     int wrong = 0;
+    const auto report = [&](uint32_t n, const Item& item, const char* what, uint64_t t) {
+        if (wrong++ < 5)
+            fail << (item.damaged ? "damaged" : "good") << " entry " << n << " (source " << int(item.source)
+                 << ", raw " << item.raw << ", true " << item.time << ") " << what << " " << t << "\n";
+    };
+    // The CPU stream holds the CPU timestamps kept, in order: each good one at its time, and as many damaged ones
+    // as nothing could tell from good ones at most.
+    std::multiset<uint64_t> cpuLeft(cpuTimes.begin(), cpuTimes.end());
+    uint64_t cpuLenient = 0;
+    uint64_t cpuItems = 0;
     for (uint32_t n = 0; n < log.items.size(); ++n) {
         const Item& item = log.items[n];
         out.damaged += item.damaged;
-        const size_t s = item.source == kCpuSource ? size_t(log.sources) : item.source;
-        bool present = false;
-        uint64_t t = 0;
         if (item.source == kCpuSource) {
-            // The CPU stream holds the kept CPU entries in order. A kept damaged one (only where nothing can tell
-            // it) stands where the next good one is not.
-            if (!item.damaged) {
-                present = cpuIndex < cpuTimes.size();
-            } else if (item.lenient && cpuIndex < cpuTimes.size()) {
-                present = true;
-                for (uint32_t m = n + 1; m < log.items.size(); ++m) {
-                    const Item& next = log.items[m];
-                    if (next.source == kCpuSource && !next.damaged) {
-                        present = !haveFirst || cpuTimes[cpuIndex] != next.time - firstTrue + firstGot;
-                        break;
-                    }
-                }
+            ++cpuItems;
+            if (item.damaged) {
+                cpuLenient += item.lenient;
+                continue;
             }
-            if (present)
-                t = cpuTimes[cpuIndex++];
-        } else {
-            const auto it = got[s].find(n);
-            present = it != got[s].end();
-            if (present)
-                t = it->second;
+            const auto it = cpuLeft.find(item.time - firstTrue + firstGot);
+            if (it != cpuLeft.end())
+                cpuLeft.erase(it);
+            else if (!item.mayLeave)
+                report(n, item, "was left out or moved, the log's time at", item.time - firstTrue + firstGot);
+            continue;
         }
+        const size_t s = item.source;
+        const auto it = got[s].find(n);
+        const bool present = it != got[s].end();
+        const uint64_t t = present ? it->second : 0;
         if (item.damaged) {
             if (present)
                 keptLenient += 1;
             else
                 ++leftOut[s];
-            if (present && !item.lenient && wrong++ < 5)
-                fail << "damaged entry " << n << " (source " << int(item.source) << ", raw " << item.raw
-                     << ") was kept at " << t << "\n";
+            if (present && !item.lenient)
+                report(n, item, "was kept at", t);
             continue;
         }
         if (!present) {
             ++leftOut[s];
-            if (!item.mayLeave && wrong++ < 5)
-                fail << "good entry " << n << " (source " << int(item.source) << ", true " << item.time
-                     << ") was left out\n";
+            if (!item.mayLeave)
+                report(n, item, "was left out, the log's time at", item.time - firstTrue + firstGot);
             continue;
         }
-        if (!haveFirst) {
-            haveFirst = true;
-            firstTrue = item.time;
-            firstGot = t;
-        }
         const uint64_t expected = item.time - firstTrue + firstGot;
-        if (t != expected && wrong++ < 5)
-            fail << "good entry " << n << " (source " << int(item.source) << ") at " << t << " instead of "
-                 << expected << " (" << (int64_t(t - expected) / 1e6) << " s off)\n";
+        if (t != expected)
+            report(n, item, (std::string("moved by ") + std::to_string(int64_t(t - expected) / 1e6) + " s to").c_str(),
+                   t);
     }
-    if (cpuIndex != cpuTimes.size())
-        fail << "the CPU stream holds " << cpuTimes.size() << " timestamps, " << cpuIndex << " expected\n";
+    if (cpuLeft.size() > cpuLenient)
+        fail << "the CPU stream holds " << cpuLeft.size() << " timestamps of damaged entries, " << cpuLenient
+             << " could be told from none\n";
+    keptLenient += cpuLeft.size();
+    leftOut[size_t(log.sources)] = cpuItems - cpuTimes.size();
 
     // Counted as they were left out, said as the log's time moved.
     for (size_t s = 0; s <= size_t(log.sources); ++s) {

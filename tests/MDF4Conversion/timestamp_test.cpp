@@ -262,10 +262,15 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {30000000, 31000000, 11000000, 32000000, 33000000},
          {30000000, 31000000, 32000000, 33000000},
          {0, 1, 3, 4}},
-        // Within the log's first entries its clock does not step back: those before the step are the damaged ones.
+        // Within the log's first entries its clock does not step back after a few: those before the step are the
+        // damaged ones.
         {"a step back of 2.6 minutes after the log's first four entries",
          {200000000, 201000000, 202000000, 203000000, 45000000, 46000000, 47000000, 48000000, 49000000},
          {45000000, 46000000, 47000000, 48000000, 49000000},
+         {4, 5, 6, 7, 8}},
+        {"bit 30 set in the log's first four entries",
+         {1000 | (1u << 30), 2000 | (1u << 30), 3000 | (1u << 30), 4000 | (1u << 30), 5000, 6000, 7000, 8000, 9000},
+         {5000, 6000, 7000, 8000, 9000},
          {4, 5, 6, 7, 8}},
         {"bit 30 set in the first of nine entries",
          {1000 | (1u << 30), 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
