@@ -114,14 +114,6 @@ Shape withBurst(uint64_t period, int count, bool cpu, size_t n, size_t length, u
     return s;
 }
 
-// count entries from the n-th of the whole log on each get one of bits 28 to 31 flipped.
-void bitPerEntry(Shape& s, size_t n, size_t count, std::mt19937& rng)
-{
-    std::uniform_int_distribution<int> bits(28, 31);
-    for (size_t i = n; i < n + count; ++i)
-        damageAt(s, i, bit(bits(rng)));
-}
-
 // count entries from the n-th of the whole log on get a plausible line: offset µs from the first one's true time,
 // then small steps forward (up to maxStep µs each).
 void plausibleLine(Shape& s, size_t n, size_t count, int64_t offset, uint64_t maxStep, std::mt19937& rng)
@@ -151,6 +143,20 @@ Shape withRandomBurst(uint64_t period, int count, bool cpu, size_t n, size_t len
 uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
 {
     return uint32_t(restart - uint32_t(s.base + at));
+}
+
+// A and B every period for 30 s, then the clock restarts at `restart` and they go on for `after` periods, the second
+// and third entry after the restart with bit 30 flipped.
+Shape restartThenDamage(uint64_t period, int after, uint32_t restart)
+{
+    Shape s;
+    addRun(s, 0, period, int(30 * kSecond / period), false);
+    const size_t at = s.entries.size();
+    addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, restart), period, after, false);
+    damageAt(s, at + 1, bit(30));
+    damageAt(s, at + 2, bit(30));
+    s.jumps = 1;
+    return s;
 }
 
 // 30 s of A and B at 10 Hz, a silence of the whole log, 30 s more; the last entry before the silence (before) or
@@ -340,16 +346,7 @@ const ShapeCase kShapes[] = {
          return s;
      }},
     {"a restart of the clock at 30 s, its second and third entries damaged",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 300, false);
-         const size_t restart = s.entries.size();
-         addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, 0x100), 100000, 300, false);
-         damageAt(s, restart + 1, bit(30));
-         damageAt(s, restart + 2, bit(30));
-         s.jumps = 1;
-         return s;
-     }},
+     [] { return restartThenDamage(100000, 300, 0x100); }},
     // ---- shapes the log's time took right before
     {"bursts of 2 to 8 entries, of one bit and of random values",
      [] {
@@ -383,17 +380,8 @@ const ShapeCase kShapes[] = {
              damageAt(s, 100 + i, bit(bits[i / 10]));
          return s;
      }},
-    {"a restart of the clock at 30 s to 5000 us, its second and third entries with bit 30 flipped",
-     [] {
-         Shape s;
-         addRun(s, 0, kSecond, 30, false);
-         const size_t restart = s.entries.size();
-         addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, 5000), kSecond, 60, false);
-         damageAt(s, restart + 1, bit(30));
-         damageAt(s, restart + 2, bit(30));
-         s.jumps = 1;
-         return s;
-     }},
+    {"a restart of the clock at 30 s to 5000 us at 1 Hz, its second and third entries with bit 30 flipped",
+     [] { return restartThenDamage(kSecond, 60, 5000); }},
     {"three entries, the middle one with bit 31 flipped",
      [] {
          Shape s;
