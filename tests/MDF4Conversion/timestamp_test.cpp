@@ -328,6 +328,31 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
     }
 }
 
+// A log of one entry every 20 s steps beyond the jitter at every entry, along its own line: once its start is read,
+// each entry reaches its group as it comes (none waits for the entries after it).
+TEST(LogTime, ASlowLogsEntriesReachTheirGroupAsTheyCome)
+{
+    Conversion c;
+    MDF4_ChannelGroupList list(&c.context);
+    auto group = std::make_unique<TestGroup>(&c.context, QStringLiteral("G"), 2);
+    group->addChannel(QStringLiteral("n"), 2, 1);
+    MDF4_ChannelGroup* g = group.get();
+    std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
+    groups.push_back(std::move(group));
+    list.addGroups(std::move(groups));
+    constexpr uint32_t kEntries = 2000;
+    int late = 0;
+    for (uint32_t n = 0; n < kEntries; ++n) {
+        list.dispatchLogEntry(entryOf(timedEntry(2, 0, 1000 + n * 20000000u, QByteArray(1, char(n)))));
+        if (n >= kEntries / 2 && g->getSampleCount() != n + 1)
+            ++late;
+    }
+    EXPECT_EQ(late, 0) << "entries waiting for later ones";
+    list.finishLog();
+    EXPECT_EQ(g->getSampleCount(), kEntries);
+    EXPECT_TRUE(c.messages.warnings.empty());
+}
+
 // A damaged cyclic CPU timestamp is left out like any other entry; the sync streams keep their times.
 TEST(LogTime, DamagedCyclicTimestampIsLeftOut)
 {
