@@ -14,14 +14,15 @@ QByteArray readLogConfigHeader(const QString& path)
 
 namespace {
 
-std::unique_ptr<TerminalStruct> configurationFromBlock(const QByteArray& block)
+std::unique_ptr<TerminalStruct> configurationFromBlock(const QByteArray& block,
+                                                       TerminalStruct::HeadDamage* damage = nullptr)
 {
     if (block.isEmpty())
         return nullptr;
     auto cfg = std::make_unique<TerminalStruct>(QStringLiteral("Extracted From File"));
     // A block whose byte array is cut short or empty holds no configuration; reading it would only give a
     // configuration of defaults that converts nothing.
-    if (!TerminalStruct::read_from_raw_log_block(block, *cfg))
+    if (!TerminalStruct::read_from_raw_log_block(block, *cfg, damage))
         return nullptr;
     return cfg;
 }
@@ -77,7 +78,7 @@ LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_
 {
     // The head is read once; its length places the first entry.
     const QByteArray block = readLogConfigHeader(path);
-    m_configuration = configurationFromBlock(block);
+    m_configuration = configurationFromBlock(block, &m_headDamage);
     m_dataOffset = static_cast<uint32_t>(block.size()) + 4;
     if (!m_configuration || m_dataOffset <= 4)
         return;

@@ -17,6 +17,7 @@
 // claims more bytes than its configuration and checksum hold is read up to where they end, when they show it
 // (headExtraBytes(), headExtraIsLog()).
 #include "stdlogentry.h"
+#include "terminalstruct.h"
 
 #include <QFile>
 #include <QString>
@@ -24,8 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class TerminalStruct;
 
 // The configuration block of a raw log's head: empty when the file is missing, shorter than 4 bytes, or its L
 // does not fit in it (L = 0 gives an empty block too).
@@ -79,6 +78,9 @@ public:
     // over.
     uint64_t headExtraBytes() const { return m_headExtraBytes; }
     bool headExtraIsLog() const { return m_headExtraIsLog; }
+    // The head's configuration is read record by record: records whose damaged length was mended, and records
+    // that could not be read whole.
+    const TerminalStruct::HeadDamage& headDamage() const { return m_headDamage; }
 
     // Bytes skipped during the last readNextLogEntry call, and the file offset of the first of them.
     uint64_t skippedBytes() const { return m_skippedBytes; }
@@ -129,6 +131,7 @@ private:
     bool m_headChecksumMismatch = false;
     uint64_t m_headExtraBytes = 0;
     bool m_headExtraIsLog = false;
+    TerminalStruct::HeadDamage m_headDamage;
     double m_progressFactor = 0.0;
     QString m_readError;
 };

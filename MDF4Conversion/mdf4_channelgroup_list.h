@@ -62,6 +62,12 @@ public:
     void setCompressionThreads(int n) { m_compressionThreads = n; }
 
     const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups() const { return m_groups; }
+    // Whether a group of the list is routed the entry (by its type, interface and identifier).
+    bool routes(const StdLogEntry& entry) const
+    {
+        const GroupRange range = groupsFor(entry);
+        return range.begin != range.end;
+    }
     Interface_MetaDataAndDebugInfos& metadata() { return *m_metadata; }
 
 private:

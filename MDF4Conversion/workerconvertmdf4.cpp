@@ -132,12 +132,67 @@ bool WorkerConvertMDF4::writeMDF4File(MDF4_Conversion_Context* context, const QS
     return true;
 }
 
+namespace {
+
+// Whether an entry is of the channel (or port, or master) the record configures.
+bool entryOf(const TerminalStruct::RecordId& id, const StdLogEntry& entry)
+{
+    using Id = TerminalStruct::RecordId;
+    switch (id.kind) {
+    case Id::Can:
+        return entry.type == StdLogEntry::kTypeCan && entry.interfaceIndex == id.index;
+    case Id::Agm:
+        return entry.type == StdLogEntry::kTypeAgm;
+    case Id::Gps:
+        return entry.type == 9;
+    case Id::Rs485:
+        return (entry.type == 5 || entry.type == 251) && entry.interfaceIndex == id.index;
+    case Id::EtherCat:
+        return entry.type == 10 && entry.interfaceIndex == id.index;
+    case Id::Ethernet:
+        return entry.type == 12;
+    default:
+        return false; // the records that configure no entries of their own
+    }
+}
+
+} // namespace
+
+void WorkerConvertMDF4::countDamaged(std::vector<HeadDamageCount>& damaged, const StdLogEntry& entry, bool routed)
+{
+    for (HeadDamageCount& d : damaged) {
+        if (entryOf(d.id, entry)) {
+            ++(routed ? d.taken : d.passed);
+            return;
+        }
+    }
+}
+
+void WorkerConvertMDF4::reportHeadDamage(const std::vector<HeadDamageCount>& damaged)
+{
+    for (const HeadDamageCount& d : damaged) {
+        const QString name = d.id.name();
+        QString line = QStringLiteral("The configuration of %1 at the head of the log is damaged").arg(name);
+        if (d.passed > 0 && d.taken == 0)
+            line += QStringLiteral(": %1 could not be converted, %2 entries of the log were passed over.")
+                        .arg(name)
+                        .arg(d.passed);
+        else if (d.passed > 0)
+            line += QStringLiteral(": %1 entries of %2 were passed over.").arg(d.passed).arg(name);
+        else
+            line += QLatin1Char('.');
+        reportWarning(toUtf8(line));
+    }
+}
+
 void WorkerConvertMDF4::updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
-                                         MDF4SignalList& list)
+                                         MDF4SignalList& list, bool onlyWritten)
 {
     list.clear();
     for (const auto& group : groups) {
         group->syncChannels();
+        if (onlyWritten && !MDF4_FileWriter::isWritten(*group))
+            continue;
         auto& channels = list[group->name];
         for (const auto& channel : group->dataChannels)
             channels.emplace(channel->name, QString::number(channel->sampleCount));
@@ -178,6 +233,11 @@ void WorkerConvertMDF4::process()
             }
             if (reader->headChecksumMismatch())
                 reportWarning("The configuration at the head of the log is damaged (checksum).");
+            for (const TerminalStruct::RecordId& id : reader->headDamage().repaired) {
+                reportWarning(toUtf8(QStringLiteral("The length of the %1 record at the head of the log is damaged: "
+                                                    "the record was read up to where the next one starts.")
+                                         .arg(id.name())));
+            }
             if (reader->headExtraBytes() > 0 && reader->headExtraIsLog()) {
                 reportWarning(toUtf8(QStringLiteral("The head of the log is %1 bytes longer than its configuration: "
                                                     "the entries are read from where the configuration ends.")
@@ -225,8 +285,14 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     reportStatus("grouping signal-channels...");
     list.addChannelGroups(cfg);
     MDF4SignalList signalList;
-    updateSignalList(list.groups(), signalList);
+    updateSignalList(list.groups(), signalList, false);
     emit sig_updateSignals(signalList, false);
+
+    // The entries of the channels whose configuration the head could not give whole: how many no group took.
+    std::vector<HeadDamageCount> damaged;
+    for (const TerminalStruct::RecordId& id : reader.headDamage().damaged)
+        damaged.push_back({id});
+    uint64_t entriesRead = 0;
 
     reportStatus("parsing logfile data...");
     capRepeatedLines = true;
@@ -260,8 +326,12 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                 }
                 progressCheckAt = nextProgressCheck(lastProgress);
             }
-            if (entry.valid)
+            if (entry.valid) {
+                ++entriesRead;
+                if (!damaged.empty())
+                    countDamaged(damaged, entry, list.routes(entry));
                 list.dispatchLogEntry(entry);
+            }
         }
         if (*abortFlag) {
             reportError("cancel conversion requested by user");
@@ -279,6 +349,9 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
         return;
     }
     reportHeldBackLines();
+    reportHeadDamage(damaged);
+    if (entriesRead == 0)
+        reportWarning("The log holds no entries.");
     if (reader.hasReadError()) {
         // A log read only in part must not give a file that looks complete.
         *abortFlag = true;
@@ -324,7 +397,8 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     }
 
     reportStatus("updating signallist...");
-    updateSignalList(list.groups(), signalList);
+    // What the file will hold: a configured group that got no entry is left out of the file, and of the list.
+    updateSignalList(list.groups(), signalList, true);
     emit sig_updateSignals(signalList, true);
 
     reportStatus("creating/writing MDF4...");

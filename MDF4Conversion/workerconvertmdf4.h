@@ -8,6 +8,8 @@
 // widget may hold a share of, so a cancel that comes after the worker was released sets only the widget's share.
 #include "mdf4_conversion_context.h"
 #include "mdf4_repeated_lines.h"
+#include "stdlogentry.h"
+#include "terminalstruct.h"
 
 #include <QObject>
 #include <QString>
@@ -57,8 +59,9 @@ public:
     static QString a2lFileList(const TerminalStruct& configuration);
 
     // Group name -> channel name -> sample count of the groups; a second group of one name adds its channels,
-    // a second channel of one name keeps the first one's count.
-    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups, MDF4SignalList& list);
+    // a second channel of one name keeps the first one's count. `onlyWritten`: only the groups the file gets.
+    static void updateSignalList(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups, MDF4SignalList& list,
+                                 bool onlyWritten);
 
     // The highest configuration version this converter reads.
     static constexpr quint32 kMaxLogVersion = 6;
@@ -83,6 +86,14 @@ private:
 
     // Steps from the grouping to the written file; sets abortFlag when the conversion does not complete.
     void convertEntries(LogFileProcessing& reader, MDF4_Conversion_Context& context, const TerminalStruct& cfg);
+    // A record the head could not give whole, and what became of the entries of its channel.
+    struct HeadDamageCount {
+        TerminalStruct::RecordId id;
+        uint64_t passed = 0; // no group took them
+        uint64_t taken = 0;
+    };
+    static void countDamaged(std::vector<HeadDamageCount>& damaged, const StdLogEntry& entry, bool routed);
+    void reportHeadDamage(const std::vector<HeadDamageCount>& damaged);
 
 signals:
     void finished();

@@ -59,6 +59,18 @@ inline uint64_t signExtend(uint64_t v, int32_t width)
     return v;
 }
 
+// SIGN_EXTEND of an A2L measurement: the value v with the top bit of `sign` (the mask as the value was shifted)
+// copied into every bit above it, as a value of the data type's width (bits beyond a width of 1 to 63 cleared).
+// A mask without bits leaves v as it is.
+inline uint64_t signExtended(uint64_t v, uint64_t sign, int32_t width)
+{
+    if (sign != 0)
+        v = signExtend(v, 64 - __builtin_clzll(sign));
+    if (width >= 1 && width <= 63)
+        v &= (uint64_t(1) << width) - 1;
+    return v;
+}
+
 inline float bitsToFloat(uint64_t v)
 {
     const uint32_t low = uint32_t(v);
@@ -238,9 +250,12 @@ Extracted<uint64_t> extractMeasurementU64(const uint8_t* data, int32_t payloadLe
 
     uint64_t v = raw.value & format.bitMask;
     const uint32_t shift = uint32_t(format.shiftCount % 64);
+    // The mask's bits that the value can hold: their top one, moved as the value is, is the sign bit that
+    // SIGN_EXTEND (codes 1, 4 and 5) extends.
+    const uint64_t held = width >= 64 ? format.bitMask : format.bitMask & ((uint64_t(1) << width) - 1);
     switch (format.bitOperation) {
     case 1:
-        v = ~v;
+        v = signExtended(v, held, width);
         break;
     case 2:
         v <<= shift;
@@ -249,10 +264,10 @@ Extracted<uint64_t> extractMeasurementU64(const uint8_t* data, int32_t payloadLe
         v >>= shift;
         break;
     case 4:
-        v = ~(v << shift);
+        v = signExtended(v << shift, held << shift, width);
         break;
     case 5:
-        v = ~(v >> shift);
+        v = signExtended(v >> shift, held >> shift, width);
         break;
     default:
         break;

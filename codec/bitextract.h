@@ -44,7 +44,8 @@ struct A2lValueFormat {
     uint32_t dataType = 0; // 0 UBYTE .. 9 FLOAT64_IEEE
     int32_t byteOrder = 0; // key of a2lByteOrderToExtractMode
     uint64_t bitMask = ~uint64_t(0);
-    uint8_t bitOperation = 0; // 0 none, 1 invert, 2 shl, 3 shr, 4 shl + invert, 5 shr + invert
+    // 0 none, 1 sign extension (SIGN_EXTEND), 2 shl, 3 shr, 4 shl + sign extension, 5 shr + sign extension
+    uint8_t bitOperation = 0;
     uint64_t shiftCount = 0;  // taken modulo 64
 };
 
@@ -98,6 +99,8 @@ inline uint64_t readPlanned(const uint8_t* data, const RawFieldPlan& plan)
 }
 
 // A2L measurements: the data type's whole bytes from byteOffset, then the bit mask, then the bit operation.
+// A sign extension copies the sign bit, the top bit of the mask (within the data type) after the shift, into
+// every bit above it and gives the result in the data type's width, as the data type's bytes hold it.
 // An unknown data type reads no byte and starts from 0.
 Extracted<uint64_t> extractMeasurementU64(const uint8_t* data, int32_t payloadLength, uint8_t byteOffset,
                                           const A2lValueFormat& format);

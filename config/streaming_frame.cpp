@@ -11,6 +11,26 @@ void prepareStream(QDataStream& stream)
 }
 
 namespace {
+thread_local DamageScope* innermostScope = nullptr;
+} // namespace
+
+DamageScope::DamageScope() : outer(innermostScope)
+{
+    innermostScope = this;
+}
+
+DamageScope::~DamageScope()
+{
+    innermostScope = outer;
+}
+
+void noteDamage()
+{
+    for (DamageScope* scope = innermostScope; scope; scope = scope->outer)
+        ++scope->damaged;
+}
+
+namespace {
 
 // The bytes left in a stream's device when it can tell them; -1 when QDataStream is to read as it does.
 qint64 bytesLeft(const QDataStream& in)

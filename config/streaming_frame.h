@@ -96,6 +96,26 @@ public:
     }
 };
 
+// Counts, while it exists, the record blobs read on this thread that could not be read whole: a length that claims
+// more than the stream holds, or fields that run past the end of the body. Scopes nest; each counts what is read
+// during its own lifetime. The readers themselves go on as before: this only lets a caller learn what a damaged
+// input cost (the head of a raw log, record by record).
+class DamageScope {
+public:
+    DamageScope();
+    ~DamageScope();
+    DamageScope(const DamageScope&) = delete;
+    DamageScope& operator=(const DamageScope&) = delete;
+    int count() const { return damaged; }
+
+private:
+    friend void noteDamage();
+    DamageScope* outer;
+    int damaged = 0;
+};
+// A blob could not be read whole: every scope of this thread counts it.
+void noteDamage();
+
 // Reads one record blob and hands its body to readFields(Fields& body, qint32 version).
 // The whole blob is consumed, however much of it readFields uses. A missing or cut blob gives an
 // empty body (the outer stream turns ReadPastEnd), so the version reads as 0 and every field as 0,
@@ -105,6 +125,8 @@ QDataStream& readBlob(QDataStream& in, ReadFields&& readFields)
 {
     QByteArray body;
     readBytes(in, body);
+    if (in.status() != QDataStream::Ok)
+        noteDamage();
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     Fields inner(&buffer);
@@ -112,6 +134,8 @@ QDataStream& readBlob(QDataStream& in, ReadFields&& readFields)
     qint32 version = 0;
     inner >> version;
     std::forward<ReadFields>(readFields)(inner, version);
+    if (inner.status() != QDataStream::Ok && in.status() == QDataStream::Ok)
+        noteDamage();
     buffer.close();
     return in;
 }

@@ -152,16 +152,31 @@ bool StreamingClass_A2L_CFG::check_daq_limits(QString* errorText) const
     return ok;
 }
 
+bool StreamingClass_A2L_CFG::keeps_daq_numbers() const
+{
+    if (daq_mode & kDaqModeDynamic)
+        return false;
+    int previous = -1;
+    for (const StreamingClass_A2L_DAQ* daq : daqs) {
+        if (!daq || int(daq->daq_number) <= previous)
+            return false;
+        previous = daq->daq_number;
+    }
+    return true;
+}
+
 void StreamingClass_A2L_CFG::number_daqs_and_odts()
 {
     const bool absolute = (daq_mode & kDaqModeDynamic) && (daq_mode & kDaqModeXcp);
+    const bool ownNumbers = keeps_daq_numbers();
     const quint8 emptyListPid = (daq_flags & kDaqFlagExpandedPids) ? quint8(max_pid_expanded + 1) : quint8(127);
     quint8 runningPid = 0;
     for (int i = 0; i < daqs.size(); ++i) {
         StreamingClass_A2L_DAQ* daq = daqs[i];
         if (!daq)
             continue;
-        daq->daq_number = quint16(i);
+        if (!ownNumbers)
+            daq->daq_number = quint16(i);
         if (absolute)
             daq->first_pid = daq->odts.isEmpty() ? emptyListPid : runningPid;
         for (int j = 0; j < daq->odts.size(); ++j) {

@@ -85,8 +85,13 @@ public:
     int odt_limit() const;
     // Validates the DAQ lists against the logger's limits; errorText receives the last failed check.
     bool check_daq_limits(QString* errorText = nullptr) const;
-    // DAQ numbers, ODT numbers and PIDs, element numbers.
+    // DAQ numbers, ODT numbers and PIDs, element numbers. The lists of a static slave keep the numbers the
+    // slave knows them by (keeps_daq_numbers); the others are numbered by their place.
     void number_daqs_and_odts();
+    // Whether the DAQ lists carry their slave's own numbers, which the numbering keeps: a static slave's lists
+    // (not dynamic) whose numbers rise from list to list, as the import leaves the numbers a file gives, gaps
+    // and all. Lists that were never numbered (all 0) or are out of order are numbered by their place.
+    bool keeps_daq_numbers() const;
 
     // Everything except ip_address, port, protocol_version and transport.
     bool operator==(const StreamingClass_A2L_CFG& other) const;

@@ -80,9 +80,16 @@ bool convert_measurement_value(const quint8* raw, quint8 byteOffset, const Strea
     case A2L_CONV_LINEAR:
         *result = method->coeffs_linear[0] * x + method->coeffs_linear[1];
         return true;
-    case A2L_CONV_RAT_FUNC:
-        *result = rat_func_physical(method->coeffs, x, measurement->lower_limit, measurement->upper_limit);
+    case A2L_CONV_RAT_FUNC: {
+        const double p = rat_func_physical(method->coeffs, x, measurement->lower_limit, measurement->upper_limit);
+        // A raw value the function gives no physical value for (a pole, no real root) stays raw, said as raw.
+        if (!std::isfinite(p)) {
+            *result = x;
+            return false;
+        }
+        *result = p;
         return true;
+    }
     case A2L_CONV_TAB_VERB: {
         double v = x;
         if (v > measurement->upper_limit)

@@ -8,8 +8,9 @@ class StreamingClass_A2L_COMPU_METHOD;
 
 // Reads the measurement's raw value from raw[byteOffset...] and converts it with the method.
 // Returns true when *result is a physical value computed by a formula (LINEAR, RAT_FUNC); false when it
-// is the raw value (IDENTICAL, FORM, TAB_INTP, TAB_NOINTP; TAB_VERB limited to the measurement's limits)
-// or 0.0 after an error (missing argument, unknown conversion type, a value that cannot be read).
+// is the raw value (IDENTICAL, FORM, TAB_INTP, TAB_NOINTP; TAB_VERB limited to the measurement's limits; a
+// RAT_FUNC raw value that has no finite physical value, at a pole or without a real root) or 0.0 after an
+// error (missing argument, unknown conversion type, a value that cannot be read).
 // rawLength is the size of the byte area behind raw: reads never go past it. The live decoding passes a
 // measurement's helper_raw_bytes, which is what the default describes.
 bool convert_measurement_value(const quint8* raw, quint8 byteOffset, const StreamingClass_A2L_MEASUREMENT* measurement,

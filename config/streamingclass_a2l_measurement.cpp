@@ -3,6 +3,7 @@
 #include "streaming_frame.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <cstring>
 
@@ -61,4 +62,23 @@ bool operator==(const StreamingClass_A2L_MEASUREMENT& a, const StreamingClass_A2
 bool operator!=(const StreamingClass_A2L_MEASUREMENT& a, const StreamingClass_A2L_MEASUREMENT& b)
 {
     return !(a == b);
+}
+
+void keep_a2l_live_values(const QList<StreamingClass_A2L_MEASUREMENT*>& before,
+                          const QList<StreamingClass_A2L_MEASUREMENT*>& after)
+{
+    if (before.isEmpty() || after.isEmpty())
+        return;
+    QHash<QString, const StreamingClass_A2L_MEASUREMENT*> byName;
+    byName.reserve(before.size());
+    for (const StreamingClass_A2L_MEASUREMENT* m : before)
+        if (m)
+            byName.insert(m->name, m);
+    for (StreamingClass_A2L_MEASUREMENT* m : after) {
+        const StreamingClass_A2L_MEASUREMENT* old = m ? byName.value(m->name) : nullptr;
+        if (old && old->ecu_address == m->ecu_address && old->ecu_address_extension == m->ecu_address_extension) {
+            m->value = old->value;
+            m->value_is_raw = old->value_is_raw;
+        }
+    }
 }

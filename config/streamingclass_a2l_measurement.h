@@ -94,3 +94,8 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_MEASUREMENT*& m);
 // bit operation, shift, byte order, address and extension; selection flags and live state take no part.
 bool operator==(const StreamingClass_A2L_MEASUREMENT& a, const StreamingClass_A2L_MEASUREMENT& b);
 bool operator!=(const StreamingClass_A2L_MEASUREMENT& a, const StreamingClass_A2L_MEASUREMENT& b);
+
+// The measurements of `after` take the last value of the measurement of the same name, address and extension
+// in `before`, where there is one: a module that comes back for an edit keeps the readings on screen.
+void keep_a2l_live_values(const QList<StreamingClass_A2L_MEASUREMENT*>& before,
+                          const QList<StreamingClass_A2L_MEASUREMENT*>& after);

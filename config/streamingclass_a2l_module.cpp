@@ -404,6 +404,7 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_A2L_Module& m)
         recordframe::readPtrList(s, vtabList);
         recordframe::readBlob(s, [&](recordframe::Fields& c, qint32) { c >> m.enabled >> m.a2l_cfg.transport >> m.a2l_cfg; });
         m.a2l_file_name = fileName;
+        keep_a2l_live_values(m.measurements, measurementList);
         m.set_measurements(measurementList);
         m.set_compu_methods(methodList);
         m.set_compu_tabs(tabList);

@@ -164,7 +164,11 @@ QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_CAN& can)
         s >> can.clkdiv_fast >> can.tseg_1_fast >> can.tseg_2_fast >> can.sjw_fast;
         s >> can.std_remote_frames_reject >> can.ext_remote_frames_reject;
         recordframe::readList(s, can.filters);
+        QList<StreamingClass_DBC_Signal*> previous;
+        previous.swap(can.dbc_signals);
         recordframe::readPtrList(s, can.dbc_signals);
+        keep_dbc_live_values(previous, can.dbc_signals);
+        recordframe::deleteAll(previous);
 
         if (version >= 2)
             s >> can.a2l_module;

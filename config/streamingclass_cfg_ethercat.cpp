@@ -93,10 +93,40 @@ QDataStream& operator<<(QDataStream& out, const StreamingClass_Cfg_EtherCAT& eth
     });
 }
 
+namespace {
+
+// The signals of `after` at the place of a signal of `before` that reads the same bits of the same slave take its
+// last values: a record that comes back for an edit keeps the readings on screen.
+void keepLiveValues(const QList<StreamingClass_EtherCAT_Slave*>& before,
+                    const QList<StreamingClass_EtherCAT_Slave*>& after)
+{
+    for (int i = 0; i < before.size() && i < after.size(); ++i) {
+        const StreamingClass_EtherCAT_Slave* old = before[i];
+        StreamingClass_EtherCAT_Slave* now = after[i];
+        if (!old || !now || old->slave_nr != now->slave_nr)
+            continue;
+        for (int j = 0; j < old->signal_list.size() && j < now->signal_list.size(); ++j) {
+            const StreamingClass_EtherCAT_Signal* o = old->signal_list[j];
+            StreamingClass_EtherCAT_Signal* n = now->signal_list[j];
+            if (o && n && o->start_bit == n->start_bit && o->bit_length == n->bit_length &&
+                o->data_type == n->data_type) {
+                n->raw_value = o->raw_value;
+                n->calc_value = o->calc_value;
+            }
+        }
+    }
+}
+
+} // namespace
+
 QDataStream& operator>>(QDataStream& in, StreamingClass_Cfg_EtherCAT& ethercat)
 {
     return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32) {
         s >> ethercat.enabled >> ethercat.sample_rate;
+        QList<StreamingClass_EtherCAT_Slave*> previous;
+        previous.swap(ethercat.slave_list);
         recordframe::readPtrList(s, ethercat.slave_list);
+        keepLiveValues(previous, ethercat.slave_list);
+        recordframe::deleteAll(previous);
     });
 }

@@ -2,6 +2,8 @@
 
 #include "streaming_frame.h"
 
+#include <QMultiHash>
+
 bool StreamingClass_DBC_Signal::is_same_signal(const StreamingClass_DBC_Signal& other) const
 {
     return msgId == other.msgId && isExtended == other.isExtended && name == other.name;
@@ -105,5 +107,27 @@ void merge_dbc_signal_list(QList<StreamingClass_DBC_Signal*>& current, QList<Str
         auto* copy = new StreamingClass_DBC_Signal();
         recordframe::deepCopy(*a, *copy);
         current.append(copy);
+    }
+}
+
+void keep_dbc_live_values(const QList<StreamingClass_DBC_Signal*>& before,
+                          const QList<StreamingClass_DBC_Signal*>& after)
+{
+    if (before.isEmpty() || after.isEmpty())
+        return;
+    QMultiHash<QString, const StreamingClass_DBC_Signal*> byName;
+    byName.reserve(before.size());
+    for (const StreamingClass_DBC_Signal* s : before)
+        if (s)
+            byName.insert(s->name, s);
+    for (StreamingClass_DBC_Signal* s : after) {
+        if (!s)
+            continue;
+        for (auto it = byName.constFind(s->name); it != byName.cend() && it.key() == s->name; ++it) {
+            if ((*it)->is_same_signal(*s)) {
+                s->value = (*it)->value;
+                break;
+            }
+        }
     }
 }

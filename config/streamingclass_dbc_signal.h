@@ -68,3 +68,7 @@ void remove_dbc_signal_at(int index, QList<StreamingClass_DBC_Signal*>& list);
 // copy of its own; a signal of `current` with the same identity gives its flags to the added signal (and
 // its copy) and is removed and deleted. `added` stays with its owner, with those flags taken over.
 void merge_dbc_signal_list(QList<StreamingClass_DBC_Signal*>& current, QList<StreamingClass_DBC_Signal*>& added);
+// The signals of `after` take the last value of the signal of the same identity in `before`, where there is
+// one: a record that comes back for an edit keeps the readings on screen.
+void keep_dbc_live_values(const QList<StreamingClass_DBC_Signal*>& before,
+                          const QList<StreamingClass_DBC_Signal*>& after);

@@ -1,6 +1,7 @@
 #include "terminalstruct.h"
 
 #include "streaming_frame.h"
+#include "terminalstruct_records.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -9,35 +10,6 @@
 #include <QtEndian>
 
 namespace {
-
-// Members that a root blob of the given version does not carry go back to the values of a new
-// configuration. The log trigger keeps its two signals.
-void resetMembersMissingFrom(quint32 version, TerminalStruct& cfg)
-{
-    if (version < 2)
-        cfg.cfg_log_trigger.reset_settings();
-    if (version < 3) {
-        cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("");
-        cfg.cfg_event_measurement.aux_supply_control = 0;
-    }
-    if (version < 4) {
-        for (StreamingClass_Cfg_RS485& port : cfg.cfg_rs485) {
-            port.n5tap_cfg = StreamingClass_Cfg_N5TAP();
-            port.clear_ted_infos();
-            port.supply_out_enabled = 0;
-            port.voltage_lvl = 5500;
-        }
-    }
-    if (version < 5) {
-        for (StreamingClass_Cfg_EtherCAT& master : cfg.cfg_ethercat) {
-            master.enabled = 0;
-            master.sample_rate = 100;
-            master.clear_slaves();
-        }
-    }
-    if (version < 6)
-        cfg.cfg_ethernet.reset();
-}
 
 QByteArray rootBlob(const TerminalStruct& cfg)
 {
@@ -170,7 +142,7 @@ QByteArray TerminalStruct::read_raw_log_block(const QString& fileName)
     return block;
 }
 
-bool TerminalStruct::read_from_raw_log_block(const QByteArray& block, TerminalStruct& cfg)
+bool TerminalStruct::read_from_raw_log_block(const QByteArray& block, TerminalStruct& cfg, HeadDamage* damage)
 {
     QByteArray bytes = block;
     QBuffer buffer(&bytes);
@@ -182,9 +154,97 @@ bool TerminalStruct::read_from_raw_log_block(const QByteArray& block, TerminalSt
     buffer.close();
     if (!holdsConfiguration(blob))
         return false;
-    readRoot(blob, cfg);
+    // A newer configuration holds records this program does not know: it is refused later, and is read as a whole.
+    const quint32 version = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(blob.constData()) + 4);
+    if (damage && version <= kFormatVersion)
+        terminalrecords::readRootRecordByRecord(blob, cfg, *damage);
+    else
+        readRoot(blob, cfg);
     return true;
 }
+
+QString TerminalStruct::RecordId::name() const
+{
+    switch (kind) {
+    case Can:
+        return QStringLiteral("CAN %1").arg(index);
+    case Agm:
+        return QStringLiteral("AGM");
+    case Gps:
+        return QStringLiteral("GPS");
+    case BytePair:
+        return QStringLiteral("the byte pair");
+    case LogTrigger:
+        return QStringLiteral("the log trigger");
+    case EventMeasurement:
+        return QStringLiteral("the event name");
+    case Rs485:
+        return QStringLiteral("RS485 %1").arg(index);
+    case EtherCat:
+        return QStringLiteral("EtherCAT %1").arg(index);
+    case Ethernet:
+        return QStringLiteral("Ethernet");
+    }
+    return QString();
+}
+
+namespace terminalrecords {
+
+// The log trigger keeps its two signals.
+void resetMembersMissingFrom(quint32 version, TerminalStruct& cfg)
+{
+    if (version < 2)
+        cfg.cfg_log_trigger.reset_settings();
+    if (version < 3) {
+        cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("");
+        cfg.cfg_event_measurement.aux_supply_control = 0;
+    }
+    if (version < 4) {
+        for (StreamingClass_Cfg_RS485& port : cfg.cfg_rs485) {
+            port.n5tap_cfg = StreamingClass_Cfg_N5TAP();
+            port.clear_ted_infos();
+            port.supply_out_enabled = 0;
+            port.voltage_lvl = 5500;
+        }
+    }
+    if (version < 5) {
+        for (StreamingClass_Cfg_EtherCAT& master : cfg.cfg_ethercat) {
+            master.enabled = 0;
+            master.sample_rate = 100;
+            master.clear_slaves();
+        }
+    }
+    if (version < 6)
+        cfg.cfg_ethernet.reset();
+}
+
+std::vector<Member> membersOf(TerminalStruct& cfg, quint32 version)
+{
+    using Id = TerminalStruct::RecordId;
+    std::vector<Member> members;
+    for (int i = 0; i < int(cfg.cfg_can.size()); ++i)
+        members.push_back({{Id::Can, i}, [&cfg, i](QDataStream& s) { s >> cfg.cfg_can[size_t(i)]; }});
+    members.push_back({{Id::Agm, 0}, [&cfg](QDataStream& s) { s >> cfg.cfg_agm; }});
+    members.push_back({{Id::Gps, 0}, [&cfg](QDataStream& s) { s >> cfg.cfg_gps; }});
+    members.push_back({{Id::BytePair, 0}, [&cfg](QDataStream& s) { s >> cfg.cfg_byte_pair; }});
+    if (version >= 2)
+        members.push_back({{Id::LogTrigger, 0}, [&cfg](QDataStream& s) { s >> cfg.cfg_log_trigger; }});
+    if (version >= 3)
+        members.push_back({{Id::EventMeasurement, 0}, [&cfg](QDataStream& s) { s >> cfg.cfg_event_measurement; }});
+    if (version >= 4) {
+        for (int i = 0; i < int(cfg.cfg_rs485.size()); ++i)
+            members.push_back({{Id::Rs485, i}, [&cfg, i](QDataStream& s) { s >> cfg.cfg_rs485[size_t(i)]; }});
+    }
+    if (version >= 5) {
+        for (int i = 0; i < int(cfg.cfg_ethercat.size()); ++i)
+            members.push_back({{Id::EtherCat, i}, [&cfg, i](QDataStream& s) { s >> cfg.cfg_ethercat[size_t(i)]; }});
+    }
+    if (version >= 6)
+        members.push_back({{Id::Ethernet, 0}, [&cfg](QDataStream& s) { s >> cfg.cfg_ethernet; }});
+    return members;
+}
+
+} // namespace terminalrecords
 
 QDataStream& operator<<(QDataStream& out, const TerminalStruct& cfg)
 {
@@ -204,24 +264,9 @@ QDataStream& operator>>(QDataStream& in, TerminalStruct& cfg)
 {
     return recordframe::readBlob(in, [&](recordframe::Fields& s, qint32 readVersion) {
         const quint32 version = quint32(readVersion);
-        for (StreamingClass_Cfg_CAN& channel : cfg.cfg_can)
-            s >> channel;
-        s >> cfg.cfg_agm >> cfg.cfg_gps >> cfg.cfg_byte_pair;
+        for (const terminalrecords::Member& member : terminalrecords::membersOf(cfg, version))
+            member.read(s);
         cfg.version = version;
-        if (version >= 2)
-            s >> cfg.cfg_log_trigger;
-        if (version >= 3)
-            s >> cfg.cfg_event_measurement;
-        if (version >= 4) {
-            for (StreamingClass_Cfg_RS485& port : cfg.cfg_rs485)
-                s >> port;
-        }
-        if (version >= 5) {
-            for (StreamingClass_Cfg_EtherCAT& master : cfg.cfg_ethercat)
-                s >> master;
-        }
-        if (version >= 6)
-            s >> cfg.cfg_ethernet;
-        resetMembersMissingFrom(version, cfg);
+        terminalrecords::resetMembersMissingFrom(version, cfg);
     });
 }

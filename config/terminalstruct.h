@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -49,9 +50,29 @@ public:
     // The H bytes of a raw log's head; empty when the file does not open, is shorter than 4 bytes, or
     // 4 + H does not fit in it.
     static QByteArray read_raw_log_block(const QString& fileName);
+    // A record of the configuration, to say what a damaged head cost.
+    struct RecordId {
+        enum Kind : quint8 { Can, Agm, Gps, BytePair, LogTrigger, EventMeasurement, Rs485, EtherCat, Ethernet };
+        Kind kind;
+        int index; // channel, port or master; 0 where the configuration has one record of the kind
+        // "CAN 0", "AGM", "GPS", "the byte pair", "the log trigger", "the event name", "RS485 2", "EtherCAT 0",
+        // "Ethernet".
+        QString name() const;
+        bool operator==(const RecordId& o) const { return kind == o.kind && index == o.index; }
+    };
+    // What reading a raw log's head record by record found: records whose length was damaged and that were read
+    // whole up to where the records after them, read from their own lengths, show that they end (repaired), and
+    // records read in part or not at all (damaged; what was not read keeps a new configuration's values).
+    struct HeadDamage {
+        QList<RecordId> repaired;
+        QList<RecordId> damaged;
+    };
+
     // Reads the configuration from such a block (anything after its leading byte array, a checksum for
-    // instance, is ignored). False, with cfg unchanged, when the block holds no configuration.
-    static bool read_from_raw_log_block(const QByteArray& block, TerminalStruct& cfg);
+    // instance, is ignored). False, with cfg unchanged, when the block holds no configuration. With `damage`,
+    // the records are read one by one, so that a damaged one costs no more than itself, and what the head
+    // cost is said there (a configuration newer than this program reads is read as a whole).
+    static bool read_from_raw_log_block(const QByteArray& block, TerminalStruct& cfg, HeadDamage* damage = nullptr);
 
     // The format version of the configuration last read into this object (6 after construction); kept
     // as read, also above 6, so that a raw-log conversion can refuse a newer configuration.

@@ -452,6 +452,7 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
     m_signalLines.clear();
     m_muxValues.clear();
     m_passedOver.clear();
+    m_leftOutSwitches.clear();
     if (last_error.isEmpty()) {
         // Each pass warns in line order; together they are put in order once.
         std::stable_sort(m_warnings.begin(), m_warnings.end(),
@@ -477,6 +478,22 @@ void DBC_File_Parser::warn(const char* what, int lineNumber, QStringView line)
 void DBC_File_Parser::warn(const QString& what, int lineNumber, QStringView line)
 {
     m_warnings.emplace_back(lineNumber, lineError(what, lineNumber, line));
+}
+
+void DBC_File_Parser::name_in_warning(const LeftOutSwitch& multiplexor, const QStringList& multiplexed)
+{
+    constexpr int kShown = 10;
+    QStringList shown;
+    for (int i = 0; i < multiplexed.size() && i < kShown; ++i)
+        shown.append(quotedText(multiplexed[i]));
+    QString names = shown.join(QLatin1String(", "));
+    if (multiplexed.size() > kShown)
+        names += QStringLiteral(" and %1 more").arg(multiplexed.size() - kShown);
+    const QString what = QStringLiteral("%1, and with it the %2 signal%3 it multiplexes: %4")
+                             .arg(multiplexor.refusal)
+                             .arg(multiplexed.size())
+                             .arg(QLatin1String(multiplexed.size() == 1 ? "" : "s"), names);
+    m_warnings[multiplexor.warning].second = lineError(what, multiplexor.lineNumber, multiplexor.line);
 }
 
 bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
@@ -525,6 +542,9 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
                 return false;
             }
             if (!r.refusal.isEmpty()) {
+                if (s->muxType == DBC_MUX_SWITCH)
+                    m_leftOutSwitches.push_back({dbctext::messageKey(message.id, message.extended != 0), s->name,
+                                                 lineNumber, line, r.refusal, m_warnings.size()});
                 warn(r.refusal, lineNumber, line);
                 continue;
             }

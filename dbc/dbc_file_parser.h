@@ -76,8 +76,22 @@ private:
     void warn(const char* what, int lineNumber, QStringView line);
     void warn(const QString& what, int lineNumber, QStringView line);
 
+    // A multiplexor left out, with its message and the warning that says so: the signals it multiplexes go
+    // with it, named in that warning.
+    struct LeftOutSwitch {
+        quint32 message; // dbctext::messageKey of its message
+        QString name;
+        int lineNumber;
+        QStringView line;
+        QString refusal;
+        size_t warning; // its place in m_warnings
+    };
+    // Adds the signals a left-out multiplexor took with it to its warning.
+    void name_in_warning(const LeftOutSwitch& multiplexor, const QStringList& multiplexed);
+
     std::vector<std::pair<int, QString>> m_warnings; // of the load in progress, with their line numbers
     std::vector<dbctext::SignalLine> m_signalLines;  // of the load in progress, one per record
     std::vector<dbctext::MuxValues> m_muxValues;     // of the load in progress
     std::vector<dbctext::PassedOver> m_passedOver;   // of the load in progress: texts over several lines
+    std::vector<LeftOutSwitch> m_leftOutSwitches;    // of the load in progress
 };

@@ -30,6 +30,13 @@ void DBC_File_Parser::resolve_multiplexing()
             statements.insert(id, &v);
     }
 
+    // The first multiplexor left out of each message, and the signals that go with it.
+    QHash<quint32, size_t> leftOutSwitchOf;
+    for (size_t k = 0; k < m_leftOutSwitches.size(); ++k)
+        if (!leftOutSwitchOf.contains(m_leftOutSwitches[k].message))
+            leftOutSwitchOf.insert(m_leftOutSwitches[k].message, k);
+    std::vector<QStringList> goneWith(m_leftOutSwitches.size());
+
     std::vector<bool> leftOut(size_t(dbc_signals.size()), false);
     for (auto message = messages.cbegin(); message != messages.cend(); ++message) {
         const StreamingClass_DBC_Signal* multiplexor = nullptr;
@@ -49,12 +56,21 @@ void DBC_File_Parser::resolve_multiplexing()
                      .arg(line.writtenId),
                  line.number, line.text);
         }
+        // A message whose multiplexor was left out, and that has no other: the signals it switches are never
+        // decoded, so they go with it.
+        const auto gone = multiplexor ? leftOutSwitchOf.cend() : leftOutSwitchOf.constFind(message.key());
         for (const int i : message.value()) {
             StreamingClass_DBC_Signal& s = *dbc_signals[i];
             if (s.muxType != DBC_MUX_MULTIPLEXED)
                 continue;
             const dbctext::SignalLine& line = m_signalLines[size_t(i)];
             const dbctext::MuxValues* values = statements.value(qMakePair(message.key(), s.name), nullptr);
+            if (gone != leftOutSwitchOf.cend()
+                && (!values || values->switchName == QStringView(m_leftOutSwitches[gone.value()].name))) {
+                leftOut[size_t(i)] = true;
+                goneWith[gone.value()].append(s.name);
+                continue;
+            }
             if (!values) {
                 if (switches > 1) {
                     leftOut[size_t(i)] = true;
@@ -93,6 +109,10 @@ void DBC_File_Parser::resolve_multiplexing()
             }
         }
     }
+
+    for (size_t k = 0; k < goneWith.size(); ++k)
+        if (!goneWith[k].isEmpty())
+            name_in_warning(m_leftOutSwitches[k], goneWith[k]);
 
     int kept = 0;
     for (int i = 0; i < dbc_signals.size(); ++i) {

@@ -127,7 +127,8 @@ QVariant Model_DBC_Signals::data(const QModelIndex& index, int role) const
         case FieldDescription:
             return s->description;
         case FieldValue:
-            return s->value;
+            // Only a Live signal has a reading: any other value would pass for one.
+            return (s->flags & StreamingClass_DBC_Signal::kFlagLive) ? QVariant(s->value) : QVariant();
         case FieldFactor:
             return s->factor;
         case FieldOffset:

@@ -351,7 +351,8 @@ QString TcpFileClient::notALoggerText() const
 
 QString TcpFileClient::transferFailureText(const QString& reason, bool closedByHost) const
 {
-    if (!answeredAsALogger())
+    // Only a host that is not known otherwise can show by its answer that it is no logger.
+    if (!hostKnownAsLogger && !answeredAsALogger())
         return notALoggerText();
     if (closedByHost && requested && bytesReceived == 0)
         return QStringLiteral("The logger at %1 closed the connection before the first byte of %2 (it may have been "

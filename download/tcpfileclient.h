@@ -49,6 +49,10 @@ public:
     QString get_localPath() const { return localPath; }
     qint64 get_bytesExpected() const { return bytesExpected; }
 
+    // Whether the host is known to be a VKD logger (its command link answered as one): then an answer that does
+    // not start a raw log is a failed transfer of that logger, not a sign of another kind of host.
+    void set_host_known_as_logger(bool known) { hostKnownAsLogger = known; }
+
     // Test seam: how long a transfer waits for its next byte; kInactivityMs in production.
     void set_inactivity_timeout_ms(int ms) { inactivityMs = ms; }
 
@@ -113,4 +117,5 @@ private:
     QHostAddress hostAddress;
     quint16 hostPort = 0;
     bool readQueued = false; // a ReadData is scheduled for the next event-loop turn
+    bool hostKnownAsLogger = false;
 };

@@ -4,6 +4,7 @@
 #include "connect_attempt.h"
 #include "link_timeouts.h"
 #include "link_wait.h"
+#include "reset_watch.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,7 +19,6 @@ CMD_Handler_Class::CMD_Handler_Class() : QThread(nullptr)
     // Argument types of the queued signals and of the slots invoked by name from the GUI thread.
     qRegisterMetaType<QHostAddress>("QHostAddress");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
-    clock.start();
 }
 
 CMD_Handler_Class::~CMD_Handler_Class()
@@ -40,6 +40,8 @@ void CMD_Handler_Class::run()
     // The socket and the timers belong to this thread; release them here rather than from the GUI thread.
     delete attempt;
     attempt = nullptr;
+    delete reset_watch;
+    reset_watch = nullptr;
     delete tcp_socket;
     tcp_socket = nullptr;
     delete cmd_response_timer;
@@ -61,6 +63,7 @@ void CMD_Handler_Class::init_socket_and_timers()
     cmd_seq.store(120);
     tcp_socket = new QTcpSocket(this);
     tcp_socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy, QString(), 0, QString(), QString()));
+    reset_watch = new ResetWatch(tcp_socket, this); // before the error handler, which asks it
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &CMD_Handler_Class::tcp_socket_error,
             Qt::DirectConnection);
     connect(tcp_socket, &QIODevice::readyRead, this, &CMD_Handler_Class::read_cmd, Qt::DirectConnection);
@@ -88,6 +91,7 @@ void CMD_Handler_Class::init_socket_and_timers()
     frame_timer->setSingleShot(true);
     connect(frame_timer, &QTimer::timeout, this, &CMD_Handler_Class::frame_timed_out);
     silence_timer = new QTimer(this);
+    silence_timer->setTimerType(Qt::PreciseTimer); // its checks count against the silence bound
     connect(silence_timer, &QTimer::timeout, this, &CMD_Handler_Class::check_silence);
 }
 
@@ -104,6 +108,7 @@ void CMD_Handler_Class::prepare_connect(const QHostAddress& address)
         peer_address = address;
     }
     tcp_socket->abort(); // the previous connection's last notice goes out now, under its own number
+    drop_queue();
     serial.fetch_add(1);
     connection_up = false;
     answered.store(false);
@@ -122,10 +127,6 @@ void CMD_Handler_Class::on_connected()
     slowest_reply_ms.store(attempt->connect_ms());
     keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
     last_heard_ms = now_ms();
-    {
-        std::lock_guard<std::mutex> lock(wait_mutex);
-        other_channel_bytes = other_channel_counter ? other_channel_counter() : 0;
-    }
     silence_timer->start(
         std::max(linktime::scaled(50), std::min(linktime::scaled(1000), linktime::scaled(keep_alive_ms.load()) / 4)));
 }
@@ -163,10 +164,10 @@ void CMD_Handler_Class::cancel_waits()
     finish_on_wire(STATUS_CANCELLED);
 }
 
-void CMD_Handler_Class::set_other_channel_counter(std::function<qint64()> counter)
+void CMD_Handler_Class::set_other_channel_heard(std::function<qint64()> last_heard)
 {
     std::lock_guard<std::mutex> lock(wait_mutex);
-    other_channel_counter = std::move(counter);
+    other_channel_heard = std::move(last_heard);
 }
 
 void CMD_Handler_Class::socket_disconnect()
@@ -223,16 +224,17 @@ void CMD_Handler_Class::socket_disconnected()
         cmd_response_timer->stop();
         finish(call, STATUS_DROPPED);
     }
+    drop_queue();
     emit signal_disconnected(serial.load());
 }
 
 void CMD_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
 {
-    const QString text = tcp_socket->errorString();
+    const QString text = lost_text(tcp_socket->errorString());
     qWarning("Warning TCP-Cmd-Socket-Error %s", qPrintable(text));
     const bool was_up = connection_up;
     connection_up = false;
-    emit signal_socket_error(text);
+    emit signal_socket_error(text, serial.load());
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
     if (was_up) // an error of a connect attempt is the attempt's result, not a lost connection
@@ -278,6 +280,7 @@ void CMD_Handler_Class::finish(const std::shared_ptr<Call>& call, int status)
     }
     wait_cond.notify_all();
     linkwait::wake();
+    schedule_pump();
     if (call->on_reply) {
         // On the GUI thread (where the context is looked at), and there after any wait for the logger, as
         // everything else the channel says.
@@ -335,18 +338,58 @@ int CMD_Handler_Class::effective_timeout(int timeout_ms) const
 
 void CMD_Handler_Class::start_send(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms)
 {
-    if (timeout_ms > 0)
-        frame_timeout_ms.store(timeout_ms);
     // One hop into the command thread for the steps, in the order a send needs them.
     QMetaObject::invokeMethod(
-        this,
-        [this, call, frame, timeout_ms] {
-            call->sent_ms = now_ms();
-            cmd_response_timer->start(timeout_ms);
-            keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
-            write_data(new QByteArray(frame));
-        },
-        Qt::BlockingQueuedConnection);
+        this, [this, call, frame, timeout_ms] { send_steps(call, frame, timeout_ms); }, Qt::BlockingQueuedConnection);
+}
+
+void CMD_Handler_Class::send_steps(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms)
+{
+    if (timeout_ms > 0)
+        frame_timeout_ms.store(timeout_ms);
+    call->sent_ms = now_ms();
+    cmd_response_timer->start(timeout_ms);
+    keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
+    write_data(new QByteArray(frame));
+}
+
+void CMD_Handler_Class::schedule_pump()
+{
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        if (queue.empty())
+            return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { pump_queue(); }, Qt::QueuedConnection);
+}
+
+void CMD_Handler_Class::pump_queue()
+{
+    Queued next;
+    QByteArray frame;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        if (queue.empty())
+            return;
+        frame = take_wire(queue.front().call, cmd_frame::TYPE_TEXT, queue.front().cmd);
+        if (frame.isEmpty())
+            return; // the wire is taken: the command that frees it pumps again
+        next = std::move(queue.front());
+        queue.pop_front();
+    }
+    send_steps(next.call, frame, effective_timeout(next.timeout_ms));
+}
+
+void CMD_Handler_Class::drop_queue()
+{
+    std::deque<Queued> dropped;
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        dropped.swap(queue);
+    }
+    for (Queued& q : dropped)
+        finish(q.call, STATUS_DROPPED);
 }
 
 std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, uint8_t type, const QByteArray& payload,
@@ -361,9 +404,9 @@ std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, u
     // One command on the wire at a time: a sender that came up while another waits goes out after it.
     const int generation = cancel_generation.load();
     const auto cancelled = [&] { return cancel_generation.load() != generation; };
-    wait_locked([&] { return !socket_connected.load() || !on_wire || cancelled(); }, what);
     QByteArray frame;
-    {
+    while (frame.isEmpty()) {
+        wait_locked([&] { return !socket_connected.load() || !on_wire || cancelled(); }, what);
         std::lock_guard<std::mutex> lock(wait_mutex);
         if (cancelled()) {
             call->status = STATUS_CANCELLED;
@@ -372,10 +415,11 @@ std::shared_ptr<CMD_Handler_Class::Call> CMD_Handler_Class::run_call(int kind, u
             return call;
         }
         frame = take_wire(call, type, payload);
-        if (frame.isEmpty()) {
+        if (frame.isEmpty() && !socket_connected.load()) {
             last_status.store(STATUS_NO_WIRE);
             return nullptr;
         }
+        // Otherwise a queued unattended command took the wire first: this one goes after it.
     }
     start_send(call, frame, effective_timeout(timeout_ms));
     wait_locked([&] { return call->status != 0; }, what);
@@ -398,14 +442,21 @@ QByteArray CMD_Handler_Class::take_wire(const std::shared_ptr<Call>& call, uint8
     return cmd_frame::build_frame(type, seq, payload);
 }
 
-bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context,
-                                            std::function<void(const QByteArray&)> on_reply)
+std::shared_ptr<CMD_Handler_Class::Call>
+CMD_Handler_Class::unattended_call(QObject* context, std::function<void(const QByteArray&)> on_reply)
 {
     auto call = std::make_shared<Call>();
     call->kind = PENDING_TEXT;
     call->attended = false;
     call->context = context;
     call->on_reply = std::move(on_reply);
+    return call;
+}
+
+bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context,
+                                            std::function<void(const QByteArray&)> on_reply)
+{
+    const std::shared_ptr<Call> call = unattended_call(context, std::move(on_reply));
     QByteArray frame;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
@@ -415,6 +466,20 @@ bool CMD_Handler_Class::send_cmd_unattended(const QByteArray& cmd, int timeout_m
         return false;
     // Only the hop that arms the timers and writes: nothing here waits for the logger.
     start_send(call, frame, effective_timeout(timeout_ms));
+    return true;
+}
+
+bool CMD_Handler_Class::queue_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context,
+                                             std::function<void(const QByteArray&)> on_reply)
+{
+    const std::shared_ptr<Call> call = unattended_call(context, std::move(on_reply));
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex);
+        if (!socket_connected.load())
+            return false;
+        queue.push_back({call, cmd, timeout_ms});
+    }
+    schedule_pump();
     return true;
 }
 
@@ -430,7 +495,7 @@ QByteArray CMD_Handler_Class::send_cmd(const QByteArray& cmd, int timeout_ms)
     return call->status == 1 ? call->reply : QByteArray();
 }
 
-bool CMD_Handler_Class::send_streaming_prot(int type, const QByteArray& payload, int timeout_ms)
+bool CMD_Handler_Class::send_streaming_prot(int type, const QByteArray& payload, int timeout_ms, bool tell_timeout)
 {
     cancelled_last.store(false);
     // A record for a connection that is gone fails at once; the lost connection says why.
@@ -441,7 +506,7 @@ bool CMD_Handler_Class::send_streaming_prot(int type, const QByteArray& payload,
         return false;
     if (call->status == 1)
         return true;
-    if (call->status == 2)
+    if (call->status == 2 && tell_timeout)
         emit signal_cmd_timeout_error(type); // a dropped connection has said why already
     return false;
 }
@@ -506,17 +571,16 @@ void CMD_Handler_Class::check_silence()
 {
     if (!connection_up)
         return;
-    qint64 other = 0;
     {
         std::lock_guard<std::mutex> lock(wait_mutex);
-        other = other_channel_counter ? other_channel_counter() : 0;
-    }
-    if (other != other_channel_bytes) {
-        other_channel_bytes = other;
-        last_heard_ms = now_ms();
+        if (other_channel_heard)
+            last_heard_ms = std::max(last_heard_ms, other_channel_heard());
     }
     const qint64 silent_ms = now_ms() - last_heard_ms;
-    if (silent_ms <= qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load()))
+    // Told at the check before the silence reaches its bound, not at the first one after: a silence of exactly
+    // the bound could otherwise end between two checks unnoticed (half a period more for a check that comes late).
+    const qint64 bound = qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load());
+    if (silent_ms + silence_timer->interval() * 3 / 2 < bound)
         return;
     const QString address = peer().toString();
     const QString seconds = QString::number(double(silent_ms) / 1000.0, 'f', 0);
@@ -552,11 +616,28 @@ void CMD_Handler_Class::drop_out_of_step(const QString& reason, bool as_is)
         std::lock_guard<std::mutex> lock(wait_mutex);
         dropped_because = text;
     }
-    emit signal_socket_error(text);
+    emit signal_socket_error(text, serial.load());
     // Closed before the waiting command returns, so that the next command finds no connection.
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
     finish_on_wire(STATUS_DROPPED);
+    drop_queue();
+}
+
+void CMD_Handler_Class::drop_connection(quint64 connection, const QString& reason)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection, reason] {
+            if (connection == serial.load() && connection_up)
+                drop_out_of_step(reason, true);
+        },
+        Qt::QueuedConnection);
+}
+
+QString CMD_Handler_Class::lost_text(const QString& socket_text) const
+{
+    return reset_watch && reset_watch->was_reset() ? QStringLiteral("The connection was reset") : socket_text;
 }
 
 void CMD_Handler_Class::connection_lost(const QString& reason)
@@ -570,6 +651,7 @@ void CMD_Handler_Class::connection_lost(const QString& reason)
             dropped_because = reason;
     }
     finish_on_wire(STATUS_DROPPED);
+    drop_queue();
 }
 
 QString CMD_Handler_Class::drop_reason() const

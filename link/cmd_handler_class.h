@@ -3,7 +3,6 @@
 #include "link_timeouts.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QString>
@@ -12,11 +11,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class ConnectAttempt;
+class ResetWatch;
 class QTcpSocket;
 class QTimer;
 
@@ -63,9 +64,17 @@ public:
     // progress: empty after the time-out or a lost connection. Whether it went out (no `on_reply` call if not).
     bool send_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context = nullptr,
                              std::function<void(const QByteArray& reply)> on_reply = {});
+    // As send_cmd_unattended, but a command that finds the wire taken waits in line instead of being left out:
+    // the commands queued here go out in the order they were queued, each once the wire is free, so one
+    // caller's commands reach the logger in its order. `on_reply` gets every one of them that was queued (empty
+    // after its time-out, or when the connection ended before it went out). False (and no `on_reply` call) when
+    // there is no connection.
+    bool queue_cmd_unattended(const QByteArray& cmd, int timeout_ms, QObject* context = nullptr,
+                              std::function<void(const QByteArray& reply)> on_reply = {});
     // Sends a typed record and waits for its acknowledge. False at once without a connection; false after
-    // the time-out, having emitted signal_cmd_timeout_error with the type.
-    bool send_streaming_prot(int type, const QByteArray& payload, int timeout_ms);
+    // the time-out, having emitted signal_cmd_timeout_error with the type unless `tell_timeout` is false (the
+    // caller says what it could not send, or tries again).
+    bool send_streaming_prot(int type, const QByteArray& payload, int timeout_ms, bool tell_timeout = true);
 
     // Connects to `address`:`port`, waiting as the send calls do (the GUI thread handles events meanwhile);
     // the outcome as socket_connect's.
@@ -79,6 +88,13 @@ public:
     // Not a slot: the same as socket_disconnect, for callers in the command thread.
     void disconnect_socket();
     int get_cmd_response_status() const { return last_status.load(); }
+    // Whether the latest command that was waited for ended because its reply did not come in time (rather than
+    // answered, cancelled or cut off by the end of the connection). Any thread.
+    bool last_command_timed_out() const { return last_status.load() == 2; }
+    // Any thread: ends the current connection for `reason`, as the channel ends it for its own reasons, when
+    // it is still the connection numbered `connection` (see connection_serial): the command waiting on it
+    // fails at once. For a loss the other channel noticed: the two channels stand or fall together.
+    void drop_connection(quint64 connection, const QString& reason);
     // The number of the latest connect attempt (0 before the first). signal_disconnected carries the number
     // of the connection that ended, so that a notice queued by an earlier connection is told apart from one
     // about the current connection. Any thread.
@@ -91,9 +107,9 @@ public:
     void set_connect_timeout(int ms) { connect_timeout_ms.store(ms); }
     void set_first_reply_timeout(int ms) { first_reply_ms.store(ms); }
     int connect_timeout() const { return connect_timeout_ms.load(); }
-    // How many bytes the logger sent on its other channel so far (the live data): while they grow, the logger
-    // is there even if no command is answered. Set once, before the first connect.
-    void set_other_channel_counter(std::function<qint64()> counter);
+    // When the logger last sent bytes on its other channel (the live data; linktime::now_ms, 0 for never):
+    // while they come, the logger is there even if no command is answered. Set once, before the first connect.
+    void set_other_channel_heard(std::function<qint64()> last_heard);
 
     // Why the current connection ended (the channel dropped it, or the socket reported it lost), as a
     // sentence the user can be shown; empty while it stands or after a disconnect that the program asked for.
@@ -116,7 +132,8 @@ public:
 signals:
     void signal_disconnected(quint64 serial);
     void signal_streaming_prot_received(int type, const QByteArray& payload);
-    void signal_socket_error(QString text);
+    // `serial`: the number of the connection the error ended (see connection_serial).
+    void signal_socket_error(QString text, quint64 serial);
     void signal_cmd_timeout_error(int type);
     void signal_keep_alive_needed();
 
@@ -162,6 +179,7 @@ private:
     };
 
     void init_socket_and_timers();
+    static std::shared_ptr<Call> unattended_call(QObject* context, std::function<void(const QByteArray&)> on_reply);
     // In the command thread: prepares a connect attempt (the previous connection ends first).
     void prepare_connect(const QHostAddress& address);
     void on_connected();
@@ -175,8 +193,18 @@ private:
     // Waits until `done` (called with wait_mutex held) holds: handling events on the GUI thread, blocked
     // elsewhere.
     void wait_locked(const std::function<bool()>& done, const QString& what);
-    // In the command thread: arm the timers and write the frame; the steps of one send.
+    // Arms the timers and writes the frame, in the command thread; the steps of one send. start_send runs them
+    // from another thread and returns when they are done.
     void start_send(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms);
+    void send_steps(const std::shared_ptr<Call>& call, const QByteArray& frame, int timeout_ms);
+    // In the command thread: puts the first queued unattended command on the wire if the wire is free.
+    void pump_queue();
+    // Any thread: has pump_queue run in the command thread.
+    void schedule_pump();
+    // Any thread: the queued unattended commands end unsent (the connection is gone).
+    void drop_queue();
+    // A reset (rather than a close) ended the connection: the socket's text, or that it was reset.
+    QString lost_text(const QString& socket_text) const;
     // Ends `call` with `status` (the first end counts) and frees the wire. Any thread.
     void finish(const std::shared_ptr<Call>& call, int status);
     void finish_on_wire(int status);
@@ -190,10 +218,11 @@ private:
     // `reason`, or for a host whose first bytes were no frame, that it did not answer as a logger, with what it
     // sent instead.
     QString as_seen_from_host(const QString& reason) const;
-    qint64 now_ms() const { return clock.elapsed(); }
+    qint64 now_ms() const { return linktime::now_ms(); }
 
     QTcpSocket* tcp_socket = nullptr;
     ConnectAttempt* attempt = nullptr;
+    ResetWatch* reset_watch = nullptr;
     cmd_frame::Receiver receiver;
     QString last_error;
     QTimer* cmd_response_timer = nullptr;
@@ -207,6 +236,13 @@ private:
     std::atomic<uint16_t> streaming_prot_seq{120};
     std::atomic<uint16_t> cmd_seq{120};
     std::shared_ptr<Call> on_wire; // guarded by wait_mutex: the command the logger is to answer now
+    // Unattended commands waiting for the wire, in order (guarded by wait_mutex).
+    struct Queued {
+        std::shared_ptr<Call> call;
+        QByteArray cmd;
+        int timeout_ms = 0;
+    };
+    std::deque<Queued> queue;
     std::atomic<int> frame_timeout_ms{DEFAULT_FRAME_TIMEOUT_MS};
     QString dropped_because;   // guarded by wait_mutex
     QHostAddress peer_address; // guarded by wait_mutex
@@ -221,8 +257,7 @@ private:
 
     // Silence of the logger, command thread.
     qint64 last_heard_ms = 0;
-    qint64 other_channel_bytes = 0;
-    std::function<qint64()> other_channel_counter; // guarded by wait_mutex
+    std::function<qint64()> other_channel_heard; // guarded by wait_mutex
 
     std::atomic<bool> socket_connected{false};
     bool connection_up = false; // command thread: the latest connect succeeded and the socket has not ended
@@ -233,7 +268,6 @@ private:
     std::atomic<int> keep_alive_ms{LinkTimeouts().keep_alive_ms};
     std::atomic<int> connect_timeout_ms{LinkTimeouts().connect_ms};
     std::atomic<int> first_reply_ms{0};
-    QElapsedTimer clock;
     mutable std::mutex wait_mutex;
     std::condition_variable wait_cond;
 };

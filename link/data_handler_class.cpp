@@ -3,6 +3,7 @@
 #include "connect_attempt.h"
 #include "link_timeouts.h"
 #include "link_wait.h"
+#include "reset_watch.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -25,8 +26,10 @@ void Data_Handler_Class::run()
 {
     tcp_socket = new QTcpSocket();
     tcp_socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy, QString(), 0, QString(), QString()));
-    connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::socket_disconnect);
+    reset_watch = new ResetWatch(tcp_socket, this); // before the error handlers, which ask it
+    // The error is said before the close it causes, so that whoever hears of the end hears why first.
     connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::tcp_socket_error);
+    connect(tcp_socket, &QAbstractSocket::errorOccurred, this, &Data_Handler_Class::socket_disconnect);
     // As the socket reports it, with the number of the connection that ended.
     connect(
         tcp_socket, &QAbstractSocket::disconnected, this, [this] { emit signal_disconnected(serial.load()); },
@@ -57,6 +60,8 @@ void Data_Handler_Class::run()
     // The socket belongs to this thread; it goes before the thread ends.
     delete attempt;
     attempt = nullptr;
+    delete reset_watch;
+    reset_watch = nullptr;
     delete tcp_socket;
     tcp_socket = nullptr;
     socketConnected.store(false);
@@ -134,9 +139,11 @@ void Data_Handler_Class::tcp_socket_error(QAbstractSocket::SocketError)
 {
     if (!tcp_socket)
         return;
-    const QString text = tcp_socket->errorString();
+    // The socket says "closed" for a reset too.
+    const QString text = reset_watch && reset_watch->was_reset() ? QStringLiteral("The connection was reset")
+                                                                 : tcp_socket->errorString();
     qWarning("Warning TCP-Data-Socket-Error %s", text.toLatin1().constData());
-    emit signal_socket_error(text);
+    emit signal_socket_error(text, serial.load());
     tcp_socket->disconnectFromHost();
     tcp_socket->abort();
 }
@@ -156,6 +163,7 @@ void Data_Handler_Class::read_socket_data()
         framesWaiting.store(frame_list.size());
         bytesSkipped.store(assembler.bytes_skipped());
         bytesRead.fetch_add(got);
+        lastReadMs.store(linktime::now_ms());
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class ConnectAttempt;
+class ResetWatch;
 class QTcpSocket;
 class QTimer;
 
@@ -68,6 +69,8 @@ public:
     // For tests and diagnostics, from any thread: bytes read from the socket since the thread started, and
     // complete frames collected and not yet handed over.
     qint64 bytes_read() const { return bytesRead.load(); }
+    // When bytes were last read from the socket (linktime::now_ms; 0 before any); any thread.
+    qint64 last_read_ms() const { return lastReadMs.load(); }
     int frames_waiting() const { return framesWaiting.load(); }
     // Bytes read since the thread started that belong to no frame (stray bytes, abandoned headers); any thread.
     qint64 bytes_skipped() const { return bytesSkipped.load(); }
@@ -75,7 +78,8 @@ public:
 signals:
     // `serial`: the number of the connection that ended (see connection_serial).
     void signal_disconnected(quint64 serial);
-    void signal_socket_error(QString text);
+    // `serial`: the number of the connection the error ended.
+    void signal_socket_error(QString text, quint64 serial);
     void signal_data_copy_ONLY_DIRECT_CONNECTION(QList<QByteArray*> frames);
 
 public slots:
@@ -107,6 +111,7 @@ private:
 
     QTcpSocket* tcp_socket = nullptr;
     ConnectAttempt* attempt = nullptr;
+    ResetWatch* reset_watch = nullptr;
     std::atomic<int> connect_error{QAbstractSocket::UnknownSocketError};
     QList<QByteArray*> frame_list;
     LiveFrameAssembler assembler;
@@ -119,5 +124,6 @@ private:
     std::atomic<int> skippedReportMs{SkippedReportIntervalMs};
     std::atomic<qint64> bytesSkipped{0};
     std::atomic<qint64> bytesRead{0};
+    std::atomic<qint64> lastReadMs{0};
     std::atomic<int> framesWaiting{0};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace linktime {
@@ -28,6 +29,12 @@ int scaled(int ms)
     if (s == 1.0)
         return ms;
     return std::max(1, int(std::lround(ms * s)));
+}
+
+qint64 now_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace linktime

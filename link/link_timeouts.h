@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 
 // Time-outs of the logger link. The defaults are the production values: the facade gives them to its channels
 // when it is built, so the program's link has them without anyone setting them. Tests may shorten them.
@@ -8,6 +9,9 @@ struct LinkTimeouts {
     int keep_alive_ms = 5000;  // idle time after the last send before a keep-alive is asked for
     int connect_ms = 10000;    // wait for a socket connection
     int first_reply_ms = 5000; // least wait for the first reply of a connection, before its round trip is known
+    // How long the steps of a connect (version, capabilities, readiness, configuration) may go on sending a
+    // command again whose reply did not come: a logger that answers again within it is connected.
+    int connect_steps_ms = 45000;
 };
 
 // The link's clock, a test seam: every wait of the link (command time-outs, keep-alive and silence periods,
@@ -19,4 +23,6 @@ void set_scale(double scale);
 double scale();
 // `ms` on the link's clock: at least 1 for a positive length, 0 and below as given.
 int scaled(int ms);
+// A monotonic time in ms that every thread of the link reads alike (when something was heard).
+qint64 now_ms();
 } // namespace linktime

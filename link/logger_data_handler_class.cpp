@@ -55,9 +55,16 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
             });
         },
         Qt::QueuedConnection);
+    // An error of an earlier connection can arrive after the next connect (a reconnect right after a drop):
+    // it is about a connection that is gone and must not end the new one.
     connect(
         cmd_handler, &CMD_Handler_Class::signal_socket_error, this,
-        [this](const QString& text) { when_idle([this, text] { check_emit_tcp_error_signal(text); }); },
+        [this](const QString& text, quint64 serial) {
+            when_idle([this, text, serial] {
+                if (cmd_handler && serial == cmd_handler->connection_serial())
+                    check_emit_tcp_error_signal(text);
+            });
+        },
         Qt::QueuedConnection);
     connect(
         cmd_handler, &CMD_Handler_Class::signal_cmd_timeout_error, this,
@@ -66,11 +73,17 @@ Logger_Data_Handler_Class::Logger_Data_Handler_Class(QObject* parent, AppControl
         cmd_handler, &CMD_Handler_Class::signal_keep_alive_needed, this,
         [this] { when_idle([this] { req_keep_alive(); }); }, Qt::QueuedConnection);
     // The live data counts as a sign of life of the logger as much as a reply does.
-    cmd_handler->set_other_channel_counter([live = data_handler] { return live ? live->bytes_read() : 0; });
+    cmd_handler->set_other_channel_heard([live = data_handler] { return live ? live->last_read_ms() : 0; });
 }
 
 Logger_Data_Handler_Class::~Logger_Data_Handler_Class()
 {
+    {
+        // The live-data thread runs on a little longer than the command channel: it tells it nothing more.
+        std::lock_guard<std::mutex> lock(pair_mutex);
+        paired_cmd_serial = 0;
+        paired_live_serial = 0;
+    }
     release_n5tap();
     release_configuration();
     delete cmd_handler; // ends its event loop and waits for the thread
@@ -95,6 +108,11 @@ void Logger_Data_Handler_Class::set_timeouts(const LinkTimeouts& t)
 
 bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
 {
+    {
+        std::lock_guard<std::mutex> lock(pair_mutex);
+        paired_cmd_serial = 0;
+        paired_live_serial = 0;
+    }
     logger_connected = 0;
     logger_address = address;
     bool ok = cmd_handler->connect_and_wait(address, CMD_PORT);
@@ -111,6 +129,9 @@ bool Logger_Data_Handler_Class::connectLogger(const QHostAddress& address)
         return false;
     }
     logger_connected = 1;
+    std::lock_guard<std::mutex> lock(pair_mutex);
+    paired_cmd_serial = cmd_handler->connection_serial();
+    paired_live_serial = data_handler ? data_handler->connection_serial() : 0;
     return true;
 }
 
@@ -155,6 +176,12 @@ void Logger_Data_Handler_Class::disconnectLogger()
     if (!why.isEmpty() && logger_connected)
         tell_connection_end(why);
     said_serial = cmd_handler->connection_serial();
+    {
+        // What the channels notice from now on is the end the program asked for.
+        std::lock_guard<std::mutex> lock(pair_mutex);
+        paired_cmd_serial = 0;
+        paired_live_serial = 0;
+    }
     QMetaObject::invokeMethod(cmd_handler, "socket_disconnect", Qt::BlockingQueuedConnection);
     if (QObject* live = live_channel())
         QMetaObject::invokeMethod(live, "socket_disconnect", Qt::BlockingQueuedConnection);
@@ -184,7 +211,10 @@ QString Logger_Data_Handler_Class::lost_connection_reason() const
 bool Logger_Data_Handler_Class::failure_already_said() const
 {
     // Once the end of the connection has been handled, a command finds no logger, and that is its own news.
-    return cmd_handler->last_command_cancelled() || (logger_connected && !lost_connection_reason().isEmpty());
+    // During the connect's steps a page's command whose reply did not come (a refresh on the way) is no news
+    // either: the connect goes on or ends with a message of its own, and the page shows what it could not read.
+    return cmd_handler->last_command_cancelled() || (logger_connected && !lost_connection_reason().isEmpty())
+           || (connect_steps && cmd_handler->last_command_timed_out());
 }
 
 bool Logger_Data_Handler_Class::command_link_lost()
@@ -266,9 +296,42 @@ void Logger_Data_Handler_Class::req_keep_alive()
     cmd_handler->send_cmd_unattended(QByteArrayLiteral("sys_get_software_version()\r\n"), timeouts.text_cmd_ms);
 }
 
+void Logger_Data_Handler_Class::begin_connect_steps()
+{
+    connect_steps = true;
+    connect_steps_clock.start();
+}
+
+void Logger_Data_Handler_Class::end_connect_steps()
+{
+    connect_steps = false;
+}
+
+bool Logger_Data_Handler_Class::may_send_again() const
+{
+    return connect_steps && cmd_handler->is_socket_connected() && lost_connection_reason().isEmpty()
+           && connect_steps_clock.elapsed() < linktime::scaled(timeouts.connect_steps_ms);
+}
+
 bool Logger_Data_Handler_Class::cmd_request_cfg()
 {
+    unanswered = false;
     if (command_link_lost())
         return false;
-    return cmd_handler->send_streaming_prot(2, QByteArray(), timeouts.record_ms);
+    for (;;) {
+        // During the connect the step tells an unacknowledged request, once, at its end.
+        if (cmd_handler->send_streaming_prot(2, QByteArray(), timeouts.record_ms, !connect_steps))
+            return true;
+        unanswered = cmd_handler->last_command_timed_out();
+        if (!unanswered)
+            return false;
+        if (!may_send_again()) {
+            last_error =
+                QStringLiteral("The logger at %1 did not acknowledge the configuration request%2.")
+                    .arg(logger_address.toString(),
+                         connect_steps ? QStringLiteral(" for %1 s").arg(double(timeouts.connect_steps_ms) / 1000.0)
+                                       : QString());
+            return false;
+        }
+    }
 }

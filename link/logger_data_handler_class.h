@@ -5,15 +5,18 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class CMD_Handler_Class;
 class N5TapCommandLink;
@@ -84,11 +87,23 @@ public:
     // be reported again.
     QString lost_connection_reason() const;
     // Whether the failure of the command just made is told already (the connection was lost, and that is
-    // said once) or needs no telling (the user cancelled the wait): pages then show no box of their own.
+    // said once) or needs no telling (the user cancelled the wait, or its reply did not come during the
+    // connect's steps): pages then show no box of their own.
     bool failure_already_said() const;
     // Whether the latest change of the working configuration came from the logger (a record it sent), as
     // opposed to an offline edit. True only while that change is being handled.
     bool handling_logger_record() const { return from_logger; }
+
+    // The steps of a connect (the main window's firmware gate) run between these two calls. Meanwhile a text
+    // command or the configuration request whose reply does not come is sent again as long as the connect's
+    // time budget lasts (LinkTimeouts::connect_steps_ms, counted from begin_connect_steps), so that a logger
+    // that answers again after a stall is connected; an unacknowledged configuration request is left to the
+    // step to tell, and a command that got no reply in the end says so with the logger's address.
+    void begin_connect_steps();
+    void end_connect_steps();
+    // Whether the latest text command or configuration request of the facade failed because its reply did not
+    // come (rather than a wrong reply, a cancel or a lost connection).
+    bool last_command_unanswered() const { return unanswered; }
 
     // Configuration.
     bool cmd_request_cfg();
@@ -229,6 +244,11 @@ private:
     // Why the text command `name` got no reply: "No CMD-Response. (name)", or why the command channel
     // dropped the connection while it waited.
     QString no_reply_text(const QString& name) const;
+    // Sends a text command of the facade and returns its reply; during the connect's steps one whose reply
+    // did not come is sent again while the budget lasts (unanswered says whether it came in the end).
+    QByteArray send_text(const QString& cmd);
+    // During the connect's steps, with time left and the connection standing: a command may be sent again.
+    bool may_send_again() const;
     // The reason of an error reply; the channel's own "not connected" after it dropped the connection says why.
     QString error_reply_text(const QByteArray& reply) const;
     // The live-data channel's part of connecting; false (and said) when it cannot connect.
@@ -258,6 +278,15 @@ private:
     uint8_t logger_connected = 0;
     QHostAddress logger_address; // of the latest connect
     LinkTimeouts timeouts;
+    bool connect_steps = false;
+    QElapsedTimer connect_steps_clock;
+    bool unanswered = false;
+    // The connection numbers of the two channels of the standing connection (0 while none stands), for the
+    // live-data channel's thread: a loss it notices ends the command channel's connection at once.
+    // Guarded by pair_mutex while the command channel is told, so that it is not told once it is gone.
+    std::atomic<quint64> paired_cmd_serial{0};
+    std::atomic<quint64> paired_live_serial{0};
+    std::mutex pair_mutex;
 
 public:
     // Guards logger_data_frames, shared with the live-data thread.

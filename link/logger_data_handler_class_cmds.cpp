@@ -30,6 +30,11 @@ QString Logger_Data_Handler_Class::no_reply_text(const QString& name) const
     const QString dropped = lost_connection_reason();
     if (!dropped.isEmpty())
         return dropped;
+    // A connect's step was sent again for as long as the connect may take.
+    if (connect_steps)
+        return QStringLiteral("%1\r\nThe logger at %2 gave no reply to it for %3 s.")
+            .arg(no_response_text(name), logger_address.toString(),
+                 QString::number(double(timeouts.connect_steps_ms) / 1000.0));
     // A logger whose replies come, but too late, is slow rather than silent.
     const int late_ms = cmd_handler->slowest_late_reply_ms();
     if (late_ms > 0)
@@ -47,10 +52,23 @@ QString Logger_Data_Handler_Class::error_reply_text(const QByteArray& reply) con
     return QStringLiteral("%1.\r\n%2").arg(text, dropped);
 }
 
+QByteArray Logger_Data_Handler_Class::send_text(const QString& cmd)
+{
+    unanswered = false;
+    for (;;) {
+        const QByteArray reply = cmd_handler->send_cmd(cmd.toLatin1(), timeouts.text_cmd_ms);
+        if (!reply.isEmpty())
+            return reply;
+        unanswered = cmd_handler->last_command_timed_out();
+        if (!unanswered || !may_send_again())
+            return reply;
+    }
+}
+
 bool Logger_Data_Handler_Class::send_ok_cmd(const QString& cmd, const QString& name, bool error_replies_have_text)
 {
     last_error.clear();
-    const QByteArray reply = cmd_handler->send_cmd(cmd.toLatin1(), timeouts.text_cmd_ms);
+    const QByteArray reply = send_text(cmd);
     if (reply.isEmpty()) {
         last_error = no_reply_text(name);
         return false;
@@ -72,7 +90,7 @@ bool Logger_Data_Handler_Class::send_query_cmd(const QString& cmd, const QString
                                                QByteArray* reply, QStringList* args)
 {
     last_error.clear();
-    *reply = cmd_handler->send_cmd(cmd.toLatin1(), timeouts.text_cmd_ms);
+    *reply = send_text(cmd);
     if (reply->isEmpty()) {
         last_error = no_reply_text(name);
         return false;

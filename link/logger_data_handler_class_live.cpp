@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 
 #include <cstdlib>
+#include <functional>
 
 void Logger_Data_Handler_Class::init_live_channel()
 {
@@ -79,8 +80,39 @@ void Logger_Data_Handler_Class::init_live_channel()
         Qt::QueuedConnection);
     connect(
         data_handler, &Data_Handler_Class::signal_socket_error, this,
-        [this](const QString& text) { when_idle([this, text] { check_emit_tcp_error_signal(text); }); },
+        [this](const QString& text, quint64 serial) {
+            when_idle([this, text, serial] {
+                if (data_handler && serial == data_handler->connection_serial())
+                    check_emit_tcp_error_signal(text);
+            });
+        },
         Qt::QueuedConnection);
+    // Both channels stand or neither, also while the GUI thread waits for a reply: a loss of the live data ends
+    // the command channel's connection at once (in the live-data thread), so that the command waiting on it
+    // fails now instead of the connect going on without live data.
+    // `reason` gets the logger's address.
+    const auto end_commands_too = [this](quint64 serial, const std::function<QString(const QString&)>& reason) {
+        std::lock_guard<std::mutex> lock(pair_mutex);
+        if (serial != 0 && serial == paired_live_serial.load())
+            cmd_handler->drop_connection(paired_cmd_serial.load(), reason(cmd_handler->peer().toString()));
+    };
+    connect(
+        data_handler, &Data_Handler_Class::signal_socket_error, this,
+        [end_commands_too](const QString& text, quint64 serial) {
+            end_commands_too(serial, [&text](const QString& address) {
+                return QStringLiteral("The connection to the logger at %1 was lost: %2 (live data).")
+                    .arg(address, text);
+            });
+        },
+        Qt::DirectConnection);
+    connect(
+        data_handler, &Data_Handler_Class::signal_disconnected, this,
+        [end_commands_too](quint64 serial) {
+            end_commands_too(serial, [](const QString& address) {
+                return QStringLiteral("The logger at %1 closed the connection (live data).").arg(address);
+            });
+        },
+        Qt::DirectConnection);
     data_handler->moveToThread(data_handler);
     data_handler->start();
 }

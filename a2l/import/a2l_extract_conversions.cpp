@@ -2,6 +2,7 @@
 // range tables, one record per block.
 #include "a2l_extraction.h"
 #include "a2l_import_text.h"
+#include "a2l_live_value_text.h"
 
 #include "a2l_items.h"
 #include "a2l_tables.h"
@@ -223,7 +224,7 @@ void giveMeasurementsTheirUnits(Extraction& x)
         const StreamingClass_A2L_COMPU_METHOD* method = methods.value(conversion);
         if (own.unit.isEmpty() || !method || method->unit == own.unit)
             continue;
-        const QString name = method->name + QStringLiteral(" [") + own.unit + QLatin1Char(']');
+        const QString name = a2lUnitMethodName(method->name, own.unit);
         if (!methods.contains(name)) {
             auto* derived = new StreamingClass_A2L_COMPU_METHOD(*method);
             derived->name = name;

@@ -163,23 +163,27 @@ void readProtocolLayer(Extraction& x, const Node* layer)
 {
     StreamingClass_A2L_CFG& cfg = x.cfg();
     const char* order = layer->parameterValue("ByteOrder");
-    x.protocolByteOrderWord = quotedFileText(trimmed(view(order)));
+    x.protocolByteOrderWord.clear();
     if (isWord(order, "BYTE_ORDER_MSB_FIRST")) {
         cfg.byte_order = 1;
+        x.protocolByteOrderWord = quotedFileText(trimmed(view(order)));
     } else {
         cfg.byte_order = 2;
-        if (!isWord(order, "BYTE_ORDER_MSB_LAST")) {
+        if (isWord(order, "BYTE_ORDER_MSB_LAST")) {
+            x.protocolByteOrderWord = quotedFileText(trimmed(view(order)));
+        } else {
+            const QString unread = byteOrderNotRead(QStringLiteral("PROTOCOL_LAYER (%1)").arg(layer->where()), order);
             qWarning().noquote() << QStringLiteral(
                 "A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags!");
-            x.addUnsureNote(
-                QStringLiteral("A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags! \n"));
+            x.addUnsureNote(QStringLiteral("A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check "
+                                           "flags! %1 \n")
+                                .arg(unread));
+            x.warn(unread + QStringLiteral("; BYTE_ORDER_MSB_LAST is taken instead"));
         }
     }
-    const quint32 maxDto = readU32(layer->parameterValue("MaxDTO"));
-    qDebug().noquote() << QStringLiteral("MaxDTO %1").arg(maxDto);
-    if (maxDto > 8)
-        x.addUnsureNote(QStringLiteral("maxDTO > 8 detected! The software cant utilize the benefits of longer DTOs "
-                                       "yet.\nPlease contact the manufacturer. \n"));
+    x.maxDto = readU32(layer->parameterValue("MaxDTO"));
+    x.maxDtoWhere = layer->where();
+    qDebug().noquote() << QStringLiteral("MaxDTO %1").arg(x.maxDto);
     x.protocolByteOrder = cfg.byte_order == 1 ? A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST : A2L_LITTLE_ENDIAN;
 }
 
@@ -281,8 +285,11 @@ void readDaq(Extraction& x, const Node* block)
         cfg.daq_mode &= quint8(~StreamingClass_A2L_CFG::kDaqModeDynamic);
     else if (isWord(mode, "DYNAMIC"))
         cfg.daq_mode |= StreamingClass_A2L_CFG::kDaqModeDynamic;
-    else
+    else if (!x.predefinedDaqLists) {
         x.predefinedDaqLists = true;
+        x.predefinedWhere = block->where();
+        x.predefinedMode = quotedFileText(trimmed(view(mode)));
+    }
 
     for (int i = 0; i < block->childCount(); ++i) {
         const Node* child = block->child(i);
@@ -307,14 +314,36 @@ void readCanExtensions(Extraction& x, const XCP_ON_CAN& can)
         if (read)
             x.fixedDaqCanIds.insert(list, readU32(entry.fixedId));
     }
-    if (!can.hasCanFd())
+    x.canFdWhere = can.where();
+    x.canFd = can.hasCanFd();
+    if (!x.canFd)
         return;
     QStringList settings;
     for (const char* setting : can.canFdSettings())
         settings.append(quotedFileText(setting));
-    x.warn(QStringLiteral("XCP_ON_CAN (%1) holds CAN_FD (%2), which the import does not take: the slave is read as "
-                          "classic CAN; set CAN FD and its data bit rate in the channel's configuration")
-               .arg(can.where(), settings.join(QLatin1String(", "))));
+    x.canFdSettings = settings.join(QLatin1String(", "));
+}
+
+// What the slave on CAN says of longer frames (CAN_FD, a MAX_DTO beyond 8 bytes), said once: the logger reads it
+// as classic CAN, which a MAX_DTO beyond a classic frame without CAN_FD contradicts.
+void noteCanFrameLength(Extraction& x)
+{
+    const bool longDto = x.maxDto > 8;
+    if (x.canFd) {
+        const QString dto = longDto ? QStringLiteral(" and PROTOCOL_LAYER (%1) a MAX_DTO of %2")
+                                          .arg(x.maxDtoWhere)
+                                          .arg(x.maxDto)
+                                    : QString();
+        x.warn(QStringLiteral("XCP_ON_CAN (%1) holds CAN_FD (%2)%3, which the import does not take: the slave is "
+                              "read as classic CAN; set CAN FD and its data bit rate in the channel's configuration")
+                   .arg(x.canFdWhere, x.canFdSettings, dto));
+    } else if (longDto) {
+        x.addUnsureNote(QStringLiteral("PROTOCOL_LAYER (%1): MAX_DTO %2 is more than a classic CAN frame carries "
+                                       "(8 bytes), and the XCP_ON_CAN (%3) holds no CAN_FD \n")
+                            .arg(x.maxDtoWhere)
+                            .arg(x.maxDto)
+                            .arg(x.canFdWhere));
+    }
 }
 
 void readXcpOnCan(Extraction& x, const Node* block)
@@ -447,6 +476,15 @@ void bindReadDaqLists(Extraction& x)
                      [](const StreamingClass_A2L_RASTER_EVENT* a, const StreamingClass_A2L_RASTER_EVENT* b) {
                          return a->channel < b->channel;
                      });
+    // The slave knows each list by its number: two lists of one number would both be asked of it as one.
+    for (int k = 1; k < x.readDaqLists.size() && x.daqListRefusal.isEmpty(); ++k) {
+        const Extraction::ReadDaqList& a = x.readDaqLists[k - 1];
+        const Extraction::ReadDaqList& b = x.readDaqLists[k];
+        if (a.daq->daq_number == b.daq->daq_number)
+            x.daqListRefusal = QStringLiteral("DAQ_LIST %1 (%2) and DAQ_LIST %1 (%3) have one number, by which the "
+                                              "slave knows only one DAQ list.")
+                                   .arg(QString::number(a.daq->daq_number), a.where, b.where);
+    }
     QSet<const StreamingClass_A2L_DAQ*> read;
     QSet<const StreamingClass_A2L_DAQ*> kept;
     QList<StreamingClass_A2L_DAQ*> keptInOrder;
@@ -512,19 +550,22 @@ void finishXcpBlock(Extraction& x)
     cfg.consistency = StreamingClass_A2L_CFG::kConsistencyDaq | StreamingClass_A2L_CFG::kConsistencyNotGuaranteed;
 }
 
-// The transports an XCP block offers, by its transport blocks.
-quint32 transportsOf(const Node* block)
+// The transports an XCP block offers, by its transport blocks; where each stands first is noted.
+quint32 transportsOf(Extraction& x, const Node* block)
 {
+    static const std::pair<const char*, quint32> kBlocks[] = {
+        {"XCP_ON_CAN", kFoundXcpOnCan}, {"XCP_ON_UDP_IP", kFoundXcpOnUdp}, {"XCP_ON_TCP_IP", kFoundXcpOnTcp}};
     quint32 found = 0;
     for (const Node* child : block->children()) {
         if (!child)
             continue;
-        if (isWord(child->name, "XCP_ON_CAN"))
-            found |= kFoundXcpOnCan;
-        else if (isWord(child->name, "XCP_ON_UDP_IP"))
-            found |= kFoundXcpOnUdp;
-        else if (isWord(child->name, "XCP_ON_TCP_IP"))
-            found |= kFoundXcpOnTcp;
+        for (const auto& b : kBlocks) {
+            if (!isWord(child->name, b.first))
+                continue;
+            found |= b.second;
+            if (!x.transportWhere.contains(b.second))
+                x.transportWhere.insert(b.second, QLatin1String(b.first) + QLatin1String(" at ") + child->where());
+        }
     }
     return found;
 }
@@ -536,7 +577,10 @@ void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
     x.slaveCanId = 0;
     x.fixedDaqCanIds.clear();
     x.readDaqLists.clear();
+    x.maxDto = 0;
+    x.canFd = false;
     bool daqBlock = false;
+    bool canRead = false;
     for (int i = 0; i < block->childCount(); ++i) {
         const Node* child = block->child(i);
         if (!child)
@@ -547,8 +591,10 @@ void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
             daqBlock = true;
             readDaq(x, child);
         } else if (isWord(child->name, "XCP_ON_CAN")) {
-            if (transports & kFoundXcpOnCan)
+            if (transports & kFoundXcpOnCan) {
                 readXcpOnCan(x, child);
+                canRead = true;
+            }
         } else if (isWord(child->name, "XCP_ON_UDP_IP")) {
             if (transports & kFoundXcpOnUdp)
                 readXcpOnEthernet(x, child, false);
@@ -557,6 +603,8 @@ void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
                 readXcpOnEthernet(x, child, true);
         }
     }
+    if (canRead)
+        noteCanFrameLength(x);
     finishXcpBlock(x);
     if (x.daqs.items.isEmpty())
         x.warn(QStringLiteral("IF_DATA %1 (%2) %3: no DAQ list is made, so nothing can be measured")
@@ -599,11 +647,22 @@ void readInterfaceData(Extraction& x, const Node* group)
     x.predefinedDaqLists = false;
     x.stationAddressMissing = false;
     x.foundTransports = 0;
+    x.transportWhere.clear();
     if (!group)
         return;
     // Each page reads the interface data of the transports it supports; the others only count as offered.
     const quint32 page = pageTransports(x.interfaceKind);
     const Node* xcpRead = nullptr;
+    quint32 xcpReadTransports = 0;
+    const Node* ccpRead = nullptr;
+    // A second description of the slave would replace the first one's ids and settings (and list every event
+    // twice): it is left out.
+    const auto leaveOut = [&](const Node* block, const Node* read, const char* slave) {
+        x.warn(QStringLiteral("IF_DATA %1 at %2 is left out: the IF_DATA %3 at %4 is read, and a module describes "
+                              "its %5 slave once")
+                   .arg(quotedFileText(block->name), block->where(), quotedFileText(read->name), read->where(),
+                        QLatin1String(slave)));
+    };
     for (int i = 0; i < group->childCount(); ++i) {
         if (x.interrupted())
             return;
@@ -612,25 +671,31 @@ void readInterfaceData(Extraction& x, const Node* group)
             continue;
         const std::string_view name = view(block->name);
         if (name == "ASAP1B_CCP") {
-            if (page & kFoundCcp)
-                readCcpBlock(x, block);
-            else
-                x.foundTransports |= kFoundCcp;
+            x.foundTransports |= kFoundCcp;
+            if (!x.transportWhere.contains(kFoundCcp))
+                x.transportWhere.insert(kFoundCcp, QStringLiteral("IF_DATA ASAP1B_CCP at ") + block->where());
+            if (!(page & kFoundCcp))
+                continue;
+            if (ccpRead) {
+                leaveOut(block, ccpRead, "CCP");
+                continue;
+            }
+            ccpRead = block;
+            readCcpBlock(x, block);
         } else if (name == "XCP" || isWord(block->name, "XCPPLUS")) {
-            const quint32 offered = transportsOf(block);
+            const quint32 offered = transportsOf(x, block);
             x.foundTransports |= offered;
             if (!(offered & page))
                 continue;
             if (xcpRead) {
-                // A second description of the slave would replace the first one's ids and list every event
-                // twice.
-                x.warn(QStringLiteral("IF_DATA %1 at %2 is left out: the IF_DATA %3 at %4 is read, and a module "
-                                      "describes its XCP slave once")
-                           .arg(quotedFileText(block->name), block->where(), quotedFileText(xcpRead->name),
-                                xcpRead->where()));
+                // A block that offers a transport of the page that the one read does not is no second
+                // description: the file offers the page two transports, which the decision refuses.
+                if (!(offered & page & ~xcpReadTransports))
+                    leaveOut(block, xcpRead, "XCP");
                 continue;
             }
             xcpRead = block;
+            xcpReadTransports = offered & page;
             readXcpBlock(x, block, offered & page);
         }
         // The ODT size after every interface block, whatever its kind.

@@ -78,8 +78,11 @@ void readByteOrder(Extraction& x, const Node* block, StreamingClass_A2L_MEASUREM
             return;
         }
     }
+    const QString unread = byteOrderNotRead(QStringLiteral("MEASUREMENT %1 (%2)").arg(m.name, block->where()), word);
     qDebug().noquote() << QStringLiteral("A2L -> Measurment - Set ByteOrder is unsure.. please check flags!");
-    x.addUnsureNote(QStringLiteral("A2L -> Measurment - Set ByteOrder is unsure.. please check flags! \n"));
+    x.addUnsureNote(
+        QStringLiteral("A2L -> Measurment - Set ByteOrder is unsure.. please check flags! %1 \n").arg(unread));
+    x.warn(unread + QStringLiteral("; MSB_LAST is taken instead"));
 }
 
 void readBitOperation(const Node* block, StreamingClass_A2L_MEASUREMENT& m)

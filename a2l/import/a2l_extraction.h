@@ -78,11 +78,26 @@ struct Extraction {
 
     quint8 moduleByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
     quint8 protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
-    // The byte-order words as the file wrote them (MOD_COMMON's, the protocol layer's); empty when not given.
+    // The byte-order words as the file wrote them (MOD_COMMON's, the protocol layer's) when the import reads
+    // them; empty when not given or not read.
     QString moduleByteOrderWord;
     QString protocolByteOrderWord;
+    // A MOD_COMMON byte-order word the import does not read, named (byteOrderNotRead); the warning that names it
+    // waits for the order the measurements get instead.
+    QString unreadModuleByteOrder;
     quint32 foundTransports = 0;
+    // Where the file offers each transport first ("XCP_ON_UDP_IP at line 12"), by its found-transport bit.
+    QMap<quint32, QString> transportWhere;
     bool predefinedDaqLists = false;
+    // The DAQ block whose mode is neither STATIC nor DYNAMIC, and its mode as written.
+    QString predefinedWhere;
+    QString predefinedMode;
+    // MAX_DTO of the PROTOCOL_LAYER read, with where it stands; and the CAN_FD settings of the XCP_ON_CAN read.
+    quint32 maxDto = 0;
+    QString maxDtoWhere;
+    bool canFd = false;
+    QString canFdWhere;
+    QString canFdSettings;
     bool stationAddressMissing = false;
     bool byteOrderMissing = false;
     bool noCompuMethod = false;
@@ -135,6 +150,10 @@ struct Extraction {
     bool interrupted() const;
     void statusText(const QString& text) const;
 };
+
+// "<where>: the byte order "<word>" is not one this program reads there" (or "<where> names no byte order"):
+// how a byte-order word the import does not read is named, in warnings and notes alike.
+QString byteOrderNotRead(const QString& where, const char* word);
 
 // Names for a note: the first ten, in name order, and how many more there are.
 QString someNames(QStringList names);

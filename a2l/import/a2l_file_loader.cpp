@@ -76,35 +76,51 @@ void readModuleByteOrder(Extraction& x, const Node* modCommon)
             continue;
         }
         const std::string_view w(word);
-        x.moduleByteOrderWord = quotedFileText(trimmed(w));
-        if (w == "MSB_LAST") {
-            x.moduleByteOrder = A2L_MSB_LAST;
-        } else if (w == "MSB_FIRST") {
-            x.moduleByteOrder = A2L_MSB_FIRST;
+        if (w == "MSB_LAST" || w == "MSB_FIRST") {
+            x.moduleByteOrder = w == "MSB_LAST" ? A2L_MSB_LAST : A2L_MSB_FIRST;
+            x.moduleByteOrderWord = quotedFileText(trimmed(w));
         } else {
+            x.unreadModuleByteOrder = byteOrderNotRead(QStringLiteral("MOD_COMMON (%1)").arg(modCommon->where()), word);
             qWarning().noquote() << QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags!");
-            x.addUnsureNote(QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"));
+            x.addUnsureNote(QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! %1 \n")
+                                .arg(x.unreadModuleByteOrder));
         }
     }
 }
 
-// The transports found, by name, in the order of their bits.
-QString transportNames(quint32 found)
+// The transports found, by name, in the order of their bits; with `where`, each with the block that offers it.
+QString transportNames(quint32 found, const QMap<quint32, QString>* where = nullptr)
 {
     static const std::pair<quint32, const char*> kNames[] = {{kFoundCcp, "CCP"},
                                                              {kFoundXcpOnCan, "XCP on CAN"},
                                                              {kFoundXcpOnUdp, "XCP on UDP"},
                                                              {kFoundXcpOnTcp, "XCP on TCP"}};
     QStringList names;
-    for (const auto& name : kNames)
-        if (found & name.first)
-            names.append(QLatin1String(name.second));
+    for (const auto& name : kNames) {
+        if (!(found & name.first))
+            continue;
+        QString text = QLatin1String(name.second);
+        if (where && where->contains(name.first))
+            text += QStringLiteral(" (%1)").arg(where->value(name.first));
+        names.append(text);
+    }
     return names.join(QLatin1String(", "));
 }
 
+// The byte order the measurements without one of their own are read with when MOD_COMMON gives none the
+// import reads: the protocol layer's, or MSB_LAST (least significant byte first).
+QString byteOrderTaken(const Extraction& x)
+{
+    if (x.protocolByteOrder == A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST)
+        return QStringLiteral("BYTE_ORDER_MSB_FIRST of the PROTOCOL_LAYER");
+    if (x.protocolByteOrder == A2L_LITTLE_ENDIAN)
+        return QStringLiteral("BYTE_ORDER_MSB_LAST of the PROTOCOL_LAYER");
+    return QStringLiteral("MSB_LAST");
+}
+
 // On XCP over Ethernet the unsure notes refuse nothing: a MOD_COMMON byte order that the protocol layer's
-// contradicts (or that does not read) is told in the warning text instead, with the one the measurements
-// without their own byte order got.
+// contradicts is told in the warning text instead, with the one the measurements without their own byte order
+// got. (A word that the import does not read has a warning of its own.)
 void noteEthernetByteOrders(const Extraction& x, QString& warning)
 {
     if (x.moduleByteOrderWord.isEmpty() || x.protocolByteOrderWord.isEmpty())
@@ -114,11 +130,9 @@ void noteEthernetByteOrders(const Extraction& x, QString& warning)
         || (x.moduleByteOrder == A2L_MSB_FIRST && x.protocolByteOrder == A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST);
     if (agree)
         return;
-    const QString& applied =
-        x.moduleByteOrder != A2L_BYTE_ORDER_UNSPECIFIED ? x.moduleByteOrderWord : x.protocolByteOrderWord;
     warning += QStringLiteral("A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON: %1, "
-                              "PROTOCOL_LAYER: %2; %3 applied to the measurements without a byte order of their own.")
-                   .arg(x.moduleByteOrderWord, x.protocolByteOrderWord, applied);
+                              "PROTOCOL_LAYER: %2; %1 applied to the measurements without a byte order of their own.")
+                   .arg(x.moduleByteOrderWord, x.protocolByteOrderWord);
 }
 
 // Which transport the configuration gets; texts go to the decision's error and warning texts.
@@ -130,7 +144,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
     const quint32 fitting = x.foundTransports & pageTransports(kind);
     const quint32 found = fitting ? fitting : x.foundTransports;
     if (bitCount(fitting) >= 2) {
-        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(fitting);
+        error = QStringLiteral("Multiple Supported Interfaces Found: ") + transportNames(fitting, &x.transportWhere);
     } else if (!fitting && bitCount(found) >= 2) {
         // The other page would refuse the file for its several transports: it is not sent there.
         QString names = transportNames(found);
@@ -148,10 +162,13 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
                 warning += QStringLiteral("Some Measurments didnt specify the byte order, the setting from the "
                                           "protocol layer was applied as a workaround!");
             if (x.predefinedDaqLists)
-                error = QStringLiteral("Predefined DAQ Lists are not Supported.");
+                error = QStringLiteral("Predefined DAQ Lists are not Supported. DAQ (%1): its mode %2 is neither "
+                                       "STATIC nor DYNAMIC.")
+                            .arg(x.predefinedWhere, x.predefinedMode.isEmpty() ? QStringLiteral("\"\"")
+                                                                               : x.predefinedMode);
             if (x.unsure)
                 error = QStringLiteral("The A2L File contains some new blocks, which we are unsure how to "
-                                       "interpret.\nPlease contact your developer of trust with the file.")
+                                       "interpret.\nPlease contact your developer of trust with the file.\n")
                         + x.unsureNotes;
         } else {
             error = QStringLiteral("This file does not contain a valid Ethernet configuration but it supports "
@@ -195,6 +212,15 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
 
 } // namespace
 
+QString a2limport::byteOrderNotRead(const QString& where, const char* word)
+{
+    const std::string_view w = trimmed(view(word));
+    if (w.empty())
+        return where + QStringLiteral(" names no byte order");
+    return QStringLiteral("%1: the byte order \"%2\" is not one this program reads there")
+        .arg(where, quotedFileText(w));
+}
+
 QString a2limport::someNames(QStringList names)
 {
     constexpr int kShownNames = 10;
@@ -227,17 +253,39 @@ QString sixtyFourBitNote(const QList<StreamingClass_A2L_MEASUREMENT*>& measureme
              someNames(names));
 }
 
-// The CAN ids that XCP on CAN fixes for DAQ lists: the logger numbers its DAQ lists in their order.
+// The CAN ids that XCP on CAN fixes for DAQ lists, by the number the slave knows the list by: a static slave's
+// own numbers (which the configuration keeps), the place of a list made for a dynamic one.
 void applyFixedDaqCanIds(Extraction& x)
 {
+    const bool dynamic = x.cfg().daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic;
     for (auto it = x.fixedDaqCanIds.cbegin(); it != x.fixedDaqCanIds.cend(); ++it) {
-        if (it.key() < quint32(x.daqs.items.size()))
-            x.daqs.items[int(it.key())]->can_id = qint32(it.value());
-        else
+        StreamingClass_A2L_DAQ* list = nullptr;
+        if (dynamic) {
+            if (it.key() < quint32(x.daqs.items.size()))
+                list = x.daqs.items[int(it.key())];
+        } else {
+            for (StreamingClass_A2L_DAQ* daq : qAsConst(x.daqs.items))
+                if (daq->daq_number == it.key())
+                    list = daq;
+        }
+        if (list) {
+            list->can_id = qint32(it.value());
+            continue;
+        }
+        const QString id = QString::number(it.value(), 16).toUpper();
+        if (dynamic) {
             x.warn(QStringLiteral("DAQ_LIST_CAN_ID fixes the CAN id 0x%1 for DAQ list %2, which the import does not "
                                   "make (it makes %3): not used")
-                       .arg(QString::number(it.value(), 16).toUpper(), QString::number(it.key()),
-                            QString::number(x.daqs.items.size())));
+                       .arg(id, QString::number(it.key()), QString::number(x.daqs.items.size())));
+            continue;
+        }
+        QStringList numbers;
+        for (const StreamingClass_A2L_DAQ* daq : qAsConst(x.daqs.items))
+            numbers.append(QString::number(daq->daq_number));
+        x.warn(QStringLiteral("DAQ_LIST_CAN_ID fixes the CAN id 0x%1 for DAQ list %2, which the file does not "
+                              "describe (DAQ_LIST %3): not used")
+                   .arg(id, QString::number(it.key()),
+                        numbers.isEmpty() ? QStringLiteral("none") : numbers.join(QLatin1String(", "))));
     }
 }
 
@@ -417,6 +465,8 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
         for (StreamingClass_A2L_MEASUREMENT* m : x.measurements.items)
             if (m->byte_order == A2L_BYTE_ORDER_UNSPECIFIED)
                 m->byte_order = fill;
+        if (!x.unreadModuleByteOrder.isEmpty())
+            x.warn(x.unreadModuleByteOrder + QStringLiteral("; %1 is taken instead").arg(byteOrderTaken(x)));
 
         // 11. Hand-over.
         m_target->set_measurements(x.measurements.release());

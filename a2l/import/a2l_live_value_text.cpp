@@ -16,6 +16,18 @@ QString threeDecimals(double v)
 
 } // namespace
 
+QString a2lUnitMethodName(const QString& method, const QString& unit)
+{
+    return method + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
+
+bool a2lIsNoComputationMethod(const QString& conversion)
+{
+    static const QString kName = QStringLiteral("NO_COMPU_METHOD");
+    return conversion == kName
+           || (conversion.startsWith(kName + QStringLiteral(" [")) && conversion.endsWith(QLatin1Char(']')));
+}
+
 QString a2lVerbalText(const StreamingClass_A2L_COMPU_VTAB& table, double rawValue)
 {
     const QString undefined = QStringLiteral("UNDEFINED:");
@@ -47,7 +59,7 @@ QString a2lLiveValueText(const StreamingClass_A2L_Module& module, const Streamin
             return QString();
         return a2lVerbalText(*table, m.value);
     }
-    if (m.conversion == QLatin1String("NO_COMPU_METHOD"))
+    if (a2lIsNoComputationMethod(m.conversion))
         return QStringLiteral("NC:") + threeDecimals(m.value);
     return QStringLiteral("raw:") + threeDecimals(m.value);
 }

@@ -21,3 +21,9 @@ QString a2lLiveValueText(const StreamingClass_A2L_Module& module, const Streamin
 // an unsigned 32-bit number (-1 gives 4294967295). NaN, infinities and keys beyond 32 bits match no pair
 // and read "UNDEFINED:" with the truncated value in decimal ("nan", "inf" and "-inf" for those).
 QString a2lVerbalText(const StreamingClass_A2L_COMPU_VTAB& table, double rawValue);
+
+// The name of the copy of a computation method that the import makes for measurements whose own unit differs
+// from the method's: "<method> [<unit>]".
+QString a2lUnitMethodName(const QString& method, const QString& unit);
+// Whether a measurement's conversion name says it has no conversion: NO_COMPU_METHOD, or its copy for a unit.
+bool a2lIsNoComputationMethod(const QString& conversion);

@@ -65,15 +65,15 @@ QString bitOperationText(const StreamingClass_A2L_MEASUREMENT& m)
     case 0:
         return QStringLiteral("None");
     case 1:
-        return QStringLiteral("Invert");
+        return QStringLiteral("SignExtend(Value)");
     case 2:
         return QStringLiteral("(Value<<%1)").arg(shift);
     case 3:
         return QStringLiteral("(Value>>%1)").arg(shift);
     case 4:
-        return QStringLiteral("~(Value<<%1)").arg(shift);
+        return QStringLiteral("SignExtend(Value<<%1)").arg(shift);
     case 5:
-        return QStringLiteral("~(Value>>%1)").arg(shift);
+        return QStringLiteral("SignExtend(Value>>%1)").arg(shift);
     default:
         return QString();
     }

@@ -173,6 +173,9 @@ QVariant Model_A2L_Signals::data(const QModelIndex& index, int role) const
             return size > 0 && size <= 8 ? sizes[size] : QVariant();
         }
         case A2L_SIG_COL_VALUE:
+            // Only a Live measurement has a reading: any other value would pass for one.
+            if (!(m->selection_flags & StreamingClass_A2L_MEASUREMENT::kSelLive))
+                return QVariant();
             return valueText(*m);
         case A2L_SIG_COL_DAQ_EVENT: {
             const A2lDaqIndex::DaqSet& in = daqIndex().daqs_of(*m);

@@ -201,6 +201,98 @@ TEST(EndToEnd, EveryInterfaceKindConvertsToTheValuesWritten)
     expectSeries(file, QStringLiteral("CAN_2_AIM_CH_0"), 0, tAim, aim);
 }
 
+// SIGN_EXTEND as the import codes it (1 alone, 4 and 5 with a shift) in a converted file: each measurement
+// extends the sign bit of its masked and shifted value, read whole or from split bytes.
+TEST(EndToEnd, SignExtendedMeasurementsConvertToTheValuesTheirSignGives)
+{
+    struct Case {
+        const char* name;
+        quint8 type;
+        quint64 mask;
+        quint8 op;
+        qint64 shift;
+        quint8 byteOrder;
+        bool split;
+        std::vector<std::pair<std::vector<int>, double>> values; // the bytes of a DTO and the value they give
+    };
+    const Case cases[] = {
+        {"Sword0FFF", A2L_SWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_LAST, false,
+         {{{0xFF, 0x07}, 2047}, {{0x00, 0x08}, -2048}, {{0xFF, 0xFF}, -1}, {{0x01, 0x00}, 1}}},
+        {"SwordBigEndian", A2L_SWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_FIRST, false,
+         {{{0x07, 0xFF}, 2047}, {{0x08, 0x00}, -2048}}},
+        {"SwordRight4", A2L_SWORD, 0xFFF0, A2L_BITOP_RIGHT_SHIFT_INVERT, 4, A2L_MSB_LAST, false,
+         {{{0xF0, 0x7F}, 2047}, {{0x00, 0x80}, -2048}}},
+        {"SbyteLeft4", A2L_SBYTE, 0x0F, A2L_BITOP_LEFT_SHIFT_INVERT, 4, A2L_MSB_LAST, false,
+         {{{0x07}, 112}, {{0x08}, -128}}},
+        {"SlongSplit", A2L_SLONG, 0x00FFFF00, A2L_BITOP_RIGHT_SHIFT_INVERT, 8, A2L_MSB_LAST, true,
+         {{{0x00, 0xFF, 0x7F, 0x00}, 32767}, {{0x00, 0x00, 0x80, 0x00}, -32768}}},
+        {"Uword0FFF", A2L_UWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_LAST, false,
+         {{{0xFF, 0x07}, 2047}, {{0x00, 0x08}, 63488}}},
+    };
+    TerminalStruct cfg(QStringLiteral("sign"));
+    cfg.cfg_can[1].can_enabled = 1;
+    QList<StreamingClass_A2L_MEASUREMENT*> measurements;
+    QList<StreamingClass_A2L_DAQ*> daqs;
+    quint8 pid = 1;
+    for (const Case& c : cases) {
+        StreamingClass_A2L_MEASUREMENT* m = a2lMeasurement(QLatin1String(c.name), c.type, QStringLiteral("id"),
+                                                           c.byteOrder);
+        m->bit_mask = c.mask;
+        m->bit_operation = c.op;
+        m->shift_count = c.shift;
+        measurements << m;
+        const quint8 size = quint8(c.values.front().first.size());
+        if (c.split) {
+            auto* odt = a2lOdt(pid++, {});
+            QList<StreamingClass_A2L_ODT_ELEMENT*> parts;
+            for (quint8 k = 0; k < size; ++k) {
+                auto* e = new StreamingClass_A2L_ODT_ELEMENT;
+                e->element_number = k;
+                e->size = 1;
+                e->names = QStringList{QLatin1String(c.name)};
+                e->split = 1;
+                e->split_offset = k;
+                parts << e;
+            }
+            odt->set_elements(parts);
+            daqs << a2lDaq(0x200, {odt});
+        } else {
+            daqs << a2lDaq(0x200, {a2lOdt(pid++, {{size, {QLatin1String(c.name)}}})});
+        }
+    }
+    setModule(cfg.cfg_can[1].a2l_module, ACTIVE_A2L_IF_CCP_XCP_O_CAN, measurements,
+              {a2lMethod(QStringLiteral("id"), A2L_CONV_IDENTICAL)}, daqs);
+    for (StreamingClass_A2L_DAQ* daq : cfg.cfg_can[1].a2l_module.get_a2l_cfg().daqs)
+        daq->first_pid = daq->odts.front()->pid;
+
+    LogBuilder log(cfg);
+    log.add(timedEntry(239, 0, 0, le(1700000000000000, 8)));
+    std::map<QString, std::pair<std::vector<int64_t>, std::vector<double>>> expected;
+    int k = 0;
+    pid = 1;
+    for (const Case& c : cases) {
+        for (const auto& v : c.values) {
+            QByteArray frame = bytesOf({pid});
+            for (const int b : v.first)
+                frame += char(b);
+            frame += QByteArray(8 - frame.size(), '\0');
+            log.add(canEntry(1, at(k), 0x200, frame));
+            expected[QLatin1String(c.name)].first.push_back(rel(k));
+            expected[QLatin1String(c.name)].second.push_back(v.second);
+            ++k;
+        }
+        ++pid;
+    }
+    const WorkerRun run = runWorker(log.write(QStringLiteral("sign.rld")), QStringLiteral("sign"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    const Converted file = readConverted(run.output);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& e = expected[QLatin1String(c.name)];
+        expectSeries(file, QLatin1String(c.name), 0, e.first, e.second);
+    }
+}
+
 // Logs without cyclic CPU timestamps keep their times however long they run: two hours of one frame a second
 // (the 32-bit clock wraps after 71.6 minutes), with a second message first seen after 25 minutes.
 TEST(EndToEnd, TwoHoursWithoutCyclicTimestampsKeepEveryTime)

@@ -1,3 +1,4 @@
+#include "streaming_frame.h"
 #include "worker_test_util.h"
 
 #include <QDir>
@@ -60,9 +61,11 @@ TEST(Worker, OlderVersionConvertsWithTheDeprecatedTimestampLine)
 }
 
 // A log with DBC frames on CAN 0, a start time, debug counters and AGM temperatures; some garbage between.
+// `gps`: the configuration also records GPS, of which the log holds nothing.
 struct DbcLog {
-    DbcLog() : cfg(QStringLiteral("t"))
+    explicit DbcLog(bool gps = false) : cfg(QStringLiteral("t"))
     {
+        cfg.cfg_gps.enabled = gps ? 1 : 0;
         cfg.cfg_event_measurement.event_measurement_name = QStringLiteral("Drive");
         cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16, 1, 0, 8, 0.5, -10.0);
         cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Temp"), 0x123, 16, 8, 1, 1);
@@ -116,6 +119,25 @@ TEST(Worker, DbcLogConvertsToACheckedFileWithTheValuesSent)
     EXPECT_EQ(file.timesUs(dg), std::vector<int64_t>({0, 100, 200, 300, 400}));
     EXPECT_EQ(file.numbers(dg, QStringLiteral("Speed")), std::vector<double>({-10, -5, 0, 5, 10}));
     EXPECT_EQ(file.numbers(dg, QStringLiteral("Temp")), std::vector<double>({0, -1, -2, -3, -4}));
+}
+
+// The list shown at the end names the groups the file holds: a configured group that got no entry is not
+// listed with counts of 0 as if it were in the file.
+TEST(Worker, TheListAtTheEndNamesTheGroupsOfTheFile)
+{
+    const DbcLog log(true);
+    const QString input = writeFile(QStringLiteral("dbc_gps.rld"), log.bytes);
+    const WorkerRun run = runWorker(input, QStringLiteral("dbc_gps"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    ASSERT_EQ(run.signalLists.size(), 2);
+    EXPECT_EQ(run.signalLists[0].count(QStringLiteral("GPS")), 1u); // configured, before the entries are read
+    QStringList listed;
+    for (const auto& group : run.signalLists[1])
+        listed << group.first;
+    QStringList inFile = readConverted(run.output).groupNames();
+    listed.sort();
+    inFile.sort();
+    EXPECT_EQ(listed.join(QLatin1Char(',')).toStdString(), inFile.join(QLatin1Char(',')).toStdString());
 }
 
 TEST(Worker, CancelLeavesNoFileAndNoTemporaryFiles)
@@ -348,3 +370,114 @@ TEST(Worker, RepeatedLinesPassTheFirstHundredTimesThenTheirCount)
 }
 
 } // namespace
+
+namespace {
+
+// A log with DBC signals on CAN 0 (Speed, 12 frames) and CAN 3 (Rpm, 6 frames), whose head can be damaged.
+struct TwoChannelLog {
+    TwoChannelLog() : cfg(QStringLiteral("t"))
+    {
+        cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Speed"), 0x123, 0, 16);
+        cfg.cfg_can[3].dbc_signals << dbcSignal(QStringLiteral("Rpm"), 0x200, 0, 16);
+        head = logHead(&cfg);
+        for (int i = 0; i < 12; ++i) {
+            entries += canEntry(0, 1000 + 1000 * uint32_t(i), 0x123, bytesOf({i, 0, 0, 0, 0, 0, 0, 0}));
+            if (i % 2 == 0)
+                entries += canEntry(3, 1500 + 1000 * uint32_t(i), 0x200, bytesOf({i, 1, 0, 0, 0, 0, 0, 0}));
+        }
+    }
+    // Where CAN 0's record starts: after the head's length, the byte array's length and the root record's length
+    // and version.
+    static constexpr int kCan0At = 16;
+    // Where the blob of CAN 0's first signal starts.
+    int firstSignalAt() const
+    {
+        QByteArray blob;
+        QDataStream s(&blob, QIODevice::WriteOnly);
+        recordframe::prepareStream(s);
+        s << *cfg.cfg_can[0].dbc_signals.first();
+        return head.indexOf(blob);
+    }
+    static void putBe(QByteArray& bytes, int at, quint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(value >> (8 * (3 - i)));
+    }
+    static quint32 be(const QByteArray& bytes, int at)
+    {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | uint8_t(bytes[at + i]);
+        return v;
+    }
+    TerminalStruct cfg;
+    QByteArray head;
+    QByteArray entries;
+};
+
+} // namespace
+
+// A damaged length in the head costs no more than the record it stands in: a record whose length is impossible
+// (or too long) is read up to where the records after it, read from their own lengths, show that it ends; a
+// damaged list inside a record costs that record's channel, and the conversion says which channel could not be
+// converted and how many entries of the log that passed over.
+TEST(Worker, ADamagedLengthInTheHeadCostsOnlyItsRecordAndIsSaid)
+{
+    const TwoChannelLog log;
+    const int signalAt = log.firstSignalAt();
+    ASSERT_GT(signalAt, TwoChannelLog::kCan0At);
+    const quint32 can0Length = TwoChannelLog::be(log.head, TwoChannelLog::kCan0At);
+    const struct {
+        const char* what;
+        int at;
+        quint32 value;
+        bool can0Converted;
+    } cases[] = {
+        {"record length far too long", TwoChannelLog::kCan0At, 0x7FFFFFF0u, true},
+        {"record length 7 bytes too long", TwoChannelLog::kCan0At, can0Length + 7, true},
+        {"record length 5 bytes too short", TwoChannelLog::kCan0At, can0Length - 5, true},
+        {"signal count 0x7FFFFFFF", signalAt - 4, 0x7FFFFFFFu, false},
+        {"signal count -3", signalAt - 4, quint32(-3), false},
+        {"first signal's length huge", signalAt, 0x7FFFFFF0u, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray head = log.head;
+        TwoChannelLog::putBe(head, c.at, c.value);
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run = runWorker(writeFile(name + QStringLiteral(".rld"), head + log.entries), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        const int rpm = file.group(QStringLiteral("Rpm"));
+        EXPECT_GE(rpm, 0) << run.all().toStdString();
+        if (rpm >= 0) {
+            EXPECT_EQ(file.numbers(rpm, QStringLiteral("Rpm")).size(), 6u);
+        }
+        const int speed = file.group(QStringLiteral("Speed"));
+        const QStringList said = run.warnings.filter(QStringLiteral("CAN 0"));
+        if (c.can0Converted) {
+            EXPECT_GE(speed, 0);
+            if (speed >= 0) {
+                EXPECT_EQ(file.numbers(speed, QStringLiteral("Speed")).size(), 12u);
+            }
+            EXPECT_EQ(said.size(), 1);
+            EXPECT_EQ(said.filter(QStringLiteral("length")).size(), 1);
+        } else {
+            EXPECT_LT(speed, 0);
+            EXPECT_TRUE(said.contains(QStringLiteral("The configuration of CAN 0 at the head of the log is damaged: "
+                                                     "CAN 0 could not be converted, 12 entries of the log were "
+                                                     "passed over.")))
+                << run.all().toStdString();
+        }
+        EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+    }
+}
+
+// A log of a head alone converts to a file without groups, and says that the log held no entries.
+TEST(Worker, ALogWithoutEntriesSaysSo)
+{
+    const TwoChannelLog log;
+    const WorkerRun run = runWorker(writeFile(QStringLiteral("head_only.rld"), log.head), QStringLiteral("head_only"));
+    EXPECT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_TRUE(run.warnings.contains(QStringLiteral("The log holds no entries."))) << run.all().toStdString();
+}

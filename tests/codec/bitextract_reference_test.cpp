@@ -218,9 +218,27 @@ TEST_F(BitExtractReference, MeasurementReadersAgreeWithTheReference)
         }
         v &= f.bitMask;
         const unsigned sh = unsigned(f.shiftCount % 64);
+        // The mask's bits that the data type holds, moved as the value is; its top bit is the sign of a
+        // sign extension.
+        uint64_t held = 0;
+        for (int b = 0; b < nbytes * 8; ++b)
+            held |= f.bitMask & (uint64_t(1) << b);
+        const auto signExtended = [&](uint64_t value, uint64_t mask) {
+            int top = -1;
+            for (int b = 0; b < 64; ++b)
+                if ((mask >> b) & 1u)
+                    top = b;
+            if (top >= 0 && ((value >> top) & 1u))
+                for (int b = top + 1; b < 64; ++b)
+                    value |= uint64_t(1) << b;
+            // A value of the data type: the bits of its width.
+            if (nbytes > 0 && nbytes < 8)
+                value &= (uint64_t(1) << (nbytes * 8)) - 1;
+            return value;
+        };
         switch (f.bitOperation) {
         case 1:
-            v = ~v;
+            v = signExtended(v, held);
             break;
         case 2:
             v = v << sh;
@@ -229,10 +247,10 @@ TEST_F(BitExtractReference, MeasurementReadersAgreeWithTheReference)
             v = v >> sh;
             break;
         case 4:
-            v = ~(v << sh);
+            v = signExtended(v << sh, held << sh);
             break;
         case 5:
-            v = ~(v >> sh);
+            v = signExtended(v >> sh, held >> sh);
             break;
         default:
             break;

@@ -315,8 +315,8 @@ TEST(ExtractMeasurement, SignExtendsByTheTypesWidth)
 TEST(ExtractMeasurement, SignExtensionFollowsTheBitOperation)
 {
     const Bytes data = {0x7F};
-    // Inverting 0x7F gives ...FF80; bit 7 of that result is the sign.
-    EXPECT_EQ(extractMeasurementI64(data.data(), 1, 0, fmt(1, 0, ~0ull, 1)).value, -128);
+    // SIGN_EXTEND of an SBYTE without a mask of its own: bit 7 is the sign, and 0x7F keeps its value.
+    EXPECT_EQ(extractMeasurementI64(data.data(), 1, 0, fmt(1, 0, ~0ull, 1)).value, 127);
     // Shifting 0x40 left by one sets bit 7: negative as SBYTE.
     const Bytes d40 = {0x40};
     EXPECT_EQ(extractMeasurementI64(d40.data(), 1, 0, fmt(1, 0, ~0ull, 2, 1)).value, -128);
@@ -342,24 +342,73 @@ TEST_P(ExtractMeasurementOps, MaskThenBitOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtractMeasurementOps,
-                         ::testing::Values(OpCase{0, 8, 0x5600},              // none
-                                           OpCase{1, 8, ~uint64_t(0x5600)},   // invert
-                                           OpCase{2, 8, 0x560000},            // shift left
-                                           OpCase{3, 8, 0x56},                // shift right
-                                           OpCase{4, 8, ~uint64_t(0x560000)}, // shift left, invert
-                                           OpCase{5, 8, ~uint64_t(0x56)},     // shift right, invert
+                         ::testing::Values(OpCase{0, 8, 0x5600},   // none
+                                           OpCase{1, 8, 0x5600},   // sign extension, sign (bit 15) clear
+                                           OpCase{2, 8, 0x560000}, // shift left
+                                           OpCase{3, 8, 0x56},     // shift right
+                                           OpCase{4, 8, 0x560000}, // shift left, sign extension (bit 23 clear)
+                                           OpCase{5, 8, 0x56},     // shift right, sign extension (bit 7 clear)
                                            OpCase{6, 8, 0x5600},              // unknown: unchanged
                                            OpCase{255, 8, 0x5600},            // unknown: unchanged
                                            OpCase{3, 72, 0x56},               // shift modulo 64
                                            OpCase{2, 64, 0x5600},             // 64 is shift 0
                                            OpCase{3, 63, 0}));
 
+// SIGN_EXTEND (codes 1, 4 and 5) extends the sign bit of the masked and shifted value: the highest bit of the
+// mask (within the data type) after the same shift. The value then is one of the data type: an unsigned type
+// holds the extended value's bits of its width.
+TEST(ExtractMeasurement, SignExtendExtendsTheTopBitOfTheMaskAfterTheShift)
+{
+    struct Case {
+        const char* what;
+        uint32_t type;
+        int32_t order;
+        uint64_t mask;
+        uint8_t op;
+        uint64_t shift;
+        Bytes data;
+        int64_t signedValue;    // extractMeasurementI64
+        uint64_t unsignedValue; // extractMeasurementU64
+    };
+    const Case cases[] = {
+        {"SWORD, mask 0x0FFF, 0x07FF", 3, 0, 0x0FFF, 1, 0, {0xFF, 0x07}, 2047, 0x07FF},
+        {"SWORD, mask 0x0FFF, 0x0800", 3, 0, 0x0FFF, 1, 0, {0x00, 0x08}, -2048, 0xF800},
+        {"SWORD, mask 0x0FFF, 0x0FFF", 3, 0, 0x0FFF, 1, 0, {0xFF, 0x0F}, -1, 0xFFFF},
+        {"SWORD, mask 0x0FFF, bits above the mask", 3, 0, 0x0FFF, 1, 0, {0x00, 0xF8}, -2048, 0xF800},
+        {"SWORD, mask 0x0FFF, big-endian", 3, 3, 0x0FFF, 1, 0, {0x08, 0x00}, -2048, 0xF800},
+        {"SWORD, mask 0xFFF0 shifted right by 4, 0x8000", 3, 0, 0xFFF0, 5, 4, {0x00, 0x80}, -2048, 0xF800},
+        {"SWORD, mask 0xFFF0 shifted right by 4, 0x7FF0", 3, 0, 0xFFF0, 5, 4, {0xF0, 0x7F}, 2047, 0x07FF},
+        {"SBYTE, mask 0x0F shifted left by 4, 0x08", 1, 0, 0x0F, 4, 4, {0x08}, -128, 0x80},
+        {"SBYTE, mask 0x0F shifted left by 4, 0x07", 1, 0, 0x0F, 4, 4, {0x07}, 112, 0x70},
+        {"SLONG, mask 0x00FF0000 shifted right by 16", 5, 0, 0x00FF0000, 5, 16, {0, 0, 0x80, 0}, -128, 0xFFFFFF80},
+        {"SWORD without a mask: its own sign bit", 3, 0, ~0ull, 1, 0, {0x00, 0x80}, -32768, 0x8000},
+        {"SWORD without a mask, positive", 3, 0, ~0ull, 1, 0, {0xFF, 0x7F}, 32767, 0x7FFF},
+        {"UWORD, mask 0x0FFF, 0x0800", 2, 0, 0x0FFF, 1, 0, {0x00, 0x08}, -2048, 0xF800},
+        {"UWORD, mask 0x0FFF, 0x07FF", 2, 0, 0x0FFF, 1, 0, {0xFF, 0x07}, 2047, 0x07FF},
+        {"A_INT64 shifted right by 4: the sign comes down with it", 7, 0, ~0ull, 5, 4,
+         {0, 0, 0, 0, 0, 0, 0, 0x80}, int64_t(0xF800000000000000ull), 0xF800000000000000ull},
+        {"a mask of one bit", 3, 0, 0x0004, 1, 0, {0x04, 0x00}, -4, 0xFFFC},
+        {"an empty mask", 3, 0, 0, 1, 0, {0xFF, 0xFF}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const A2lValueFormat f = fmt(c.type, c.order, c.mask, c.op, c.shift);
+        const Extracted<int64_t> s = extractMeasurementI64(c.data.data(), len(c.data), 0, f);
+        const Extracted<uint64_t> u = extractMeasurementU64(c.data.data(), len(c.data), 0, f);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(u.ok());
+        EXPECT_EQ(s.value, c.signedValue);
+        EXPECT_EQ(u.value, c.unsignedValue);
+    }
+}
+
 TEST(ExtractMeasurement, UnknownDataTypeStartsFromZero)
 {
     const Bytes data = {0x12};
     EXPECT_EQ(extractMeasurementU64(data.data(), 1, 0, fmt(10, 0)).value, 0u);
-    EXPECT_EQ(extractMeasurementU64(data.data(), 1, 0, fmt(10, 0, ~0ull, 1)).value, ~0ull);
-    EXPECT_EQ(extractMeasurementI64(data.data(), 1, 0, fmt(10, 0, ~0ull, 1)).value, -1);
+    // No bit of the value, so no sign to extend.
+    EXPECT_EQ(extractMeasurementU64(data.data(), 1, 0, fmt(10, 0, ~0ull, 1)).value, 0u);
+    EXPECT_EQ(extractMeasurementI64(data.data(), 1, 0, fmt(10, 0, ~0ull, 1)).value, 0);
     // It reads no byte, so even an offset beyond the payload is no failure.
     EXPECT_TRUE(extractMeasurementU64(data.data(), 1, 200, fmt(10, 0)).ok());
 }

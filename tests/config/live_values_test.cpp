@@ -171,6 +171,71 @@ TEST(LiveValues, SplitBytesCompleteAcrossElementsOdtsAndCalls)
     EXPECT_TRUE(two.mod.extract_live_values(again.list, 0x02).isEmpty());
 }
 
+// SIGN_EXTEND as the import codes it (1 alone, 4 and 5 with a shift): the live value extends the sign bit of
+// the masked and shifted value, whole or from split bytes, over CAN and Ethernet alike.
+TEST(LiveValues, SignExtendExtendsTheSignOfTheMaskedValue)
+{
+    struct Case {
+        const char* what;
+        quint8 type;
+        quint64 mask;
+        quint8 op;
+        qint64 shift;
+        quint8 byteOrder;
+        std::vector<int> bytes; // the DTO's payload after the PID
+        double value;
+    };
+    const Case cases[] = {
+        {"SWORD, mask 0x0FFF, 0x07FF", A2L_SWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_LAST, {0xFF, 0x07}, 2047},
+        {"SWORD, mask 0x0FFF, 0x0800", A2L_SWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_LAST, {0x00, 0x08}, -2048},
+        {"SWORD, mask 0x0FFF, big-endian", A2L_SWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_FIRST, {0x08, 0x01},
+         -2047},
+        {"SWORD, mask 0xFFF0 right by 4", A2L_SWORD, 0xFFF0, A2L_BITOP_RIGHT_SHIFT_INVERT, 4, A2L_MSB_LAST,
+         {0x00, 0x80}, -2048},
+        {"SBYTE, mask 0x0F left by 4", A2L_SBYTE, 0x0F, A2L_BITOP_LEFT_SHIFT_INVERT, 4, A2L_MSB_LAST, {0x09}, -112},
+        {"UWORD, mask 0x0FFF, 0x0800: the bits of its width", A2L_UWORD, 0x0FFF, A2L_BITOP_INVERT, 0, A2L_MSB_LAST,
+         {0x00, 0x08}, 63488},
+    };
+    for (const Case& c : cases) {
+        for (const bool split : {false, true}) {
+            for (const bool ethernet : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (split ? ", split" : "") + (ethernet ? ", Ethernet" : ", CAN"));
+                StreamingClass_A2L_MEASUREMENT* m = measurement("s", c.type, 0x02, "ident");
+                m->bit_mask = c.mask;
+                m->bit_operation = c.op;
+                m->shift_count = c.shift;
+                m->byte_order = c.byteOrder;
+                std::vector<Elem> elements;
+                if (split) {
+                    for (int k = 0; k < int(c.bytes.size()); ++k)
+                        elements.push_back({1, {"s"}, 1, quint8(k)});
+                } else {
+                    elements.push_back({quint8(c.bytes.size()), {"s"}});
+                }
+                Module mod({m}, {{1, {{1, elements}}}});
+                Batch b;
+                std::vector<int> frame{1};
+                frame.insert(frame.end(), c.bytes.begin(), c.bytes.end());
+                if (ethernet) {
+                    std::vector<uint8_t> raw(frame.begin(), frame.end());
+                    auto f = std::make_unique<ETH_Frame_Class>(raw.data(), uint32_t(raw.size()));
+                    b.list.append(f.get());
+                    b.owned.push_back(std::move(f));
+                } else {
+                    std::vector<uint8_t> raw(frame.begin(), frame.end());
+                    auto f = std::make_unique<CAN_Msg_Class>();
+                    f->set_from_record(0, 0x100, raw.data(), uint8_t(raw.size()));
+                    b.list.append(f.get());
+                    b.owned.push_back(std::move(f));
+                }
+                ASSERT_EQ(mod.mod.extract_live_values(b.list, 0x02).size(), 1);
+                EXPECT_EQ(mod.m(0)->value, c.value);
+                EXPECT_EQ(mod.m(0)->value_is_raw, 1);
+            }
+        }
+    }
+}
+
 TEST(LiveValues, SelectionNamesWidthsAndDuplicates)
 {
     Module mod({measurement("rec", A2L_UBYTE, 0x01), measurement("a", A2L_UWORD), measurement("b", A2L_UWORD),

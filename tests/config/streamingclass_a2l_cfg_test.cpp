@@ -311,4 +311,45 @@ TEST(A2lCfg, RelativeNumberingWrapsPids)
     EXPECT_EQ(c.daqs[1]->daq_number, 1);
 }
 
+// A static slave knows its DAQ lists by its own numbers: the numbering keeps them when they are the distinct,
+// rising numbers the import gives a static slave's lists, gaps or not; lists without such numbers (a CCP slave's,
+// the lists made for a dynamic one) are numbered by their place.
+TEST(A2lCfg, StaticListsKeepTheNumbersTheirSlaveGaveThem)
+{
+    struct Case {
+        const char* what;
+        quint8 daqMode;
+        QList<int> numbers;
+        QList<int> expected;
+    };
+    const quint8 xcp = StreamingClass_A2L_CFG::kDaqModeXcp;
+    const quint8 dynamic = StreamingClass_A2L_CFG::kDaqModeDynamic;
+    const Case cases[] = {
+        {"static XCP with gaps", xcp, {0, 2, 5}, {0, 2, 5}},
+        {"static XCP from 1", xcp, {1, 2, 3}, {1, 2, 3}},
+        {"static XCP by place", xcp, {0, 1, 2}, {0, 1, 2}},
+        {"static XCP, one list", xcp, {7}, {7}},
+        {"static XCP never numbered", xcp, {0, 0, 0}, {0, 1, 2}},
+        {"static XCP numbers out of order", xcp, {3, 1}, {0, 1}},
+        {"dynamic XCP", quint8(xcp | dynamic), {0, 2, 5}, {0, 1, 2}},
+        {"CCP", 0, {0, 0, 0}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_CFG cfg;
+        cfg.daq_mode = c.daqMode;
+        QList<StreamingClass_A2L_DAQ*> lists;
+        for (const int n : c.numbers) {
+            lists.append(daq("d", 1, 1, quint8(10 * lists.size())));
+            lists.back()->daq_number = quint16(n);
+        }
+        cfg.set_daqs(lists);
+        cfg.number_daqs_and_odts();
+        QList<int> numbers;
+        for (const StreamingClass_A2L_DAQ* d : cfg.daqs)
+            numbers.append(d->daq_number);
+        EXPECT_EQ(numbers, c.expected);
+    }
+}
+
 } // namespace

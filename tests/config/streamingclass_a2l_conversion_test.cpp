@@ -64,7 +64,12 @@ TEST(ConvertMeasurementValue, TableOfCases)
         {"linear", A2L_UBYTE, {3}, A2L_CONV_LINEAR, {}, {2, 1}, 0, 0, 7.0, true},
         {"rat func reduced", A2L_UBYTE, {25}, A2L_CONV_RAT_FUNC, {0, 10, 0, 0, 0, 1}, {}, 0, 0, 2.5, true},
         {"rat func chosen root", A2L_UBYTE, {4}, A2L_CONV_RAT_FUNC, {1, 0, 0, 0, 0, 1}, {}, 0, 0, -2.0, true},
-        {"rat func negative discriminant", A2L_UBYTE, {0}, A2L_CONV_RAT_FUNC, {1, 0, 1, 0, 0, 1}, {}, 0, 0, nan, true},
+        // A raw value that no physical value gives (no real root, a pole) stays the raw value, said as raw.
+        {"rat func negative discriminant", A2L_UBYTE, {0}, A2L_CONV_RAT_FUNC, {1, 0, 1, 0, 0, 1}, {}, 0, 0, 0.0, false},
+        {"rat func pole", A2L_UBYTE, {10}, A2L_CONV_RAT_FUNC, {0, 10, 1, 0, 1, 0}, {}, 0, 0, 10.0, false},
+        {"rat func zero over zero", A2L_UBYTE, {10}, A2L_CONV_RAT_FUNC, {0, 10, 0, 0, 1, 0}, {}, 0, 0, 10.0, false},
+        {"rat func beside the pole", A2L_UBYTE, {11}, A2L_CONV_RAT_FUNC, {0, 10, 1, 0, 1, 0}, {}, 0, 0, 1.0, true},
+        {"rat func asymptote", A2L_UBYTE, {1}, A2L_CONV_RAT_FUNC, {1, 0, 0, 1, 0, -1}, {}, -10, 10, 1.0, false},
         {"verbal above", A2L_UBYTE, {12}, A2L_CONV_TAB_VERB, {}, {}, 0, 10, 10.0, false},
         {"verbal below", A2L_SBYTE, {0xFD}, A2L_CONV_TAB_VERB, {}, {}, 0, 10, 0.0, false},
         {"verbal default limits", A2L_UBYTE, {200}, A2L_CONV_TAB_VERB, {}, {}, 0, 0, 0.0, false},

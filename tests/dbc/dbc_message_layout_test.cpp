@@ -162,6 +162,47 @@ TEST(DbcMessageLayout, ImpossibleLayoutsAreLeftOutWithAWarning)
     }
 }
 
+// A multiplexor that no frame can carry is left out, and the signals it multiplexes go with it, named in its
+// warning: no selection offers a signal that is never decoded. The message's other signals stay, and so does
+// every other message's multiplexing.
+TEST(DbcMessageLayout, TheSignalsOfAMultiplexorLeftOutGoWithIt)
+{
+    struct Case {
+        const char* what;
+        QString multiplexor;
+        QStringList multiplexed; // of message 1, beside the plain signal Plain
+        QString warning;
+    };
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << sg(qPrintable(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))), 8,
+                     qPrintable(QStringLiteral("m%1 ").arg(i)));
+    const Case cases[] = {
+        {"a multiplexor of no bits", QStringLiteral(" SG_ Sel M : 0|0@1+ (1,0) [0|1] \"\" E"),
+         {sg("A", 8, "m0 "), sg("B", 8, "m1 ")},
+         QStringLiteral("Bit length 0 is out of range (1 to 64), the signal is left out, and with it the 2 signals "
+                        "it multiplexes: A, B")},
+        {"a multiplexor beyond the frame", QStringLiteral(" SG_ Far M : 600|8@1+ (1,0) [0|1] \"\" E"),
+         {sg("A", 8, "m0 ")},
+         QStringLiteral("Start bit 600 is out of range (0 to 511), the signal is left out, and with it the 1 signal "
+                        "it multiplexes: A")},
+        {"many multiplexed signals", QStringLiteral(" SG_ Sel M : 0|0@1+ (1,0) [0|1] \"\" E"), twelve,
+         QStringLiteral("Bit length 0 is out of range (1 to 64), the signal is left out, and with it the 12 signals "
+                        "it multiplexes: S00, S01, S02, S03, S04, S05, S06, S07, S08, S09 and 2 more")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList text = QStringList{QStringLiteral("BO_ 1 M: 8 E"), c.multiplexor} + c.multiplexed
+                                 + QStringList{sg("Plain", 16), QStringLiteral("BO_ 3 After: 8 E"),
+                                               sg("Sw", 0, "M "), sg("Kept", 8, "m1 ")};
+        DBC_File_Parser parser;
+        ASSERT_TRUE(parser.load_dbc_text(lines(text))) << qPrintable(parser.last_error);
+        EXPECT_EQ(records(parser), QStringList({"Plain@1", "Sw@3", "Kept@3"}));
+        EXPECT_EQ(parser.warnings, QStringList(aboutLine(c.warning, 2, c.multiplexor)))
+            << qPrintable(printable(parser.warnings));
+    }
+}
+
 TEST(DbcMessageLayout, AnIndicatorWithoutAValueIsReadAsAPlainSignal)
 {
     const QString line = QStringLiteral(" SG_ S m : 0|8@1+ (1,0) [0|255] \"\" E");

@@ -384,7 +384,7 @@ TEST(DialogDbcSignalSelector, FormTexts)
     EXPECT_EQ(d->objectName(), QStringLiteral("Dialog_DBC_Signal_Selector"));
     EXPECT_EQ(
         d.child<QLabel>("label")->text(),
-        QStringLiteral("Please chosse signals and click OK. You can inspect the assignment later in DAQ Details."));
+        QStringLiteral("Please chosse signals and click Load Selected. You can inspect the assignment later in DAQ Details."));
     EXPECT_EQ(d.child<QLabel>("label_5")->text(), QStringLiteral("Remaining Message-Filters:"));
     EXPECT_EQ(d.child<QPushButton>("pushButton_load")->text(), QStringLiteral("Load Selected"));
     EXPECT_TRUE(d.child<QRadioButton>("radioButton_filter_name")->isChecked());

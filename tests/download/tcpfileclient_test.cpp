@@ -409,7 +409,8 @@ TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
         const char* what;
         std::function<void(SimKnobs::Files&)> knobs; // null: a web server answers on the file port instead
         qint64 listed;
-        QString notALogger; // the whole text for a host that is no logger
+        QString notALogger;       // the whole text for a host that is no logger
+        bool knownLogger = false; // the logger's own link has answered as a logger
     };
     vkdtest::GapMeter gaps;
     const Case cases[] = {
@@ -421,6 +422,8 @@ TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
         {"a web server", nullptr, size,
          QStringLiteral("The host at %1, port 9999 did not answer as a VKD logger when asked for LOG0001.rld (it "
                         "sent \"HTTP/1.1 400 Bad Request\").")},
+        // The same answer from a host whose command link answered as a logger: that logger's failed transfer.
+        {"a web server on a known logger's file port", nullptr, size, QString(), true},
     };
     int n = 70;
     for (const Case& c : cases) {
@@ -440,6 +443,7 @@ TEST(TcpFileClient, EveryFailureNamesTheLoggerAndTheFile)
         }
         TcpFileClient client;
         client.set_inactivity_timeout_ms(1000);
+        client.set_host_known_as_logger(c.knownLogger);
         const QString local = localDir + QStringLiteral("/LOG0001.rld");
         const Outcome o = fetch(client, host, QStringLiteral("LOG0001.rld"), c.listed, local);
         EXPECT_FALSE(o.success);

@@ -165,4 +165,55 @@ TEST(FacadeWaits, ADisconnectEndsTheCommandNobodyWaitsFor)
     EXPECT_LT(clock.elapsed(), 4000) << "it waited behind the command of the ended connection";
 }
 
+// Commands nobody waits for that must go out (a dialog's polls) wait in line for the wire: they go out after the
+// command on it, in the order they were queued, one at a time, without a wait the user sees; those still in line
+// when the connection ends hand over an empty reply.
+TEST(FacadeWaits, QueuedUnattendedCommandsGoOutInTheirOrderAndEndWithTheConnection)
+{
+    vkdtest::FacadeWithLogger link(linktest::address(209));
+    ASSERT_TRUE(link.sim->started());
+    vkdtest::FaultProxy proxy(linktest::address(210), linktest::address(209));
+    ASSERT_TRUE(proxy.start_listening());
+    proxy.latency_ms = 150;
+    Logger_Data_Handler_Class& f = *link.facade;
+    ASSERT_TRUE(f.connectLogger(linktest::address(210)));
+    CMD_Handler_Class& channel = *f.cmd_handler;
+    CountingIndicator indicator;
+    QObject receiver;
+    QList<QByteArray> replies;
+    const auto take = [&](const QByteArray& r) { replies << r; };
+    link.sim->logger()->clear_received();
+    ASSERT_TRUE(channel.send_cmd_unattended("sys_get_software_version()\r\n", 3000)); // on the wire
+    for (const char* cmd : {"get_mst_cpu_hw_version()\r\n", "sys_get_subsystems_rdy()\r\n", "get_rtc_status()\r\n"})
+        ASSERT_TRUE(channel.queue_cmd_unattended(cmd, 3000, &receiver, take));
+    EXPECT_EQ(linkwait::depth(), 0);
+    EXPECT_EQ(indicator.begun, 0);
+    // The user's command in between goes out once the wire is free, before or after the queued ones, and gets
+    // its own reply.
+    EXPECT_EQ(channel.send_cmd("sys_get_system_capabilities()\r\n", 5000).left(23),
+              QByteArray("sys_system_capabilities"));
+    const int userWaits = indicator.begun;
+    ASSERT_TRUE(vkdtest::wait_until([&] { return replies.size() == 3; }));
+    EXPECT_EQ(replies, (QList<QByteArray>{"mst_cpu_hw_version=3", "sys_subsystems_rdy=1", replies.at(2)}));
+    EXPECT_TRUE(replies.at(2).startsWith("rtc_status=")) << replies.at(2).toStdString();
+    QList<QByteArray> queued;
+    for (const SimLogger::Received& r : link.sim->received())
+        if (!r.payload.startsWith("sys_get_software_version") && !r.payload.startsWith("sys_get_system_capabilities"))
+            queued << r.payload;
+    EXPECT_EQ(queued, (QList<QByteArray>{"get_mst_cpu_hw_version()\r\n", "sys_get_subsystems_rdy()\r\n",
+                                         "get_rtc_status()\r\n"}));
+    EXPECT_EQ(indicator.begun, userWaits) << "only the user's command was a wait";
+
+    // In line when the connection ends: an empty reply each, and nothing goes out on the next connection.
+    replies.clear();
+    ASSERT_TRUE(channel.send_cmd_unattended("sys_get_software_version()\r\n", 3000));
+    ASSERT_TRUE(channel.queue_cmd_unattended("get_mst_cpu_hw_version()\r\n", 3000, &receiver, take));
+    ASSERT_TRUE(channel.queue_cmd_unattended("sys_get_subsystems_rdy()\r\n", 3000, &receiver, take));
+    f.disconnectLogger();
+    ASSERT_TRUE(vkdtest::wait_until([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies, (QList<QByteArray>{QByteArray(), QByteArray()}));
+    EXPECT_FALSE(channel.queue_cmd_unattended("get_mst_cpu_hw_version()\r\n", 3000, &receiver, take))
+        << "no connection: nothing to queue on";
+}
+
 } // namespace

@@ -32,6 +32,11 @@ LinkWaitDialog::LinkWaitDialog(QWidget* parent) : QDialog(parent)
         if (depth > 0)
             show();
     });
+    hide_timer.setSingleShot(true);
+    connect(&hide_timer, &QTimer::timeout, this, [this] {
+        if (depth == 0)
+            hide();
+    });
     linkwait::setIndicator(this);
 }
 
@@ -44,7 +49,8 @@ void LinkWaitDialog::begin(const QString& what, const std::function<void()>& can
 {
     label->setText(what + QStringLiteral("..."));
     cancel_waits = cancel;
-    if (depth++ == 0)
+    hide_timer.stop();
+    if (depth++ == 0 && !isVisible())
         show_timer.start(linktime::scaled(ShowAfterMs));
 }
 
@@ -54,7 +60,9 @@ void LinkWaitDialog::end()
         return;
     show_timer.stop();
     cancel_waits = nullptr;
-    hide();
+    // The next step of the same work begins before the event loop runs again; the window stays for it.
+    if (isVisible())
+        hide_timer.start(0);
 }
 
 bool LinkWaitDialog::takesInput() const

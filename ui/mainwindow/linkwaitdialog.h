@@ -10,7 +10,10 @@ class QLabel;
 
 // What the user sees while the program waits for the logger: after a short moment (a reply on a good network
 // never shows it), a modal window names what is awaited and offers Cancel. It keeps the rest of the program
-// from input while it is up, so the waits may then handle input, for the Cancel button.
+// from input while it is up, so the waits may then handle input, for the Cancel button. Once up it stays up
+// across waits that follow each other without a return to the event loop (the steps of a connect): it goes
+// when the event loop runs with no wait begun since the last one ended, so a slow sequence of commands shows
+// one window, not one each, and nothing of it is left once the work is done.
 class LinkWaitDialog : public QDialog, public linkwait::Indicator {
     Q_OBJECT
 public:
@@ -30,6 +33,7 @@ protected:
 private:
     QLabel* label;
     QTimer show_timer;
+    QTimer hide_timer;
     std::function<void()> cancel_waits;
     int depth = 0;
 };

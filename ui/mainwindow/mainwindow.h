@@ -58,7 +58,7 @@ public:
         GATE_DECLINED = 0,      // firmware differs, update declined; disconnected
         GATE_UPDATE_SENT = 1,   // firmware image sent; disconnected, countdown running
         GATE_UPDATE_FAILED = 2, // sending the image failed; disconnected
-        GATE_NO_VERSION = 3,    // no firmware version; still connected
+        GATE_NO_VERSION = 3,    // no firmware version; disconnected
         GATE_NOT_READY = 5,     // capabilities, readiness or stopping logging failed; disconnected
         GATE_NO_CFG = 6,        // the configuration request failed; disconnected
         GATE_READY = 7,         // logging state set, configuration requested, live data on

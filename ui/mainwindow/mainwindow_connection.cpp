@@ -106,6 +106,10 @@ void MainWindow::set_connect_button_icon(bool disconnected)
 
 void MainWindow::appStateChanged(AppSta_t& state)
 {
+    // The user chose before connecting what becomes of the edits (saved or discarded): from the connect on the
+    // configuration is the logger's, so nothing is unsaved while the connect runs.
+    if (state == APP_STA_CONN_INIT)
+        mark_configuration_saved();
     update_window_title();
     if (auto* locked = findChild<QLabel*>(QStringLiteral("label_locked_while_recording")))
         locked->setVisible(state == APP_STA_CONN_LOG_ON);
@@ -143,7 +147,9 @@ int MainWindow::check_logger_sw_version()
     Logger_Data_Handler_Class* f = logger_data_handler;
     // A step that failed because the connection ended says nothing of its own: the facade's connection box
     // gives the reason, once. One that the user cancelled says nothing at all.
-    const auto connectionLost = [f] { return !f->lost_connection_reason().isEmpty() || f->failure_already_said(); };
+    const auto connectionLost = [f] {
+        return !f->lost_connection_reason().isEmpty() || f->cmd_handler->last_command_cancelled();
+    };
     const auto warn = [&](const QString& text) {
         if (!connectionLost())
             prompt::warning(this, QStringLiteral("Warning"), text);
@@ -153,13 +159,26 @@ int MainWindow::check_logger_sw_version()
         f->disconnectLogger();
         return GATE_CANCELLED;
     };
+    // A step whose reply does not come is sent again while the connect's time lasts; the connect ends ready
+    // or disconnected, with what did not come said once.
+    struct Steps {
+        Logger_Data_Handler_Class* f;
+        explicit Steps(Logger_Data_Handler_Class* facade) : f(facade) { f->begin_connect_steps(); }
+        ~Steps() { f->end_connect_steps(); }
+    } steps(f);
+    // The reason of a step that failed for want of a reply, after the step's own text.
+    const auto unansweredReason = [f] {
+        return f->last_command_unanswered() && !f->last_error.isEmpty() ? QStringLiteral("\r\n") + f->last_error
+                                                                        : QString();
+    };
     int major = 0;
     int minor = 0;
     if (!f->cmd_get_software_version(&major, &minor)) {
         if (cancelled())
             return endCancelled();
-        // Stays connected in "Connected - Init" until the user disconnects.
         warn(QStringLiteral("Software-Version No. not received. \r\n%1").arg(f->last_error));
+        // Never left half connected: without its version the logger cannot be used.
+        f->disconnectLogger();
         return GATE_NO_VERSION;
     }
     logger_settings_view->set_logger_sw_version(major, minor);
@@ -179,7 +198,7 @@ int MainWindow::check_logger_sw_version()
             return endCancelled();
         if (!connectionLost())
             prompt::information(this, QStringLiteral("...not ready..."),
-                                QStringLiteral("Logger is not ready, please try again shortly."));
+                                QStringLiteral("Logger is not ready, please try again shortly.") + unansweredReason());
         f->disconnectLogger();
         return GATE_NOT_READY;
     }
@@ -187,6 +206,8 @@ int MainWindow::check_logger_sw_version()
         this, QStringLiteral("...logging enabled..."),
         QStringLiteral(
             "Stop/Disable logging?\r\n...will be automatically re-enabled if connection is closed/disconnected..."));
+    // The time the user took to answer is not the logger's: the steps after it have the connect's time anew.
+    f->begin_connect_steps();
     if (stop) {
         if (!f->cmd_disable_stop_logging()) {
             if (cancelled())
@@ -202,7 +223,7 @@ int MainWindow::check_logger_sw_version()
     if (!f->cmd_request_cfg()) {
         if (cancelled())
             return endCancelled();
-        warn(QStringLiteral("Unable to receive configuration."));
+        warn(QStringLiteral("Unable to receive configuration.") + unansweredReason());
         f->disconnectLogger();
         return GATE_NO_CFG;
     }

@@ -1,5 +1,6 @@
 // Configuration files, the window title, the about box, and the download and conversion entry points.
 #include "appcontroller.h"
+#include "cmd_handler_class.h"
 #include "dialog_info.h"
 #include "dialogconverter.h"
 #include "dialogtcpfiletransferclientdialog.h"
@@ -10,6 +11,7 @@
 #include "n5taptransparent.h"
 #include "prompter.h"
 #include "streaming_frame.h"
+#include "tcpfileclient.h"
 #include "terminalstruct.h"
 #include "ui_mainwindow.h"
 
@@ -290,9 +292,14 @@ void MainWindow::start_dialog_file_download(QStringList names, QList<qint64> siz
         return;
     }
     qDebug() << "start_dialog_file_download" << names << sizes << folder << int(formats);
-    auto* dialog = new DialogTcpFileTransferClientDialog(this, names, sizes, folder, formats,
-                                                         QHostAddress(ui->comboBox_ipAddr->currentText().trimmed()),
-                                                         kLoggerFilePort, &usr_settings);
+    const QHostAddress logger(ui->comboBox_ipAddr->currentText().trimmed());
+    auto* dialog = new DialogTcpFileTransferClientDialog(this, names, sizes, folder, formats, logger, kLoggerFilePort,
+                                                         &usr_settings);
+    // The logger's own link has answered as a VKD logger at this address: the file port's answer cannot show
+    // otherwise.
+    const Logger_Data_Handler_Class* f = logger_data_handler;
+    dialog->fileClient()->set_host_known_as_logger(f->is_connected() && f->cmd_handler->host_answered()
+                                                   && f->cmd_handler->peer() == logger);
     connect(dialog, &QDialog::rejected, dialog, [dialog] {
         dialog->close();
         dialog->deleteLater();

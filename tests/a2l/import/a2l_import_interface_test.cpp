@@ -101,13 +101,18 @@ TEST(A2lImportInterface, TransportDecision)
         {"CAN and UDP in two blocks", xcp(dynamicDaq + kCanTransport) + xcp(dynamicDaq + kUdpTransport), A2L_TARGET_CAN,
          QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
         {"CCP and XCP", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN,
-         "Multiple Supported Interfaces Found: CCP, XCP on CAN", 0, false},
+         "Multiple Supported Interfaces Found: CCP (IF_DATA ASAP1B_CCP at line 6), XCP on CAN (XCP_ON_CAN at line 15)",
+         0, false},
         {"CCP and XCP on UDP", ccp(kTpBlob) + xcp(dynamicDaq + kUdpTransport), A2L_TARGET_ETHERNET, QString(),
          ACTIVE_A2L_IF_XCP_O_UDP, true},
         {"all four", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport + kUdpTransport + kTcpTransport),
-         A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: XCP on UDP, XCP on TCP", 0, false},
+         A2L_TARGET_ETHERNET,
+         "Multiple Supported Interfaces Found: XCP on UDP (XCP_ON_UDP_IP at line 16), XCP on TCP (XCP_ON_TCP_IP at "
+         "line 17)",
+         0, false},
         {"all four", ccp(kTpBlob) + xcp(dynamicDaq + kCanTransport + kUdpTransport + kTcpTransport), A2L_TARGET_CAN,
-         "Multiple Supported Interfaces Found: CCP, XCP on CAN", 0, false},
+         "Multiple Supported Interfaces Found: CCP (IF_DATA ASAP1B_CCP at line 6), XCP on CAN (XCP_ON_CAN at line 15)",
+         0, false},
         {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_CAN, QString(), ACTIVE_A2L_IF_CCP_XCP_O_CAN, true},
         {"XCP on CAN", xcp(dynamicDaq + kCanTransport), A2L_TARGET_ETHERNET,
          "This file does not contain a valid Ethernet configuration but it supports CAN.\nPlease try to load it "
@@ -142,13 +147,15 @@ TEST(A2lImportInterface, TransportDecision)
          A2L_TARGET_ETHERNET, QString(), ACTIVE_A2L_IF_XCP_O_UDP, true},
         {"CAN with predefined lists",
          xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("PREDEFINED", event("e", "0")) + kCanTransport),
-         A2L_TARGET_CAN, "Predefined DAQ Lists are not Supported.", 0, false},
+         A2L_TARGET_CAN,
+         "Predefined DAQ Lists are not Supported. DAQ (line 8): its mode PREDEFINED is neither STATIC nor DYNAMIC.", 0,
+         false},
         {"CAN with predefined lists and an unsure value",
          xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "16") + daqBlock("PREDEFINED", event("e", "0")) + kCanTransport),
          A2L_TARGET_CAN,
          kNewBlocks
-             + "maxDTO > 8 detected! The software cant utilize the benefits of longer DTOs yet.\nPlease "
-               "contact the manufacturer. \n",
+             + "\nPROTOCOL_LAYER (line 7): MAX_DTO 16 is more than a classic CAN frame carries (8 bytes), and the "
+               "XCP_ON_CAN (line 12) holds no CAN_FD \n",
          0, false},
         {"CAN with unsure values",
          "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n"
@@ -158,7 +165,8 @@ TEST(A2lImportInterface, TransportDecision)
                    + "/begin XCP_ON_CAN 0x0100 CAN_ID_SLAVE 0x602 SAMPLE_RATE QUADRUPLE /end XCP_ON_CAN\n"),
          A2L_TARGET_CAN,
          kNewBlocks
-             + "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! \n"
+             + "\nA2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON (line 6): the byte order "
+               "\"LITTLE_ENDIAN\" is not one this program reads there \n"
                "XCP Addr Ext not implemented! \n"
                "XCP Identification Field Type ist not Absolute, this is not supported right now!\n"
                "XCP_ON_CAN Sample Rate is suspicious.. \n",
@@ -166,7 +174,10 @@ TEST(A2lImportInterface, TransportDecision)
         {"CAN without a protocol-layer byte order",
          xcp(protocolLayer("BYTE_ORDER_WHATEVER") + daqBlock("DYNAMIC", event("e", "0")) + kCanTransport),
          A2L_TARGET_CAN,
-         kNewBlocks + "A2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags! \n", 0, false},
+         kNewBlocks
+             + "\nA2L -> IfData - ProtocolLayer - Set ByteOrder is unsure.. please check flags! PROTOCOL_LAYER "
+               "(line 7): the byte order \"BYTE_ORDER_WHATEVER\" is not one this program reads there \n",
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.kind == A2L_TARGET_CAN ? " on CAN" : " on Ethernet"));
@@ -411,7 +422,7 @@ TEST(A2lImportInterface, CcpFields)
          [](const StreamingClass_A2L_Module& m) {
              EXPECT_EQ(m.a2l_cfg.assign_strategy, DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
          }},
-        {"a later CCP block replaces the sources and rasters of the earlier one",
+        {"a later CCP block is left out: the earlier one's sources, rasters and transport stay",
          ccp("/begin SOURCE \"first\" 1 1 /end SOURCE\n/begin RASTER \"first\" \"f\" 1 1 1 /end RASTER\n"
              "/begin TP_BLOB 0x0201 0x0100 0x1 0x2 0x3 2 BTL_CYCLES 12 OPTIONAL_CMD 0x11 /end TP_BLOB\n")
              + ccp("/begin SOURCE \"second\" 1 1 /end SOURCE\n"
@@ -420,11 +431,11 @@ TEST(A2lImportInterface, CcpFields)
          [](const StreamingClass_A2L_Module& m) {
              const StreamingClass_A2L_CFG& cfg = m.a2l_cfg;
              ASSERT_EQ(cfg.daqs.size(), 1);
-             EXPECT_EQ(cfg.daqs[0]->name, "second");
-             EXPECT_TRUE(cfg.raster_events.isEmpty());
-             EXPECT_EQ(cfg.ccp_version, 0x202);
-             EXPECT_EQ(cfg.btl_cycles, 12); // only in the earlier block
-             EXPECT_TRUE(cfg.optional_cmds.isEmpty());
+             EXPECT_EQ(cfg.daqs[0]->name, "first");
+             EXPECT_EQ(cfg.raster_events.size(), 1);
+             EXPECT_EQ(cfg.ccp_version, 0x201);
+             EXPECT_EQ(cfg.btl_cycles, 12);
+             EXPECT_EQ(cfg.optional_cmds, QList<qint16>{0x11});
          }},
     };
     for (const Case& c : cases) {
@@ -433,6 +444,58 @@ TEST(A2lImportInterface, CcpFields)
         const ImportRun run = import(module, c.body, A2L_TARGET_CAN);
         EXPECT_EQ(run.error, c.error);
         c.check(module);
+    }
+}
+
+// A module describes its CCP slave once: a second (or third) ASAP1B_CCP block is left out with a warning that
+// names it and its line, and the first one's station, identifiers and bit rate stay.
+TEST(A2lImportInterface, ASecondCcpBlockIsLeftOutWithAWarning)
+{
+    auto station = [](const char* address, const char* send, const char* receive, const char* baudrate) {
+        return ccp("/begin SOURCE \"s" + QByteArray(address) + "\" 1 1 /begin QP_BLOB 0 LENGTH 8 CAN_ID_FIXED "
+                   + receive + " FIRST_PID 0 RASTER 0 /end QP_BLOB /end SOURCE\n"
+                   "/begin RASTER \"r\" \"r\" 0 1 1 /end RASTER\n"
+                   "/begin TP_BLOB 0x0201 0x0100 " + send + " " + receive + " " + address
+                   + " 2 BAUDRATE " + baudrate + " /end TP_BLOB\n");
+    };
+    struct Case {
+        const char* what;
+        QByteArray body;
+        int leftOut; // blocks named in the warning
+    };
+    const QByteArray first = station("0x10", "0x700", "0x701", "500000");
+    const Case cases[] = {
+        {"two stations", first + station("0x20", "0x710", "0x711", "250000"), 1},
+        {"three stations", first + station("0x20", "0x710", "0x711", "250000") + station("0x30", "0x720", "0x721",
+                                                                                        "125000"),
+         2},
+        {"an empty second block", first + ccp(QByteArray()), 1},
+        {"one station", first, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_Module module;
+        const ImportRun run = import(module, c.body, A2L_TARGET_CAN);
+        ASSERT_TRUE(run.success) << run.error.toStdString();
+        const StreamingClass_A2L_CFG& cfg = module.a2l_cfg;
+        EXPECT_EQ(cfg.station_address, 0x10);
+        EXPECT_EQ(cfg.can_id_send, 0x700);
+        EXPECT_EQ(cfg.can_id_recv, 0x701);
+        EXPECT_EQ(cfg.baudrate, 500000);
+        ASSERT_EQ(cfg.daqs.size(), 1);
+        EXPECT_EQ(cfg.daqs[0]->name, "s0x10");
+        EXPECT_EQ(cfg.daqs[0]->can_id, 0x701);
+        EXPECT_EQ(cfg.raster_events.size(), 1);
+        EXPECT_EQ(run.warning.count(QStringLiteral("is left out")), c.leftOut)
+            << run.warning.toStdString();
+        // The blocks stand at lines 6, 11 and 16.
+        EXPECT_EQ(run.warning.count(QStringLiteral("is left out: the IF_DATA ASAP1B_CCP at line 6 is read")),
+                  c.leftOut)
+            << run.warning.toStdString();
+        if (c.leftOut > 0) {
+            EXPECT_TRUE(run.warning.contains(QStringLiteral("IF_DATA ASAP1B_CCP at line 11 is left out")))
+                << run.warning.toStdString();
+        }
     }
 }
 
@@ -531,6 +594,218 @@ TEST(A2lImportInterface, StaticDaqListsRunOnTheEventTheyFix)
                 ASSERT_NE(e, nullptr);
                 EXPECT_EQ("DAQ - " + e->short_name, daqs[i]->name);
             }
+        }
+    }
+}
+
+// A static slave knows its DAQ lists by the numbers the file gives them, gaps or not: each list keeps its
+// number, and DAQ_LIST_CAN_ID gives its CAN id to the list of that number. The numbering the selection runs
+// before the configuration goes to the logger keeps them too.
+TEST(A2lImportInterface, StaticDaqListsKeepTheirNumbersAndTheirFixedCanIds)
+{
+    struct Case {
+        const char* what;
+        QList<int> numbers;    // of the DAQ_LIST blocks, in file order, each fixed to event (number % 2)
+        QByteArray canIds;     // DAQ_LIST_CAN_ID blocks of the XCP_ON_CAN block
+        QList<int> expected;   // the lists' numbers, in their order
+        QList<qint32> ids;     // their CAN ids on CAN
+        QString warning;       // a part of the warning text; empty: DAQ_LIST_CAN_ID is not named there
+        QString error;         // a part of the error text; empty: the import succeeds
+    };
+    auto canId = [](int list, const char* id) -> QByteArray {
+        return "/begin DAQ_LIST_CAN_ID " + QByteArray::number(list) + " FIXED " + id + " /end DAQ_LIST_CAN_ID\n";
+    };
+    const Case cases[] = {
+        {"lists 0, 2 and 5", {0, 2, 5}, canId(2, "0x7EA") + canId(5, "0x7EB"), {0, 2, 5}, {0x602, 0x7EA, 0x7EB},
+         QString(), QString()},
+        {"lists numbered from 1", {1, 2, 3}, canId(1, "0x7E0"), {1, 2, 3}, {0x7E0, 0x602, 0x602}, QString(),
+         QString()},
+        {"lists 0 to 2", {0, 1, 2}, canId(1, "0x7E1"), {0, 1, 2}, {0x602, 0x7E1, 0x602}, QString(), QString()},
+        {"lists in another order than their numbers", {5, 0, 2}, canId(5, "0x7EB"), {0, 2, 5},
+         {0x602, 0x602, 0x7EB}, QString(), QString()},
+        {"a fixed CAN id for a list the file does not have", {0, 2}, canId(1, "0x7E1"), {0, 2}, {0x602, 0x602},
+         "DAQ_LIST_CAN_ID fixes the CAN id 0x7E1 for DAQ list 1, which the file does not describe (DAQ_LIST 0, 2)",
+         QString()},
+        {"two lists of one number", {0, 2, 2}, QByteArray(), {}, {}, QString(),
+         "DAQ_LIST 2 (line "},
+    };
+    for (const int kind : {A2L_TARGET_ETHERNET, A2L_TARGET_CAN}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == A2L_TARGET_CAN ? " on CAN" : " on Ethernet"));
+            QByteArray lists = event("e10", "0", "DAQ", "10") + event("e100", "1", "DAQ", "100");
+            for (const int n : c.numbers)
+                lists += "/begin DAQ_LIST " + QByteArray::number(n) + " DAQ_LIST_TYPE DAQ MAX_ODT 4 EVENT_FIXED "
+                         + QByteArray::number(n % 2) + " /end DAQ_LIST\n";
+            const QByteArray transport =
+                kind == A2L_TARGET_CAN
+                    ? "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602\n" + c.canIds
+                          + "/end XCP_ON_CAN\n"
+                    : kUdpTransport;
+            StreamingClass_A2L_Module module;
+            const ImportRun run =
+                import(module, xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("STATIC", lists) + transport), kind);
+            if (!c.error.isEmpty()) {
+                EXPECT_FALSE(run.success);
+                EXPECT_TRUE(run.error.contains(c.error)) << run.error.toStdString();
+                EXPECT_EQ(run.error.count(QStringLiteral("DAQ_LIST 2 (line ")), 2) << run.error.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(run.success) << run.error.toStdString();
+            if (kind == A2L_TARGET_CAN && !c.warning.isEmpty()) {
+                EXPECT_TRUE(run.warning.contains(c.warning)) << run.warning.toStdString();
+            } else {
+                EXPECT_FALSE(run.warning.contains("DAQ_LIST_CAN_ID")) << run.warning.toStdString();
+            }
+            StreamingClass_A2L_CFG& cfg = module.a2l_cfg;
+            // What the selection does before the configuration goes out.
+            cfg.number_daqs_and_odts();
+            QList<int> numbers;
+            QList<qint32> ids;
+            for (const StreamingClass_A2L_DAQ* daq : cfg.daqs) {
+                numbers.append(daq->daq_number);
+                ids.append(daq->can_id);
+                // Each list on the event it fixes.
+                EXPECT_EQ(daq->event_channel, daq->daq_number % 2);
+            }
+            EXPECT_EQ(numbers, c.expected);
+            if (kind == A2L_TARGET_CAN) {
+                EXPECT_EQ(ids, c.ids);
+            } else {
+                for (const qint32 id : ids)
+                    EXPECT_EQ(id, 0);
+            }
+        }
+    }
+}
+
+// A byte-order word that the import does not read is named, with its keyword and line, and the byte order the
+// file is read with instead, on whatever page it is loaded: in the warnings where the file is read, in the
+// refusal where it is not.
+TEST(A2lImportInterface, AByteOrderWordThatIsNotReadIsNamedWithTheOrderTaken)
+{
+    struct Case {
+        const char* what;
+        QByteArray modCommon; // the line 4 of the file, or empty
+        QByteArray body;
+        int kind;
+        QString named;  // a part of the warning text (or of the refusal, when refused)
+        bool refused;
+        quint8 order;   // of the measurement, which gives none
+    };
+    const QByteArray dynamicDaq = daqBlock("DYNAMIC", event("e", "0"));
+    const Case cases[] = {
+        {"a misspelt protocol-layer word on Ethernet", QByteArray(),
+         xcp(protocolLayer("BYTE_ORDER_MSB_FRIST") + dynamicDaq + kUdpTransport), A2L_TARGET_ETHERNET,
+         "PROTOCOL_LAYER (line 7): the byte order \"BYTE_ORDER_MSB_FRIST\" is not one this program reads there; "
+         "BYTE_ORDER_MSB_LAST is taken instead",
+         false, A2L_LITTLE_ENDIAN},
+        {"a misspelt protocol-layer word on Ethernet, with MOD_COMMON",
+         "/begin MOD_COMMON \"\" BYTE_ORDER MSB_FIRST /end MOD_COMMON\n",
+         xcp(protocolLayer("BYTE_ORDER_MSB_FRIST") + dynamicDaq + kTcpTransport), A2L_TARGET_ETHERNET,
+         "PROTOCOL_LAYER (line 8): the byte order \"BYTE_ORDER_MSB_FRIST\" is not one this program reads there; "
+         "BYTE_ORDER_MSB_LAST is taken instead",
+         false, A2L_MSB_FIRST},
+        {"a misspelt protocol-layer word on CAN", QByteArray(),
+         xcp(protocolLayer("BYTE_ORDER_MSB_FRIST") + dynamicDaq + kCanTransport), A2L_TARGET_CAN,
+         "PROTOCOL_LAYER (line 7): the byte order \"BYTE_ORDER_MSB_FRIST\"", true, 0},
+        {"a MOD_COMMON word not read, on Ethernet", "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n",
+         xcp(protocolLayer("BYTE_ORDER_MSB_FIRST") + dynamicDaq + kUdpTransport), A2L_TARGET_ETHERNET,
+         "MOD_COMMON (line 4): the byte order \"LITTLE_ENDIAN\" is not one this program reads there; "
+         "BYTE_ORDER_MSB_FIRST of the PROTOCOL_LAYER is taken instead",
+         false, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST},
+        {"a MOD_COMMON word not read, on CCP", "/begin MOD_COMMON \"\" BYTE_ORDER BIG_ENDIAN /end MOD_COMMON\n",
+         ccp(kTpBlob), A2L_TARGET_CAN,
+         "MOD_COMMON (line 4): the byte order \"BIG_ENDIAN\" is not one this program reads there; MSB_LAST is "
+         "taken instead",
+         false, A2L_BYTE_ORDER_UNSPECIFIED},
+        {"a MOD_COMMON word not read, on XCP on CAN",
+         "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + dynamicDaq + kCanTransport), A2L_TARGET_CAN,
+         "MOD_COMMON (line 4): the byte order \"LITTLE_ENDIAN\"", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_Module module;
+        const QString path = writeModule(
+            "byte_order_words.a2l",
+            c.modCommon + identMethod()
+                + "/begin MEASUREMENT m \"signal\" UWORD ident 1 0 0 1 ECU_ADDRESS 0x10 /end MEASUREMENT\n" + c.body);
+        const ImportRun run = runImport(path, c.kind, module);
+        if (c.refused) {
+            EXPECT_FALSE(run.success);
+            EXPECT_TRUE(run.error.contains(c.named)) << run.error.toStdString();
+            EXPECT_TRUE(run.error.startsWith(kNewBlocks + "\n")) << run.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(run.success) << run.error.toStdString();
+        EXPECT_TRUE(run.warning.contains(c.named)) << run.warning.toStdString();
+        // Named once.
+        EXPECT_EQ(run.warning.count(QStringLiteral("the byte order")), 1) << run.warning.toStdString();
+        ASSERT_EQ(module.measurements.size(), 1);
+        EXPECT_EQ(module.measurements[0]->byte_order, c.order);
+    }
+}
+
+// What refuses a file or is left out of it names its keyword and line, in one text that says what the import
+// does: MAX_DTO beyond a classic CAN frame, predefined DAQ lists, several transports for one page.
+TEST(A2lImportInterface, RefusalsAndWarningsNameTheirKeywordAndLine)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        int kind;
+        QStringList error;   // parts of the error text; empty: the import succeeds
+        QStringList warning; // parts of the warning text
+        QStringList absent;  // texts that neither text holds
+    };
+    const QByteArray dynamicDaq = daqBlock("DYNAMIC", event("e", "0"));
+    const QByteArray canFd = "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x601 CAN_ID_SLAVE 0x602\n"
+                             "/begin CAN_FD MAX_DLC 64 CAN_FD_DATA_TRANSFER_BAUDRATE 2000000 /end CAN_FD\n"
+                             "/end XCP_ON_CAN\n";
+    const Case cases[] = {
+        {"MAX_DTO 64 on CAN FD", xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "64") + dynamicDaq + canFd), A2L_TARGET_CAN,
+         {},
+         {"XCP_ON_CAN (line 12) holds CAN_FD (MAX_DLC 64, CAN_FD_DATA_TRANSFER_BAUDRATE 2000000) and PROTOCOL_LAYER "
+          "(line 7) a MAX_DTO of 64, which the import does not take: the slave is read as classic CAN"},
+         {"maxDTO", "file.max"}},
+        {"MAX_DTO 64 on classic CAN", xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "64") + dynamicDaq + kCanTransport),
+         A2L_TARGET_CAN,
+         {kNewBlocks + "\n", "PROTOCOL_LAYER (line 7): MAX_DTO 64 is more than a classic CAN frame carries (8 bytes)"},
+         {},
+         {"file.max"}},
+        {"MAX_DTO 1400 on UDP", xcp(protocolLayer("BYTE_ORDER_MSB_LAST", "1400") + dynamicDaq + kUdpTransport),
+         A2L_TARGET_ETHERNET, {}, {}, {"MAX_DTO", "maxDTO"}},
+        {"predefined DAQ lists on CAN",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + daqBlock("PREDEFINED", event("e", "0")) + kCanTransport),
+         A2L_TARGET_CAN, {"Predefined DAQ Lists are not Supported.", "DAQ (line 8)", "PREDEFINED"}, {}, {}},
+        {"UDP and TCP in one block",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + dynamicDaq + kUdpTransport + kTcpTransport),
+         A2L_TARGET_ETHERNET,
+         {"Multiple Supported Interfaces Found: XCP on UDP (XCP_ON_UDP_IP at line 12), XCP on TCP (XCP_ON_TCP_IP at "
+          "line 13)"},
+         {},
+         {"left out"}},
+        {"UDP and TCP in two blocks",
+         xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + dynamicDaq + kUdpTransport)
+             + xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + dynamicDaq + kTcpTransport),
+         A2L_TARGET_ETHERNET,
+         {"Multiple Supported Interfaces Found: XCP on UDP (XCP_ON_UDP_IP at line 12), XCP on TCP (XCP_ON_TCP_IP at "
+          "line 20)"},
+         {},
+         {"left out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamingClass_A2L_Module module;
+        const ImportRun run = import(module, c.body, c.kind);
+        EXPECT_EQ(run.success, c.error.isEmpty()) << run.error.toStdString();
+        for (const QString& part : c.error)
+            EXPECT_TRUE(run.error.contains(part)) << run.error.toStdString();
+        for (const QString& part : c.warning)
+            EXPECT_TRUE(run.warning.contains(part)) << run.warning.toStdString();
+        for (const QString& part : c.absent) {
+            EXPECT_FALSE(run.error.contains(part)) << run.error.toStdString();
+            EXPECT_FALSE(run.warning.contains(part)) << run.warning.toStdString();
         }
     }
 }

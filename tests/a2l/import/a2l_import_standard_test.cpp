@@ -271,7 +271,9 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
          "Unknown\n(a string that is not closed before the end of its line: \"vehicle speed UWORD ident 1 0 0 300)"},
         {"refused_utf16.a2l",
          "a2l file error\n\nThe file is UTF-16 text: A2L files are read as 8-bit text (ISO 8859-1)"},
-        {"refused_two_transports.a2l", "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
+        {"refused_two_transports.a2l",
+         "Multiple Supported Interfaces Found: CCP (IF_DATA ASAP1B_CCP at line 18), XCP on CAN (XCP_ON_CAN at line "
+         "14)"},
         {"refused_empty.a2l",
          "a2l file error\n\nA2LFILE parser detected an error at line 1\nASAP2 parser : the file is empty"},
         {"refused_nul_in_string.a2l",
@@ -302,12 +304,15 @@ TEST(A2lImportStandard, RefusedFilesSayWhyInTheFailureBox)
     }
 }
 
-// Two transports that fit one page: the refusal names them, on either page.
+// Two transports that fit one page: the refusal names them with the blocks that offer them, on either page.
 TEST(A2lImportStandard, TwoTransportsAreNamed)
 {
     const std::pair<int, const char*> cases[] = {
-        {A2L_TARGET_CAN, "Multiple Supported Interfaces Found: CCP, XCP on CAN"},
-        {A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: XCP on UDP, XCP on TCP"}};
+        {A2L_TARGET_CAN,
+         "Multiple Supported Interfaces Found: CCP (IF_DATA ASAP1B_CCP at line 18), XCP on CAN (XCP_ON_CAN at line "
+         "14)"},
+        {A2L_TARGET_ETHERNET, "Multiple Supported Interfaces Found: XCP on UDP (XCP_ON_UDP_IP at line 15), XCP on TCP "
+                              "(XCP_ON_TCP_IP at line 16)"}};
     for (const auto& c : cases) {
         StreamingClass_A2L_Module module;
         const ImportRun run = runImport(standardFixture("refused_two_transports.a2l"), c.first, module);
@@ -409,7 +414,8 @@ TEST(A2lImportStandard, ByteOrdersThatDisagreeOnEthernetAreNoted)
     EXPECT_EQ(measurementNamed(module, "speed")->byte_order, A2L_MSB_FIRST);
     EXPECT_EQ(measurementNamed(module, "rpm")->byte_order, A2L_MSB_LAST);
 
-    // A word that does not read: the protocol layer's applies; orders that agree: no note.
+    // A word that the import does not read: it is named, and the protocol layer's applies; orders that agree: no
+    // note.
     QFile file(standardFixture("xcp_udp_byte_orders.a2l"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -417,9 +423,8 @@ TEST(A2lImportStandard, ByteOrdersThatDisagreeOnEthernetAreNoted)
     const ImportRun unsureRun = runImport(
         writeFile("unsure_order.a2l", QByteArray(text).replace("BYTE_ORDER MSB_FIRST", "BYTE_ORDER LITTLE_ENDIAN")),
         A2L_TARGET_ETHERNET, unsure);
-    EXPECT_EQ(unsureRun.warning, "A2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON: "
-                                 "LITTLE_ENDIAN, PROTOCOL_LAYER: BYTE_ORDER_MSB_LAST; BYTE_ORDER_MSB_LAST applied to "
-                                 "the measurements without a byte order of their own.");
+    EXPECT_EQ(unsureRun.warning, "MOD_COMMON (line 4): the byte order \"LITTLE_ENDIAN\" is not one this program reads "
+                                 "there; BYTE_ORDER_MSB_LAST of the PROTOCOL_LAYER is taken instead");
     EXPECT_EQ(measurementNamed(unsure, "speed")->byte_order, A2L_LITTLE_ENDIAN);
     StreamingClass_A2L_Module agreeing;
     const ImportRun agreeingRun = runImport(

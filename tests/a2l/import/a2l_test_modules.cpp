@@ -136,3 +136,36 @@ const int registered = [] {
     return 0;
 }();
 } // namespace
+
+namespace a2ltest {
+
+QByteArray staticXcpFile(const QList<int>& daqNumbers, bool can, const QByteArray& daqListCanIds)
+{
+    QByteArray measurements;
+    QByteArray lists;
+    for (int i = 0; i < daqNumbers.size(); ++i) {
+        measurements += "/begin MEASUREMENT m" + QByteArray::number(i) + " \"signal\" UBYTE ident 1 0 0 255 "
+                        "ECU_ADDRESS 0x" + QByteArray::number(0x100 + i, 16)
+                        + " BYTE_ORDER MSB_LAST /end MEASUREMENT\n";
+        lists += "/begin DAQ_LIST " + QByteArray::number(daqNumbers[i]) + " DAQ_LIST_TYPE DAQ MAX_ODT 4 "
+                 "MAX_ODT_ENTRIES 7 FIRST_PID " + QByteArray::number(4 * i) + " EVENT_FIXED "
+                 + QByteArray::number(daqNumbers[i] % 2) + " /end DAQ_LIST\n";
+    }
+    const QByteArray transport =
+        can ? "/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x7E0 CAN_ID_SLAVE 0x7E8 BAUDRATE 500000\n" + daqListCanIds
+                  + "/end XCP_ON_CAN\n"
+            : QByteArray("/begin XCP_ON_UDP_IP 0x0100 5555 ADDRESS \"192.168.1.2\" /end XCP_ON_UDP_IP\n");
+    return "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE ECU \"\"\n"
+           "/begin COMPU_METHOD ident \"\" IDENTICAL \"%6.0\" \"\" /end COMPU_METHOD\n"
+           + measurements
+           + "/begin IF_DATA XCP\n"
+             "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE "
+             "/end PROTOCOL_LAYER\n"
+             "/begin DAQ STATIC 8 2 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
+             "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
+             "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
+             "/begin EVENT \"100 ms\" \"e100\" 1 DAQ 1 100 6 0 /end EVENT\n"
+           + lists + "/end DAQ\n" + transport + "/end IF_DATA\n/end MODULE\n/end PROJECT\n";
+}
+
+} // namespace a2ltest

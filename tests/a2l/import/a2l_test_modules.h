@@ -4,6 +4,7 @@
 // XCP on UDP). Every record is owned by the module it was added to.
 #include "streamingclass_a2l_module.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,11 @@ void setTransport(StreamingClass_A2L_Module& module, Transport t);
 // A module of `transport` with the methods "lin" and the measurements A, B, C (UWORD at 0x100, 0x200, 0x300)
 // and `daqs` DAQ lists named DAQ0.. on events 0.. ("10ms", "20ms", ...), each 8 ODTs of 7 bytes.
 void buildModule(StreamingClass_A2L_Module& module, Transport transport, int daqs = 2);
+
+// The text of an A2L file of a static XCP slave: one UBYTE measurement per DAQ list (m0, m1, ... at 0x100,
+// 0x101, ...), two events (channel 0 of 10 ms, 1 of 100 ms) and the DAQ lists of the numbers given, each fixed
+// to the event of its number modulo 2, with FIRST_PID 4 times its place. On CAN (XCP_ON_CAN, master 0x7E0,
+// slave 0x7E8) with the DAQ_LIST_CAN_ID blocks given, else on UDP.
+QByteArray staticXcpFile(const QList<int>& daqNumbers, bool can, const QByteArray& daqListCanIds = QByteArray());
 
 } // namespace a2ltest

@@ -216,6 +216,27 @@ TEST(DialogDaqDetails, ElementDetailPidBytesAndColours)
     EXPECT_EQ(byteField(dialog, 1), "");
 }
 
+// SIGN_EXTEND extends the sign of the masked (and shifted) value, and the detail says so.
+TEST(DialogDaqDetails, SignExtensionIsShownAsSuch)
+{
+    const std::pair<quint8, const char*> cases[] = {{A2L_BITOP_INVERT, "SignExtend(Value)"},
+                                                    {A2L_BITOP_LEFT_SHIFT_INVERT, "SignExtend(Value<<4)"},
+                                                    {A2L_BITOP_RIGHT_SHIFT_INVERT, "SignExtend(Value>>4)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        StreamingClass_A2L_Module module;
+        buildDetailModule(module);
+        for (StreamingClass_A2L_MEASUREMENT* m : module.measurements)
+            if (m->name == QLatin1String("P"))
+                m->bit_operation = c.first;
+        Dialog_A2L_CCP_XCP_DAQs dialog(nullptr, &module);
+        selectRow(table(dialog, "tableView_ODTs"), 3);
+        selectRow(table(dialog, "tableView_ODT_Elements"), 1);
+        EXPECT_EQ(field(dialog, "lineEdit_odt_ele_meas_name"), "P");
+        EXPECT_EQ(field(dialog, "lineEdit_odt_ele_meas_bitop"), QLatin1String(c.second));
+    }
+}
+
 TEST(DialogDaqDetails, LivePayloadBytesOnCanAndEthernet)
 {
     StreamingClass_A2L_Module module;

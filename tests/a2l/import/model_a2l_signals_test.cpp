@@ -153,8 +153,13 @@ TEST(ModelA2lSignals, ValueTexts)
             addMeasurement(module, QStringLiteral("m%1").arg(module.measurements.size()), A2L_UWORD, 0, c.conversion);
         m->value = c.value;
         m->value_is_raw = c.raw ? 1 : 0;
+        m->selection_flags |= StreamingClass_A2L_MEASUREMENT::kSelLive;
     }
+    // Without its Live tick a measurement has no reading to show, whatever its last value.
+    auto* notLive = addMeasurement(module, QStringLiteral("not_live"), A2L_UWORD, 0, "lin");
+    notLive->value = 7.0;
     Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModePage);
+    EXPECT_FALSE(model.data(model.index(int(std::size(cases)), 3)).isValid());
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const QVariant v = model.data(model.index(i, 3));
         if (cases[i].text) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct FaultProxy::Impl {
         QByteArray pending; // from the client, before the upstream connection stands
     };
     std::vector<std::unique_ptr<Pair>> pairs;
+    // While a stall lasts: what is to be passed on afterwards, in order.
+    bool stalled = false;
+    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held;
+    std::function<void(QPointer<QTcpSocket>, const QByteArray&)> pass;
 };
 
 FaultProxy::FaultProxy(const QHostAddress& a, const QHostAddress& t) : addr(a), target(t) {}
@@ -64,23 +69,41 @@ bool FaultProxy::start_listening()
 void FaultProxy::reset_command_connections()
 {
     QMetaObject::invokeMethod(
-        context, [this] { reset_pairs(true); }, Qt::BlockingQueuedConnection);
+        context, [this] { reset_pairs(Ports::Command); }, Qt::BlockingQueuedConnection);
 }
 
 void FaultProxy::reset_all_connections()
 {
     QMetaObject::invokeMethod(
-        context, [this] { reset_pairs(false); }, Qt::BlockingQueuedConnection);
+        context, [this] { reset_pairs(Ports::All); }, Qt::BlockingQueuedConnection);
 }
 
-void FaultProxy::reset_pairs(bool command_port_only)
+void FaultProxy::stall_for(int ms)
+{
+    QMetaObject::invokeMethod(
+        context, [this, ms] { begin_stall(ms); }, Qt::BlockingQueuedConnection);
+}
+
+void FaultProxy::reset_pairs(Ports ports)
 {
     for (auto& p : impl->pairs) {
-        if (command_port_only && p->port != kCmdPort)
+        if ((ports == Ports::Command && p->port != kCmdPort) || (ports == Ports::Live && p->port != kLivePort))
             continue;
         reset(p->client);
         reset(p->upstream);
     }
+}
+
+void FaultProxy::begin_stall(int ms)
+{
+    impl->stalled = true;
+    QTimer::singleShot(ms, context, [this] {
+        impl->stalled = false;
+        auto held = std::move(impl->held);
+        impl->held.clear();
+        for (auto& [to, data] : held)
+            impl->pass(to, data);
+    });
 }
 
 void FaultProxy::run()
@@ -95,10 +118,14 @@ void FaultProxy::run()
     if (!listening)
         return;
 
-    // Passes `data` on to `to` after the latency, unless the proxy is silent.
-    const auto pass = [this](QPointer<QTcpSocket> to, const QByteArray& data) {
+    // Passes `data` on to `to` after the latency, unless the proxy is silent; holds it while a stall lasts.
+    state.pass = [this](QPointer<QTcpSocket> to, const QByteArray& data) {
         if (silent.load() || data.isEmpty())
             return;
+        if (impl->stalled) {
+            impl->held.emplace_back(to, data);
+            return;
+        }
         const int delay = latency_ms.load();
         if (delay <= 0) {
             if (to)
@@ -110,6 +137,7 @@ void FaultProxy::run()
                 to->write(data);
         });
     };
+    const auto& pass = state.pass;
 
     const auto take = [&](QTcpServer* server, quint16 port) {
         QObject::connect(server, &QTcpServer::newConnection, &object, [&, server, port] {
@@ -129,18 +157,24 @@ void FaultProxy::run()
                                  [p, pass] { pass(p->client, p->upstream->readAll()); });
                 QObject::connect(client, &QTcpSocket::readyRead, &object, [this, p, pass] {
                     const QByteArray in = p->client->readAll();
-                    if (p->port == kCmdPort && reset_at_command.load() > 0) {
+                    if (p->port == kCmdPort) {
                         bool reset_now = false;
+                        bool reset_live = false;
+                        bool stall_now = false;
                         p->commands.feed(in.constData(), in.size(), [&](const QByteArray&) {
-                            if (commands.fetch_add(1) + 1 == reset_at_command.load())
-                                reset_now = true;
+                            const int n = commands.fetch_add(1) + 1;
+                            reset_now = reset_now || n == reset_at_command.load();
+                            reset_live = reset_live || n == reset_live_at_command.load();
+                            stall_now = stall_now || n == stall_at_command.load();
                         });
                         if (reset_now) {
-                            reset_pairs(false);
+                            reset_pairs(Ports::All);
                             return;
                         }
-                    } else if (p->port == kCmdPort) {
-                        p->commands.feed(in.constData(), in.size(), [&](const QByteArray&) { commands.fetch_add(1); });
+                        if (reset_live)
+                            reset_pairs(Ports::Live);
+                        if (stall_now)
+                            begin_stall(stall_ms.load());
                     }
                     if (p->upstream->state() == QAbstractSocket::ConnectedState)
                         pass(p->upstream, in);

@@ -27,6 +27,15 @@ public:
     // > 0: the command frame of this number (1 = the first of a connection) resets every connection instead
     // of reaching the logger.
     std::atomic<int> reset_at_command{0};
+    // > 0: the command frame of this number resets the live-data connections only; it reaches the logger.
+    std::atomic<int> reset_live_at_command{0};
+    // > 0: the command frame of this number starts a stall of stall_ms: nothing is passed on, in either
+    // direction, until it ends; then everything held goes on in order (the frame itself included).
+    std::atomic<int> stall_at_command{0};
+    std::atomic<int> stall_ms{0};
+
+    // Stalls the connections for `ms` from now, as stall_at_command does.
+    void stall_for(int ms);
 
     // Resets the connections of the command port, or of both ports (as a cable pulled and put back).
     void reset_command_connections();
@@ -38,8 +47,11 @@ protected:
 
 private:
     struct Impl;
-    // In the thread: resets the command port's connections, or all.
-    void reset_pairs(bool command_port_only);
+    // In the thread: resets the command port's connections, or all, or the live-data port's.
+    enum class Ports { Command, All, Live };
+    void reset_pairs(Ports ports);
+    // In the thread: starts a stall of `ms`.
+    void begin_stall(int ms);
     QHostAddress addr, target;
     QSemaphore ready;
     bool listening = false;

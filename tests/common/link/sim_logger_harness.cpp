@@ -69,6 +69,7 @@ LinkTimeouts silentLoggerTimeouts()
     t.text_cmd_ms = 300;
     t.record_ms = 600;
     t.first_reply_ms = 300;
+    t.connect_steps_ms = 1500; // a connect gives up on a step that silence after this
     return t;
 }
 

@@ -46,7 +46,7 @@ TEST(BadNetwork, AListenerThatNeverAcceptsNeitherHoldsTheWindowNorGoesUnsaid)
     clock.start();
     w.connectTo(address(100));
     EXPECT_GE(clock.elapsed(), 2000); // it did wait for the logger
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
     ASSERT_TRUE(vkdtest::wait_until([&] { return !connectionErrors(w).isEmpty(); }));
     EXPECT_EQ(connectionErrors(w),
               QStringList{QStringLiteral("No VKD logger answered at %1 within 2.5 s.").arg(address(100).toString())});
@@ -74,7 +74,7 @@ TEST(BadNetwork, ALoggerThatGoesSilentIsDisconnectedWithTheReason)
     settle();
     EXPECT_EQ(connectionErrors(w),
               QStringList{QStringLiteral("The logger at %1 stopped answering.").arg(address(105).toString())});
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
 }
 
 // A web server on the logger's ports is named for what it is, not "the logger".
@@ -94,7 +94,7 @@ TEST(BadNetwork, AWebServerIsNamedNoVkdLogger)
               QStringList{QStringLiteral("The host at %1 did not answer as a VKD logger (it sent \"HTTP/1.1 400 Bad "
                                          "Request\").")
                               .arg(address(106).toString())});
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
 }
 
 // The connection is reset at a command of the connect steps (the 12th is a page's, after the gate has
@@ -125,7 +125,7 @@ TEST(BadNetwork, AResetDuringTheConnectStepsIsToldOnceAsALostConnection)
         EXPECT_TRUE(connectionErrors(w).first().startsWith(
             QStringLiteral("The connection to the logger at %1 was lost: ").arg(address(n + 1).toString())))
             << connectionErrors(w).first().toStdString();
-        EXPECT_LT(gaps.longest_ms(), 1000);
+        expectNoLongGap(gaps);
     }
 }
 
@@ -157,7 +157,7 @@ TEST(BadNetwork, EveryDropIsToldOnce)
         // The logger has seen the connections go before the next round connects.
         ASSERT_TRUE(vkdtest::wait_until([&] { return logger.connectionCount() == 0; }));
     }
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
 }
 
 // The command connection is reset while the live data goes on: the next record write and configuration
@@ -186,7 +186,7 @@ TEST(BadNetwork, AfterTheCommandConnectionIsLostWritesAndRequestsFailAtOnce)
     EXPECT_FALSE(f->last_error.isEmpty());
     // Nor was the record taken as an offline edit.
     EXPECT_EQ(f->terminal_struct->cfg_gps.enabled, gps);
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
 }
 
 // While it connects, the window shows what it waits for, with Cancel; Cancel ends the attempt at once and quietly.
@@ -214,5 +214,5 @@ TEST(BadNetwork, ConnectingShowsProgressAndCancelEndsItQuietly)
     EXPECT_TRUE(w.prompts.seen.isEmpty()) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(w.controller.getState(), APP_STA_DISCONN);
     EXPECT_FALSE(w.window->findChild<QDialog*>(QStringLiteral("LinkWaitDialog"))->isVisible());
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
 }

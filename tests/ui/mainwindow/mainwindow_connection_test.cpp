@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace mwtest;
 
@@ -113,7 +114,9 @@ TEST(FirmwareGate, OtherVersionsOfferUpdateOrDowngrade)
     }
 }
 
-TEST(FirmwareGate, MissingVersionLeavesTheProgramConnectedInInit)
+// A logger that never answers the version request: the connect sends it again while the connect may take, then
+// disconnects with one message that names the logger; never left half connected.
+TEST(FirmwareGate, MissingVersionDisconnectsWithOneMessage)
 {
     Logger logger(20, [](SimKnobs& k) {
         k.reply_overrides.insert(QStringLiteral("sys_get_software_version"), QByteArray()); // no answer
@@ -121,16 +124,17 @@ TEST(FirmwareGate, MissingVersionLeavesTheProgramConnectedInInit)
     Window w;
     w.expectSilence();
     w.connectTo(address(20));
-    EXPECT_EQ(w.recorder.states, QList<int>{APP_STA_CONN_INIT});
+    EXPECT_EQ(w.recorder.states, (QList<int>{APP_STA_CONN_INIT, APP_STA_DISCONN}));
     EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_VERSION);
     ASSERT_EQ(w.prompts.seen.size(), 1);
     EXPECT_EQ(w.prompts.seen[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(w.prompts.seen[0].text,
-              QStringLiteral("Software-Version No. not received. \r\nNo CMD-Response. (sys_get_software_version)"));
-    EXPECT_FALSE(w.address()->isEnabled());
-    EXPECT_TRUE(w.window->facade()->is_connected());
-    w.click("pushButton_connect_disconnect");
-    EXPECT_EQ(w.controller.getState(), APP_STA_DISCONN);
+              QStringLiteral("Software-Version No. not received. \r\nNo CMD-Response. (sys_get_software_version)\r\n"
+                             "The logger at %1 gave no reply to it for 1.5 s.")
+                  .arg(address(20).toString()));
+    EXPECT_GE(logger.commandsReceived(QStringLiteral("sys_get_software_version")), 2) << "it was asked again";
+    EXPECT_TRUE(w.address()->isEnabled());
+    EXPECT_FALSE(w.window->facade()->is_connected());
 }
 
 TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
@@ -152,8 +156,11 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
          "System capabilities not received. \r\nThe logger does not know this command (ERROR_CODE_UNKNOWN_SYS_CMD)."},
         {"sys_get_subsystems_rdy", "sys_subsystems_rdy=0", MainWindow::GATE_NOT_READY, PromptRequest::Information,
          "...not ready...", "Logger is not ready, please try again shortly."},
+        // No reply at all (after the connect's time for it): what did not come, with the logger's address.
         {"sys_get_subsystems_rdy", QByteArray(), MainWindow::GATE_NOT_READY, PromptRequest::Information,
-         "...not ready...", "Logger is not ready, please try again shortly."},
+         "...not ready...",
+         "Logger is not ready, please try again shortly.\r\nNo CMD-Response. (sys_get_subsystems_rdy)\r\nThe logger "
+         "at %1 gave no reply to it for 1.5 s."},
     };
     int n = 30;
     for (const Case& c : cases) {
@@ -168,7 +175,8 @@ TEST(FirmwareGate, FailuresAfterTheVersionDisconnect)
         ASSERT_EQ(w.prompts.seen.size(), 1);
         EXPECT_EQ(w.prompts.seen[0].kind, c.kind);
         EXPECT_EQ(w.prompts.seen[0].title, QString::fromLatin1(c.title));
-        EXPECT_EQ(w.prompts.seen[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(w.prompts.seen[0].text,
+                  QString::fromLatin1(c.text).replace(QStringLiteral("%1"), address(n - 1).toString()));
     }
 }
 
@@ -188,7 +196,7 @@ TEST(FirmwareGate, VersionRepliesThatCannotBeReadSayWhy)
         EXPECT_EQ(w.prompts.seen[0].text,
                   QStringLiteral("Software-Version No. not received. \r\nUnknown CMD-Response.\r\n Response: "
                                  "software_version=1."));
-        EXPECT_EQ(w.controller.getState(), APP_STA_CONN_INIT);
+        EXPECT_EQ(w.controller.getState(), APP_STA_DISCONN);
     }
     const QString outOfStep = QStringLiteral("; the command channel is out of step.");
     struct Case {
@@ -240,7 +248,11 @@ TEST(FirmwareGate, ConfigurationRequestNotAcknowledged)
     EXPECT_EQ(w.window->lastGateOutcome(), MainWindow::GATE_NO_CFG);
     ASSERT_GE(w.prompts.seen.size(), 2);
     EXPECT_EQ(w.prompts.seen[1].title, QStringLiteral("Warning"));
-    EXPECT_EQ(w.prompts.seen[1].text, QStringLiteral("Unable to receive configuration."));
+    EXPECT_EQ(w.prompts.seen[1].text,
+              QStringLiteral("Unable to receive configuration.\r\nThe logger at %1 did not acknowledge the "
+                             "configuration request for 1.5 s.")
+                  .arg(address(40).toString()));
+    EXPECT_GE(logger.receivedTypes().count(2), 2) << "it was asked again";
     // The record time-out reaches the window later; it is shown only while connected, so not now.
     QCoreApplication::processEvents(); // the time-out notice was queued before the gate went on
     EXPECT_EQ(w.prompts.titles().count(QStringLiteral("Timeout")), 0);
@@ -473,8 +485,8 @@ TEST(TransparentMode, SwitchTurnsAllRs485CpusOverAndBack)
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
 }
 
-// A new connection that stops in "Connected - Init" (no firmware version) is to the new logger: the title
-// does not name the logger of the connection before.
+// While a new connection is in "Connected - Init" (here waiting for a version that does not come), the title names
+// the logger being connected, not the one of the connection before.
 TEST(Connection, TheTitleNamesTheLoggerBeingConnected)
 {
     Logger first(65);
@@ -486,8 +498,15 @@ TEST(Connection, TheTitleNamesTheLoggerBeingConnected)
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_ON);
     w.click("pushButton_connect_disconnect");
     w.expectSilence();
+    QStringList titlesInInit;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w.controller.getState() == APP_STA_CONN_INIT && !titlesInInit.contains(w.window->windowTitle()))
+            titlesInInit << w.window->windowTitle();
+    });
+    watch.start(5);
     w.connectTo(address(66));
-    ASSERT_EQ(w.controller.getState(), APP_STA_CONN_INIT);
-    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Logger ") + address(66).toString()
-                                           + QStringLiteral(" - Talvo-VKD V2.19 Connected - Init"));
+    watch.stop();
+    EXPECT_EQ(titlesInInit, QStringList{QStringLiteral("Logger ") + address(66).toString()
+                                        + QStringLiteral(" - Talvo-VKD V2.19 Connected - Init")});
 }

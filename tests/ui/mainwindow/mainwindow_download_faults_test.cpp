@@ -1,6 +1,6 @@
 // Downloads through the main window, its link built as the program builds it: a transfer that the network cuts
-// off, and a web server on the logger's file port. The download window names the logger's address and the file,
-// and a host that answers with something other than the file as no VKD logger.
+// off, and a web server on the port of a logger whose command link answered. The download window names the logger's
+// address and the file.
 #include "mainwindow_support.h"
 
 #include "dialogtcpfiletransferclientdialog.h"
@@ -69,7 +69,7 @@ QString failedDownloadText(Window& w, const QHostAddress& at, const QString& nam
     EXPECT_TRUE(vkdtest::wait_until([&] { return error->isVisible(); }, 30000));
     EXPECT_TRUE(QDir(eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files).isEmpty())
         << "nothing of a failed download stays";
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
     return error->text();
 }
 
@@ -90,8 +90,9 @@ TEST(DownloadFaults, AResetMidTransferNamesTheLoggerAndTheFile)
 }
 
 // The logger's command and live-data ports answer as a logger's (forwarded to one), but a web server has its file
-// port.
-TEST(DownloadFaults, AWebServerOnTheFilePortIsNamedNoVkdLogger)
+// port: the logger's own link knows it for a VKD logger, so the download is its failed transfer, not a sign of
+// another kind of host.
+TEST(DownloadFaults, AFileThatDoesNotStartAsARawLogIsAFailedTransferOfAKnownLogger)
 {
     const QString storage = storageWithOneLog(QStringLiteral("LOG_0008.rld"));
     vkdtest::SimulatedLogger logger(address(172), {}, storage);
@@ -101,8 +102,9 @@ TEST(DownloadFaults, AWebServerOnTheFilePortIsNamedNoVkdLogger)
     ASSERT_TRUE(web.start_listening());
     Window w(Window::AsBuilt{});
     const QString text = failedDownloadText(w, address(173), QStringLiteral("LOG_0008.rld"));
-    EXPECT_EQ(text.toStdString(), QStringLiteral("The host at %1, port 9999 did not answer as a VKD logger when "
-                                                 "asked for LOG_0008.rld (it sent \"HTTP/1.1 400 Bad Request\").")
-                                      .arg(address(173).toString())
-                                      .toStdString());
+    EXPECT_FALSE(text.contains(QStringLiteral("VKD logger"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("from the logger at %1").arg(address(173).toString())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("LOG_0008.rld"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" of %1 bytes received").arg(kLogSize))) << text.toStdString();
 }

@@ -4,26 +4,18 @@
 // (disconnect), stop it again (connect), then list, download and convert the new log on the Datalogger page.
 // The converted file must hold the ticked signals and measurements with the values of the frames the logger
 // recorded, and the download must end in one window with one OK.
-#include "mainwindow_support.h"
+#include "first_steps_support.h"
 
-#include "dialog_a2l_loadselector.h"
-#include "dialog_dbc_signal_selector.h"
 #include "dialogconverter.h"
-#include "dialogdaqassstratsel.h"
 #include "dialogtcpfiletransferclientdialog.h"
-#include "filtermodel_a2l_signals.h"
-#include "loada2lasync.h"
 #include "logger_can_view.h"
 #include "logger_ethernet_view.h"
 #include "mdf4_check.h"
 #include "model_a2l_signals.h"
 #include "model_dbc_signals.h"
-#include "screenfit.h"
 #include "wait_until.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemModel>
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -32,7 +24,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -98,24 +89,6 @@ QStringList listedLogs(const Window& w)
     return names;
 }
 
-// The column of a table whose header's first line reads `title`.
-int columnTitled(const QAbstractItemModel* m, const QString& title)
-{
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString().split(QStringLiteral("\r\n")).first() == title)
-            return c;
-    return -1;
-}
-
-// The row of a table whose column `column` reads `text`.
-int rowWith(const QAbstractItemModel* m, int column, const QString& text)
-{
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, column).data().toString() == text)
-            return r;
-    return -1;
-}
-
 // The channel values of the converted file's group holding `channel`, by channel name.
 QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& channel, QString* name = nullptr)
 {
@@ -133,41 +106,6 @@ QMap<QString, QJsonArray> groupWith(const QJsonObject& summary, const QString& c
     return {};
 }
 
-// Every connect stops logging; the configuration from the logger is not saved to a file.
-void stopLoggingAtEveryConnect(Window& w)
-{
-    w.prompts.onPrompt = [&w](const PromptRequest& r) {
-        if (r.kind == PromptRequest::Question || (r.buttons & QMessageBox::Yes))
-            w.prompts.answers.prepend(r.title == QLatin1String("...logging enabled...") ? QMessageBox::Yes
-                                                                                        : QMessageBox::No);
-    };
-}
-
-// A dialog of the README's path opens whole on a 1024 x 700 screen, frame included: it needs no scroll bar
-// there, and laid out at the size it gets there every button lies inside it.
-void expectFitsASmallScreen(QWidget* dialog)
-{
-    SCOPED_TRACE(dialog->metaObject()->className());
-    // As the fitting counts a frame on an X server: the window manager's, or where none decorates the window
-    // a title bar of the style's height and a thin border.
-    const QRect inner = QRect(0, 0, 1024, 700).marginsRemoved(screenfit::frameMargins(nullptr));
-    const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
-    EXPECT_LE(least.width(), inner.width());
-    EXPECT_LE(least.height(), inner.height());
-    const QSize before = dialog->size();
-    dialog->resize(before.boundedTo(inner.size()).expandedTo(least));
-    QCoreApplication::processEvents();
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(dialog))
-            continue;
-        const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(dialog->rect().contains(r)) << button->objectName().toStdString() << " "
-                                                << button->text().toStdString();
-    }
-    dialog->resize(before);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
@@ -178,19 +116,10 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
     }
-    const QStringList dbcFiles = vkdtest::readmeExamples(QStringLiteral("dbc"));
-    const QStringList a2lFiles = vkdtest::readmeExamples(QStringLiteral("a2l")); // the CAN page's first
-    ASSERT_FALSE(dbcFiles.isEmpty());
-    ASSERT_FALSE(a2lFiles.isEmpty());
     vkdtest::SimulatedLogger logger(address(210), {}, storage);
     Window w;
     w.window->show();
     w.window->resize(1366, 768);
-    auto select = [&](const QString& item) {
-        QTreeWidgetItem* it = w.treeItem(item);
-        ASSERT_NE(it, nullptr) << qPrintable(item);
-        w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(it);
-    };
 
     stopLoggingAtEveryConnect(w);
 
@@ -201,55 +130,12 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
     const QStringList before = listedLogs(w);
 
     // 2. CAN-0: Enable, Load the DBC file, tick three of its signals (one multiplexed) for recording and Load
-    //    them; on the CCP / XCP tab Load the A2L file, one measurement in each raster, OK, and Enable.
-    select(QStringLiteral("CAN-0"));
+    //    them; on the CCP / XCP tab Load the A2L file, one measurement in each raster, OK, and Enable. Every
+    //    dialog of the way fits a small screen.
+    setUpCan0(w, expectFitsASmallScreen);
+    if (HasFatalFailure())
+        return;
     auto* can0 = qobject_cast<Logger_CAN_View*>(w.page(QStringLiteral("Logger_CAN_View_0")));
-    ASSERT_NE(can0, nullptr);
-    const StreamingClass_Cfg_CAN& shown = w.window->facade()->terminal_struct->cfg_can[0];
-    can0->findChild<QPushButton*>(QStringLiteral("pushButton_can_enable"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.can_enabled == 1; })); // the logger's echo
-    w.files.answers << dbcFiles.first();
-    can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_dbc_file"))->click();
-    auto* selector = can0->findChild<Dialog_DBC_Signal_Selector*>();
-    ASSERT_NE(selector, nullptr);
-    expectFitsASmallScreen(selector);
-    QAbstractItemModel* m = selector->findChild<QTableView*>(QStringLiteral("tableView_dbc_signals"))->model();
-    const QStringList ticked{QStringLiteral("EngineSpeed"), QStringLiteral("EngineTemp"), QStringLiteral("ModeA")};
-    for (const QString& name : ticked) {
-        const int row = rowWith(m, columnTitled(m, QStringLiteral("Name")), name);
-        ASSERT_GE(row, 0) << qPrintable(name);
-        m->setData(m->index(row, columnTitled(m, QStringLiteral("Record"))), int(Qt::Checked), Qt::CheckStateRole);
-    }
-    auto* loadSelected = selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"));
-    ASSERT_EQ(loadSelected->text(), QStringLiteral("Load Selected"));
-    loadSelected->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.dbc_signals.size() == 4; })); // and ModeA's switch
-
-    w.files.answers << a2lFiles.first();
-    LoadA2lAsync* loader = can0->findChild<LoadA2lAsync*>();
-    ASSERT_NE(loader, nullptr);
-    QSignalSpy imported(loader, &LoadA2lAsync::loadFinished);
-    can0->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
-    ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<DialogDaqAssStratSel*>() != nullptr; }));
-    expectFitsASmallScreen(can0->findChild<DialogDaqAssStratSel*>());
-    can0->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return can0->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
-    auto* measurements = can0->findChild<Dialog_A2L_Loadselector*>();
-    expectFitsASmallScreen(measurements);
-    FilterModel_A2L_Signals* table = measurements->filter_model();
-    const int r10 = columnTitled(table, QStringLiteral("r10"));
-    const int r100 = columnTitled(table, QStringLiteral("r100"));
-    ASSERT_GE(r10, Model_A2L_Signals::kFirstDaqColumn);
-    ASSERT_GE(r100, Model_A2L_Signals::kFirstDaqColumn);
-    ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QStringLiteral("n_engine")), r10), int(Qt::Checked),
-                               Qt::CheckStateRole));
-    ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QStringLiteral("t_oil")), r100), int(Qt::Checked),
-                               Qt::CheckStateRole));
-    measurements->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click(); // "OK"
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.a2l_module.measurements.size() == 2; }));
-    can0->findChild<QPushButton*>(QStringLiteral("pushButton_ccp_enable"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.a2l_module.get_enabled() == 1; }));
 
     // 3. Live ticks: the multiplexed ModeA and the CCP measurement n_engine show the values the logger sends.
     w.window->facade()->data_handler->live_data_enabled = 1;
@@ -306,7 +192,7 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
                    !engineAgainValue.data(Qt::ForegroundRole).isValid();
         }));
     }
-    select(QStringLiteral("Datalogger"));
+    selectPage(w, QStringLiteral("Datalogger"));
     QStringList added = listedLogs(w);
     for (const QString& old : before)
         added.removeAll(old);
@@ -427,12 +313,6 @@ TEST(FirstSteps, TheTickedSignalsComeBackConvertedWithTheValuesTheLoggerSent)
 // says so and a Live measurement shows values inside its limits, changing.
 TEST(FirstSteps, TheEthernetExampleRunsItsDaqList)
 {
-    const QStringList a2lFiles = vkdtest::readmeExamples(QStringLiteral("a2l"));
-    QString example;
-    for (const QString& path : a2lFiles)
-        if (path.endsWith(QLatin1String("xcp_eth.a2l")))
-            example = path;
-    ASSERT_FALSE(example.isEmpty()) << "the README names no XCP on Ethernet example";
     vkdtest::SimulatedLogger logger(address(211));
     Window w;
     w.window->show();
@@ -441,36 +321,10 @@ TEST(FirstSteps, TheEthernetExampleRunsItsDaqList)
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     QTest::qWait(100);
 
-    w.child<QTreeWidget>(QStringLiteral("treeWidget"))->setCurrentItem(w.treeItem(QStringLiteral("Ethernet-0")));
+    setUpEthernetExample(w);
+    if (HasFatalFailure())
+        return;
     auto* page = qobject_cast<Logger_Ethernet_View*>(w.page(QStringLiteral("Logger_Ethernet_View_0")));
-    ASSERT_NE(page, nullptr);
-    const StreamingClass_Cfg_Ethernet& shown = w.window->facade()->terminal_struct->cfg_ethernet;
-    auto* enable = page->findChild<QPushButton*>(QStringLiteral("pushButton_xcp_enable"));
-    EXPECT_FALSE(enable->isEnabled()); // until XCP is ticked
-    QTest::mouseClick(page->findChild<QCheckBox*>(QStringLiteral("checkBoxModuleXCP")), Qt::LeftButton);
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_module_selection() & StreamingClass_Cfg_Ethernet::kSelectXcp; }));
-    EXPECT_TRUE(enable->isEnabled());
-
-    w.files.answers << example;
-    QSignalSpy imported(&page->get_a2l_loader(), &LoadA2lAsync::loadFinished);
-    page->findChild<QPushButton*>(QStringLiteral("pushButton_load_a2l_file"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return imported.count() == 1; }, 30000));
-    ASSERT_TRUE(vkdtest::wait_until([&] { return page->findChild<DialogDaqAssStratSel*>() != nullptr; }));
-    page->findChild<DialogDaqAssStratSel*>()->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return page->findChild<Dialog_A2L_Loadselector*>() != nullptr; }));
-    auto* selection = page->findChild<Dialog_A2L_Loadselector*>();
-    FilterModel_A2L_Signals* table = selection->filter_model();
-    const int event = columnTitled(table, QStringLiteral("10ms"));
-    ASSERT_GE(event, Model_A2L_Signals::kFirstDaqColumn);
-    for (const char* name : {"GEAR", "SPEED"})
-        ASSERT_TRUE(table->setData(table->index(rowWith(table, 0, QLatin1String(name)), event), int(Qt::Checked),
-                                   Qt::CheckStateRole))
-            << name;
-    selection->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click(); // "OK"
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_a2l_module().measurements.size() == 2; }));
-
-    enable->click();
-    ASSERT_TRUE(vkdtest::wait_until([&] { return shown.get_a2l_module().get_enabled() == 1; }));
     Model_A2L_Signals* signalTable = page->get_signal_model();
     const int speed = rowWith(signalTable, columnTitled(signalTable, QStringLiteral("Name")), QStringLiteral("SPEED"));
     ASSERT_GE(speed, 0);

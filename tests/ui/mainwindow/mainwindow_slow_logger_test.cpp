@@ -8,7 +8,6 @@
 // delay with it: every length keeps its proportion to the program's own, and none is set by the test.
 #include "mainwindow_support.h"
 
-#include "fault_proxy.h"
 #include "link_wait.h"
 #include "wait_until.h"
 
@@ -21,50 +20,6 @@
 #include <QTableWidget>
 
 using namespace mwtest;
-
-namespace {
-
-// Lets every queued notice of the link run, so that a box that is still to come is there too.
-void letTheLinkSettle(int programMs = 1200)
-{
-    vkdtest::wait_until([] { return false; }, vkdtest::ScaledLinkClock::ms(programMs));
-}
-
-// The boxes shown, other than the logging question that every connect asks.
-QStringList boxesBesidesTheQuestion(const Window& w)
-{
-    QStringList boxes;
-    for (const PromptRequest& r : w.prompts.seen)
-        if (r.kind != PromptRequest::Question)
-            boxes << r.title + QStringLiteral(": ") + r.text;
-    return boxes;
-}
-
-QDialog* waitWindow(const Window& w)
-{
-    return w.child<QDialog>(QStringLiteral("LinkWaitDialog"));
-}
-
-} // namespace
-
-// A simulated logger on address n (serving `storage`) whose replies come `lateMs` late each way (on the link's
-// clock) behind a proxy on address n + 1, and the main window as the program builds it, which answers Yes to the
-// logging question. The window goes first when it ends, as the program ends before the logger.
-struct SlowLink {
-    SlowLink(int n, int lateMs, const QString& storage = QString())
-        : logger(address(n), {}, storage), proxy(address(n + 1), address(n)), at(address(n + 1))
-    {
-        EXPECT_TRUE(proxy.start_listening());
-        proxy.latency_ms = vkdtest::ScaledLinkClock::ms(lateMs);
-        w.prompts.answers << QMessageBox::Yes;
-    }
-    void connect() { w.connectTo(at); }
-
-    vkdtest::SimulatedLogger logger;
-    vkdtest::FaultProxy proxy;
-    QHostAddress at;
-    Window w{Window::AsBuilt{}};
-};
 
 struct Late {
     int lateMs;   // each way
@@ -91,7 +46,7 @@ TEST_P(SlowLogger, ConnectsToReady)
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     EXPECT_TRUE(boxesBesidesTheQuestion(w).isEmpty())
         << boxesBesidesTheQuestion(w).join(QLatin1Char('|')).toStdString();
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
     EXPECT_EQ(link.logger.receivedTypes().count(2), 1) << "the configuration was requested once";
 }
 
@@ -128,7 +83,7 @@ TEST(SlowLoggerIdle, AMinuteIdleShowsNoWaitWindowAndHoldsNoInput)
     EXPECT_GE(keepAlives, 10) << "the link was kept alive";
     EXPECT_EQ(shown, 0) << "the wait window came up";
     EXPECT_EQ(waited, 0) << "the window waited for a reply nobody asked for";
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     EXPECT_TRUE(boxesBesidesTheQuestion(w).isEmpty())
         << boxesBesidesTheQuestion(w).join(QLatin1Char('|')).toStdString();
@@ -147,14 +102,9 @@ TEST(SlowLoggerDrops, AResetBeforeTheFirstReplyIsToldOnceAsALostConnection)
     link.connect();
     ASSERT_TRUE(vkdtest::wait_until([&] { return w.controller.getState() == APP_STA_DISCONN; }));
     letTheLinkSettle();
-    const QStringList boxes = boxesBesidesTheQuestion(w);
-    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     // The host had not sent a byte: nothing says it is not a logger.
-    ASSERT_EQ(connectionErrors(w).size(), 1) << boxes.first().toStdString();
-    EXPECT_TRUE(connectionErrors(w).first().startsWith(
-        QStringLiteral("The connection to the logger at %1 was lost: ").arg(link.at.toString())))
-        << connectionErrors(w).first().toStdString();
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectToldOnceAsLost(w, link.at);
+    expectNoLongGap(gaps);
 }
 
 // Cancel in the wait window of a log-file refresh: the list stays as it was, and the page says that it was not
@@ -214,5 +164,5 @@ TEST(SlowLoggerDrops, ACancelledLogFileRefreshKeepsTheList)
                                                     : QStringLiteral("Storage (log-file list not refreshed)"));
     }
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
-    EXPECT_LT(gaps.longest_ms(), 1000);
+    expectNoLongGap(gaps);
 }

@@ -3,15 +3,18 @@
 // dialogs redirected into the test, and a simulated logger in a thread of its own on a loopback address.
 #include "appcontroller.h"
 #include "fakes.h"
+#include "fault_proxy.h"
 #include "gap_meter.h"
 #include "logger_data_handler_class.h"
 #include "loopback.h"
 #include "mainwindow.h"
 #include "sim_logger_harness.h"
 #include "test_output.h"
+#include "wait_until.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -157,12 +161,72 @@ inline QStringList connectionErrors(const Window& w)
 
 using vkdtest::GapMeter;
 
+// The window never stood still for a second; the longest it did goes to the test's output.
+inline void expectNoLongGap(const GapMeter& gaps)
+{
+    const qint64 ms = gaps.longest_ms();
+    std::printf("longest GUI gap: %lld ms\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, 1000);
+}
+
 // A simulated logger on its own address of this folder's block, with the knobs given.
 class Logger : public vkdtest::SimulatedLogger {
 public:
     explicit Logger(int n, const std::function<void(SimKnobs&)>& tune = {}) : SimulatedLogger(mwtest::address(n), tune)
     {
     }
+};
+
+// Lets every queued notice of the link run, so that a box that is still to come is there too. `programMs` is on
+// the link's clock (ScaledLinkClock).
+inline void letTheLinkSettle(int programMs = 1200)
+{
+    vkdtest::wait_until([] { return false; }, vkdtest::ScaledLinkClock::ms(programMs));
+}
+
+// The boxes shown, other than the logging question that every connect asks.
+inline QStringList boxesBesidesTheQuestion(const Window& w)
+{
+    QStringList boxes;
+    for (const PromptRequest& r : w.prompts.seen)
+        if (r.kind != PromptRequest::Question)
+            boxes << r.title + QStringLiteral(": ") + r.text;
+    return boxes;
+}
+
+// The one box shown besides the logging question says that the connection to the logger at `at` was lost.
+inline void expectToldOnceAsLost(const Window& w, const QHostAddress& at)
+{
+    const QStringList boxes = boxesBesidesTheQuestion(w);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(connectionErrors(w).size(), 1) << boxes.first().toStdString();
+    EXPECT_TRUE(connectionErrors(w).first().startsWith(
+        QStringLiteral("The connection to the logger at %1 was lost: ").arg(at.toString())))
+        << connectionErrors(w).first().toStdString();
+}
+
+inline QDialog* waitWindow(const Window& w)
+{
+    return w.child<QDialog>(QStringLiteral("LinkWaitDialog"));
+}
+
+// A simulated logger on address n (serving `storage`) whose replies come `lateMs` late each way (on the link's
+// clock) behind a proxy on address n + 1, and the main window as the program builds it, which answers Yes to the
+// logging question. The window goes first when it ends, as the program ends before the logger.
+struct SlowLink {
+    SlowLink(int n, int lateMs, const QString& storage = QString())
+        : logger(address(n), {}, storage), proxy(address(n + 1), address(n)), at(address(n + 1))
+    {
+        EXPECT_TRUE(proxy.start_listening());
+        proxy.latency_ms = vkdtest::ScaledLinkClock::ms(lateMs);
+        w.prompts.answers << QMessageBox::Yes;
+    }
+    void connect() { w.connectTo(at); }
+
+    vkdtest::SimulatedLogger logger;
+    vkdtest::FaultProxy proxy;
+    QHostAddress at;
+    Window w{Window::AsBuilt{}};
 };
 
 } // namespace mwtest

@@ -164,12 +164,16 @@ TEST(UnsavedChanges, NewOpenAndConnectAskAndCancelKeepsTheEdits)
 
     // Discard: the logger's configuration replaces the edits, and the title names the logger. (Logging
     // stopped, so that the pages may edit.)
+    // Discarded edits are unsaved no more: no title of the connect has the "*".
+    QStringList titles;
+    QObject::connect(w.window.get(), &QWidget::windowTitleChanged, [&](const QString& t) { titles << t; });
     w.prompts.answers << QMessageBox::Discard << QMessageBox::Yes;
     w.connectTo(address(92));
     ASSERT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
     ASSERT_TRUE(vkdtest::wait_until([&] { return !canEnabled(w, 4); }));
     const QString loggerName = QStringLiteral("Logger ") + address(92).toString();
     EXPECT_EQ(w.window->windowTitle(), unsavedTitle(loggerName, false, "Connected - Logging Disabled"));
+    EXPECT_TRUE(titles.filter(QStringLiteral("* - ")).isEmpty()) << qPrintable(titles.join(QLatin1Char('\n')));
     EXPECT_TRUE(w.window->configurationFileName().isEmpty());
 
     // Edits while connected go to the logger, which keeps them: nothing is unsaved, also after Disconnect.

@@ -131,7 +131,20 @@ void Logger_CAN_View::appStateChanged(AppSta_t& state)
     default:
         break;
     }
+    show_session_connection();
     slot_update_cfg_can(can_nr);
+}
+
+void Logger_CAN_View::show_session_connection()
+{
+    // The session text describes the logger's live state: without a logger there is none to tell, and after a
+    // connect it is unknown until the logger reports it.
+    const QString notConnected = QStringLiteral("Not Connected");
+    QLabel* status = ui->label_ccp_status_txt;
+    if (!data_handler->is_connected())
+        status->setText(notConnected);
+    else if (status->text() == notConnected)
+        status->setText(QStringLiteral("-"));
 }
 
 void Logger_CAN_View::full_update()

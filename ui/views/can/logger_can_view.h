@@ -104,6 +104,8 @@ private slots:
 private:
     StreamingClass_Cfg_CAN& record() const;
     void set_editing_enabled(bool on);
+    // The CCP/XCP session text while no logger is connected, and after a connect until the logger reports.
+    void show_session_connection();
     void connect_dbc_model(bool on);
     void connect_a2l_model(bool on);
     // Transmit panel: the classic rule for lengths 0 to 8, and the long field for an FD length.

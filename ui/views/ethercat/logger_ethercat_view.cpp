@@ -92,6 +92,9 @@ void Logger_EtherCAT_View::appStateChanged(AppSta_t& state)
 {
     switch (state) {
     case APP_STA_DISCONN:
+        signals_model->set_live_values_stale(true);
+        ui->tabWidget->setEnabled(true);
+        break;
     case APP_STA_CONN_LOG_OFF:
         ui->tabWidget->setEnabled(true);
         break;

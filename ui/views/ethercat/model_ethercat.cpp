@@ -145,6 +145,10 @@ QVariant Model_EtherCAT_Signals::data(const QModelIndex& index, int role) const
             return bold;
         }
         return QVariant();
+    case Qt::ForegroundRole:
+        if (valuesStale && (index.column() == COL_RAW || index.column() == COL_CALC))
+            return QColor(Qt::gray);
+        return QVariant();
     default:
         return QVariant();
     }
@@ -229,11 +233,24 @@ void Model_EtherCAT_Signals::update_model()
 
 void Model_EtherCAT_Signals::update_column(quint16 column)
 {
+    set_live_values_stale(false);
     const int rows = rowCount();
     if (rows == 0 || column >= COLUMNS)
         return;
     // One report for the whole column: the views repaint once per refresh, not once per row.
     emit dataChanged(index(0, column), index(rows - 1, column), {Qt::DisplayRole});
+}
+
+void Model_EtherCAT_Signals::set_live_values_stale(bool stale)
+{
+    if (stale == valuesStale)
+        return;
+    valuesStale = stale;
+    const int rows = rowCount();
+    if (rows == 0)
+        return;
+    for (int column : {COL_RAW, COL_CALC})
+        emit dataChanged(index(0, column), index(rows - 1, column), {Qt::ForegroundRole});
 }
 
 Model_EtherCAT_Slaves::Model_EtherCAT_Slaves(QObject* parent, QList<StreamingClass_EtherCAT_Slave*>* slaves)

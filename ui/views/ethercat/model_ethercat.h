@@ -43,8 +43,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void update_model();
-    // Reports the display role of one column as changed for every row (after new live values).
+    // Reports the display role of one column as changed for every row (after new live values); the live values
+    // are current again.
     void update_column(quint16 column);
+    // Stale live values (the program left the logger) stay on screen in grey until the next update_column.
+    void set_live_values_stale(bool stale);
 
     // The signal of a row with its slave's position, or null for a row beyond the last signal.
     StreamingClass_EtherCAT_Signal* signal_at(int row, int* slave_pos = nullptr, int* signal_pos = nullptr) const;
@@ -54,6 +57,7 @@ signals:
 
 private:
     TerminalStruct* cfg;
+    bool valuesStale = false;
 };
 
 class Model_EtherCAT_Slaves : public QAbstractTableModel {

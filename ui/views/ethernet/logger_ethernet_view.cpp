@@ -173,7 +173,12 @@ void Logger_Ethernet_View::full_update()
     ui->label_xcp_enable_disable_status->setText(xcpEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     ui->pushButton_remove_selected_a2l_measurement->setEnabled(!xcpEnabled);
     ui->pushButton_load_a2l_file->setEnabled(!xcpEnabled);
-    if (!xcpEnabled)
+    // The XCP state is the logger's live state: none without a logger, unknown after a connect until it reports.
+    const QString notConnected = QStringLiteral("Not Connected");
+    const bool connected = data_handler->is_connected();
+    if (!connected)
+        show_xcp_status(notConnected);
+    else if (!xcpEnabled || ui->label_xcp_status->text() == notConnected)
         show_xcp_status(QStringLiteral("-"));
 
     // 5. Tunnelling and mirroring enables.
@@ -184,6 +189,10 @@ void Logger_Ethernet_View::full_update()
             ui->labelTunnelingStatus->setText(QStringLiteral("-"));
         ui->labelPcapSniffSta->setText(QStringLiteral("-"));
         ui->lcdPacketCounter->display(0);
+    }
+    if (!connected) {
+        ui->labelTunnelingStatus->setText(QStringLiteral("-"));
+        ui->labelPcapSniffSta->setText(QStringLiteral("-"));
     }
 
     // 6. to 10.

@@ -100,7 +100,10 @@ void Logger_Ethernet_View::set_a2l_configuration(StreamingClass_A2L_Module* modu
     close_selection_dialog();
 
     StreamingClass_Cfg_Ethernet& r = record();
+    // The HSFZ activation is the port's setting, not the file's: a measurement selection leaves it as it was.
+    const quint8 hsfzActivation = r.get_a2l_module().get_hsfz_activation();
     recordframe::fromBytes(bytes, r.get_a2l_module());
+    r.get_a2l_module().set_hsfz_activation(hsfzActivation);
     signalModel->refresh_model();
     data_handler->cmd_write_eth_cfg(port, r);
 }

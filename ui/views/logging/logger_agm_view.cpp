@@ -1,5 +1,6 @@
 #include "logger_agm_view.h"
 
+#include "appcontroller.h"
 #include "cmd_handler_class.h"
 #include "cmd_response.h"
 #include "dialogagm_cfg.h"
@@ -11,6 +12,7 @@
 #include "terminalstruct.h"
 #include "ui_logger_agm_view.h"
 
+#include <QDebug>
 #include <QKeyEvent>
 #include <QPixmap>
 
@@ -92,8 +94,9 @@ void Logger_AGM_View::slotUpdCfgAgm()
     ui->groupBox_orientation->setEnabled(connected);
     ui->label_agm_enable_status->setText(facade->terminal_struct->cfg_agm.enabled ? QStringLiteral("Enabled")
                                                                                   : QStringLiteral("Disabled"));
-    if (connected)
-        read_orienattion_value();
+    // The connect's steps come first; the state they end in reads it.
+    if (connected && getController()->getState() != APP_STA_CONN_INIT)
+        reread_orientation();
     emit signal_update_agm_cfg_window();
 }
 
@@ -145,34 +148,53 @@ void Logger_AGM_View::read_orienattion_value()
     ui->frame_orientation_data->setEnabled(false);
     const QByteArray reply =
         facade->cmd_handler->send_cmd(QByteArrayLiteral("get_orientation()\r\n"), cmd_timeouts().orientation_ms);
-    const QString text = cmd_response_text(reply);
-    QString message;
-    if (reply.isEmpty()) {
-        message = QStringLiteral("No CMD-Response. (AGM Orientation)");
-    } else if (is_cmd_response_error(reply)) {
-        message = get_cmd_response_error_text(reply);
-    } else if (get_cmd_response_key(reply) != QLatin1String("orientation")) {
-        message = QStringLiteral("Invalid CMD-Response.\r\n Response: %1.").arg(text);
-    } else {
-        const QStringList args = get_cmd_response_args(reply);
-        if (args.size() < 1 + logging_replies::kInvertFlags) {
-            message = QStringLiteral("Unknown CMD-Response.\r\n Response: %1.").arg(text);
-        } else {
-            ui->frame_orientation_data->setEnabled(true);
-            const int orientation = args.at(0).toInt(); // 0 when it is no number
-            if (orientation >= 1 && orientation <= logging_replies::kOrientations) {
-                ui->spinBox_logger_orientation->setValue(orientation);
-                const QList<QCheckBox*> boxes = invert_boxes();
-                for (int i = 0; i < boxes.size(); ++i)
-                    boxes.at(i)->setChecked(args.at(i + 1).toInt() >= 1);
-            } else {
-                message = QStringLiteral("Invalid orientation-value.\r\n Response: %1.").arg(text);
-            }
-        }
-    }
+    const QString message = take_orientation_reply(reply);
     // A read that failed because the connection ended says nothing of its own: the connection box says why.
     if (!message.isEmpty() && !facade->failure_already_said())
         prompt::warning(this, QStringLiteral("Warning"), message);
+}
+
+void Logger_AGM_View::reread_orientation()
+{
+    if (orientation_reading) {
+        orientation_wanted = true;
+        return;
+    }
+    ui->frame_orientation_data->setEnabled(false);
+    const auto take = [this](const QByteArray& reply) {
+        orientation_reading = false;
+        const QString message = take_orientation_reply(reply);
+        if (!message.isEmpty())
+            qWarning().noquote() << "AGM orientation not read:" << message;
+        if (orientation_wanted && facade->is_connected())
+            reread_orientation();
+    };
+    orientation_reading = facade->cmd_handler->queue_cmd_unattended(QByteArrayLiteral("get_orientation()\r\n"),
+                                                                    cmd_timeouts().orientation_ms, this, take);
+    orientation_wanted = false;
+}
+
+QString Logger_AGM_View::take_orientation_reply(const QByteArray& reply)
+{
+    const QString text = cmd_response_text(reply);
+    if (reply.isEmpty())
+        return QStringLiteral("No CMD-Response. (AGM Orientation)");
+    if (is_cmd_response_error(reply))
+        return get_cmd_response_error_text(reply);
+    if (get_cmd_response_key(reply) != QLatin1String("orientation"))
+        return QStringLiteral("Invalid CMD-Response.\r\n Response: %1.").arg(text);
+    const QStringList args = get_cmd_response_args(reply);
+    if (args.size() < 1 + logging_replies::kInvertFlags)
+        return QStringLiteral("Unknown CMD-Response.\r\n Response: %1.").arg(text);
+    ui->frame_orientation_data->setEnabled(true);
+    const int orientation = args.at(0).toInt(); // 0 when it is no number
+    if (orientation < 1 || orientation > logging_replies::kOrientations)
+        return QStringLiteral("Invalid orientation-value.\r\n Response: %1.").arg(text);
+    ui->spinBox_logger_orientation->setValue(orientation);
+    const QList<QCheckBox*> boxes = invert_boxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes.at(i)->setChecked(args.at(i + 1).toInt() >= 1);
+    return QString();
 }
 
 void Logger_AGM_View::on_spinBox_logger_orientation_valueChanged(int value)

@@ -21,8 +21,11 @@ class Logger_AGM_View;
 // values and invert flags are hidden but still read and written with the orientation.
 //
 // Shown embedded in the main window like the other pages, though it is a dialog. GUI thread only; the
-// orientation commands block the GUI thread until their reply or time-out. Live containers are read during
-// the signal only.
+// orientation commands the user gives (Read, Write) wait for their reply or time-out. The orientation is also
+// read again whenever the configuration or the application state changes while connected (not during the
+// connect's own steps, in "Connected - Init"): such a read nobody asked for goes out unattended, never holds
+// the window, and says nothing when it fails (the orientation frame stays disabled; Read tells why). Live
+// containers are read during the signal only.
 class Logger_AGM_View : public QDialog, public AppComponentBaseClass {
     Q_OBJECT
 public:
@@ -55,6 +58,12 @@ private:
     LoggingCmdTimeouts cmd_timeouts() const;
     // The nine invert boxes in the fixed order accelerometer x, y, z, gyroscope x, y, z, magnetometer x, y, z.
     QList<QCheckBox*> invert_boxes() const;
+    // Reads the orientation without anyone waiting: one read at a time, a further request read after it.
+    void reread_orientation();
+    // Shows an orientation reply; what is wrong with it, empty when nothing is.
+    QString take_orientation_reply(const QByteArray& reply);
+    bool orientation_reading = false;
+    bool orientation_wanted = false;
 
     Ui::Logger_AGM_View* ui;
     Logger_Data_Handler_Class* facade;

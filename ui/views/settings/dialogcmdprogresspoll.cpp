@@ -59,9 +59,21 @@ void DialogCmdProgressPoll::setStatusText(const QString& text)
     bar->setValue(bar->maximum());
 }
 
+void DialogCmdProgressPoll::sendUnattended(const QString& cmd, int timeout_ms,
+                                           const std::function<void(const QByteArray&)>& take)
+{
+    Logger_Data_Handler_Class* f = data_handler.data();
+    if (f && f->cmd_handler && f->cmd_handler->queue_cmd_unattended(cmd.toLatin1(), timeout_ms, this, take))
+        return;
+    // Not connected: the channel's own answer, at once.
+    take(make_cmd_error_response(CMD_ERROR_LOGGER_NOT_CONNECTED));
+}
+
 void DialogCmdProgressPoll::killProc()
 {
-    send(QStringLiteral("sys_kill_proc(%1)\r\n").arg(process_number), cmd_timeouts.kill_ms);
+    // Its reply is not looked at; it goes out after the poll that found the time up.
+    sendUnattended(QStringLiteral("sys_kill_proc(%1)\r\n").arg(process_number), cmd_timeouts.kill_ms,
+                   [](const QByteArray&) {});
 }
 
 void DialogCmdProgressPoll::showEvent(QShowEvent* event)
@@ -72,19 +84,23 @@ void DialogCmdProgressPoll::showEvent(QShowEvent* event)
         return;
     log_text.clear();
     const QString cmd = getStartCmd();
+    // No poll before the start has been answered: a status asked first would find no process.
+    started = false;
     send(cmd, cmd_timeouts.start_ms);
+    started = true;
     setStatusText(QStringLiteral("Sending Command: ") + cmd);
 }
 
-ProcStatusReply DialogCmdProgressPoll::pollProcStatus()
+void DialogCmdProgressPoll::pollProcStatus(const std::function<void(ProcStatusReply)>& take)
 {
-    const QByteArray reply =
-        send(QStringLiteral("sys_get_proc_status(%1)\r\n").arg(process_number), cmd_timeouts.status_ms);
-    QStringList fields;
-    const ProcStatusReply r = ProcStatusReply::fromReply(reply, &fields);
-    if (!fields.isEmpty())
-        qDebug() << fields;
-    return r;
+    sendUnattended(QStringLiteral("sys_get_proc_status(%1)\r\n").arg(process_number), cmd_timeouts.status_ms,
+                   [take](const QByteArray& reply) {
+                       QStringList fields;
+                       const ProcStatusReply r = ProcStatusReply::fromReply(reply, &fields);
+                       if (!fields.isEmpty())
+                           qDebug() << fields;
+                       take(r);
+                   });
 }
 
 QString DialogCmdProgressPoll::getStartCmd()
@@ -102,17 +118,21 @@ void DialogCmdProgressPoll::appendLogPiece(const char* pattern, const QByteArray
 
 void DialogCmdProgressPoll::slotTimerTriggered()
 {
-    // The timer goes on while a poll waits for the logger; a second poll meanwhile would count the time twice.
-    if (polling)
+    // One poll at a time, and none before the start has been answered; a tick meanwhile is left out and not
+    // counted.
+    if (polling || !started || !poll_timer->isActive())
         return;
     polling = true;
-    pollAndShow();
-    polling = false;
+    pollProcStatus([this](ProcStatusReply r) {
+        polling = false;
+        // A dialog closed meanwhile shows nothing more and kills nothing.
+        if (poll_timer->isActive())
+            showPoll(std::move(r));
+    });
 }
 
-void DialogCmdProgressPoll::pollAndShow()
+void DialogCmdProgressPoll::showPoll(ProcStatusReply r)
 {
-    ProcStatusReply r = pollProcStatus();
     elapsed_ms += uint32_t(poll_interval_ms);
     const bool timedOut = elapsed_ms > timeout_ms;
 

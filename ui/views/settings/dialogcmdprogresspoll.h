@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QShowEvent;
 class QTimer;
@@ -32,8 +33,11 @@ struct ProcessCmdTimeouts {
 // interval sum first exceeds it. Closing the dialog in any way (OK, title-bar button, Escape) stops the polling
 // and deletes it without killing the process, so a clean-up is never cut short.
 //
-// GUI thread only; every command blocks until its reply or its time-out. Never created itself: the subclasses
-// DialogOrphanedInodes and DialogPing fix the process.
+// GUI thread only. The start command is the user's: it waits for its reply (with the wait window on a slow
+// link). Everything after it goes out unattended, in the order the dialog sends it: the status polls, one at a
+// time and only once the start has been answered, and the kill; their replies are handled when they come, so
+// the dialog and the window stay responsive. Never created itself: the subclasses DialogOrphanedInodes and
+// DialogPing fix the process.
 class DialogCmdProgressPoll : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +65,8 @@ public:
     void setProcessNumber(uint32_t n) { process_number = n; }
     // Appends UTF-8 text to the log as it stands.
     void appendToLog(const QByteArray& utf8) { log_text += QString::fromUtf8(utf8); }
+    // Whether a status poll has gone out and its reply has not been handled yet.
+    bool pollPending() const { return polling; }
 
 public slots:
     void slotTimerTriggered();
@@ -68,13 +74,19 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    virtual ProcStatusReply pollProcStatus();
+    // Sends one status poll; `take` gets the decoded reply when it has come (at once when it cannot go out).
+    virtual void pollProcStatus(const std::function<void(ProcStatusReply)>& take);
     virtual QString getStartCmd();
     void done(int result) override;
 
 private:
     QByteArray send(const QString& cmd, int timeout_ms);
+    // Sends `cmd` unattended, after what the dialog sent before; `take` gets its reply (empty when none came),
+    // at once when it cannot go out.
+    void sendUnattended(const QString& cmd, int timeout_ms, const std::function<void(const QByteArray&)>& take);
     void appendLogPiece(const char* pattern, const QByteArray& text);
+    // Shows one poll's reply and ends the dialog's process when it ended.
+    void showPoll(ProcStatusReply r);
 
     uint32_t process_number = 0;
     Ui::DialogCmdProgressPoll* ui;
@@ -82,9 +94,8 @@ private:
     uint32_t timeout_ms;
     uint32_t elapsed_ms = 0;
     int poll_interval_ms;
-    bool polling = false; // a poll waits for the logger
-    // One poll and what it shows (slotTimerTriggered without its guard).
-    void pollAndShow();
+    bool polling = false; // a poll is out and its reply not handled yet
+    bool started = false; // the start command has been answered (or given up): polls may go out
     QPointer<Logger_Data_Handler_Class> data_handler;
     QString log_text;
     ProcessCmdTimeouts cmd_timeouts;

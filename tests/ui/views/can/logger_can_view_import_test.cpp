@@ -716,6 +716,82 @@ TEST(CanA2lImport, TheReadmesCcpExampleTakesAMeasurementInEveryRasterItOffers)
     }
 }
 
+// A static slave's DAQ lists reach the logger with the numbers the file gives them, each with the CAN id its
+// DAQ_LIST_CAN_ID fixes for that number (the slave's id otherwise), whatever gaps the numbers have.
+TEST(CanA2lImport, StaticDaqListsReachTheLoggerWithTheirNumbersAndCanIds)
+{
+    struct Case {
+        const char* what;
+        QList<int> numbers;
+        QList<qint32> ids;
+        bool unusedCanId; // the file fixes an id for list 5, which it does not describe
+    };
+    const QByteArray canIds = "/begin DAQ_LIST_CAN_ID 2 FIXED 0x7EA /end DAQ_LIST_CAN_ID\n"
+                              "/begin DAQ_LIST_CAN_ID 5 FIXED 0x7EB /end DAQ_LIST_CAN_ID\n";
+    const Case cases[] = {
+        {"lists 0, 2 and 5", {0, 2, 5}, {0x7E8, 0x7EA, 0x7EB}, false},
+        {"lists numbered from 1", {1, 2, 3}, {0x7E8, 0x7EA, 0x7E8}, true},
+        {"lists 0 to 2", {0, 1, 2}, {0x7E8, 0x7E8, 0x7EA}, true},
+    };
+    int n = 180;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanPages f(n++, true);
+        const QString path = vkdtest::outputPath(QStringLiteral("static_%1.a2l").arg(n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(staticXcpFile(c.numbers, true, canIds));
+        file.close();
+        importA2l(f, 3, path);
+        if (HasFatalFailure())
+            return;
+        const QStringList notes = f.takePromptTexts();
+        if (c.unusedCanId) {
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_TRUE(notes[0].contains(QStringLiteral("for DAQ list 5, which the file does not describe")))
+                << notes[0].toStdString();
+        } else {
+            EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
+        }
+        auto* strategy = f.page(3).findChild<DialogDaqAssStratSel*>();
+        ASSERT_NE(strategy, nullptr);
+        strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+        flush();
+        auto* selector = f.page(3).findChild<Dialog_A2L_Loadselector*>();
+        ASSERT_NE(selector, nullptr);
+        // Measurement m<i> into the list at place i.
+        FilterModel_A2L_Signals* table = selector->filter_model();
+        ASSERT_EQ(table->rowCount(), c.numbers.size());
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const int i = table->data(table->index(r, 0)).toString().mid(1).toInt();
+            ASSERT_TRUE(table->setData(table->index(r, Model_A2L_Signals::kFirstDaqColumn + i), int(Qt::Checked),
+                                       Qt::CheckStateRole));
+        }
+        f.prompts.answers << QMessageBox::Ok; // the bus settings the file brings
+        selector->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
+        flush();
+        for (const PromptRequest& r : f.prompts.seen)
+            EXPECT_NE(r.title, QStringLiteral("CCP/XCP-Error")) << r.text.toStdString();
+        const auto sent = f.sentRecords(3);
+        ASSERT_EQ(sent.size(), 1u);
+        const StreamingClass_A2L_CFG& cfg = sent.front()->a2l_module.get_a2l_cfg();
+        QList<int> numbers;
+        QList<qint32> ids;
+        for (int i = 0; i < cfg.daqs.size(); ++i) {
+            const StreamingClass_A2L_DAQ* daq = cfg.daqs[i];
+            numbers.append(daq->daq_number);
+            ids.append(daq->can_id);
+            EXPECT_EQ(daq->event_channel, daq->daq_number % 2);
+            ASSERT_EQ(daq->odts.size(), 1);
+            EXPECT_EQ(daq->odts[0]->pid, 4 * i); // the list's own FIRST_PID
+            ASSERT_EQ(daq->odts[0]->elements.size(), 1);
+            EXPECT_EQ(daq->odts[0]->elements[0]->names, QStringList{QStringLiteral("m%1").arg(i)});
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 // A description longer than its column is cut; hovering it shows it whole.
 TEST(CanDbcImport, ACutDescriptionShowsItselfAsToolTip)
 {

@@ -168,13 +168,14 @@ TEST(CanLive, SessionStateAndErrorTexts)
         {false, 19, 0, old, QStringLiteral("Unknown status 19"), old},
         {false, 0x47, 0, old, QStringLiteral("Unknown status 71"), old},
     };
+    const QString otherChannel = f.text(5, "label_ccp_status_txt");
     for (const Case& c : cases) {
         f.record(6).a2l_module.get_a2l_cfg().daq_mode = c.xcp ? StreamingClass_A2L_CFG::kDaqModeXcp : 0;
         f.child<QLabel>(6, "label_last_ccp_error_code")->setText(c.before);
         f.feed({LB::ccpXcpStatusFrame(6, uint8_t(c.state), uint8_t(c.error))});
         EXPECT_EQ(f.text(6, "label_ccp_status_txt"), c.status) << c.state << " " << c.error;
         EXPECT_EQ(f.text(6, "label_last_ccp_error_code"), c.errorText) << c.state << " " << c.error;
-        EXPECT_EQ(f.text(5, "label_ccp_status_txt"), QStringLiteral("-"));
+        EXPECT_EQ(f.text(5, "label_ccp_status_txt"), otherChannel);
     }
     // Enable and Disable of the session clear the error text.
     f.child<QPushButton>(6, "pushButton_ccp_enable")->click();

@@ -1,11 +1,14 @@
 // The A2L import chain of the Ethernet page: the loader's result, the notes, the purge of wide measurements, the
 // strategy question or straight to the selection, and a real import of a small file.
+#include "a2l_test_modules.h"
 #include "dialog_a2l_ccp_xcp_daqs.h"
 #include "dialog_a2l_loadselector.h"
 #include "dialogdaqassstratsel.h"
 #include "ethernet_page_fixture.h"
 #include "ethernet_test_support.h"
 #include "fakes.h"
+#include "filtermodel_a2l_signals.h"
+#include "model_a2l_signals.h"
 #include "test_output.h"
 
 #include <QFile>
@@ -182,6 +185,24 @@ TEST(EthernetImport, HandOverSendsTheRecordAndClosesWhatReadTheModule)
     EXPECT_EQ(sent.front()->get_a2l_module().a2l_file_name, QStringLiteral("next.a2l"));
 }
 
+// The HSFZ activation is the port's, not the file's: a measurement selection leaves its tick as it was.
+TEST(EthernetImport, ASelectionKeepsTheHsfzActivation)
+{
+    EthPage f(152);
+    f.ui().checkBoxModuleXCP->click(); // with HSFZ unticked the activation is asked for
+    ASSERT_EQ(f.record().get_a2l_module().get_hsfz_activation(), 1);
+    ASSERT_TRUE(f.ui().chkBoxActivateHsfz->isChecked());
+    finishImport(f, true, QString(), QString(), [](StreamingClass_A2L_Module& m) { ethtest::xcpModule(m); });
+    auto* strategy = shown<DialogDaqAssStratSel>(f.page.get());
+    ASSERT_NE(strategy, nullptr);
+    emit strategy->selectionFinished();
+    auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
+    ASSERT_NE(selection, nullptr);
+    emit selection->signalLoadSelectedA2lModuleFinished(&f.page->get_a2l_loader().module());
+    EXPECT_EQ(f.record().get_a2l_module().get_hsfz_activation(), 1);
+    EXPECT_TRUE(f.ui().chkBoxActivateHsfz->isChecked());
+}
+
 TEST(EthernetImport, RealFileThroughTheLoader)
 {
     EthPage f(150);
@@ -225,4 +246,51 @@ TEST(EthernetImport, TheReadmesExampleImports)
                                                                "bytes: COUNTER")))
         << qPrintable(prompter.seen[0].text);
     EXPECT_NE(shown<DialogDaqAssStratSel>(f.page.get()), nullptr);
+}
+
+// A static slave's DAQ lists reach the logger with the numbers the file gives them, whatever gaps they have.
+TEST(EthernetImport, StaticDaqListsReachTheLoggerWithTheirNumbers)
+{
+    const QList<QList<int>> cases = {{0, 2, 5}, {1, 2, 3}, {0, 1, 2}};
+    int n = 152;
+    for (const QList<int>& numbers : cases) {
+        SCOPED_TRACE(n);
+        EthPage f(n++, true);
+        FakePrompter prompter;
+        FakeFileDialogs files;
+        const QString path = vkdtest::outputPath(QStringLiteral("static_%1.a2l").arg(n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(a2ltest::staticXcpFile(numbers, false));
+        file.close();
+        files.answers << path;
+        QSignalSpy finished(&f.page->get_a2l_loader(), &LoadA2lAsync::loadFinished);
+        f.ui().pushButton_load_a2l_file->click();
+        ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
+        ASSERT_TRUE(finished.front().front().toBool()) << qPrintable(f.page->get_a2l_loader().error_text());
+        EXPECT_TRUE(prompter.seen.isEmpty());
+        auto* strategy = shown<DialogDaqAssStratSel>(f.page.get());
+        ASSERT_NE(strategy, nullptr);
+        strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+        auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
+        ASSERT_NE(selection, nullptr);
+        FilterModel_A2L_Signals* table = selection->filter_model();
+        ASSERT_EQ(table->rowCount(), numbers.size());
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const int i = table->data(table->index(r, 0)).toString().mid(1).toInt();
+            ASSERT_TRUE(table->setData(table->index(r, Model_A2L_Signals::kFirstDaqColumn + i), int(Qt::Checked),
+                                       Qt::CheckStateRole));
+        }
+        selection->findChild<QPushButton*>(QStringLiteral("pushButton_load"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto sent = f.sentRecords();
+        ASSERT_EQ(sent.size(), 1u);
+        QList<int> got;
+        for (const StreamingClass_A2L_DAQ* daq : sent.front()->get_a2l_module().get_a2l_cfg().daqs) {
+            got.append(daq->daq_number);
+            EXPECT_EQ(daq->event_channel, daq->daq_number % 2);
+            ASSERT_EQ(daq->odts.size(), 1);
+        }
+        EXPECT_EQ(got, numbers);
+    }
 }

@@ -103,7 +103,7 @@ TEST(EthernetPage, RefreshTextsOfTheRecord)
         r.get_hsfz_cfg().set_option_flags(0x1);
     });
     EXPECT_EQ(f.ui().label_xcp_enable_disable_status->text(), QStringLiteral("Disabled"));
-    EXPECT_EQ(f.ui().label_xcp_status->text(), QStringLiteral("-"));
+    EXPECT_EQ(f.ui().label_xcp_status->text(), QStringLiteral("Not Connected")); // no logger: no XCP state
     EXPECT_TRUE(f.ui().pushButton_load_a2l_file->isEnabled());
     EXPECT_EQ(f.ui().label_xcp_prot_mode->text(), QStringLiteral("UDP"));
     EXPECT_FALSE(f.ui().checkBox_skipDiscovery->isChecked());
@@ -336,7 +336,7 @@ TEST(EthernetPage, SniffingRecordsFeedLabelCounterAndLists)
 
 TEST(EthernetPage, RefreshResetsSniffingTextsWhileMirroringIsOff)
 {
-    EthPage f(11);
+    EthPage f(11, true); // sniffing states come from a connected logger only
     f.record().get_hsfz_cfg().set_mirroring_enabled(true);
     ethtest::Entry e = ethtest::snifferStatus(2, 77);
     f.page->slotReceiveEthMirroringNfo(0, e.block, e.length);

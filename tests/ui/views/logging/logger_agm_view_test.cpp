@@ -1,6 +1,8 @@
 // The AGM page and its configuration dialog. Addresses 40 to 69 of the block.
 #include "logger_agm_view.h"
 
+#include "link_wait.h"
+
 #include "config_record_types.h"
 #include "dialogagm_cfg.h"
 #include "live_data_containers.h"
@@ -84,6 +86,21 @@ QByteArray orientationReply(const char* args)
 {
     return QByteArray("orientation=") + args;
 }
+
+// The page connected to a logger on address n that answers get_orientation with `reply` (silence when it is
+// empty), in "Connected - Init", where nothing reads the orientation: the connect's steps come first.
+struct OrientationLogger {
+    OrientationLogger(int n, const QByteArray& reply)
+        : env(n, [&](SimKnobs& k) { k.reply_overrides.insert(QStringLiteral("get_orientation"), reply); }), p(env)
+    {
+        if (reply.isEmpty())
+            env.facade->set_timeouts(vkdtest::silentLoggerTimeouts());
+        EXPECT_TRUE(env.connect());
+        EXPECT_EQ(env.commands("get_orientation"), 0);
+    }
+    Env env;
+    AgmPage p;
+};
 
 } // namespace
 
@@ -185,11 +202,10 @@ TEST(LoggerAgmView, OrientationReplies)
     int n = 41;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
-        Env env(n++, [&](SimKnobs& k) { k.reply_overrides.insert(QStringLiteral("get_orientation"), c.reply); });
-        AgmPage p(env);
-        if (c.reply.isEmpty())
-            env.facade->set_timeouts(vkdtest::silentLoggerTimeouts());
-        ASSERT_TRUE(env.connect()); // "Connected - Init" reads the orientation, before any firmware check
+        OrientationLogger o(n++, c.reply);
+        Env& env = o.env;
+        AgmPage& p = o.p;
+        p.w<QPushButton>("pushButton_read_logger_orientation")->click(); // the user's read says what went wrong
         EXPECT_EQ(env.commands("get_orientation"), 1);
         EXPECT_EQ(p.w<QFrame>("frame_orientation_data")->isEnabled(), c.frameEnabled);
         EXPECT_EQ(p.w<QSpinBox>("spinBox_logger_orientation")->value(), c.spin);
@@ -202,6 +218,38 @@ TEST(LoggerAgmView, OrientationReplies)
         } else {
             EXPECT_TRUE(env.prompts.seen.isEmpty());
         }
+    }
+}
+
+// Once the connect is through, and on every later change of the state or the configuration, the page reads the
+// orientation again by itself: unattended, one read at a time, and a read that fails says nothing (the frame
+// stays disabled).
+TEST(LoggerAgmView, OrientationIsReadAgainUnattendedAndQuietly)
+{
+    struct Case {
+        QByteArray reply; // empty: silence
+        bool frameEnabled;
+    };
+    const Case cases[] = {
+        {orientationReply("7,0,0,0,0,0,0,0,0,0"), true}, {QByteArray(), false}, {"ERROR=-1103", false}};
+    int n = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        OrientationLogger o(n++, c.reply);
+        Env& env = o.env;
+        AgmPage& p = o.p;
+        env.setState(APP_STA_CONN_LOG_OFF);
+        emit env.facade->signal_full_update(); // asked again while the first read is out: read once more after it
+        EXPECT_EQ(linkwait::depth(), 0);
+        ASSERT_TRUE(vkdtest::wait_until([&] { return env.commands("get_orientation") == 2; }));
+        Env::settle();
+        vkdtest::wait_until([] { return false; }, 500); // the replies, or their time-outs
+        EXPECT_EQ(env.commands("get_orientation"), 2);
+        EXPECT_EQ(p.w<QFrame>("frame_orientation_data")->isEnabled(), c.frameEnabled);
+        if (c.frameEnabled) {
+            EXPECT_EQ(p.w<QSpinBox>("spinBox_logger_orientation")->value(), 7);
+        }
+        EXPECT_TRUE(env.prompts.seen.isEmpty()) << env.prompts.titles().join(QLatin1Char(',')).toStdString();
     }
 }
 
@@ -276,11 +324,13 @@ TEST(LoggerAgmView, EnableButtonsAndStates)
     EXPECT_EQ(logtest::decode<StreamingClass_Cfg_AGM>(env.records(cfgrecord::TYPE_AGM).first()).enabled, 1);
     ASSERT_TRUE(vkdtest::wait_until(
         [&] { return p.w<QLabel>("label_agm_enable_status")->text() == QLatin1String("Enabled"); }));
-    EXPECT_GE(env.commands("get_orientation"), 1); // every refresh while connected reads it again
+    // Every refresh while connected reads it again, but not while the connect's own steps run.
+    EXPECT_EQ(env.commands("get_orientation"), 0);
 
     auto* cfg = p.w<QFrame>("frame_cfg");
     env.setState(APP_STA_CONN_LOG_ON);
     EXPECT_FALSE(cfg->isEnabled());
+    EXPECT_TRUE(vkdtest::wait_until([&] { return env.commands("get_orientation") >= 1; }));
     env.setState(APP_STA_CONN_LOG_OFF);
     EXPECT_TRUE(cfg->isEnabled());
     env.setState(APP_STA_CONN_TRANSPARENT);

@@ -144,7 +144,9 @@ TEST(ProcessDialogs, StatusRows)
         EXPECT_EQ(statusText(d), QStringLiteral("Sending Command: sys_start_process(0)\r\n"));
         EXPECT_EQ(bar(d)->maximum(), 0); // busy
         for (const Row& r : c.rows) {
+            // The poll goes out unattended; its reply is shown when it comes.
             d->slotTimerTriggered();
+            ASSERT_TRUE(vkdtest::wait_until([&] { return !d->pollPending(); }));
             EXPECT_EQ(statusText(d), r.log);
             EXPECT_EQ(okEnabled(d), r.ended);
             EXPECT_EQ(bar(d)->maximum(), r.ended ? 100 : 0);
@@ -207,6 +209,8 @@ TEST(ProcessDialogs, TimeOutKillsTheProcess)
         EXPECT_FALSE(d->isModal());
         ASSERT_TRUE(vkdtest::wait_until([&] { return okEnabled(d); }, 60000));
         const QByteArray n = QByteArray::number(c.process);
+        // The kill goes out unattended after the poll that found the time up.
+        ASSERT_TRUE(vkdtest::wait_until([&] { return f.system()->settings().processes[c.process].kills > 0; }));
         const QList<QByteArray> sent = f.commands();
         EXPECT_EQ(sent.count("sys_get_proc_status(" + n + ")\r\n"), c.polls);
         EXPECT_EQ(sent.last(), "sys_kill_proc(" + n + ")\r\n");
