@@ -156,11 +156,20 @@ void MDF4_LogJudge::estimatePace()
             }
         }
         line = lines[size_t(best)];
-        for (int j = 0; j < stretches; ++j) { // and of those the narrowest spread (damage widens one)
+        // Of those the median pace (damage in a stretch may leave its pace just within a 64th) and the narrowest
+        // spread (damage widens one).
+        std::array<uint64_t, kStretches> agreeing;
+        int n = 0;
+        const uint64_t p = line.pace;
+        for (int j = 0; j < stretches; ++j) {
             const uint64_t o = lines[size_t(j)].pace;
-            if ((o > line.pace ? o - line.pace : line.pace - o) <= line.pace / 64)
+            if ((o > p ? o - p : p - o) <= p / 64) {
                 line.spread = std::min(line.spread, lines[size_t(j)].spread);
+                agreeing[size_t(n++)] = o;
+            }
         }
+        std::sort(agreeing.begin(), agreeing.begin() + n);
+        line.pace = agreeing[size_t(n / 2)];
     } else if (all >= 2 && smallest != UINT64_MAX) {
         line = {smallest, smallest};
     }
@@ -220,13 +229,16 @@ int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
 
 void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
 {
-    for (Anchor* a : {&k.main, &k.last}) {
+    for (Anchor* a : {&k.main, &k.last, &k.recent}) {
         // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
         // log's start can recur on the same lines later, a flipped bit again.)
         if (!a->set || a->paid || !a->kept || !onAnchor(*a, pos, r))
             continue;
-        a->seen = a->seenAt == pos - 1 ? uint8_t(a->seen + 1) : uint8_t(1);
+        // In a row on one line: the points of an anchor may lie on several (damage passed over).
+        const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;
+        a->seen = row ? uint8_t(a->seen + 1) : uint8_t(1);
         a->seenAt = pos;
+        a->seenRaw = r;
         if (a->seen >= kSeen) {
             a->paid = true;
             k.cost += kReturn;
@@ -263,6 +275,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     c.cost = n.cost;
     c.onMain = n.main.set && onAnchor(n.main, q, r);
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
+    c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
     // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
     const bool onPassed = n.passed.count > 0 && onAnchor(n.passed, q, r);
     // (The same jump as the one before is no stray: the clock may be running fast.)
@@ -279,7 +292,8 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
-    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || onPassed)
+    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
+        || onPassed)
         j += kReturn;
     c.cost += j;
     return c;
@@ -340,10 +354,14 @@ void MDF4_LogJudge::process(int64_t q)
         if (f.segment < kConfirmed) {
             f.main = p.main;
             f.last = p.last;
+            f.recent = p.recent;
         }
     } else if (best.kind == Kind::Jump) {
         if (best.onLast) {
             f.main = p.main; // back on the line it left last
+        } else if (best.onRecent) {
+            f.main = p.main; // back on the line it left after the longer one
+            f.last = p.last;
         } else if (!best.onMain) {
             Anchor a;
             a.set = true;
@@ -357,8 +375,14 @@ void MDF4_LogJudge::process(int64_t q)
             a.length = std::max<int64_t>(p.segment, passedLine(a, 1));
             if (p.main.set) {
                 f.main = p.main;
-                // The longer line of the two: a stray does not take the place of a line.
-                f.last = p.last.set && p.last.length > a.length ? p.last : a;
+                // The longer line of the two: a stray does not take the place of a line. The shorter one, where
+                // it is the one just left, is remembered too: the log may come back to it.
+                if (p.last.set && p.last.length > a.length) {
+                    f.last = p.last;
+                    f.recent = a;
+                } else {
+                    f.last = a;
+                }
             } else {
                 f.main = a;
             }

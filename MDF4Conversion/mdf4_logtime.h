@@ -284,6 +284,7 @@ private:
         uint8_t seen = 0;
         uint8_t count = 0;
         int64_t seenAt = 0;
+        uint32_t seenRaw = 0;
         uint64_t time = 0;
         std::array<int64_t, kPassed + 1> pos{};
         std::array<uint32_t, kPassed + 1> raw{};
@@ -304,6 +305,7 @@ private:
         uint32_t strides = 0; // jumps of that step one after the other
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
+        Anchor recent; // the line it left most recently, where last is an earlier, longer one
         Anchor passed; // the entries its line passed over (the longest line of them, or the last)
     };
 
@@ -322,6 +324,7 @@ private:
         uint64_t now = 0;
         bool onMain = false; // off the reading's line, on the line it left first
         bool onLast = false; // on the line it left last
+        bool onRecent = false; // on the line it left most recently, where that is not the last one
         bool sameStride = false; // the same step as the jump before
     };
     Candidate stepFrom(int64_t k, int64_t q, uint32_t r);

@@ -425,6 +425,7 @@ struct Outcome {
     std::string failure; // empty: every property holds
     uint64_t entries = 0;
     uint64_t damaged = 0;
+    std::vector<std::string> warnings; // the conversion's, as said
 };
 
 // Runs the log through a group list and checks the properties.
@@ -563,6 +564,7 @@ inline Outcome check(const Log& log)
             fail << "source " << s << ": " << counted << " counted as damaged, " << leftOut[s] << " left out\n";
     }
     int jumps = 0;
+    out.warnings = c.messages.warnings;
     for (const std::string& w : c.messages.warnings) {
         if (w.rfind("The log's time jumps ", 0) == 0)
             ++jumps;

@@ -25,7 +25,10 @@ int main(int argc, char** argv)
                         static_cast<unsigned long long>(it.time), it.damaged ? " DAMAGED" : "",
                         it.lenient ? " lenient" : "");
         }
-        std::printf("%s", logshapes::check(log).failure.c_str());
+        const logshapes::Outcome outcome = logshapes::check(log);
+        for (const std::string& w : outcome.warnings)
+            std::printf("warning: %s\n", w.c_str());
+        std::printf("%s", outcome.failure.c_str());
         return 0;
     }
     const uint32_t first = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 1;
