@@ -124,18 +124,30 @@ void MDF4_LogJudge::estimatePace()
         if (n < kSpan / 4 || stretches == kStretches)
             continue;
         // (The median of the steps that are steps: entries at one time would make it none.)
+        const std::array<uint32_t, kSpan> ordered = steps;
         std::sort(steps.begin(), steps.begin() + n);
         const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
         const uint64_t most = zeros == n ? 0 : 4 * uint64_t(steps[size_t(zeros + (n - zeros) / 2)]);
-        uint64_t sum = 0;
         uint64_t longest = 0;
-        int kept = 0;
-        for (int i = 0; i < n && steps[size_t(i)] <= most; ++i) {
-            sum += steps[size_t(i)];
+        for (int i = 0; i < n && steps[size_t(i)] <= most; ++i)
             longest = steps[size_t(i)];
-            ++kept;
+        // The median of the means of its quarters: damage in one quarter does not make the stretch's pace.
+        std::array<uint64_t, 4> quarters;
+        int means = 0;
+        for (int from = 0; from < n; from += kSpan / 4) {
+            uint64_t sum = 0;
+            int kept = 0;
+            for (int i = from; i < std::min(from + kSpan / 4, n); ++i) {
+                if (ordered[size_t(i)] <= most) {
+                    sum += ordered[size_t(i)];
+                    ++kept;
+                }
+            }
+            if (kept > 0)
+                quarters[size_t(means++)] = sum / uint64_t(kept);
         }
-        const uint64_t pace = sum / uint64_t(std::max(kept, 1));
+        std::sort(quarters.begin(), quarters.begin() + means);
+        const uint64_t pace = means == 0 ? 0 : (quarters[size_t((means - 1) / 2)] + quarters[size_t(means / 2)]) / 2;
         lines[size_t(stretches++)] = {pace, longest - std::min(longest, pace)};
     }
     MDF4_LogTime::Line line;
