@@ -44,7 +44,10 @@ MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
         return {false, advance};
     if ((off < 0 ? -off : off) <= int64_t(tol))
         return {true, advance};
-    return {false, d};
+    // Off it: forward by its distance modulo 2^32, but no less than the pace over the entries between (a silence
+    // or a restart of the clock among entries left out comes after them), so with the wraps that takes.
+    const uint64_t least = expected > tol ? expected - tol : 0;
+    return {false, d >= least ? d : d + ((least - d + kWrap - 1) >> 32 << 32)};
 }
 
 bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const

@@ -394,7 +394,7 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
 
 // The log's line: from its latest entry the log goes on at its pace, give or take the jitter and a pace; a slow
 // log's entries at that pace are on it, a step of half a minute in a dense log is not. Across entries left out the
-// line goes on at the pace, and a slow log's time counts the wraps of the counter the pace says.
+// line goes on at the pace, and a slow log's time counts the wraps of the counter the pace says, on the line or off.
 TEST(LogTime, TakesTheEntriesOnTheLogsLine)
 {
     constexpr uint64_t kMin = 60000000;
@@ -423,9 +423,17 @@ TEST(LogTime, TakesTheEntriesOnTheLogsLine)
     const MDF4_LogTime::Step on = line.step(21, uint32_t(105 * kMin));
     EXPECT_TRUE(on.onLine);
     EXPECT_EQ(on.advance, 105 * kMin);
-    const MDF4_LogTime::Step off = line.step(21, uint32_t(80 * kMin));
-    EXPECT_FALSE(off.onLine);
-    EXPECT_EQ(off.advance, uint32_t(80 * kMin)) << "off the line: the distance on the counter";
+    // Off the line the log moves by the distance on the counter, but no less than the pace over the entries
+    // between takes it: a silence or a restart among them came after them.
+    const MDF4_LogTime::Step ahead = line.step(21, uint32_t(110 * kMin));
+    EXPECT_FALSE(ahead.onLine);
+    EXPECT_EQ(ahead.advance, 110 * kMin) << "5 minutes ahead of the line";
+    const MDF4_LogTime::Step behind = line.step(21, uint32_t(80 * kMin));
+    EXPECT_FALSE(behind.onLine);
+    EXPECT_EQ(behind.advance, uint32_t(80 * kMin) + 2 * MDF4_LogTime::kWrap) << "25 minutes behind the line";
+    const MDF4_LogTime::Step jump = MDF4_LogTime::Line{1000, 0}.step(1, 30000000);
+    EXPECT_FALSE(jump.onLine);
+    EXPECT_EQ(jump.advance, 30000000u) << "a dense log's jump: the distance on the counter";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------
