@@ -205,8 +205,24 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
 void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
 {
     const int64_t passed = to - from;
+    // The last two: those of the last run of kSeen entries or more in a row on one line after the first two (good
+    // entries among damaged ones), else the last two passed over.
+    int64_t end = to;
+    if (passed > Anchor::kPassed) {
+        int64_t last = 0;
+        int64_t run = 1;
+        for (int64_t i = from + Anchor::kPassed / 2 + 1; i < to; ++i) {
+            run = m_line.step(1, raw(i) - raw(i - 1)).onLine ? run + 1 : 1;
+            if (run >= kSeen) {
+                last = run;
+                end = i + 1;
+            }
+        }
+        if (end != to)
+            a.run = last;
+    }
     for (int64_t i = 0; i < std::min<int64_t>(passed, Anchor::kPassed); ++i) {
-        const int64_t at = i < Anchor::kPassed / 2 || passed <= Anchor::kPassed ? from + i : to - Anchor::kPassed + i;
+        const int64_t at = i < Anchor::kPassed / 2 || passed <= Anchor::kPassed ? from + i : end - Anchor::kPassed + i;
         a.pos[a.count] = at;
         a.raw[a.count] = raw(at);
         ++a.count;
@@ -238,7 +254,7 @@ int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
     const int i = first;
     if (a.pos[size_t(i) + 1] != a.pos[size_t(i)] + 1 || a.pos[size_t(i) + 3] != a.pos[size_t(i) + 2] + 1
         || !on(i, i + 1) || !on(i + 1, i + 2) || !on(i + 2, i + 3))
-        return 1;
+        return std::max<int64_t>(a.run, 1);
     return a.pos[size_t(i) + 3] - a.pos[size_t(i)] + 1;
 }
 

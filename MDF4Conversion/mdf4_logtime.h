@@ -281,6 +281,7 @@ private:
         bool paid = false;
         bool kept = false; // entries[0] was kept (its time is `time`)
         int64_t length = 0; // entries of the line (a stray: one or two)
+        int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;
         uint8_t count = 0;
         int64_t seenAt = 0;
