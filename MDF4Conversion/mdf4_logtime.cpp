@@ -17,48 +17,6 @@ void MDF4_LogTime::measurePace()
     m_longest = 0;
 }
 
-namespace {
-
-// d's distance from expected modulo 2^32, either way.
-int64_t offset(uint32_t d, uint64_t expected)
-{
-    return int64_t(int32_t(d - uint32_t(expected)));
-}
-
-} // namespace
-
-uint64_t MDF4_LogTime::Line::tolerance(uint64_t n) const
-{
-    const uint64_t p = std::min(pace, kMaxPace);
-    return kMaxJitter + std::min(spread, p) + n * p / 1024;
-}
-
-MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
-{
-    const uint64_t expected = n * std::min(pace, kMaxPace);
-    const uint64_t tol = tolerance(n);
-    const int64_t off = offset(d, expected);
-    // Where the pace puts it, the wraps of the counter counted; behind the point, the log's time stays.
-    const uint64_t advance = uint64_t(std::max<int64_t>(int64_t(expected) + off, 0));
-    if (tol >= kWrap / 2) // the pace over so many entries allows any value: off the line, but placed by the pace
-        return {false, advance};
-    if ((off < 0 ? -off : off) <= int64_t(tol))
-        return {true, advance};
-    // Off it: forward by its distance modulo 2^32, but no less than the pace over the entries between (a silence
-    // or a restart of the clock among entries left out comes after them), so with the wraps that takes.
-    const uint64_t least = expected > tol ? expected - tol : 0;
-    return {false, d >= least ? d : d + ((least - d + kWrap - 1) >> 32 << 32)};
-}
-
-bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
-{
-    const uint64_t tol = tolerance(n);
-    if (tol > kWrap / 64) // a line that wide meets a value anywhere too often
-        return false;
-    const int64_t off = offset(d, n * std::min(pace, kMaxPace));
-    return (off < 0 ? -off : off) <= int64_t(tol);
-}
-
 MDF4_LogJudge::MDF4_LogJudge() : m_nodes(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
@@ -206,12 +164,12 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
 {
     const int64_t passed = to - from;
     // The last two: those of the last run of kSeen entries or more in a row on one line after the first two (good
-    // entries among damaged ones), else the last two passed over.
+    // entries among damaged ones) within kRunLook of the end, else the last two passed over.
     int64_t end = to;
     if (passed > Anchor::kPassed) {
         int64_t last = 0;
         int64_t run = 1;
-        for (int64_t i = from + Anchor::kPassed / 2 + 1; i < to; ++i) {
+        for (int64_t i = std::max(from + Anchor::kPassed / 2 + 1, to - kRunLook); i < to; ++i) {
             run = m_line.step(1, raw(i) - raw(i - 1)).onLine ? run + 1 : 1;
             if (run >= kSeen) {
                 last = run;

@@ -53,6 +53,8 @@ public:
         // else (a line followed over so many wraps of the counter does not).
         bool follows(uint64_t n, uint32_t d) const;
         uint64_t tolerance(uint64_t n) const;
+        // d's distance from expected modulo 2^32, either way.
+        static int64_t offset(uint32_t d, uint64_t expected);
     };
     // Whether b lies within kMaxJitter of a, either way.
     static bool near(uint32_t a, uint32_t b) { return uint32_t(b - a + kMaxJitter) <= 2 * kMaxJitter; }
@@ -171,6 +173,44 @@ private:
     uint64_t m_spread = 0;
 };
 
+// (Inline: the judge asks these for every reading it follows at every entry.)
+inline uint64_t MDF4_LogTime::Line::tolerance(uint64_t n) const
+{
+    const uint64_t p = std::min(pace, kMaxPace);
+    return kMaxJitter + std::min(spread, p) + n * p / 1024;
+}
+
+inline int64_t MDF4_LogTime::Line::offset(uint32_t d, uint64_t expected)
+{
+    return int64_t(int32_t(d - uint32_t(expected)));
+}
+
+inline MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
+{
+    const uint64_t expected = n * std::min(pace, kMaxPace);
+    const uint64_t tol = tolerance(n);
+    const int64_t off = offset(d, expected);
+    // Where the pace puts it, the wraps of the counter counted; behind the point, the log's time stays.
+    const uint64_t advance = uint64_t(std::max<int64_t>(int64_t(expected) + off, 0));
+    if (tol >= kWrap / 2) // the pace over so many entries allows any value: off the line, but placed by the pace
+        return {false, advance};
+    if ((off < 0 ? -off : off) <= int64_t(tol))
+        return {true, advance};
+    // Off it: forward by its distance modulo 2^32, but no less than the pace over the entries between (a silence
+    // or a restart of the clock among entries left out comes after them), so with the wraps that takes.
+    const uint64_t least = expected > tol ? expected - tol : 0;
+    return {false, d >= least ? d : d + ((least - d + kWrap - 1) >> 32 << 32)};
+}
+
+inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
+{
+    const uint64_t tol = tolerance(n);
+    if (tol > kWrap / 64) // a line that wide meets a value anywhere too often
+        return false;
+    const int64_t off = offset(d, n * std::min(pace, kMaxPace));
+    return (off < 0 ? -off : off) <= int64_t(tol);
+}
+
 // The reading of the log's timestamps from the first entry off the log's line (or from the log's first entry) on:
 // which entries are damaged and left out, and where the log's time goes through the others. Of all readings (every
 // choice of entries to keep, in the log's order) it takes the cheapest, the costs in thousandths of an entry:
@@ -221,6 +261,8 @@ public:
     // can come back to (fewer: a step among damaged values).
     static constexpr uint8_t kSeen = 3;
     static constexpr uint32_t kSegment = 32;
+    // How far before the entry a reading goes on with it looks for a run of good entries it passed over.
+    static constexpr int64_t kRunLook = 64;
     // Entries a reading keeps on a line after a jump before the line is the log's (the lines it left are forgotten).
     static constexpr uint32_t kConfirmed = kMaxBurst + 64;
 
