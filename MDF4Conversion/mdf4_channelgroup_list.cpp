@@ -128,8 +128,9 @@ void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
 {
     const uint64_t at = m_logTime->entries();
     if (m_jump.waiting) {
-        // Back on the line the last jump left (where the log would be had it gone on at its pace).
-        if (m_logTime->line().follows(at - m_jump.at, uint32_t(m_logTime->now() + ahead) - m_jump.left)) {
+        // Back on the line the last jump left (where the log would be had it gone on at its pace), from the entry
+        // before that jump.
+        if (m_logTime->line().follows(at - m_jump.at + 1, uint32_t(m_logTime->now() + ahead) - m_jump.left)) {
             const uint64_t entries = at - m_jump.at;
             m_context->reportWarning(toUtf8(
                 QStringLiteral("The log's time jumps %1 s forward after %2 s of the log and comes back to its line %3 "
