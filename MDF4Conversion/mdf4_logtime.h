@@ -108,7 +108,7 @@ public:
     void takeAt(uint64_t now)
     {
         if (now > m_now)
-            advance(now - m_now);
+            advance(now - m_now, m_left + 1);
         m_count += m_left;
         m_left = 0;
         count();
@@ -143,9 +143,11 @@ private:
         m_now = now;
         m_from = now - kLimit; // wraps while now is below the limit
     }
-    void advance(uint64_t step)
+    // A step over `entries` timed entries (those left out since the last one taken, and this one): each of them
+    // one step of the line's spread.
+    void advance(uint64_t step, uint64_t entries = 1)
     {
-        m_longest = std::max(m_longest, step);
+        m_longest = std::max(m_longest, step / entries);
         moveTo(m_now + step);
     }
     // One more timed entry taken; every kPaceSpan of them the pace is measured again.
