@@ -117,7 +117,8 @@ void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const
         m_logTime->setLine(m_judge->line());
         m_logTime->start(entry.timestamp);
     } else {
-        if (decision.jump)
+        // (A step within the jitter moves no record: the log's time always went so far without a word.)
+        if (decision.jump && decision.now - m_logTime->now() > MDF4_LogTime::kMaxJitter)
             sayJump(decision.now - m_logTime->now());
         m_logTime->takeAt(decision.now);
     }

@@ -29,6 +29,8 @@ public:
     // it takes them, and never goes back further), and how far the log moves ahead from one entry to the next
     // however slow its pace.
     static constexpr uint32_t kMaxJitter = 0x01000000;
+    // How far ahead of a dense log's line its entries may lie at least (100 ms).
+    static constexpr uint64_t kAhead = 100000;
     static constexpr uint32_t kPaceSpan = 64;
     static constexpr uint64_t kWrap = uint64_t(1) << 32;
     // A pace this slow (about 17.9 minutes per entry) is the slowest the counter can follow at all.
@@ -53,6 +55,10 @@ public:
         // else (a line followed over so many wraps of the counter does not).
         bool follows(uint64_t n, uint32_t d) const;
         uint64_t tolerance(uint64_t n) const;
+        // How far ahead of the line an entry may lie and be on it: entries lie behind the latest one by as much as
+        // the jitter, but the log moves ahead only at its pace (and its spread), give or take kAhead or 16 paces;
+        // where its steps are as uneven as its pace (or it has none), as far as the jitter.
+        uint64_t ahead(uint64_t n) const;
         // d's distance from expected modulo 2^32, either way.
         static int64_t offset(uint32_t d, uint64_t expected);
     };
@@ -90,6 +96,8 @@ public:
                 return false;
             advance(s.advance);
         } else if (int32_t(d) > 0) {
+            if (d > line().ahead(1))
+                return false; // ahead of the log's line: a silence or damage, which the judge tells apart
             advance(d);
         }
         count();
@@ -182,6 +190,14 @@ inline uint64_t MDF4_LogTime::Line::tolerance(uint64_t n) const
     return kMaxJitter + std::min(spread, p) + n * p / 1024;
 }
 
+inline uint64_t MDF4_LogTime::Line::ahead(uint64_t n) const
+{
+    const uint64_t p = std::min(pace, kMaxPace);
+    if (p == 0 || spread >= p) // no pace known, or steps as uneven as the pace: as far as the jitter
+        return tolerance(n);
+    return std::min(tolerance(n), std::min(spread, p) + n * p / 1024 + std::max(kAhead, 16 * p));
+}
+
 inline int64_t MDF4_LogTime::Line::offset(uint32_t d, uint64_t expected)
 {
     return int64_t(int32_t(d - uint32_t(expected)));
@@ -196,7 +212,7 @@ inline MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
     const uint64_t advance = uint64_t(std::max<int64_t>(int64_t(expected) + off, 0));
     if (tol >= kWrap / 2) // the pace over so many entries allows any value: off the line, but placed by the pace
         return {false, advance};
-    if ((off < 0 ? -off : off) <= int64_t(tol))
+    if (off >= -int64_t(tol) && off <= int64_t(ahead(n)))
         return {true, advance};
     // Off it: forward by its distance modulo 2^32, but no less than the pace over the entries between (a silence
     // or a restart of the clock among entries left out comes after them), so with the wraps that takes.

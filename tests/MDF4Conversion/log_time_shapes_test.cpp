@@ -430,6 +430,29 @@ const ShapeCase kShapes[] = {
          }
          return s;
      }},
+    // Values within the jitter of the log's time: one ahead of the log must not take the log's time with it, or
+    // the good entries of its message after it lie behind its record.
+    {"a value 10 s ahead of its own, two messages every 1 ms",
+     [] {
+         Shape s;
+         addRun(s, 0, 1000, 30000, false);
+         const size_t n = 20001;
+         s.entries[n].flip = uint32_t(s.base + s.entries[n].time + 10 * kSecond) ^ uint32_t(s.base + s.entries[n].time);
+         return s;
+     }},
+    {"1 % random values, those near the log's time too, two messages every 500 us for 30 s",
+     [] {
+         Shape s;
+         addRun(s, 0, 500, 60000, false);
+         std::mt19937 rng(4);
+         std::uniform_int_distribution<size_t> pick(1, s.entries.size() - 1);
+         for (size_t n = 0; n < s.entries.size() / 100; ++n) {
+             const size_t at = pick(rng);
+             if (s.entries[at].flip == 0)
+                 s.entries[at].flip = uint32_t(rng()) ^ uint32_t(s.base + s.entries[at].time);
+         }
+         return s;
+     }},
     {"a message's entry 10 s behind its last record",
      [] {
          Shape s;

@@ -392,8 +392,8 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
 }
 
-// The log's line: from its latest entry the log goes on at its pace, give or take the jitter and a pace; a slow
-// log's entries at that pace are on it, a step of half a minute in a dense log is not. Across entries left out the
+// The log's line: from its latest entry the log goes on at its pace, give or take the jitter behind it and a pace;
+// a slow log's entries at that pace are on it, a step of half a minute in a dense log is not, nor one of 10 s ahead. Across entries left out the
 // line goes on at the pace, and a slow log's time counts the wraps of the counter the pace says, on the line or off.
 TEST(LogTime, TakesTheEntriesOnTheLogsLine)
 {
@@ -406,9 +406,10 @@ TEST(LogTime, TakesTheEntriesOnTheLogsLine)
     const uint32_t now = uint32_t(dense.now());
     EXPECT_FALSE(dense.stepNear(now + 30000000));
     EXPECT_FALSE(dense.stepNear(now - MDF4_LogTime::kMaxJitter - 1));
-    EXPECT_TRUE(dense.stepNear(now + MDF4_LogTime::kMaxJitter));
-    EXPECT_TRUE(dense.stepNear(now)) << "behind within the jitter";
-    EXPECT_EQ(dense.now(), now + MDF4_LogTime::kMaxJitter) << "a step back leaves the time";
+    EXPECT_FALSE(dense.stepNear(now + 10000000)) << "10 s ahead: a dense log moves on at its pace";
+    EXPECT_TRUE(dense.stepNear(now + 50000)) << "50 ms ahead";
+    EXPECT_TRUE(dense.stepNear(now + 50000 - MDF4_LogTime::kMaxJitter)) << "behind within the jitter";
+    EXPECT_EQ(dense.now(), now + 50000) << "a step back leaves the time";
 
     MDF4_LogTime sparse;
     sparse.setLine({5 * kMin, 5 * kMin});
