@@ -138,6 +138,27 @@ Shape withRandomBurst(uint64_t period, int count, bool cpu, size_t n, size_t len
     return s;
 }
 
+// Two messages every 500 µs for 30 s, 1 % of the entries with random timestamps: far from their own (randomAt),
+// or any (near: within the jitter of the log's time too).
+Shape onePercentRandom(bool near)
+{
+    Shape s;
+    addRun(s, 0, 500, 60000, false);
+    std::mt19937 rng(4);
+    // (Not the first entry: one lying behind the log would be its start before a silence.)
+    std::uniform_int_distribution<size_t> pick(1, s.entries.size() - 1);
+    for (size_t n = 0; n < s.entries.size() / 100; ++n) {
+        const size_t at = pick(rng);
+        if (s.entries[at].flip != 0)
+            continue;
+        if (near)
+            s.entries[at].flip = uint32_t(rng()) ^ uint32_t(s.base + s.entries[at].time);
+        else
+            randomAt(s, at, rng);
+    }
+    return s;
+}
+
 // How far the log's time moves when the logger's clock restarts at true time `at` with the raw timestamp
 // `restart`: the log cannot tell a restart from a silence of the whole log, so its time goes on from there.
 uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
@@ -416,20 +437,7 @@ const ShapeCase kShapes[] = {
          plausibleLine(s, 400, 130, 20 * int64_t(kSecond), 1350000, rng);
          return s;
      }},
-    {"1 % random timestamps, two messages every 500 us for 30 s",
-     [] {
-         Shape s;
-         addRun(s, 0, 500, 60000, false);
-         std::mt19937 rng(4);
-         // (Not the first entry: one lying behind the log would be its start before a silence.)
-         std::uniform_int_distribution<size_t> pick(1, s.entries.size() - 1);
-         for (size_t n = 0; n < s.entries.size() / 100; ++n) {
-             const size_t at = pick(rng);
-             if (s.entries[at].flip == 0)
-                 randomAt(s, at, rng);
-         }
-         return s;
-     }},
+    {"1 % random timestamps, two messages every 500 us for 30 s", [] { return onePercentRandom(false); }},
     // Values within the jitter of the log's time: one ahead of the log must not take the log's time with it, or
     // the good entries of its message after it lie behind its record.
     {"a value 10 s ahead of its own, two messages every 1 ms",
@@ -441,18 +449,7 @@ const ShapeCase kShapes[] = {
          return s;
      }},
     {"1 % random values, those near the log's time too, two messages every 500 us for 30 s",
-     [] {
-         Shape s;
-         addRun(s, 0, 500, 60000, false);
-         std::mt19937 rng(4);
-         std::uniform_int_distribution<size_t> pick(1, s.entries.size() - 1);
-         for (size_t n = 0; n < s.entries.size() / 100; ++n) {
-             const size_t at = pick(rng);
-             if (s.entries[at].flip == 0)
-                 s.entries[at].flip = uint32_t(rng()) ^ uint32_t(s.base + s.entries[at].time);
-         }
-         return s;
-     }},
+     [] { return onePercentRandom(true); }},
     {"a message's entry 10 s behind its last record",
      [] {
          Shape s;
