@@ -13,6 +13,7 @@ void MDF4_LogTime::measurePace()
     m_spanPace = std::max<uint64_t>(spanPace, 1);
     const uint64_t excess = m_longest > spanPace ? m_longest - spanPace : 0;
     m_spread = std::min(std::max(excess, m_spanExcess), m_pace);
+    m_ahead = line().ahead(1);
     m_spanExcess = excess;
     m_longest = 0;
 }

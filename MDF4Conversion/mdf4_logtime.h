@@ -96,7 +96,7 @@ public:
                 return false;
             advance(s.advance);
         } else if (int32_t(d) > 0) {
-            if (d > line().ahead(1))
+            if (d > m_ahead)
                 return false; // ahead of the log's line: a silence or damage, which the judge tells apart
             advance(d);
         }
@@ -130,6 +130,7 @@ public:
         if (m_spanPace == 0) {
             m_pace = std::min(line.pace, kMaxPace);
             m_spread = std::min(line.spread, m_pace);
+            m_ahead = this->line().ahead(1);
         }
     }
     // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
@@ -181,6 +182,7 @@ private:
     uint64_t m_longest = 0;   // the longest step forward since the last mark
     uint64_t m_spanExcess = 0; // how much longer than its pace the longest step of the stretch before was
     uint64_t m_spread = 0;
+    uint64_t m_ahead = kMaxJitter; // line().ahead(1), kept with the pace
 };
 
 // (Inline: the judge asks these for every reading it follows at every entry.)
