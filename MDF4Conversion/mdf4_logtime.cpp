@@ -2,6 +2,19 @@
 
 #include <array>
 
+namespace {
+
+// Sorts the few values of [first, last) (std::sort of an array this small draws a false array-bounds warning).
+void sortFew(uint64_t* first, uint64_t* last)
+{
+    for (uint64_t* i = first; i != last; ++i) {
+        for (uint64_t* j = i; j != first && *(j - 1) > *j; --j)
+            std::swap(*(j - 1), *j);
+    }
+}
+
+} // namespace
+
 void MDF4_LogTime::measurePace()
 {
     m_nextMark = m_count + kPaceSpan;
@@ -108,7 +121,7 @@ void MDF4_LogJudge::estimatePace()
             if (kept > 0)
                 quarters[size_t(means++)] = sum / uint64_t(kept);
         }
-        std::sort(quarters.begin(), quarters.begin() + means);
+        sortFew(quarters.data(), quarters.data() + means);
         const uint64_t pace = means == 0 ? 0 : (quarters[size_t((means - 1) / 2)] + quarters[size_t(means / 2)]) / 2;
         lines[size_t(stretches++)] = {pace, longest - std::min(longest, pace)};
     }
@@ -142,7 +155,7 @@ void MDF4_LogJudge::estimatePace()
                 agreeing[size_t(n++)] = o;
             }
         }
-        std::sort(agreeing.begin(), agreeing.begin() + n);
+        sortFew(agreeing.data(), agreeing.data() + n);
         line.pace = agreeing[size_t(n / 2)];
     } else if (all >= 2 && smallest != UINT64_MAX) {
         line = {smallest, smallest};
