@@ -1,6 +1,7 @@
 #include "mdf4_channelgroup.h"
 
 #include "mdf4_conversion_context.h"
+#include "mdf4_cpu_timestamps.h"
 #include "stdlogentry.h"
 
 #include <algorithm>
@@ -173,8 +174,21 @@ bool MDF4_ChannelGroup::processLogEntry(const StdLogEntry* entry)
     return extractRecord(entry);
 }
 
+bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
+{
+    if (!entry->timed || getSampleCount() == 0 || !context || !context->cpuTimestamps)
+        return false;
+    const MDF4_LogTime& time = context->cpuTimestamps->logTime;
+    if (!time.known() || time.place(entry->timestamp) > getTimestamp() || !ownsEntry(entry))
+        return false;
+    ++damagedTimestamps;
+    return true;
+}
+
 bool MDF4_ChannelGroup::extractRecord(const StdLogEntry* entry)
 {
+    if (leftOutOfOrder(entry))
+        return false;
     // The timestamp goes in front once the channels have run; its 8 bytes are kept free meanwhile.
     recordBuffer.assign(8, 0);
     bool taken = false;

@@ -73,6 +73,10 @@ public:
     // Offers the entry to every channel and writes the record when any took it (the standard processing after
     // the group's own checks). Returns whether a channel took the entry.
     bool extractRecord(const StdLogEntry* entry);
+    // Whether the entry, one of the group's, lies at or behind the group's last record on the log's time: the
+    // logger writes one message's entries in order, so it (or that record) is damaged. It is then left out and
+    // counted with the damaged ones, instead of a record out of order.
+    bool leftOutOfOrder(const StdLogEntry* entry);
 
     // Timestamp and sample count of the first channel (or of the state the group holds for its channels); 0
     // without channels. The sample count is the number of records the group wrote.
@@ -115,8 +119,10 @@ public:
     // they reached the group. By default: the filtered type and a channel that matches the entry.
     virtual bool ownsEntry(const StdLogEntry* entry) const;
     // The group's entries that were left out for a timestamp that does not fit the log's time (the list counts
-    // them).
+    // them): plainly damaged ones (the entries after them came back without them, or they lay at or behind the
+    // group's last record), and those that nothing in the log could tell from good ones.
     uint64_t damagedTimestamps = 0;
+    uint64_t possiblyDamagedTimestamps = 0;
 
     // Routes for CAN frames of one identifier value on one interface, standard and extended alike (where the value
     // fits the format): for groups that compare the identifier's value only.

@@ -38,15 +38,20 @@ std::vector<uint32_t> merged(const std::vector<uint32_t>& a, const std::vector<u
 MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
     : m_context(context), m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
 {
-    if (context && context->cpuTimestamps)
+    if (context && context->cpuTimestamps) {
         m_logTime = &context->cpuTimestamps->logTime;
+        m_judge = std::make_unique<MDF4_LogJudge>();
+    }
 }
 
 void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
 {
-    if (m_heldBegin == m_heldEnd && !entry.timed) {
-        dispatchCounted(entry); // before the log's first timed entry: nothing to wait for
-        return;
+    if (!m_judge->active()) {
+        if (!entry.timed) {
+            dispatchCounted(entry); // nothing held: nothing to wait for
+            return;
+        }
+        m_judge->begin(*m_logTime, m_logTime->entries());
     }
     if (m_heldEnd == m_held.size()) {
         if (m_heldBegin > 0) {
@@ -60,14 +65,14 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         }
     }
     m_held[m_heldEnd++].assign(entry);
-    m_heldTimed += entry.timed;
+    if (entry.timed)
+        m_judge->add(entry.timestamp);
     m_steady = false;
     release(false);
 }
 
 void MDF4_ChannelGroupList::popHeld()
 {
-    m_heldTimed -= m_held[m_heldBegin].timed;
     if (++m_heldBegin == m_heldEnd)
         m_heldBegin = m_heldEnd = 0;
 }
@@ -75,78 +80,98 @@ void MDF4_ChannelGroupList::popHeld()
 void MDF4_ChannelGroupList::release(bool atEnd)
 {
     // Entries without a timestamp between timed ones are held too, so that every entry still reaches the groups in
-    // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB), then the entry is judged by the timed
-    // entries among them.
-    constexpr size_t kMaxHeld = 256;
-    while (m_heldBegin != m_heldEnd) {
-        const StdLogEntry& entry = m_held[m_heldBegin];
-        if (!entry.timed || (m_logTime->known() && m_logTime->stepNear(entry.timestamp))) {
-            dispatchCounted(entry);
+    // the log's order; kMaxHeld of them at most (an entry holds up to 64 KB).
+    constexpr size_t kMaxHeld = 2 * MDF4_LogJudge::kCapacity;
+    if (atEnd)
+        m_judge->finish();
+    for (;;) {
+        while (m_heldBegin != m_heldEnd) {
+            const StdLogEntry& entry = m_held[m_heldBegin];
+            if (entry.timed) {
+                if (!m_judge->hasDecision())
+                    break;
+                apply(m_judge->takeDecision(), entry);
+            } else {
+                dispatchCounted(entry);
+            }
             popHeld();
-            continue;
         }
-        // A first look at kFirstLook timed entries after it, and where it asks for one, a further look at kWindow;
-        // fewer when the log ends or the held entries fill up. The entries looked at stay held meanwhile.
-        const bool full = atEnd || m_heldEnd - m_heldBegin >= kMaxHeld;
-        const int followers = m_lookFurther ? MDF4_LogJudge::kWindow : MDF4_LogJudge::kFirstLook;
-        if (!full && m_heldTimed <= size_t(followers))
-            return;
-        if (judgeFirstHeld(full || m_lookFurther))
-            popHeld();
+        if (atEnd || !(m_judge->full() || m_heldEnd - m_heldBegin >= kMaxHeld))
+            break;
+        m_judge->decideFront();
     }
-    m_steady = m_logTime->known();
+    if (m_heldBegin == m_heldEnd && (atEnd || m_judge->settled())) {
+        m_judge->end();
+        m_steady = m_logTime->known();
+    }
 }
 
-bool MDF4_ChannelGroupList::judgeFirstHeld(bool lastLook)
+void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const StdLogEntry& entry)
 {
-    const StdLogEntry& entry = m_held[m_heldBegin];
-    std::array<uint32_t, MDF4_LogJudge::kWindow + 1> raws{};
-    // The first look takes no more than its entries, however many are held (after a further look, most are).
-    const int most = lastLook ? MDF4_LogJudge::kWindow + 1 : MDF4_LogJudge::kFirstLook + 1;
-    int count = 0;
-    for (size_t i = m_heldBegin; i < m_heldEnd && count < most; ++i) {
-        if (m_held[i].timed)
-            raws[size_t(count++)] = m_held[i].timestamp;
+    if (!decision.keep) {
+        m_logTime->leaveOut();
+        leaveOut(entry, decision.plain);
+        return;
     }
-    MDF4_LogJudge::Situation situation;
-    situation.known = m_logTime->known();
-    situation.now = uint32_t(m_logTime->now());
-    situation.logsFirst = !situation.known && !m_startLeftOut;
-    situation.keepsPace = situation.known && m_logTime->keepsPace(entry.timestamp);
-    const MDF4_LogJudge::Judgement judgement = MDF4_LogJudge::judge(situation, raws.data(), count, lastLook);
-    const MDF4_LogJudge::Verdict verdict = judgement.verdict;
-    if (verdict == MDF4_LogJudge::Verdict::LookFurther) {
-        m_lookFurther = true;
-        return false;
-    }
-    m_lookFurther = false;
-    if (verdict == MDF4_LogJudge::Verdict::LeaveOut) {
-        m_startLeftOut = m_startLeftOut || !situation.known;
-        leaveOut(entry);
-        return true;
-    }
-    if (!situation.known) {
-        if (judgement.beforeSilence)
-            m_logTime->startBeforeSilence(entry.timestamp, raws[1]);
-        else
-            m_logTime->start(entry.timestamp);
+    if (decision.first) {
+        m_logTime->setLine(m_judge->line());
+        m_logTime->start(entry.timestamp);
     } else {
-        // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after
-        // it agree with look alike here: the user is told where the log's time moved, and how far, to check it.
-        const uint32_t ahead = entry.timestamp - uint32_t(m_logTime->now());
-        m_context->reportWarning(
-            toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
-                                  "log, a restart of the logger's clock or a damaged timestamp, which the log "
-                                  "cannot tell apart): please check the records from there on.")
-                       .arg(QString::number(double(ahead) / 1e6, 'f', 6))
-                       .arg(QString::number(double(m_logTime->now() - m_logTime->first()) / 1e6, 'f', 6))));
-        m_logTime->jump(entry.timestamp, judgement.confirmed);
+        // (A step within the jitter moves no record: the log's time always went so far without a word.)
+        if (decision.jump && decision.now - m_logTime->now() > MDF4_LogTime::kMaxJitter)
+            sayJump(decision.now - m_logTime->now());
+        m_logTime->takeAt(decision.now);
     }
     dispatchCounted(entry);
-    return true;
 }
 
-void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
+void MDF4_ChannelGroupList::sayJump(uint64_t ahead)
+{
+    const uint64_t at = m_logTime->entries();
+    if (m_jump.waiting) {
+        // Back on the line the last jump left (where the log would be had it gone on at its pace), from the entry
+        // before that jump.
+        if (m_logTime->line().follows(at - m_jump.at + 1, uint32_t(m_logTime->now() + ahead) - m_jump.left)) {
+            const uint64_t entries = at - m_jump.at;
+            m_context->reportWarning(toUtf8(
+                QStringLiteral("The log's time jumps %1 s forward after %2 s of the log and comes back to its line %3 "
+                               "entries later: a burst of more damaged timestamps than the log's time can tell (%4 "
+                               "at most), or a silence of the whole log followed by a restart of the logger's clock. "
+                               "The records of those entries may lie %1 s late, and those after them %5 s late: "
+                               "please check them.")
+                    .arg(QString::number(double(m_jump.ahead) / 1e6, 'f', 6))
+                    .arg(QString::number(double(m_jump.after) / 1e6, 'f', 6))
+                    .arg(entries)
+                    .arg(MDF4_LogJudge::kMaxBurst)
+                    .arg(QString::number(double(m_jump.ahead + ahead) / 1e6, 'f', 6))));
+            m_jump.waiting = false;
+            return;
+        }
+        flushJump();
+    }
+    m_jump.waiting = true;
+    m_jump.ahead = ahead;
+    m_jump.after = m_logTime->now() - m_logTime->first();
+    m_jump.left = uint32_t(m_logTime->now());
+    m_jump.at = at;
+}
+
+void MDF4_ChannelGroupList::flushJump()
+{
+    if (!m_jump.waiting)
+        return;
+    m_jump.waiting = false;
+    // A silence of the whole log, a restart of the logger's clock and a damaged timestamp that the entries after it
+    // agree with look alike here: the user is told where the log's time moved, and how far, to check it.
+    m_context->reportWarning(
+        toUtf8(QStringLiteral("The log's time jumps %1 s forward after %2 s of the log (a silence of the whole "
+                              "log, a restart of the logger's clock or a damaged timestamp, which the log "
+                              "cannot tell apart): please check the records from there on.")
+                   .arg(QString::number(double(m_jump.ahead) / 1e6, 'f', 6))
+                   .arg(QString::number(double(m_jump.after) / 1e6, 'f', 6))));
+}
+
+void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
 {
     qDebug().noquote() << QStringLiteral("An entry of type %1 (interface %2) with the timestamp %3 is left out: the "
                                          "log's time is %4.")
@@ -154,21 +179,27 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry)
                               .arg(entry.interfaceIndex)
                               .arg(entry.timestamp)
                               .arg(m_logTime->now());
+    const auto count = [plain](MDF4_ChannelGroup& group) {
+        ++(plain ? group.damagedTimestamps : group.possiblyDamagedTimestamps);
+    };
     Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
     if (cpu && cpu->ownsEntry(&entry))
-        ++cpu->damagedTimestamps;
+        count(*cpu);
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
         MDF4_ChannelGroup& group = *m_routed[i].group;
         if (group.ownsEntry(&entry))
-            ++group.damagedTimestamps;
+            count(group);
     }
 }
 
 void MDF4_ChannelGroupList::finishLog()
 {
-    if (m_logTime)
-        release(true);
+    if (m_logTime) {
+        if (m_judge->active())
+            release(true);
+        flushJump();
+    }
     Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
     if (!cpu)
         return;
@@ -176,11 +207,19 @@ void MDF4_ChannelGroupList::finishLog()
     for (const auto& group : m_groups)
         groups.push_back(group.get());
     for (const MDF4_ChannelGroup* group : groups) {
-        if (group->damagedTimestamps == 0)
-            continue;
-        m_context->reportWarning(toUtf8(QStringLiteral("%1 entries of %2 had a damaged timestamp and were left out.")
-                                            .arg(group->damagedTimestamps)
-                                            .arg(group->name)));
+        if (group->damagedTimestamps != 0) {
+            m_context->reportWarning(toUtf8(QStringLiteral("%1 entries of %2 had a damaged timestamp and were left out.")
+                                                .arg(group->damagedTimestamps)
+                                                .arg(group->name)));
+        }
+        if (group->possiblyDamagedTimestamps != 0) {
+            m_context->reportWarning(
+                toUtf8(QStringLiteral("%1 entries of %2 were left out as possibly damaged: their timestamps lie far "
+                                      "from the log's time, and nothing after them in the log tells them from good "
+                                      "ones.")
+                           .arg(group->possiblyDamagedTimestamps)
+                           .arg(group->name)));
+        }
     }
 }
 

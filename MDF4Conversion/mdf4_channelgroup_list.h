@@ -3,10 +3,10 @@
 //
 // dispatchLogEntry offers an entry to the cyclic CPU-timestamp group, then to the groups that can take it, in
 // list order, then to the metadata group. Before that, a timed entry moves the log's time (MDF4_LogTime); from one
-// whose timestamp lies far from it on, the entries are held back, in order, until enough timed entries after it
-// show (MDF4_LogJudge) whether the log's time jumped (the entry is then dispatched, and the jump is said) or its
-// timestamp is damaged (it is left out and counted for the groups that would have taken it, which finishLog
-// reports). The log's first timed entry is held back so too. Which groups can take
+// whose timestamp lies off the log's line on, the entries are held back, in order, until the judge (MDF4_LogJudge)
+// has read enough timed entries after it to decide whether the log's time jumped (the entry is then dispatched, and
+// the jump is said) or its timestamp is damaged (it is left out and counted for the groups that would have taken
+// it, which finishLog reports). The log's first timed entries are held back so too. Which groups can take
 // an entry comes from their routes (MDF4_ChannelGroup::addRoutes), indexed once by entry type, interface index and CAN
 // identifier, so that a CAN frame meets only the groups of its message instead of every group of the log; the result is
 // the same as offering every entry to every group.
@@ -90,15 +90,20 @@ private:
     }
     // Entries from the first timed one that the log's time did not take on, in the log's order.
     void hold(const StdLogEntry& entry);
-    // Dispatches the held entries that can go: those that the log's time takes, and each one it does not take
-    // once enough timed entries after it are held (or at the end of the log, atEnd) to judge it.
+    // Dispatches the held entries that the judge has decided (and those without a timestamp between them); makes
+    // room by deciding the first one when the judge or the held entries are full; at the end of the log (atEnd)
+    // every entry held is decided.
     void release(bool atEnd);
-    // Takes or leaves out the first held entry, which the log's time did not take: true; false when the judge asks
-    // for a further look (never on the last look).
-    bool judgeFirstHeld(bool lastLook);
     void popHeld();
-    // The entry is left out: each group that would have taken it counts it.
-    void leaveOut(const StdLogEntry& entry);
+    // A decided timed entry: taken (the log's time moves to where the judge placed it), or left out.
+    void apply(const MDF4_LogJudge::Decision& decision, const StdLogEntry& entry);
+    // The entry is left out: each group that would have taken it counts it, as plainly damaged or as possibly
+    // damaged (nothing in the log could tell it from a good one).
+    void leaveOut(const StdLogEntry& entry, bool plain);
+    // A jump of the log's time by ahead µs is said. Said jumps wait for the next one: two that together come back
+    // to the log's line modulo 2^32 are said as one stretch where the log's time may be off.
+    void sayJump(uint64_t ahead);
+    void flushJump();
     void lookForStaging();
     void buildIndex();
     GroupRange addRange(const std::vector<uint32_t>& groups);
@@ -106,15 +111,23 @@ private:
 
     MDF4_Conversion_Context* m_context;
     MDF4_LogTime* m_logTime = nullptr; // the CPU-timestamp group's, where there is one
+    // The judge of the entries off the log's line (where there is a log's time).
+    std::unique_ptr<MDF4_LogJudge> m_judge;
     // Held entries: m_held[m_heldBegin, m_heldEnd), the slots kept for their payloads' storage. A deque: growing
     // it moves no entry (a copy would keep only the value of a CAN identifier, not its format flag).
     std::deque<StdLogEntry> m_held;
     size_t m_heldBegin = 0;
     size_t m_heldEnd = 0;
-    size_t m_heldTimed = 0; // timed entries among them
-    bool m_steady = false;  // the log's time is known and no entry is held back
-    bool m_lookFurther = false;  // the first held entry waits for the judge's further look
-    bool m_startLeftOut = false; // an entry was left out before the log's time was known
+    bool m_steady = false;        // the log's time is known and no entry is held back
+    // A jump said last, waiting for the next (sayJump).
+    struct SaidJump {
+        bool waiting = false;
+        uint64_t ahead = 0; // µs
+        uint64_t after = 0; // µs of the log before it
+        uint32_t left = 0;  // the log's time before it (low 32 bits)
+        uint64_t at = 0;    // timed entries before it, taken or left out
+    };
+    SaidJump m_jump;
     // Declared before the groups: their temporary files give their blocks back to it when they go.
     std::unique_ptr<MDF4_BlockStore> m_store;
     int m_compressionThreads = 1;

@@ -347,10 +347,16 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
         }
     }
     uint64_t ts = 0;
-    if (quietTimestampOf(p.context->cpuTimestamps, p.state.timestamp, p.state.sampleCount, entry.timestamp, ts))
+    if (quietTimestampOf(p.context->cpuTimestamps, p.state.timestamp, p.state.sampleCount, entry.timestamp, ts)) {
+        // Ahead of the last record, or on it.
+        if (ts == p.state.timestamp && p.state.sampleCount > 0 && p.group->leftOutOfOrder(&entry))
+            return false;
         p.state.take(ts);
-    else
+    } else {
+        if (p.group->leftOutOfOrder(&entry))
+            return false;
         p.group->checkHeldTimestamps(entry.timestamp);
+    }
 
     // The record is put together in the temporary file's buffer where there is room, else in the plan.
     uint8_t* const slot = p.tmpFile ? p.tmpFile->recordSlot(p.recordSize) : nullptr;

@@ -465,6 +465,8 @@ TEST(EndToEnd, ChannelGroupsCarryTheNamesOfTheExportOptions)
     }
 }
 
+// Every frame of a scenario converts, at rising times, except in scenario 4: there the log leaves its line for
+// three frames (268 s ahead, twice) and comes back to it, which is read as three damaged timestamps (said so).
 TEST(SyntheticLogs, EntriesAndScenariosConvertToRisingTestSignals)
 {
     EXPECT_EQ(buildLogEntry(7, 4, 1, 2, 3, QByteArray(5, '\x09')).toHex(),
@@ -494,6 +496,13 @@ TEST(SyntheticLogs, EntriesAndScenariosConvertToRisingTestSignals)
                 all.push_back(v);
         }
         std::sort(all.begin(), all.end());
+        if (n == 4) {
+            EXPECT_EQ(all, std::vector<double>({20, 40, 120, 140}));
+            EXPECT_TRUE(run.warnings.contains(
+                QStringLiteral("2 entries of CAN_3_DBC had a damaged timestamp and were left out.")))
+                << run.all().toStdString();
+            continue;
+        }
         EXPECT_EQ(all, std::vector<double>({20, 40, 60, 80, 100, 120, 140})) << "scenario " << n;
     }
 }

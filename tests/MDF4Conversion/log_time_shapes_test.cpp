@@ -114,11 +114,70 @@ Shape withBurst(uint64_t period, int count, bool cpu, size_t n, size_t length, u
     return s;
 }
 
+// count entries from the n-th of the whole log on get a plausible line: offset µs from the first one's true time,
+// then small steps forward (up to maxStep µs each).
+void plausibleLine(Shape& s, size_t n, size_t count, int64_t offset, uint64_t maxStep, std::mt19937& rng)
+{
+    uint32_t raw = uint32_t(int64_t(s.base + s.entries[n].time) + offset);
+    std::uniform_int_distribution<uint64_t> step(0, maxStep);
+    for (size_t i = n; i < n + count; ++i) {
+        ASSERT_LT(i, s.entries.size());
+        s.entries[i].flip = raw ^ uint32_t(s.base + s.entries[i].time);
+        raw += uint32_t(step(rng));
+    }
+}
+
+// A and B every period for count periods (with cyclic CPU timestamps when cpu), the entries from the n-th of the
+// whole log on with random values, length of them.
+Shape withRandomBurst(uint64_t period, int count, bool cpu, size_t n, size_t length, uint32_t seed)
+{
+    Shape s;
+    addRun(s, 0, period, count, cpu);
+    std::mt19937 rng(seed);
+    randomBurst(s, n, length, rng);
+    return s;
+}
+
+// Two messages every 500 µs for 30 s, 1 % of the entries with random timestamps: far from their own (randomAt),
+// or any (near: within the jitter of the log's time too).
+Shape onePercentRandom(bool near)
+{
+    Shape s;
+    addRun(s, 0, 500, 60000, false);
+    std::mt19937 rng(4);
+    // (Not the first entry: one lying behind the log would be its start before a silence.)
+    std::uniform_int_distribution<size_t> pick(1, s.entries.size() - 1);
+    for (size_t n = 0; n < s.entries.size() / 100; ++n) {
+        const size_t at = pick(rng);
+        if (s.entries[at].flip != 0)
+            continue;
+        if (near)
+            s.entries[at].flip = uint32_t(rng()) ^ uint32_t(s.base + s.entries[at].time);
+        else
+            randomAt(s, at, rng);
+    }
+    return s;
+}
+
 // How far the log's time moves when the logger's clock restarts at true time `at` with the raw timestamp
 // `restart`: the log cannot tell a restart from a silence of the whole log, so its time goes on from there.
 uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
 {
     return uint32_t(restart - uint32_t(s.base + at));
+}
+
+// A and B every period for 30 s, then the clock restarts at `restart` and they go on for `after` periods, the second
+// and third entry after the restart with bit 30 flipped.
+Shape restartThenDamage(uint64_t period, int after, uint32_t restart)
+{
+    Shape s;
+    addRun(s, 0, period, int(30 * kSecond / period), false);
+    const size_t at = s.entries.size();
+    addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, restart), period, after, false);
+    damageAt(s, at + 1, bit(30));
+    damageAt(s, at + 2, bit(30));
+    s.jumps = 1;
+    return s;
 }
 
 // 30 s of A and B at 10 Hz, a silence of the whole log, 30 s more; the last entry before the silence (before) or
@@ -176,7 +235,6 @@ const ShapeCase kShapes[] = {
          for (int i = 0; i < 30; ++i)
              s.entries.push_back({i % 2 ? kB : kA, uint64_t(i) * 5 * kMinute});
          damageAt(s, 13, bit(30));
-         s.jumps = 29 - 1; // the damaged entry's place is no jump: the silence around it is one
          return s;
      }},
     {"a damaged first entry", [] { return damagedNear(false, 0, bit(30)); }},
@@ -309,16 +367,7 @@ const ShapeCase kShapes[] = {
          return s;
      }},
     {"a restart of the clock at 30 s, its second and third entries damaged",
-     [] {
-         Shape s;
-         addRun(s, 0, 100000, 300, false);
-         const size_t restart = s.entries.size();
-         addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, 0x100), 100000, 300, false);
-         damageAt(s, restart + 1, bit(30));
-         damageAt(s, restart + 2, bit(30));
-         s.jumps = 1;
-         return s;
-     }},
+     [] { return restartThenDamage(100000, 300, 0x100); }},
     // ---- shapes the log's time took right before
     {"bursts of 2 to 8 entries, of one bit and of random values",
      [] {
@@ -339,6 +388,88 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // ---- the shapes of a burst of damage that the log's time once read as a jump of the whole log
+    // Ten entries each with bit 29, bit 31 and bit 28 flipped (bit 28 is set in the good ones): lines 537 s, 2147 s
+    // and 4027 s ahead, each reached by a forward jump of less than half a wrap, the good line after them a wrap on.
+    {"30 entries in a row, each with one of bits 28 to 31 flipped, at 1 Hz",
+     [] {
+         Shape s;
+         s.base = 0x11000000;
+         addRun(s, 0, kSecond, 120, false);
+         const int bits[] = {29, 31, 28};
+         for (size_t i = 0; i < 30; ++i)
+             damageAt(s, 100 + i, bit(bits[i / 10]));
+         return s;
+     }},
+    {"a restart of the clock at 30 s to 5000 us at 1 Hz, its second and third entries with bit 30 flipped",
+     [] { return restartThenDamage(kSecond, 60, 5000); }},
+    {"three entries, the middle one with bit 31 flipped",
+     [] {
+         Shape s;
+         s.entries = {{kA, 0}, {kA, kSecond}, {kB, 2 * kSecond}};
+         damageAt(s, 1, bit(31));
+         return s;
+     }},
+    {"one entry a minute, plausible lines of 12 and 11 entries",
+     [] {
+         Shape s;
+         for (int i = 0; i < 200; ++i)
+             s.entries.push_back({i % 2 ? kB : kA, uint64_t(i) * kMinute});
+         std::mt19937 rng(12);
+         plausibleLine(s, 60, 12, 20 * int64_t(kMinute), 2 * kMinute, rng);
+         plausibleLine(s, 130, 11, -25 * int64_t(kMinute), 2 * kMinute, rng);
+         return s;
+     }},
+    {"bursts of 60 random values at 1 Hz",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 600, true);
+         std::mt19937 rng(60);
+         randomBurst(s, 300, 60, rng);
+         randomBurst(s, 1200, 60, rng);
+         return s;
+     }},
+    {"a line of 130 entries 20 to 40 s ahead in small steps, at 1 Hz",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 600, false);
+         std::mt19937 rng(17);
+         plausibleLine(s, 400, 130, 20 * int64_t(kSecond), 1350000, rng);
+         return s;
+     }},
+    {"1 % random timestamps, two messages every 500 us for 30 s", [] { return onePercentRandom(false); }},
+    // Values within the jitter of the log's time: one ahead of the log must not take the log's time with it, or
+    // the good entries of its message after it lie behind its record.
+    {"a value 10 s ahead of its own, two messages every 1 ms",
+     [] {
+         Shape s;
+         addRun(s, 0, 1000, 30000, false);
+         const size_t n = 20001;
+         s.entries[n].flip = uint32_t(s.base + s.entries[n].time + 10 * kSecond) ^ uint32_t(s.base + s.entries[n].time);
+         return s;
+     }},
+    {"1 % random values, those near the log's time too, two messages every 500 us for 30 s",
+     [] { return onePercentRandom(true); }},
+    {"a message's entry 10 s behind its last record",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 90, false);
+         const size_t n = 101; // B at 50.5 s
+         s.entries[n].flip = uint32_t(s.base + s.entries[n].time - 10 * kSecond) ^ uint32_t(s.base + s.entries[n].time);
+         return s;
+     }},
+    {"a burst of 65 entries with bit 29 flipped", [] { return withBurst(100000, 1200, false, 700, 65, bit(29)); }},
+    {"a plausible line of 100 entries",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 1200, false);
+         std::mt19937 rng(100);
+         plausibleLine(s, 700, 100, -3000 * int64_t(kSecond), 200000, rng);
+         return s;
+     }},
+    {"a burst of 256 entries with bit 30 flipped", [] { return withBurst(100000, 1200, true, 700, 256, bit(30)); }},
+    {"a burst of 300 random values", [] { return withRandomBurst(100000, 1500, false, 1000, 300, 300); }},
+    {"a burst of 40 entries left out across 20 s, at 1 Hz", [] { return withBurst(kSecond, 300, false, 200, 40, bit(29)); }},
     {"silences of the whole log of 2 and 5 hours",
      [] {
          Shape s;
@@ -392,8 +523,8 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
 
     uint64_t leftOut = 0;
     int jumps = 0;
-    const QRegularExpression leftOutLine(
-        QStringLiteral("^(\\d+) entries of .* had a damaged timestamp and were left out\\.$"));
+    const QRegularExpression leftOutLine(QStringLiteral(
+        "^(\\d+) entries of .* (had a damaged timestamp and were left out\\.|were left out as possibly damaged: .*)$"));
     for (const QString& w : run.warnings) {
         const auto m = leftOutLine.match(w);
         if (m.hasMatch())

@@ -224,7 +224,8 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<int> taken;      // their numbers
         int jumps = 0;               // far steps of the log's time taken
     } cases[] = {
-        {"in order, one a little behind", {1000, 2000, 1500, 3000}, {1000, 2000, 1500, 3000}, {0, 1, 2, 3}},
+        // One message's entries come in order: one behind the message's last record is damaged (or that was).
+        {"one a little behind the message's last record", {1000, 2000, 1500, 3000}, {1000, 2000, 3000}, {0, 1, 3}},
         {"the 32-bit counter wraps",
          {0xFFFFFF00u, 0x100, 0x200},
          {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200},
@@ -256,16 +257,21 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 2000, 3000 | (1u << 29), 4000 | (1u << 29), 5000, 6000, 7000},
          {1000, 2000, 5000, 6000, 7000},
          {0, 1, 4, 5, 6}},
-        {"jitter of 10 s back", {20000000, 10000000, 21000000}, {20000000, 10000000, 21000000}, {0, 1, 2}},
+        {"10 s back", {20000000, 10000000, 21000000}, {20000000, 21000000}, {0, 2}},
         {"a step back of 20 s that the log does not stay with",
          {30000000, 31000000, 11000000, 32000000, 33000000},
          {30000000, 31000000, 32000000, 33000000},
          {0, 1, 3, 4}},
-        {"a step back of 2.6 minutes that the log stays with: a silence of 69 minutes",
-         {200000000, 201000000, 202000000, 203000000, 45000000, 46000000},
-         {200000000, 201000000, 202000000, 203000000, kWrap + 45000000, kWrap + 46000000},
-         {0, 1, 2, 3, 4, 5},
-         1},
+        // Within the log's first entries its clock does not step back after a few: those before the step are the
+        // damaged ones.
+        {"a step back of 2.6 minutes after the log's first four entries",
+         {200000000, 201000000, 202000000, 203000000, 45000000, 46000000, 47000000, 48000000, 49000000},
+         {45000000, 46000000, 47000000, 48000000, 49000000},
+         {4, 5, 6, 7, 8}},
+        {"bit 30 set in the log's first four entries",
+         {1000 | (1u << 30), 2000 | (1u << 30), 3000 | (1u << 30), 4000 | (1u << 30), 5000, 6000, 7000, 8000, 9000},
+         {5000, 6000, 7000, 8000, 9000},
+         {4, 5, 6, 7, 8}},
         {"bit 30 set in the first of nine entries",
          {1000 | (1u << 30), 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
          {2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
@@ -273,8 +279,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         {"entries 5 minutes apart, the fourth with bit 30 set",
          {1000, 1000 + 5 * kMin, 1000 + 10 * kMin, (1000 + 15 * kMin) ^ (1u << 30), 1000 + 20 * kMin},
          {1000, 1000 + 5ull * kMin, 1000 + 10ull * kMin, 1000 + 20ull * kMin},
-         {0, 1, 2, 4},
-         3},
+         {0, 1, 2, 4}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -305,20 +310,47 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         const bool wraps = std::any_of(k.times.begin(), k.times.end(), [](uint64_t t) { return t >= kWrap; });
         EXPECT_EQ(RecordingMessages::countPrefix(c.messages.status, "->(timestamp_now < timestamp_last)"),
                   wraps ? 1 : 0);
-        if (k.raw == std::vector<uint32_t>({1000, 2000, 1500, 3000})) {
-            EXPECT_TRUE(c.messages.hasStatus("Timestamp adjustment applied, no 32-Bit overflow: the timestamp lies "
-                                             "behind the signal's last one within the time of the log. Timestamp "
-                                             "adjusted from 4294968796 to 1500."));
-        }
+        // Counted as damaged, or (where nothing after it tells) as possibly damaged, and said so.
         const uint64_t left = k.raw.size() - k.taken.size();
-        EXPECT_EQ(g->damagedTimestamps, left);
+        EXPECT_EQ(g->damagedTimestamps + g->possiblyDamagedTimestamps, left);
         EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, "The log's time jumps "), k.jumps);
-        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, std::to_string(left)
+        const int damagedLines = g->damagedTimestamps > 0 ? 1 : 0;
+        const int possiblyLines = g->possiblyDamagedTimestamps > 0 ? 1 : 0;
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings, std::to_string(g->damagedTimestamps)
                                                                           + " entries of G had a damaged timestamp and "
                                                                             "were left out."),
-                  left > 0 ? 1 : 0);
-        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + (left > 0)));
+                  damagedLines);
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings,
+                                                 std::to_string(g->possiblyDamagedTimestamps)
+                                                     + " entries of G were left out as possibly damaged: "),
+                  possiblyLines);
+        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + damagedLines + possiblyLines));
     }
+}
+
+// A log of one entry every 20 s steps beyond the jitter at every entry, along its own line: once its start is read,
+// each entry reaches its group as it comes (none waits for the entries after it).
+TEST(LogTime, ASlowLogsEntriesReachTheirGroupAsTheyCome)
+{
+    Conversion c;
+    MDF4_ChannelGroupList list(&c.context);
+    auto group = std::make_unique<TestGroup>(&c.context, QStringLiteral("G"), 2);
+    group->addChannel(QStringLiteral("n"), 2, 1);
+    MDF4_ChannelGroup* g = group.get();
+    std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
+    groups.push_back(std::move(group));
+    list.addGroups(std::move(groups));
+    constexpr uint32_t kEntries = 2000;
+    int late = 0;
+    for (uint32_t n = 0; n < kEntries; ++n) {
+        list.dispatchLogEntry(entryOf(timedEntry(2, 0, 1000 + n * 20000000u, QByteArray(1, char(n)))));
+        if (n >= kEntries / 2 && g->getSampleCount() != n + 1)
+            ++late;
+    }
+    EXPECT_EQ(late, 0) << "entries waiting for later ones";
+    list.finishLog();
+    EXPECT_EQ(g->getSampleCount(), kEntries);
+    EXPECT_TRUE(c.messages.warnings.empty());
 }
 
 // A damaged cyclic CPU timestamp is left out like any other entry; the sync streams keep their times.
@@ -344,8 +376,8 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_EQ(time.place(0x10), 0x10u);
     EXPECT_EQ(time.place(0xFFFFFFF0u), 0xFFFFFFF0u) << "nothing lies before the log's first period";
     for (uint64_t t = 0x10000000; t <= 0xF0000000u; t += 0x10000000)
-        time.jump(uint32_t(t), false);
-    time.jump(0xFFFFFF00u, false);
+        time.jump(uint32_t(t));
+    time.jump(0xFFFFFF00u);
     ASSERT_TRUE(time.stepNear(0x10)); // the wrap
     EXPECT_EQ(time.now(), kWrap + 0x10);
     EXPECT_EQ(time.first(), 0x10u);
@@ -356,28 +388,53 @@ TEST(LogTime, PlacesATimestampAtMostTheLimitBehindTheLogsTime)
     EXPECT_FALSE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter - 1));
     EXPECT_TRUE(time.stepNear(0x10 - MDF4_LogTime::kMaxJitter));
     EXPECT_EQ(time.now(), kWrap + 0x10) << "a step back leaves the time";
-    time.jump(0x5, false);
+    time.jump(0x5);
     EXPECT_EQ(time.now(), 2 * kWrap + 0x5) << "a jump goes forward, across the wrap";
 }
 
-// A log of one entry every few minutes goes on in such steps: a far step at most twice the last confirmed jump,
-// with the log's time not moved on since, keeps its pace; an unconfirmed jump sets no pace.
-TEST(LogTime, KeepsThePaceOfConfirmedJumps)
+// The log's line: from its latest entry the log goes on at its pace, give or take the jitter behind it and a pace;
+// a slow log's entries at that pace are on it, a step of half a minute in a dense log is not, nor one of 10 s ahead. Across entries left out the
+// line goes on at the pace, and a slow log's time counts the wraps of the counter the pace says, on the line or off.
+TEST(LogTime, TakesTheEntriesOnTheLogsLine)
 {
-    constexpr uint32_t kMin = 60000000;
-    MDF4_LogTime time;
-    time.startBeforeSilence(1000, 1000 + 5 * kMin);
-    EXPECT_TRUE(time.keepsPace(1000 + 5 * kMin));
-    EXPECT_TRUE(time.keepsPace(1000 + 10 * kMin));
-    EXPECT_FALSE(time.keepsPace(1000 + 10 * kMin + 1));
-    time.jump(1000 + 5 * kMin, true);
-    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin));
-    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + MDF4_LogTime::kMaxJitter));
-    EXPECT_TRUE(time.keepsPace(1000 + 12 * kMin)) << "moved on within the jitter";
-    ASSERT_TRUE(time.stepNear(1000 + 5 * kMin + 2 * MDF4_LogTime::kMaxJitter));
-    EXPECT_FALSE(time.keepsPace(1000 + 12 * kMin)) << "moved on further";
-    time.jump(1000 + 20 * kMin, false);
-    EXPECT_FALSE(time.keepsPace(1000 + 25 * kMin)) << "an unconfirmed jump";
+    constexpr uint64_t kMin = 60000000;
+    MDF4_LogTime dense;
+    dense.start(0);
+    for (uint32_t t = 1000; t < 1000 * (2 * MDF4_LogTime::kPaceSpan + 1); t += 1000)
+        ASSERT_TRUE(dense.stepNear(t));
+    EXPECT_EQ(dense.pace(), 1000u);
+    const uint32_t now = uint32_t(dense.now());
+    EXPECT_FALSE(dense.stepNear(now + 30000000));
+    EXPECT_FALSE(dense.stepNear(now - MDF4_LogTime::kMaxJitter - 1));
+    EXPECT_FALSE(dense.stepNear(now + 10000000)) << "10 s ahead: a dense log moves on at its pace";
+    EXPECT_TRUE(dense.stepNear(now + 50000)) << "50 ms ahead";
+    EXPECT_TRUE(dense.stepNear(now + 50000 - MDF4_LogTime::kMaxJitter)) << "behind within the jitter";
+    EXPECT_EQ(dense.now(), now + 50000) << "a step back leaves the time";
+
+    MDF4_LogTime sparse;
+    sparse.setLine({5 * kMin, 5 * kMin});
+    sparse.start(1000);
+    EXPECT_TRUE(sparse.stepNear(uint32_t(1000 + 5 * kMin)));
+    EXPECT_TRUE(sparse.stepNear(uint32_t(1000 + 15 * kMin))) << "twice the pace";
+    EXPECT_FALSE(sparse.stepNear(uint32_t(1000 + 27 * kMin)));
+    EXPECT_FALSE(sparse.stepNear(uint32_t(1000 + 13 * kMin))) << "back two minutes";
+
+    // 21 entries at 5 minutes: 105 minutes, a wrap and 33.4 minutes on the counter.
+    const MDF4_LogTime::Line line{5 * kMin, 0};
+    const MDF4_LogTime::Step on = line.step(21, uint32_t(105 * kMin));
+    EXPECT_TRUE(on.onLine);
+    EXPECT_EQ(on.advance, 105 * kMin);
+    // Off the line the log moves by the distance on the counter, but no less than the pace over the entries
+    // between takes it: a silence or a restart among them came after them.
+    const MDF4_LogTime::Step ahead = line.step(21, uint32_t(110 * kMin));
+    EXPECT_FALSE(ahead.onLine);
+    EXPECT_EQ(ahead.advance, 110 * kMin) << "5 minutes ahead of the line";
+    const MDF4_LogTime::Step behind = line.step(21, uint32_t(80 * kMin));
+    EXPECT_FALSE(behind.onLine);
+    EXPECT_EQ(behind.advance, uint32_t(80 * kMin) + 2 * MDF4_LogTime::kWrap) << "25 minutes behind the line";
+    const MDF4_LogTime::Step jump = MDF4_LogTime::Line{1000, 0}.step(1, 30000000);
+    EXPECT_FALSE(jump.onLine);
+    EXPECT_EQ(jump.advance, 30000000u) << "a dense log's jump: the distance on the counter";
 }
 
 // ---- cyclic CPU timestamps --------------------------------------------------------------------------------------

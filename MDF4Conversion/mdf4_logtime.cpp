@@ -1,0 +1,583 @@
+#include "mdf4_logtime.h"
+
+#include <array>
+
+namespace {
+
+// Sorts the few values of [first, last) (std::sort of an array this small draws a false array-bounds warning).
+void sortFew(uint64_t* first, uint64_t* last)
+{
+    for (uint64_t* i = first; i != last; ++i) {
+        for (uint64_t* j = i; j != first && *(j - 1) > *j; --j)
+            std::swap(*(j - 1), *j);
+    }
+}
+
+} // namespace
+
+void MDF4_LogTime::measurePace()
+{
+    m_nextMark = m_count + kPaceSpan;
+    const uint64_t spanPace = (m_now - m_markNow) / (m_count - m_markCount);
+    m_markNow = m_now;
+    m_markCount = m_count;
+    // The smaller of the last two stretches: a silence in one of them is no pace.
+    m_pace = std::min(m_spanPace == 0 ? spanPace : std::min(spanPace, m_spanPace), kMaxPace);
+    m_spanPace = std::max<uint64_t>(spanPace, 1);
+    const uint64_t excess = m_longest > spanPace ? m_longest - spanPace : 0;
+    m_spread = std::min(std::max(excess, m_spanExcess), m_pace);
+    m_ahead = line().ahead(1);
+    m_spanExcess = excess;
+    m_longest = 0;
+}
+
+MDF4_LogJudge::MDF4_LogJudge() : m_nodes(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
+{
+    m_alive.reserve(kCapacity + 1);
+    m_walk.reserve(kCapacity + 1);
+}
+
+void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
+{
+    m_active = true;
+    m_known = time.known();
+    m_paceReady = m_known;
+    m_line = time.line();
+    m_startIndex = entriesBefore;
+    m_next = m_processed = m_decided = m_taken = 0;
+    m_root = kBase;
+    m_rootNode = Node();
+    m_rootNode.removed = false;
+    m_rootNode.alive = true;
+    m_rootNode.cost = kLeaveOut; // the base lies one entry before position 0
+    m_rootNode.now = time.now();
+    m_rootNode.raw = uint32_t(time.now());
+    m_rootNode.segment = kSegment; // the log's line
+    m_alive.assign(1, kBase);
+}
+
+void MDF4_LogJudge::add(uint32_t r)
+{
+    m_raws[size_t(m_next) & (kCapacity - 1)] = r;
+    ++m_next;
+    if (!m_paceReady) {
+        if (m_next < kPaceEntries)
+            return;
+        estimatePace();
+    }
+    while (m_processed < m_next)
+        process(m_processed++);
+}
+
+void MDF4_LogJudge::estimatePace()
+{
+    // Of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are no more than four
+    // times the median step (with its spread), the one most others agree with: a burst of damage or a silence in a
+    // stretch (or in most of them) does not make the pace, and entries that come at one time count as they do. A log too short
+    // for a stretch: its smallest step that is one (the damage among a few steps makes the others longer), any
+    // spread.
+    m_paceReady = true;
+    constexpr int kSpan = int(MDF4_LogTime::kPaceSpan);
+    constexpr int kStretches = kPaceEntries / kSpan;
+    const int64_t count = std::min<int64_t>(m_next, kPaceEntries);
+    std::array<uint32_t, kSpan> steps;
+    std::array<MDF4_LogTime::Line, kStretches> lines;
+    int stretches = 0;
+    uint64_t smallest = UINT64_MAX;
+    int all = 0;
+    for (int64_t from = 1; from < count; from += kSpan) {
+        int n = 0;
+        for (int64_t i = from; i < std::min<int64_t>(from + kSpan, count); ++i) {
+            const uint32_t s = raw(i) - raw(i - 1);
+            if (s < 0x80000000u) {
+                steps[size_t(n++)] = s;
+                if (s > 0)
+                    smallest = std::min<uint64_t>(smallest, s);
+            }
+        }
+        all += n;
+        if (n < kSpan / 4 || stretches == kStretches)
+            continue;
+        // (The median of the steps that are steps: entries at one time would make it none.)
+        const std::array<uint32_t, kSpan> ordered = steps;
+        std::sort(steps.begin(), steps.begin() + n);
+        const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
+        const uint64_t most = zeros == n ? 0 : 4 * uint64_t(steps[size_t(zeros + (n - zeros) / 2)]);
+        uint64_t longest = 0;
+        for (int i = 0; i < n && steps[size_t(i)] <= most; ++i)
+            longest = steps[size_t(i)];
+        // The median of the means of its quarters: damage in one quarter does not make the stretch's pace.
+        std::array<uint64_t, 4> quarters;
+        int means = 0;
+        for (int from = 0; from < n; from += kSpan / 4) {
+            uint64_t sum = 0;
+            int kept = 0;
+            for (int i = from; i < std::min(from + kSpan / 4, n); ++i) {
+                if (ordered[size_t(i)] <= most) {
+                    sum += ordered[size_t(i)];
+                    ++kept;
+                }
+            }
+            if (kept > 0)
+                quarters[size_t(means++)] = sum / uint64_t(kept);
+        }
+        sortFew(quarters.data(), quarters.data() + means);
+        const uint64_t pace = means == 0 ? 0 : (quarters[size_t((means - 1) / 2)] + quarters[size_t(means / 2)]) / 2;
+        lines[size_t(stretches++)] = {pace, longest - std::min(longest, pace)};
+    }
+    MDF4_LogTime::Line line;
+    if (stretches > 0) {
+        // The pace most stretches agree with (within a 64th): damage makes a stretch's pace any other.
+        int most = -1;
+        int best = 0;
+        for (int i = 0; i < stretches; ++i) {
+            const uint64_t p = lines[size_t(i)].pace;
+            int agree = 0;
+            for (int j = 0; j < stretches; ++j) {
+                const uint64_t o = lines[size_t(j)].pace;
+                agree += (o > p ? o - p : p - o) <= p / 64;
+            }
+            if (agree > most || (agree == most && p < lines[size_t(best)].pace)) {
+                most = agree;
+                best = i;
+            }
+        }
+        line = lines[size_t(best)];
+        // Of those the median pace (damage in a stretch may leave its pace just within a 64th) and the narrowest
+        // spread (damage widens one).
+        std::array<uint64_t, kStretches> agreeing;
+        int n = 0;
+        const uint64_t p = line.pace;
+        for (int j = 0; j < stretches; ++j) {
+            const uint64_t o = lines[size_t(j)].pace;
+            if ((o > p ? o - p : p - o) <= p / 64) {
+                line.spread = std::min(line.spread, lines[size_t(j)].spread);
+                agreeing[size_t(n++)] = o;
+            }
+        }
+        sortFew(agreeing.data(), agreeing.data() + n);
+        line.pace = agreeing[size_t(n / 2)];
+    } else if (all >= 2 && smallest != UINT64_MAX) {
+        line = {smallest, smallest};
+    }
+    line.pace = std::min(line.pace, MDF4_LogTime::kMaxPace);
+    line.spread = std::min(line.spread, line.pace);
+    m_line = line;
+}
+
+bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
+{
+    for (int i = 0; i < a.count; ++i) {
+        if (m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
+            return true;
+    }
+    return false;
+}
+
+void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
+{
+    const int64_t passed = to - from;
+    // The last two: those of the last run of kSeen entries or more in a row on one line after the first two (good
+    // entries among damaged ones) within kRunLook of the end, else the last two passed over.
+    int64_t end = to;
+    if (passed > Anchor::kPassed) {
+        int64_t last = 0;
+        int64_t run = 1;
+        for (int64_t i = std::max(from + Anchor::kPassed / 2 + 1, to - kRunLook); i < to; ++i) {
+            run = m_line.step(1, raw(i) - raw(i - 1)).onLine ? run + 1 : 1;
+            if (run >= kSeen) {
+                last = run;
+                end = i + 1;
+            }
+        }
+        if (end != to)
+            a.run = last;
+    }
+    for (int64_t i = 0; i < std::min<int64_t>(passed, Anchor::kPassed); ++i) {
+        const int64_t at = i < Anchor::kPassed / 2 || passed <= Anchor::kPassed ? from + i : end - Anchor::kPassed + i;
+        a.pos[a.count] = at;
+        a.raw[a.count] = raw(at);
+        ++a.count;
+    }
+}
+
+bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
+{
+    // Off the line by one of the high bits of the counter, as far as the line tells.
+    const uint64_t tol = m_line.tolerance(n);
+    const uint32_t off = d - uint32_t(n * std::min(m_line.pace, MDF4_LogTime::kMaxPace));
+    for (int b = 28; b < 32; ++b) {
+        for (const uint32_t flip : {off - (1u << b), off + (1u << b)}) {
+            if (uint32_t(flip + tol) <= 2 * tol)
+                return true;
+        }
+    }
+    return false;
+}
+
+int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
+{
+    // The entries passed over (from a.pos[first] on, the first two and the last two) are one line: its length.
+    if (a.count != first + Anchor::kPassed)
+        return 1;
+    const auto on = [&](int i, int j) {
+        return m_line.step(uint64_t(a.pos[size_t(j)] - a.pos[size_t(i)]), a.raw[size_t(j)] - a.raw[size_t(i)]).onLine;
+    };
+    const int i = first;
+    if (a.pos[size_t(i) + 1] != a.pos[size_t(i)] + 1 || a.pos[size_t(i) + 3] != a.pos[size_t(i) + 2] + 1
+        || !on(i, i + 1) || !on(i + 1, i + 2) || !on(i + 2, i + 3))
+        return std::max<int64_t>(a.run, 1);
+    return a.pos[size_t(i) + 3] - a.pos[size_t(i)] + 1;
+}
+
+void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
+{
+    for (Anchor* a : {&k.main, &k.last, &k.recent}) {
+        // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
+        // log's start can recur on the same lines later, a flipped bit again.)
+        if (!a->set || a->paid || !a->kept || !onAnchor(*a, pos, r))
+            continue;
+        // In a row on one line: the points of an anchor may lie on several (damage passed over).
+        const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;
+        a->seen = row ? uint8_t(a->seen + 1) : uint8_t(1);
+        a->seenAt = pos;
+        a->seenRaw = r;
+        if (a->seen >= kSeen) {
+            a->paid = true;
+            k.cost += kReturn;
+        }
+    }
+}
+
+MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t r)
+{
+    Node& n = node(k);
+    Candidate c;
+    c.now = r;
+    if (k == kBase && !m_known) {
+        c.cost = n.cost; // the log's first kept entry
+        return c;
+    }
+    const uint32_t d = r - uint32_t(n.now);
+    const MDF4_LogTime::Step s = m_line.step(uint64_t(q - k), d);
+    c.now = n.now + s.advance;
+    c.kind = s.onLine ? Kind::OnLine : Kind::Jump;
+    // The same jump again, a few entries after the last of kStrides such jumps: the log steps at a pace of its own
+    // (a clock running fast), wherever that takes it.
+    const int64_t offStride = int64_t(int32_t(d - uint32_t(n.stride)));
+    c.sameStride = !s.onLine && n.stride != 0 && q == k + 1 && n.segment <= kStrideSegment
+                   && uint64_t(offStride < 0 ? -offStride : offStride) <= n.stride / kStrideShare;
+    if (c.sameStride && n.strides >= kStrides) {
+        c.kind = Kind::Stride;
+        c.now = n.now + d;
+    }
+    c.cost = n.cost;
+    if (c.kind != Kind::Jump)
+        return c; // on its line, or one of its own pace, wherever that goes
+    see(n, q, r); // off its own line: the entry may lie on a line it left
+    c.cost = n.cost;
+    c.onMain = n.main.set && onAnchor(n.main, q, r);
+    c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
+    c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
+    // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
+    const bool onPassed = n.passed.count > 0 && onAnchor(n.passed, q, r);
+    // (The same jump as the one before is no stray: the clock may be running fast.)
+    int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
+    if (!m_known) {
+        const uint64_t index = m_startIndex + uint64_t(k);
+        // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
+        const bool restart = m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flippedBit(uint64_t(q - k), d);
+        if (d < 0x80000000u && index == 0 && q == k + 1)
+            j = kFirstJump;
+        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart)
+            j = kStartBack;
+    }
+    // Round the counter from the line it left first: further ahead of it than a jump can go.
+    const bool round =
+        n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
+    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
+        || onPassed)
+        j += kReturn;
+    c.cost += j;
+    return c;
+}
+
+void MDF4_LogJudge::process(int64_t q)
+{
+    const uint32_t r = raw(q);
+    // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
+    Candidate best;
+    best.cost = INT64_MAX;
+    int64_t from = kBase;
+    for (const int64_t k : m_alive) {
+        const Candidate c = stepFrom(k, q, r);
+        if (c.cost <= best.cost) {
+            best = c;
+            from = k;
+        }
+    }
+
+    Node& p = node(from);
+    ++p.children;
+    Node& f = node(q);
+    f = Node();
+    f.removed = false;
+    f.alive = true;
+    f.cost = best.cost - kLeaveOut;
+    f.pred = from;
+    f.kind = best.kind;
+    f.now = best.now;
+    f.raw = r;
+    const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
+    f.segment = along ? p.segment + 1 : 1;
+    f.lineStart = along ? p.lineStart : q;
+    if (along) {
+        f.stride = p.stride;
+        f.strides = p.strides + (best.kind == Kind::Stride);
+    } else if (best.kind == Kind::Jump && best.now - p.now < kMaxStride) {
+        f.stride = best.now - p.now;
+        f.strides = best.sameStride ? p.strides + 1 : 1;
+    }
+    if (best.kind == Kind::Stride)
+        f.segment = 1; // a step of the line's own pace starts its next stretch
+    if (along && f.segment < kConfirmed) {
+        f.passed = p.passed;
+        if (q > from + 1) { // the longer line of the two passed over
+            Anchor passed;
+            pass(passed, from + 1, q);
+            passed.length = passedLine(passed, 0);
+            if (f.passed.count == 0 || passed.length >= f.passed.length)
+                f.passed = passed;
+        }
+    }
+    if (best.kind == Kind::Begin && q > 0) {
+        f.main.set = true; // the entries before it: the log may come back to them
+        pass(f.main, 0, q);
+    } else if (along) {
+        if (f.segment < kConfirmed) {
+            f.main = p.main;
+            f.last = p.last;
+            f.recent = p.recent;
+        }
+    } else if (best.kind == Kind::Jump) {
+        if (best.onLast) {
+            f.main = p.main; // back on the line it left last
+        } else if (best.onRecent) {
+            f.main = p.main; // back on the line it left after the longer one
+            f.last = p.last;
+        } else if (!best.onMain) {
+            Anchor a;
+            a.set = true;
+            a.kept = true;
+            a.count = 1;
+            a.pos[0] = from;
+            a.raw[0] = p.raw;
+            a.time = p.now;
+            pass(a, from + 1, q);
+            // How much of a line it is: the entries kept on it before the jump, or those passed over.
+            a.length = std::max<int64_t>(p.segment, passedLine(a, 1));
+            if (p.main.set) {
+                f.main = p.main;
+                // The longer line of the two: a stray does not take the place of a line. The shorter one, where
+                // it is the one just left, is remembered too: the log may come back to it.
+                if (p.last.set && p.last.length > a.length) {
+                    f.last = p.last;
+                    f.recent = a;
+                } else {
+                    f.last = a;
+                }
+            } else {
+                f.main = a;
+            }
+        }
+    }
+    m_alive.push_back(q);
+    // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
+    if (along)
+        kill(from);
+    prune();
+    advanceRoot();
+}
+
+void MDF4_LogJudge::prune()
+{
+    int64_t least = INT64_MAX;
+    for (const int64_t k : m_alive) {
+        if (node(k).alive)
+            least = std::min(least, node(k).cost);
+    }
+    size_t kept = 0;
+    for (const int64_t k : m_alive) {
+        if (!node(k).alive)
+            continue;
+        if (node(k).cost > least + kPrune) {
+            kill(k);
+            continue;
+        }
+        m_alive[kept++] = k;
+    }
+    m_alive.resize(kept);
+}
+
+void MDF4_LogJudge::kill(int64_t pos)
+{
+    node(pos).alive = false;
+    removeIfDone(pos);
+}
+
+void MDF4_LogJudge::removeIfDone(int64_t pos)
+{
+    while (pos != m_root) {
+        Node& n = node(pos);
+        if (n.alive || n.children > 0 || n.removed)
+            return;
+        n.removed = true;
+        pos = n.pred;
+        --node(pos).children;
+    }
+}
+
+void MDF4_LogJudge::decide(const Decision& d)
+{
+    m_decisions[size_t(m_decided) & (kCapacity - 1)] = d;
+    ++m_decided;
+}
+
+void MDF4_LogJudge::leaveUpTo(int64_t pos, bool plain)
+{
+    Decision d;
+    d.plain = plain;
+    while (m_decided < pos)
+        decide(d);
+}
+
+MDF4_LogJudge::Decision MDF4_LogJudge::keptAt(int64_t pos) const
+{
+    const Node& n = node(pos);
+    Decision d;
+    d.keep = true;
+    d.jump = n.kind == Kind::Jump || n.kind == Kind::Stride;
+    d.first = n.kind == Kind::Begin;
+    d.now = n.now;
+    return d;
+}
+
+void MDF4_LogJudge::advanceRoot()
+{
+    if (node(m_root).alive || node(m_root).children != 1 || m_alive.empty())
+        return;
+    // Every reading followed goes through the same entries after the root up to where they part: the chain of any.
+    m_walk.clear();
+    for (int64_t p = m_alive.front(); p != m_root; p = node(p).pred)
+        m_walk.push_back(p);
+    for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
+        Node& root = node(m_root);
+        if (root.alive || root.children != 1)
+            break;
+        const int64_t c = *it;
+        leaveUpTo(c, node(c).kind != Kind::Jump);
+        decide(keptAt(c));
+        moveRoot(c);
+    }
+}
+
+void MDF4_LogJudge::moveRoot(int64_t pos)
+{
+    const Node n = node(pos);
+    m_root = pos;
+    m_rootNode = n;
+}
+
+int64_t MDF4_LogJudge::best() const
+{
+    int64_t at = m_root;
+    int64_t least = INT64_MAX;
+    for (const int64_t k : m_alive) {
+        if (node(k).cost <= least) {
+            least = node(k).cost;
+            at = k;
+        }
+    }
+    return at;
+}
+
+int64_t MDF4_LogJudge::rootChild(int64_t pos) const
+{
+    if (pos == m_root)
+        return kNone;
+    while (node(pos).pred != m_root)
+        pos = node(pos).pred;
+    return pos;
+}
+
+bool MDF4_LogJudge::descendsFrom(int64_t pos, int64_t ancestor) const
+{
+    while (pos > ancestor)
+        pos = node(pos).pred;
+    return pos == ancestor;
+}
+
+void MDF4_LogJudge::readAll()
+{
+    if (!m_paceReady)
+        estimatePace();
+    while (m_processed < m_next)
+        process(m_processed++);
+}
+
+void MDF4_LogJudge::decideFront()
+{
+    readAll();
+    if (m_decided == m_next)
+        return;
+    const int64_t front = m_decided;
+    const int64_t c = rootChild(best());
+    const bool keep = c == front;
+    for (const int64_t k : m_alive) {
+        // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
+        if (descendsFrom(k, front) != keep)
+            kill(k);
+    }
+    size_t kept = 0;
+    for (const int64_t k : m_alive) {
+        if (node(k).alive)
+            m_alive[kept++] = k;
+    }
+    m_alive.resize(kept);
+    if (!keep) {
+        Decision d;
+        d.plain = c != kNone && node(c).kind != Kind::Jump;
+        decide(d);
+    }
+    advanceRoot();
+}
+
+void MDF4_LogJudge::finish()
+{
+    readAll();
+    // The cheapest reading decides what is left: the entries it keeps after the root, the others left out.
+    const int64_t b = best();
+    m_walk.clear();
+    for (int64_t p = b; p != m_root; p = node(p).pred)
+        m_walk.push_back(p);
+    for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
+        if (*it < m_decided)
+            continue; // decided already
+        leaveUpTo(*it, node(*it).kind != Kind::Jump);
+        decide(keptAt(*it));
+    }
+    leaveUpTo(m_next, false); // after the last entry kept: nothing tells them
+    moveRoot(b);
+    m_alive.assign(1, b);
+}
+
+MDF4_LogJudge::Decision MDF4_LogJudge::takeDecision()
+{
+    return m_decisions[size_t(m_taken++) & (kCapacity - 1)];
+}
+
+bool MDF4_LogJudge::settled() const
+{
+    return m_paceReady && m_processed == m_next && m_taken == m_next && m_alive.size() == 1
+           && m_alive.front() == m_root && node(m_root).children == 0;
+}

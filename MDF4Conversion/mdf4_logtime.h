@@ -1,0 +1,436 @@
+#pragma once
+// The log's own time (MDF4_LogTime) and the reading of timestamps far from it (MDF4_LogJudge). The group list keeps
+// the log's time from every timed entry before the entry reaches a group, and holds back the entries from one whose
+// timestamp lies off the log's line until the judge has decided which of them are damaged. Used in the conversion
+// worker's thread only.
+#include "mdf4_extractdata.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The log's own time: the 32-bit microsecond timestamps of the entries, in the order of the log, extended to 64 bits.
+// The logger writes its entries in the order it takes them, so one entry's timestamp lies close to the ones
+// before it, whichever interface it comes from; a channel silent for longer than a wrap of the counter is placed
+// by the log's time, not by its own last timestamp, and a damaged timestamp stands out against it.
+//
+// The log's line: from one entry, the log goes on at its pace (the time it moves per timed entry), give or take the
+// jitter of the entries (they lie behind the latest one by at most kMaxJitter) and a little of the pace. An entry on
+// the line is taken at once (the common case); one off it is a jump of the whole log (a silence, a restart of the
+// counter) or a damaged timestamp, which the judge tells apart.
+//
+// The pace is measured over the last two stretches of kPaceSpan entries taken (the smaller of the two, so that one
+// silence does not count as the pace), and the spread as how much longer than the pace the longest step of either
+// was; before that they are the judge's estimate from the log's first entries.
+class MDF4_LogTime {
+public:
+    // About 16.8 s: how far entries of a log lie behind the latest one at most (the logger writes them in the order
+    // it takes them, and never goes back further), and how far the log moves ahead from one entry to the next
+    // however slow its pace.
+    static constexpr uint32_t kMaxJitter = 0x01000000;
+    // How far ahead of a dense log's line its entries may lie at least (100 ms).
+    static constexpr uint64_t kAhead = 100000;
+    static constexpr uint32_t kPaceSpan = 64;
+    static constexpr uint64_t kWrap = uint64_t(1) << 32;
+    // A pace this slow (about 17.9 minutes per entry) is the slowest the counter can follow at all.
+    static constexpr uint64_t kMaxPace = kWrap / 4;
+
+    // Where an entry lies from a point of the log's line n timed entries before it (d: its timestamp less the
+    // point's, modulo 2^32): on the line or off it, and how far the log moves to it (its distance forward modulo
+    // 2^32 off the line; on it, the distance with as many wraps as the pace over n entries says, or nothing when it
+    // lies behind).
+    struct Step {
+        bool onLine = false;
+        uint64_t advance = 0;
+    };
+    // The log's line: the log goes on at its pace, its entries as far from that as the jitter, the spread of its
+    // steps (none for a log at one even pace, at most a pace) and a 1024th of the way (the logger's clock drifts
+    // against the pace).
+    struct Line {
+        uint64_t pace = 0;   // µs per timed entry
+        uint64_t spread = 0; // µs
+        Step step(uint64_t n, uint32_t d) const;
+        // Whether the entry lies on the line closely enough that the line tells it apart from a timestamp anywhere
+        // else (a line followed over so many wraps of the counter does not).
+        bool follows(uint64_t n, uint32_t d) const;
+        uint64_t tolerance(uint64_t n) const;
+        // How far ahead of the line an entry may lie and be on it: entries lie behind the latest one by as much as
+        // the jitter, but the log moves ahead only at its pace (and its spread), give or take kAhead or 16 paces;
+        // where its steps are as uneven as its pace (or it has none), as far as the jitter.
+        uint64_t ahead(uint64_t n) const;
+        // d's distance from expected modulo 2^32, either way.
+        static int64_t offset(uint32_t d, uint64_t expected);
+    };
+    // Whether b lies within kMaxJitter of a, either way.
+    static bool near(uint32_t a, uint32_t b) { return uint32_t(b - a + kMaxJitter) <= 2 * kMaxJitter; }
+
+    bool known() const { return m_known; }
+    // The latest time of the log in µs (0 before the first timed entry), and its first.
+    uint64_t now() const { return m_now; }
+    uint64_t first() const { return m_first; }
+    // µs per timed entry (0 before the log has a pace), and the line it goes on.
+    uint64_t pace() const { return m_pace; }
+    Line line() const { return {m_pace, m_spread}; }
+    // Timed entries so far, taken or left out.
+    uint64_t entries() const { return m_count + m_left + m_before; }
+    // A timed entry is left out (it counts in the pace: the log moved across it).
+    // A timed entry is left out: it counts in the pace (the log moved across it) once the log's time has moved to
+    // the next entry taken.
+    void leaveOut()
+    {
+        if (m_known)
+            ++m_left;
+        else
+            ++m_before;
+    }
+    // Takes raw as the log's next timestamp when it lies on the log's line from its latest entry: true, and the
+    // time has moved forward where raw lies ahead. False, with nothing changed, when raw lies off it. Only for a
+    // log's time that is known.
+    bool stepNear(uint32_t raw)
+    {
+        const uint32_t d = raw - uint32_t(m_now);
+        if (d + kMaxJitter > 2 * kMaxJitter) { // beyond the jitter either way: only a slow log's pace goes so far
+            const Step s = line().step(1, d);
+            if (!s.onLine)
+                return false;
+            advance(s.advance);
+        } else if (int32_t(d) > 0) {
+            if (d > m_ahead)
+                return false; // ahead of the log's line: a silence or damage, which the judge tells apart
+            advance(d);
+        }
+        count();
+        return true;
+    }
+    // The log's first timestamp.
+    void start(uint32_t raw)
+    {
+        m_known = true;
+        m_first = raw;
+        moveTo(raw);
+        m_markNow = m_now;
+        count();
+    }
+    // Takes an entry that the judge placed at now (at or after the log's time).
+    void takeAt(uint64_t now)
+    {
+        if (now > m_now)
+            advance(now - m_now, m_left + 1);
+        m_count += m_left;
+        m_left = 0;
+        count();
+    }
+    // Moves the log's time forward to raw: by the distance from the log's time to raw modulo 2^32, so that a counter
+    // that went back counts as wrapped, as a channel counts it.
+    void jump(uint32_t raw) { takeAt(m_now + uint32_t(raw - uint32_t(m_now))); }
+    // The line until one is measured.
+    void setLine(const Line& line)
+    {
+        if (m_spanPace == 0) {
+            m_pace = std::min(line.pace, kMaxPace);
+            m_spread = std::min(line.spread, m_pace);
+            m_ahead = this->line().ahead(1);
+        }
+    }
+    // raw as a 64-bit timestamp of the log: the value with raw as its low 32 bits that lies at most
+    // Interface_ExtractData::kInitialAdjustmentLimit behind the log's time, or after that (nothing lies before 0).
+    uint64_t place(uint32_t raw) const
+    {
+        const uint64_t from = m_now > kLimit ? m_from : 0;
+        return from + uint32_t(raw - uint32_t(from));
+    }
+    // Whether ts is what place gives for its low 32 bits, for a log's time that is known. (Early in the log a
+    // value that place gives may be refused: then place has to be asked.)
+    bool placesAt(uint64_t ts) const { return ((ts - m_from) >> 32) == 0; }
+
+private:
+    static constexpr uint64_t kLimit = Interface_ExtractData::kInitialAdjustmentLimit;
+
+    void moveTo(uint64_t now)
+    {
+        m_now = now;
+        m_from = now - kLimit; // wraps while now is below the limit
+    }
+    // A step over `entries` timed entries (those left out since the last one taken, and this one): each of them
+    // one step of the line's spread.
+    void advance(uint64_t step, uint64_t entries = 1)
+    {
+        m_longest = std::max(m_longest, step / entries);
+        moveTo(m_now + step);
+    }
+    // One more timed entry taken; every kPaceSpan of them the pace is measured again.
+    void count()
+    {
+        if (++m_count >= m_nextMark)
+            measurePace();
+    }
+    void measurePace();
+
+    bool m_known = false;
+    uint64_t m_now = 0;
+    uint64_t m_first = 0;
+    uint64_t m_from = 0 - kLimit;
+    uint64_t m_count = 0;                // timed entries since the first taken, that one too
+    uint64_t m_before = 0;               // timed entries left out before the first taken
+    uint64_t m_left = 0;                 // timed entries left out since the last taken (counted with the next)
+    uint64_t m_markCount = 1;            // m_count at the last mark
+    uint64_t m_nextMark = kPaceSpan + 1; // the first entry only starts the first stretch
+    uint64_t m_markNow = 0;              // the log's time at the last mark
+    uint64_t m_spanPace = 0;             // the pace over the stretch before the last mark (0: none yet)
+    uint64_t m_pace = 0;
+    uint64_t m_longest = 0;   // the longest step forward since the last mark
+    uint64_t m_spanExcess = 0; // how much longer than its pace the longest step of the stretch before was
+    uint64_t m_spread = 0;
+    uint64_t m_ahead = kMaxJitter; // line().ahead(1), kept with the pace
+};
+
+// (Inline: the judge asks these for every reading it follows at every entry.)
+inline uint64_t MDF4_LogTime::Line::tolerance(uint64_t n) const
+{
+    const uint64_t p = std::min(pace, kMaxPace);
+    return kMaxJitter + std::min(spread, p) + n * p / 1024;
+}
+
+inline uint64_t MDF4_LogTime::Line::ahead(uint64_t n) const
+{
+    const uint64_t p = std::min(pace, kMaxPace);
+    if (p == 0 || spread >= p) // no pace known, or steps as uneven as the pace: as far as the jitter
+        return tolerance(n);
+    return std::min(tolerance(n), std::min(spread, p) + n * p / 1024 + std::max(kAhead, 16 * p));
+}
+
+inline int64_t MDF4_LogTime::Line::offset(uint32_t d, uint64_t expected)
+{
+    return int64_t(int32_t(d - uint32_t(expected)));
+}
+
+inline MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
+{
+    const uint64_t expected = n * std::min(pace, kMaxPace);
+    const uint64_t tol = tolerance(n);
+    const int64_t off = offset(d, expected);
+    // Where the pace puts it, the wraps of the counter counted; behind the point, the log's time stays.
+    const uint64_t advance = uint64_t(std::max<int64_t>(int64_t(expected) + off, 0));
+    if (tol >= kWrap / 2) // the pace over so many entries allows any value: off the line, but placed by the pace
+        return {false, advance};
+    if (off >= -int64_t(tol) && off <= int64_t(ahead(n)))
+        return {true, advance};
+    // Off it: forward by its distance modulo 2^32, but no less than the pace over the entries between (a silence
+    // or a restart of the clock among entries left out comes after them), so with the wraps that takes.
+    const uint64_t least = expected > tol ? expected - tol : 0;
+    return {false, d >= least ? d : d + ((least - d + kWrap - 1) >> 32 << 32)};
+}
+
+inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
+{
+    const uint64_t tol = tolerance(n);
+    if (tol > kWrap / 64) // a line that wide meets a value anywhere too often
+        return false;
+    const int64_t off = offset(d, n * std::min(pace, kMaxPace));
+    return (off < 0 ? -off : off) <= int64_t(tol);
+}
+
+// The reading of the log's timestamps from the first entry off the log's line (or from the log's first entry) on:
+// which entries are damaged and left out, and where the log's time goes through the others. Of all readings (every
+// choice of entries to keep, in the log's order) it takes the cheapest, the costs in thousandths of an entry:
+// - kLeaveOut for every entry left out;
+// - kJump for every step from one kept entry to the next that leaves the log's line (MDF4_LogTime::step): a silence
+//   or a restart of the clock, or a step onto a damaged value. Little more than an entry: a real jump is taken when
+//   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
+//   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
+//   lie close to each other), not the log;
+// - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
+//   passes over kSeen entries in a row on it) has kept damaged entries in between; so has one that leaves the line
+//   it was just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the
+//   line of the entries its own line last passed over, and one whose jumps together go round the 32-bit counter
+//   from the line it left (a single jump never does). kReturn is more than
+//   leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own entries, however
+//   it lies: one flipped bit, random values, small steps from a far offset, or several lines one after the other
+//   that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back costs so much,
+//   so a real jump followed by damage, or damage followed by a real jump, costs what it is;
+// - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
+//   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
+//   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
+//   restart of the clock. The log's first entry followed at once by a forward jump
+//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry.
+// The cheapest readings are followed entry by entry, one per last kept entry (a reading that an entry on its line
+// would take on is no longer needed; one that costs kPrune more than the best is dropped), so an entry is decided
+// once every reading still followed agrees on it: a damaged entry on its own a few entries later, a burst and a jump
+// a few hundred entries later, and the judge's work is paid only by entries off the log's line. Where the readings
+// have not agreed when kCapacity entries are held (or at the log's end), the cheapest decides.
+//
+// A left-out entry is plainly damaged when the reading's kept entries on both sides of it lie on one line (the log
+// came back past it) or it lies before the log's first kept entry; otherwise (the log's end, a jump after it)
+// nothing could tell it from a good one, and it is possibly damaged.
+class MDF4_LogJudge {
+public:
+    static constexpr int kMaxBurst = 256;
+    static constexpr int64_t kLeaveOut = 1000;
+    static constexpr int64_t kJump = 1500;
+    static constexpr int64_t kFirstJump = 600;
+    static constexpr int64_t kShortLine = 1000;
+    static constexpr int64_t kReturn = (kMaxBurst + 128) * kLeaveOut;
+    static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
+    static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
+    // Timed entries the judge holds at most (a power of two).
+    static constexpr int kCapacity = 1024;
+    // Entries over which the pace of a log whose time is not known yet is estimated.
+    static constexpr int kPaceEntries = 512;
+    // Entries in a row on a line left that show the log came back to it; entries a line needs to be one a reading
+    // can come back to (fewer: a step among damaged values).
+    static constexpr uint8_t kSeen = 3;
+    static constexpr uint32_t kSegment = 32;
+    // How far before the entry a reading goes on with it looks for a run of good entries it passed over.
+    static constexpr int64_t kRunLook = 64;
+    // Entries a reading keeps on a line after a jump before the line is the log's (the lines it left are forgotten).
+    static constexpr uint32_t kConfirmed = kMaxBurst + 64;
+
+    // What was decided of an entry, in the log's order.
+    struct Decision {
+        bool keep = false;
+        bool jump = false;  // kept by a step off the log's line (said as a jump)
+        bool first = false; // kept as the log's first entry
+        bool plain = false; // left out as plainly damaged
+        uint64_t now = 0;   // kept: the log's time from it on
+    };
+
+    MDF4_LogJudge();
+
+    bool active() const { return m_active; }
+    // Starts a reading from the log's time, or (not known) at the log's first timed entry; entriesBefore: the timed
+    // entries of the log before the first one added.
+    void begin(const MDF4_LogTime& time, uint64_t entriesBefore);
+    // The reading is over (settled, or finished and every decision taken).
+    void end() { m_active = false; }
+    // The next timed entry's timestamp.
+    void add(uint32_t raw);
+    // No more entries come (the log ended): every entry held is decided.
+    void finish();
+    // Whether the judge holds as many entries as it can: decideFront must make room.
+    bool full() const { return m_next - m_taken >= kCapacity; }
+    // Decides at least the first entry held that is not decided yet, by the cheapest reading.
+    void decideFront();
+    // The next decision, in the log's order: hasDecision, then take.
+    bool hasDecision() const { return m_taken < m_decided; }
+    Decision takeDecision();
+    // Every entry added is decided and taken, and the reading goes on from the last of them as the log's time does:
+    // the judge is done (the line it read the log's start with stays with the log's time: line).
+    bool settled() const;
+    const MDF4_LogTime::Line& line() const { return m_line; }
+
+private:
+    static constexpr int64_t kBase = -1; // the position of the log's time before the first entry added
+    static constexpr int64_t kNone = INT64_MIN;
+    // How a reading came to an entry: the log's first, on the log's line, by a jump, or by the same step as the jump
+    // before it (a line of its own pace: said as jumps, but costing nothing more).
+    enum class Kind : uint8_t { Begin, OnLine, Jump, Stride };
+    // How close a step must come to the jump before it to be the same (a share of it), how long that step may be,
+    // and how many entries on after the jump.
+    static constexpr uint64_t kStrideShare = 64;
+    static constexpr uint64_t kMaxStride = MDF4_LogTime::kWrap / 4;
+    static constexpr uint32_t kStrideSegment = 4;
+    // Jumps of one step that a reading pays for before further ones are its line's own pace.
+    static constexpr uint32_t kStrides = 2;
+
+    // A line that a reading left: the last entry it kept on it, and the entries it passed over to the one it jumped
+    // to (the first two and the last two: the line it was just taking up, or damage); for a reading that began after
+    // the log's first entries, the entries it passed over. Seen on again (kSeen entries in a row), or jumped onto: a
+    // detour, paid once.
+    struct Anchor {
+        static constexpr int kPassed = 4;
+        bool set = false;
+        bool paid = false;
+        bool kept = false; // entries[0] was kept (its time is `time`)
+        int64_t length = 0; // entries of the line (a stray: one or two)
+        int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
+        uint8_t seen = 0;
+        uint8_t count = 0;
+        int64_t seenAt = 0;
+        uint32_t seenRaw = 0;
+        uint64_t time = 0;
+        std::array<int64_t, kPassed + 1> pos{};
+        std::array<uint32_t, kPassed + 1> raw{};
+    };
+    // The cheapest reading whose last kept entry is this one.
+    struct Node {
+        int64_t cost = 0; // less kLeaveOut per entry before it, so that entries left out after it cost nothing here
+        int64_t pred = kBase;
+        uint64_t now = 0;
+        uint32_t raw = 0;
+        uint32_t children = 0;
+        bool alive = false; // still followed
+        bool removed = true;
+        Kind kind = Kind::Begin;
+        uint32_t segment = 0; // entries kept since the last jump, this one too
+        int64_t lineStart = 0; // the first of them
+        uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
+        uint32_t strides = 0; // jumps of that step one after the other
+        Anchor main; // the line the reading left first (none: it is on the log's line)
+        Anchor last; // the last line it left after main (of the longest, where it left strays after it)
+        Anchor recent; // the line it left most recently, where last is an earlier, longer one
+        Anchor passed; // the entries its line passed over (the longest line of them, or the last)
+    };
+
+    // The root is kept apart from the entries held: it may lie further back than they reach.
+    Node& node(int64_t pos) { return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)]; }
+    const Node& node(int64_t pos) const
+    {
+        return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)];
+    }
+    uint32_t raw(int64_t pos) const { return m_raws[size_t(pos) & (kCapacity - 1)]; }
+    // Keeping the entry at q (timestamp r) after the one at k on the reading that ends there: what it costs, how
+    // the reading comes to it and where the log's time goes.
+    struct Candidate {
+        int64_t cost = 0;
+        Kind kind = Kind::Begin;
+        uint64_t now = 0;
+        bool onMain = false; // off the reading's line, on the line it left first
+        bool onLast = false; // on the line it left last
+        bool onRecent = false; // on the line it left most recently, where that is not the last one
+        bool sameStride = false; // the same step as the jump before
+    };
+    Candidate stepFrom(int64_t k, int64_t q, uint32_t r);
+    void process(int64_t pos);
+    void prune();
+    bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
+    // the point's).
+    bool flippedBit(uint64_t n, uint32_t d) const;
+    // Remembers the entries from..to (exclusive) that a reading passed over.
+    void pass(Anchor& a, int64_t from, int64_t to) const;
+    // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
+    int64_t passedLine(const Anchor& a, int first) const;
+    // Whether an anchor of the reading ending at k sees the entry at pos: pays kReturn when seen twice.
+    void see(Node& k, int64_t pos, uint32_t r);
+    void kill(int64_t pos);
+    void removeIfDone(int64_t pos);
+    void advanceRoot();
+    int64_t best() const;
+    // The entry after the root on the reading ending at pos (kBase: none).
+    int64_t rootChild(int64_t pos) const;
+    bool descendsFrom(int64_t pos, int64_t ancestor) const;
+    void decide(const Decision& d);
+    Decision keptAt(int64_t pos) const;
+    void leaveUpTo(int64_t pos, bool plain);
+    void moveRoot(int64_t pos);
+    void estimatePace();
+    void readAll();
+
+    bool m_active = false;
+    bool m_known = false; // the log's time was known at begin (else the reading starts the log)
+    bool m_paceReady = false;
+    MDF4_LogTime::Line m_line;
+    uint64_t m_startIndex = 0; // timed entries of the log before the first one added
+    int64_t m_next = 0;        // the position of the next entry added
+    int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)
+    int64_t m_root = kBase;    // the last entry every reading followed agrees on
+    int64_t m_decided = 0;     // entries decided
+    int64_t m_taken = 0;       // decisions taken
+    Node m_rootNode;
+    std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_raws;
+    std::vector<Decision> m_decisions;
+    std::vector<int64_t> m_alive; // positions of the readings followed
+    std::vector<int64_t> m_walk;  // scratch
+};

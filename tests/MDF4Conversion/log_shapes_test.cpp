@@ -1,0 +1,46 @@
+// The log's time over generated logs of random shapes (log_shapes.h): for a few hundred fixed seeds, and the seeds
+// the longer run (log_shapes_soak) once found failing, no good record moves, no good entry is left out, every
+// damaged entry is counted and every jump said is real.
+#include "log_shapes.h"
+
+#include <vector>
+
+namespace {
+
+// Runs the seeds; a failure names its seed and shape (at most ten are shown).
+void checkSeeds(const std::vector<uint32_t>& seeds)
+{
+    uint64_t entries = 0;
+    uint64_t damaged = 0;
+    int failed = 0;
+    for (const uint32_t seed : seeds) {
+        const logshapes::Log log = logshapes::Generator(seed).make();
+        const logshapes::Outcome outcome = logshapes::check(log);
+        entries += outcome.entries;
+        damaged += outcome.damaged;
+        if (!outcome.failure.empty() && failed++ < 10)
+            ADD_FAILURE() << "seed " << seed << ": " << log.what << "\n" << outcome.failure;
+    }
+    EXPECT_EQ(failed, 0) << "of " << seeds.size() << " seeds";
+    std::cout << seeds.size() << " seeds, " << entries << " entries, " << damaged << " damaged, " << failed
+              << " failed\n";
+}
+
+TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
+{
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = 1; seed <= 300; ++seed)
+        seeds.push_back(seed);
+    checkSeeds(seeds);
+}
+
+// Shapes the longer run found: a restart hidden in a burst of random values with the log's time placed a wrap
+// early (1054, 3331), good entries between two bursts left out (1316, 4628), a start's pace taken from damage
+// (2021), a silence and a restart said as one stretch (5011, 9414), a short silence taken as a step of the line
+// that left-out entries had widened (6884, 8894, 9840).
+TEST(LogShapes, SeedsTheLongerRunFound)
+{
+    checkSeeds({1054, 1316, 2021, 3331, 4628, 5011, 6884, 8894, 9414, 9840});
+}
+
+} // namespace
