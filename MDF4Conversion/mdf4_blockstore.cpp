@@ -29,7 +29,6 @@ constexpr uint32_t kStagingLookInterval = 4096;
 std::atomic<uint64_t> g_settleMicroseconds{kSettleMicroseconds};
 std::atomic<uint64_t> g_stagingGroupBytes{kStagingGroupBytes};
 std::atomic<uint32_t> g_stagingLookInterval{kStagingLookInterval};
-std::atomic<bool> g_stagingForced{false};
 std::atomic<uint64_t> g_memoryBudget{MDF4_BlockStore::kMemoryBudget};
 
 } // namespace
@@ -41,23 +40,16 @@ void MDF4_BlockStore::setStagingThresholds(uint64_t settleMicroseconds, uint64_t
     g_settleMicroseconds = settleMicroseconds;
     g_stagingGroupBytes = groupBytes;
     g_stagingLookInterval = std::max<uint32_t>(lookInterval, 1);
-    g_stagingForced = true;
 }
 
 void MDF4_BlockStore::resetStagingThresholds()
 {
     setStagingThresholds(kSettleMicroseconds, kStagingGroupBytes, kStagingLookInterval);
-    g_stagingForced = false;
 }
 
 uint64_t MDF4_BlockStore::memoryBudget()
 {
     return g_memoryBudget.load();
-}
-
-bool MDF4_BlockStore::stagingForced()
-{
-    return g_stagingForced.load();
 }
 
 uint32_t MDF4_BlockStore::stagingLookInterval()
@@ -85,6 +77,8 @@ MDF4_BlockStore::MDF4_BlockStore(MDF4_Conversion_Context* context, int threads)
             break; // fewer threads to be had: the ones there are do the work
         }
     }
+    if (m_threads.empty())
+        m_maxStaged = kMaxStagedAlone;
 }
 
 MDF4_BlockStore::~MDF4_BlockStore()
@@ -108,6 +102,17 @@ void MDF4_BlockStore::startWriting()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writing = true;
     std::stable_sort(m_jobs.begin(), m_jobs.end(), [](const Job& a, const Job& b) { return a.rank < b.rank; });
+    releaseAlone();
+}
+
+void MDF4_BlockStore::releaseAlone()
+{
+    // With compressing threads the buffers are theirs to the end; alone, every block was compressed as it came.
+    if (!m_threads.empty() || !m_jobs.empty() || m_running > 0 || m_freeBuffers.size() != m_buffers)
+        return;
+    if (m_region)
+        m4ReleasePages(m_region.get(), m_buffers * kBlockSize);
+    m_ownLane->releasePages();
 }
 
 uint64_t MDF4_BlockStore::requireStartOffset()

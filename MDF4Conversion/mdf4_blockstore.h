@@ -7,9 +7,12 @@
 // (MDF4_TmpFile::startStaging) instead fills blocks of kBlockSize bytes in memory, with its records rebased; every
 // full block is compressed here, on threads - 1 threads of the store's own, and kept in one spill file in the
 // temporary folder until the file is written (see Memory). A block is exactly what the
-// writer would have made of the same records. Staging is for conversions with compressing threads: on one
-// thread, holding the compressed blocks costs as much as the temporary files (tests still stage on one thread,
-// and the store then compresses each block as it fills).
+// writer would have made of the same records. On one thread the store compresses each block as it fills: the
+// records then reach the page cache only compressed (the spill file, then the MDF4 file) instead of whole into
+// the temporary file and back (writing fresh page-cache pages is what costs, most of all on a busy machine). There a block buffer per staged group is memory the
+// temporary files would not take, so fewer groups are staged (kMaxStagedAlone: with the store's working memory
+// about what the file writer takes anyway, later), a staged group's write buffer goes, and the buffers and the
+// working memory go once the file is being written (startWriting), before the writer takes its own.
 //
 // The rebase needs the conversion's start offset, the smallest first timestamp of all written groups, which is
 // known only at the end. The store works with an offset fixed once the log has run for a while
@@ -65,6 +68,7 @@ class MDF4_BlockStore {
 public:
     static constexpr uint64_t kBlockSize = 4194304; // the writer's largest DZ block
     static constexpr size_t kMaxStaged = 16;       // groups staged at the same time
+    static constexpr size_t kMaxStagedAlone = 5;   // the same without compressing threads
     // Compressed blocks kept in memory: none. In the spill file they cost no fresh memory, and reach the MDF4
     // file without passing through this process's memory again.
     static constexpr uint64_t kMemoryBudget = 0;
@@ -88,8 +92,11 @@ public:
     // The offset, fixed now from the source when it was not yet (0 without a source).
     uint64_t requireStartOffset();
 
-    // Staged groups take a slot each (kMaxStaged of them); false when none is free.
-    bool hasFreeSlot() const { return m_slots < kMaxStaged && !m_failed; }
+    // Staged groups take a slot each (kMaxStaged of them, kMaxStagedAlone without compressing threads); false
+    // when none is free.
+    bool hasFreeSlot() const { return m_slots < m_maxStaged && !m_failed; }
+    // Whether blocks are compressed beside the calling thread, or by it as they are submitted.
+    bool hasThreads() const { return !m_threads.empty(); }
     size_t stagedGroups() const { return m_slots; }
     bool takeSlot();
     void giveSlot();
@@ -143,8 +150,6 @@ public:
     static uint64_t stagingGroupBytes();
     static uint32_t stagingLookInterval();
     static uint64_t memoryBudget();
-    // Whether the thresholds were set by a test: then a single thread stages too.
-    static bool stagingForced();
 
 private:
     struct Stored {
@@ -170,6 +175,9 @@ private:
     Stored waitStored(size_t block);
 
     void compressLoop();
+    // Without compressing threads, once every block is compressed: gives the memory of the buffers and of the
+    // worker's lane back, unless a buffer is still in use (called with the lock held). They stay usable.
+    void releaseAlone();
     // Touches the pages of one more buffer (called with the lock held, which it releases meanwhile).
     void prepareBuffer(std::unique_lock<std::mutex>& lock);
     // The next buffer of the region, which is made on first use (with the lock held); null when memory cannot
@@ -177,7 +185,7 @@ private:
     uint8_t* nextSlice();
     // Groups that fill their blocks at the same pace fill them at the same time: room for a full block of each
     // staged group while the compressing threads work through them, and for the blocks they are compressing.
-    size_t bufferLimit() const { return kMaxStaged + 2 * m_threads.size() + 2; }
+    size_t bufferLimit() const { return m_maxStaged + 2 * m_threads.size() + 2; }
     void compress(Job& job, m4CompressLane& lane);
     // Compresses the waiting job at index in the calling (the worker's) thread; called with the lock held,
     // which it releases meanwhile. The job's buffer joins the free ones.
@@ -192,6 +200,7 @@ private:
     bool m_haveStartOffset = false;
     std::function<uint64_t()> m_startOffsetSource;
     size_t m_slots = 0;
+    size_t m_maxStaged = kMaxStaged;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;     // a job for the compressing threads

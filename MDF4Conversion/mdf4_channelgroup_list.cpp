@@ -234,9 +234,7 @@ void MDF4_ChannelGroupList::lookForStaging()
 {
     m_sinceStagingLook = 0;
     Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
-    // Staging pays when blocks are compressed beside the parse; on one thread the temporary files cost less
-    // than holding the compressed blocks.
-    if (!cpu || m_context->hasFailed() || (m_compressionThreads < 2 && !MDF4_BlockStore::stagingForced()))
+    if (!cpu || m_context->hasFailed())
         return;
     if (!m_store) {
         m_store = std::make_unique<MDF4_BlockStore>(m_context, m_compressionThreads);

@@ -406,15 +406,20 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize, siz
     // The buffered records follow the file's (staging leaves the write buffer alone).
     if (buffered > 0 && !stageRecords(m_buffer.get(), buffered))
         return true;
-    // The file keeps its name, empty. The write buffer is kept, unused, until the group goes (or starts anew,
-    // unstaged): giving its memory back now would stop the parse until the compressing threads, which make their
-    // memory ready meanwhile, let the process's memory map go.
+    // The file keeps its name, empty. With compressing threads the write buffer is kept, unused, until the group
+    // goes (or starts anew, unstaged): giving its memory back now would stop the parse until the compressing
+    // threads, which make their memory ready meanwhile, let the process's memory map go. Alone, its memory makes
+    // room for the block buffer.
     if (inFile > 0 && !m_file.resize(0)) {
         failWith(QStringLiteral("Writing the temporary file %1 failed: %2."));
         return true;
     }
     closeHandle();
     m_fileSize = 0;
+    if (!store->hasThreads()) {
+        m_buffer = m4Bytes();
+        m_bufferSize = 0;
+    }
     armStaged();
     return true;
 }

@@ -40,3 +40,17 @@ void m4TouchBytes(uint8_t* p, uint64_t n)
 #endif
     std::memset(p, 0, n);
 }
+
+void m4ReleasePages(uint8_t* p, uint64_t n)
+{
+#if defined(__linux__)
+    const uintptr_t page = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) / page * page;
+    if (p && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)p;
+    (void)n;
+#endif
+}

@@ -17,3 +17,7 @@ m4Bytes m4AllocateBytes(uint64_t n);
 // Makes the n bytes at p present now (their page faults taken here, their content undefined), so that the
 // thread that fills them later does not meet the faults: done by a thread that has nothing else to do.
 void m4TouchBytes(uint8_t* p, uint64_t n);
+// Gives the whole pages among the n bytes at p back to the system, keeping the buffer: its content is undefined
+// afterwards, and the pages come back at their next use. Giving the buffer itself back instead can leave the
+// allocator keeping later buffers of that size for good.
+void m4ReleasePages(uint8_t* p, uint64_t n);

@@ -481,6 +481,12 @@ bool m4CompressLane::prepare(uint64_t blockSize, int level, bool touch)
     return true;
 }
 
+void m4CompressLane::releasePages()
+{
+    m4ReleasePages(m_scratch.get(), m_scratchCapacity);
+    m4ReleasePages(m_packed.get(), m_packedCapacity);
+}
+
 m4StreamWorkspace::~m4StreamWorkspace() = default;
 
 m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int level)

@@ -102,6 +102,8 @@ public:
     // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had. With
     // touch, room made now is made present at once (m4TouchBytes).
     bool prepare(uint64_t blockSize, int level, bool touch = false);
+    // Gives the memory of the buffers back until their next use (m4ReleasePages).
+    void releasePages();
     uint8_t* scratch() { return m_scratch.get(); }
     uint8_t* packed() { return m_packed.get(); }
     uint64_t packedCapacity() const { return m_packedCapacity; }

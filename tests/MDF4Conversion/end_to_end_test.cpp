@@ -806,4 +806,29 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
     }
 }
 
+// Alone, the worker stages busy groups too, as many as it stages without compressing threads, with the
+// thresholds real logs get: more busy groups than that, each filling full blocks, give the file and the lines of
+// a conversion without staging, once the log has run long enough for the store's offset to be fixed.
+TEST(EndToEnd, OneThreadStagesItsBusiestGroupsWithoutChangingTheFile)
+{
+    constexpr uint32_t kBusy = MDF4_BlockStore::kMaxStagedAlone + 1;
+    TerminalStruct cfg(QStringLiteral("alone"));
+    for (uint32_t m = 0; m < kBusy; ++m)
+        cfg.cfg_can[m % 2].dbc_signals << dbcSignal(QStringLiteral("Busy%1").arg(m), 0x100 + m, 0, 64, 1, 3);
+    LogBuilder log(cfg);
+    // Over a full block of 16-byte records each, over 20 s of log time.
+    const uint32_t perGroup = uint32_t(MDF4_BlockStore::kBlockSize / 16) + 20000;
+    for (uint32_t n = 0; n < perGroup * kBusy; ++n)
+        log.add(canEntry(uint8_t(n % kBusy % 2), 100000 + 12 * n, 0x100 + n % kBusy, le(int64_t(n) * 7919, 8)));
+    const QString input = writeFile(QStringLiteral("alone.rld"), log.bytes);
+    std::pair<QByteArray, QByteArray> plain;
+    {
+        StagingThresholds off(false);
+        plain = convertForHash(input, QStringLiteral("alone_plain"), 1);
+    }
+    const auto staged = convertForHash(input, QStringLiteral("alone_staged"), 1);
+    EXPECT_EQ(staged.first, plain.first);
+    EXPECT_EQ(staged.second, plain.second);
+}
+
 } // namespace
