@@ -171,7 +171,7 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
         if (m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
             return true;
     }
-    return false;
+    return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
 }
 
 void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
@@ -346,6 +346,11 @@ void MDF4_LogJudge::process(int64_t q)
             Anchor passed;
             pass(passed, from + 1, q);
             passed.length = passedLine(passed, 0);
+            if (passed.run > 0) {
+                passed.tail = true;
+                passed.tailPos = q - 1;
+                passed.tailRaw = raw(q - 1);
+            }
             if (f.passed.count == 0 || passed.length >= f.passed.length)
                 f.passed = passed;
         }

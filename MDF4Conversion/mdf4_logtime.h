@@ -351,6 +351,11 @@ private:
         uint64_t time = 0;
         std::array<int64_t, kPassed + 1> pos{};
         std::array<uint32_t, kPassed + 1> raw{};
+        // Of the entries a line passed over, the last one, where the last two kept are those of a run before it:
+        // damage may lie between that run and the entry the line takes on again, or the log may go on from there.
+        bool tail = false;
+        int64_t tailPos = 0;
+        uint32_t tailRaw = 0;
     };
     // The cheapest reading whose last kept entry is this one.
     struct Node {

@@ -37,10 +37,11 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // Shapes the longer run found: a restart hidden in a burst of random values with the log's time placed a wrap
 // early (1054, 3331), good entries between two bursts left out (1316, 4628), a start's pace taken from damage
 // (2021), a silence and a restart said as one stretch (5011, 9414), a short silence taken as a step of the line
-// that left-out entries had widened (6884, 8894, 9840).
+// that left-out entries had widened (6884, 8894, 9840), a burst of flipped bits at the log's start kept as the log
+// because the last entry a good line passed over was forgotten for a run among the damage before it (8120).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
-    checkSeeds({1054, 1316, 2021, 3331, 4628, 5011, 6884, 8894, 9414, 9840});
+    checkSeeds({1054, 1316, 2021, 3331, 4628, 5011, 6884, 8120, 8894, 9414, 9840});
 }
 
 } // namespace
