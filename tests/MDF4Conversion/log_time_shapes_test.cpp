@@ -74,6 +74,14 @@ size_t indexAt(const Shape& s, uint64_t t)
     return i;
 }
 
+// The n-th entry of the whole log gets the timestamp offset µs from its own.
+void offsetAt(Shape& s, size_t n, int64_t offset)
+{
+    ASSERT_LT(n, s.entries.size());
+    const uint32_t good = uint32_t(s.base + s.entries[n].time);
+    s.entries[n].flip = uint32_t(int64_t(good) + offset) ^ good;
+}
+
 constexpr uint32_t bit(int b)
 {
     return 1u << b;
@@ -444,8 +452,7 @@ const ShapeCase kShapes[] = {
      [] {
          Shape s;
          addRun(s, 0, 1000, 30000, false);
-         const size_t n = 20001;
-         s.entries[n].flip = uint32_t(s.base + s.entries[n].time + 10 * kSecond) ^ uint32_t(s.base + s.entries[n].time);
+         offsetAt(s, 20001, 10 * int64_t(kSecond));
          return s;
      }},
     {"1 % random values, those near the log's time too, two messages every 500 us for 30 s",
@@ -454,8 +461,7 @@ const ShapeCase kShapes[] = {
      [] {
          Shape s;
          addRun(s, 0, kSecond, 90, false);
-         const size_t n = 101; // B at 50.5 s
-         s.entries[n].flip = uint32_t(s.base + s.entries[n].time - 10 * kSecond) ^ uint32_t(s.base + s.entries[n].time);
+         offsetAt(s, 101, -10 * int64_t(kSecond)); // B at 50.5 s
          return s;
      }},
     {"a burst of 65 entries with bit 29 flipped", [] { return withBurst(100000, 1200, false, 700, 65, bit(29)); }},

@@ -210,6 +210,18 @@ TEST(CheckTimestamp, ChannelWithoutContextIsABrokenInvariant)
 
 // ---- the log's time ---------------------------------------------------------------------------------------------
 
+// One group "G" of interface 2 with a one-byte channel, added to `list`.
+MDF4_ChannelGroup* addGroupG(Conversion& c, MDF4_ChannelGroupList& list)
+{
+    auto group = std::make_unique<TestGroup>(&c.context, QStringLiteral("G"), 2);
+    group->addChannel(QStringLiteral("n"), 2, 1);
+    MDF4_ChannelGroup* g = group.get();
+    std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
+    groups.push_back(std::move(group));
+    list.addGroups(std::move(groups));
+    return g;
+}
+
 // Timed entries through a group list, one message of one group (its payload byte the entry's number): which entries
 // reach the group, at which times, and how many are left out. A timestamp far from the log's time waits for the
 // next entry: it is taken when the log goes on near it (or nothing follows), left out when the log goes on near
@@ -285,12 +297,7 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         SCOPED_TRACE(k.what);
         Conversion c;
         MDF4_ChannelGroupList list(&c.context);
-        auto group = std::make_unique<TestGroup>(&c.context, QStringLiteral("G"), 2);
-        group->addChannel(QStringLiteral("n"), 2, 1);
-        MDF4_ChannelGroup* g = group.get();
-        std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
-        groups.push_back(std::move(group));
-        list.addGroups(std::move(groups));
+        MDF4_ChannelGroup* g = addGroupG(c, list);
         for (size_t i = 0; i < k.raw.size(); ++i)
             list.dispatchLogEntry(entryOf(timedEntry(2, 0, k.raw[i], QByteArray(1, char(i)))));
         list.finishLog();
@@ -334,12 +341,7 @@ TEST(LogTime, ASlowLogsEntriesReachTheirGroupAsTheyCome)
 {
     Conversion c;
     MDF4_ChannelGroupList list(&c.context);
-    auto group = std::make_unique<TestGroup>(&c.context, QStringLiteral("G"), 2);
-    group->addChannel(QStringLiteral("n"), 2, 1);
-    MDF4_ChannelGroup* g = group.get();
-    std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
-    groups.push_back(std::move(group));
-    list.addGroups(std::move(groups));
+    MDF4_ChannelGroup* g = addGroupG(c, list);
     constexpr uint32_t kEntries = 2000;
     int late = 0;
     for (uint32_t n = 0; n < kEntries; ++n) {
