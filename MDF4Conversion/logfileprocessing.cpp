@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -26,8 +27,11 @@ public:
     explicit ReadAhead(int fd) : m_fd(fd)
     {
         // Uninitialised: the thread's first reads into them take their page faults.
-        for (auto& buffer : m_buffers)
-            buffer.reset(new uint8_t[size_t(kRefillThreshold) + size_t(kChunkSize)]);
+        for (auto& buffer : m_buffers) {
+            buffer = m4AllocateBytes(uint64_t(kRefillThreshold) + uint64_t(kChunkSize));
+            if (!buffer)
+                throw std::bad_alloc();
+        }
         m_thread = std::thread([this] { run(); });
     }
     ~ReadAhead() { stop(); }
@@ -100,7 +104,7 @@ private:
     }
 
     const int m_fd;
-    std::unique_ptr<uint8_t[]> m_buffers[2];
+    m4Bytes m_buffers[2];
     int m_next = 0; // the buffer the chunk being read goes to
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -206,9 +210,14 @@ LogFileProcessing::LogFileProcessing(const QString& path) : m_fileName(path), m_
     m_progressFactor = size > 0 ? 100.0 / static_cast<double>(size) : 0.0;
     // No larger than the entries need: a small log is read at once instead of zeroing a window it never fills.
     const int64_t entryBytes = std::max<int64_t>(size - int64_t(m_dataOffset), 0);
-    m_window.resize(size_t(std::min<int64_t>(entryBytes, int64_t(kRefillThreshold) + kChunkSize)) + 1);
-    m_base = m_window.data();
-    m_windowSize = m_window.size();
+    m_windowSize = size_t(std::min<int64_t>(entryBytes, int64_t(kRefillThreshold) + kChunkSize)) + 1;
+    m_window = m4AllocateBytes(m_windowSize);
+    if (!m_window) {
+        m_readError = QStringLiteral("not enough memory");
+        m_windowSize = 0;
+        m_fileAtEnd = true;
+    }
+    m_base = m_window.get();
 }
 
 LogFileProcessing::~LogFileProcessing() = default;
@@ -217,14 +226,16 @@ void LogFileProcessing::setReadAhead()
 {
     // Worth it only when the log is longer than one window.
     if (m_readAhead || !m_file.isOpen() || m_fileAtEnd || m_windowEnd > 0
-        || m_window.size() <= size_t(kRefillThreshold) + size_t(kChunkSize))
+        || m_windowSize <= size_t(kRefillThreshold) + size_t(kChunkSize))
         return;
     try {
         m_readAhead = std::make_unique<ReadAhead>(m_file.handle());
     } catch (const std::system_error&) {
         return; // no thread to be had: the reader reads for itself
+    } catch (const std::bad_alloc&) {
+        return; // nor its buffers
     }
-    m_window = std::vector<uint8_t>(); // the read-ahead's buffers hold the window from now on
+    m_window.reset(); // the read-ahead's buffers hold the window from now on
     m_base = nullptr;
 }
 

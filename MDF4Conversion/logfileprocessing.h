@@ -19,6 +19,7 @@
 // mismatch is kept as headChecksumMismatch() and the configuration is read all the same. A head whose length
 // claims more bytes than its configuration and checksum hold is read up to where they end, when they show it
 // (headExtraBytes(), headExtraIsLog()).
+#include "mdf4_memory.h"
 #include "stdlogentry.h"
 #include "terminalstruct.h"
 
@@ -124,8 +125,10 @@ private:
     QFile m_file;
     bool m_fileAtEnd = false;
     int64_t m_fileOffset = 0;      // file offset just past the last byte read into the window
-    std::vector<uint8_t> m_window; // sized once: refill threshold + one chunk, or the entries' bytes (+1) if fewer
-    uint8_t* m_base = nullptr;     // the window's bytes: m_window's, or a buffer of the read-ahead
+    // Sized once: refill threshold + one chunk, or the entries' bytes (+1) if fewer. Uninitialised, so that
+    // only what the reads fill is ever touched (fresh memory costs its page faults; zeroing it would touch all).
+    m4Bytes m_window;
+    uint8_t* m_base = nullptr; // the window's bytes: m_window's, or a buffer of the read-ahead
     size_t m_windowSize = 0;
     size_t m_windowPos = 0;        // next byte to examine
     size_t m_windowEnd = 0;        // bytes of the window that hold file data

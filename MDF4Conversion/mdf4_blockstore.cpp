@@ -20,8 +20,8 @@ namespace {
 // A group staged before the log has run this long could meet a later group with a smaller first timestamp
 // (interfaces whose entries reach the log out of step); the store would then only have worked for nothing.
 constexpr uint64_t kSettleMicroseconds = 10000000;
-// Groups smaller than this gain little from staging. Below the largest write buffer of a temporary file, so that
-// a busy group is staged before its records were ever written to the file.
+// Groups smaller than this gain little from staging. The records a staged group wrote to its temporary file before
+// are read back into its first block.
 constexpr uint64_t kStagingGroupBytes = 512u << 10;
 // Looking costs a pass over the groups.
 constexpr uint32_t kStagingLookInterval = 4096;

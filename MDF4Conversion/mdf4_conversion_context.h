@@ -34,7 +34,9 @@ public:
 struct MDF4_TmpFileLimits {
     uint64_t bufferBudget = 16ull << 20; // bytes, shared by the buffers of all live temporary files
     uint32_t minBufferSize = 16u << 10;
-    uint32_t maxBufferSize = 1u << 20;
+    // Fresh memory is dear (every page's first touch faults, most of all on a virtual machine), and the page cache
+    // takes a buffer's bytes as fast in pieces of this size as in larger ones.
+    uint32_t maxBufferSize = 256u << 10;
     uint32_t maxOpenFiles = 64; // files kept open between writes (more when the process may open many files);
                                 // the others close after each write
     uint32_t liveFiles = 0;     // temporary-file objects that exist

@@ -386,11 +386,24 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize, siz
     m_stage = std::move(stage);
     m_bufferUsed = 0; // nothing goes the short way until the staging is done
     m_bufferCapacity = 0;
-    if (inFile > 0) {
-        if (!openHandle() || !m_file.seek(0)) {
+    if (inFile > 0 && (!openHandle() || !m_file.seek(0))) {
+        failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
+        return true;
+    }
+    if (inFile + buffered < MDF4_BlockStore::kBlockSize) {
+        // They fit the block (as at the usual staging): read and copied straight into it, then counted and rebased
+        // in place, as records written into the block are.
+        if (inFile > 0
+            && m_file.read(reinterpret_cast<char*>(m_stage->block), qint64(inFile)) != qint64(inFile)) {
             failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
             return true;
         }
+        if (buffered > 0)
+            std::memcpy(m_stage->block + inFile, m_buffer.get(), buffered);
+        m_bufferUsed = size_t(inFile) + buffered;
+        if (!settleStaged())
+            return true;
+    } else {
         std::vector<uint8_t> chunk(std::max<size_t>(1, (256u << 10) / recordSize) * recordSize);
         for (uint64_t done = 0; done < inFile;) {
             const qint64 want = static_cast<qint64>(std::min<uint64_t>(chunk.size(), inFile - done));
@@ -402,10 +415,10 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize, siz
                 return true;
             done += uint64_t(want);
         }
+        // The buffered records follow the file's (staging leaves the write buffer alone).
+        if (buffered > 0 && !stageRecords(m_buffer.get(), buffered))
+            return true;
     }
-    // The buffered records follow the file's (staging leaves the write buffer alone).
-    if (buffered > 0 && !stageRecords(m_buffer.get(), buffered))
-        return true;
     // The file keeps its name, empty. With compressing threads the write buffer is kept, unused, until the group
     // goes (or starts anew, unstaged): giving its memory back now would stop the parse until the compressing
     // threads, which make their memory ready meanwhile, let the process's memory map go. Alone, its memory makes
