@@ -13,17 +13,6 @@
 
 namespace {
 
-uint64_t canMapKey(uint8_t interfaceIndex, int64_t canKey)
-{
-    return (uint64_t(interfaceIndex) << 32) | uint64_t(canKey);
-}
-
-// Fibonacci hashing: the top bits of the product spread neighbouring identifiers over the table.
-size_t canSlotOf(uint64_t key, int shift)
-{
-    return shift >= 64 ? 0 : size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
-}
-
 // Sorted union of two sorted lists of group indexes.
 std::vector<uint32_t> merged(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
@@ -36,7 +25,8 @@ std::vector<uint32_t> merged(const std::vector<uint32_t>& a, const std::vector<u
 } // namespace
 
 MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
-    : m_context(context), m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
+    : m_context(context), m_cpu(context ? context->cpuTimestamps : nullptr),
+      m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
 {
     if (context && context->cpuTimestamps) {
         m_logTime = &context->cpuTimestamps->logTime;
@@ -354,7 +344,7 @@ void MDF4_ChannelGroupList::buildIndex()
                 continue;
             auto& lists = byType[r.type];
             if (r.type == StdLogEntry::kTypeCan && r.canKey >= 0 && r.interfaceIndex >= 0) {
-                auto& list = canOnly[canMapKey(uint8_t(r.interfaceIndex), r.canKey)];
+                auto& list = canOnly[MDF4_ChannelGroupList::canMapKey(uint8_t(r.interfaceIndex), r.canKey)];
                 if (list.empty() || list.back() != g)
                     list.push_back(g);
                 continue;
@@ -400,35 +390,16 @@ void MDF4_ChannelGroupList::buildIndex()
         CanSlot slot;
         slot.key = entry.first;
         slot.groups = addRange(merged(entry.second, byType[StdLogEntry::kTypeCan][size_t(entry.first >> 32)]));
-        size_t at = canSlotOf(slot.key, m_canShift);
+        size_t at = MDF4_ChannelGroupList::canSlotOf(slot.key, m_canShift);
         while (m_canSlots[at].key != UINT64_MAX)
             at = (at + 1) & (slotCount - 1);
         m_canSlots[at] = slot;
     }
 }
 
-MDF4_ChannelGroupList::GroupRange MDF4_ChannelGroupList::groupsFor(const StdLogEntry& entry) const
-{
-    const TypeRoutes& t = m_byType[entry.type];
-    if (!t.used)
-        return m_everyType;
-    if (entry.type == StdLogEntry::kTypeCan && !m_canSlots.empty()) {
-        const uint64_t key = canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier));
-        const size_t mask = m_canSlots.size() - 1;
-        for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {
-            const CanSlot& slot = m_canSlots[at];
-            if (slot.key == key)
-                return slot.groups;
-            if (slot.key == UINT64_MAX)
-                break;
-        }
-    }
-    return t.byInterface[entry.interfaceIndex];
-}
-
 void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
 {
-    Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
+    Interface_MDF4_CPU_Timestamps* const cpu = m_cpu;
     if (cpu && entry.type == Interface_MDF4_CPU_Timestamps::kEntryType)
         cpu->processLogEntry(&entry);
     const GroupRange range = groupsFor(entry);
@@ -446,16 +417,18 @@ void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
         }
         if (t > cpu->latestTimestamp)
             cpu->latestTimestamp = t;
-        if (!cpu->firstTimestamps.empty())
-            continue;
-        const MDF4_ChannelGroup& group = *routed.group;
-        const QString channel =
-            group.dataChannels.empty() ? QStringLiteral("Unknown") : group.dataChannels.front()->name;
-        m_context->reportStatus(toUtf8(QStringLiteral("First Extracted Timestamp from Signal: %1 - %2 usec")
-                                           .arg(group.name + QLatin1Char('-') + channel)
-                                           .arg(t)));
-        cpu->firstTimestamps.push_back(t);
+        if (cpu->firstTimestamps.empty())
+            noteFirstTimestamp(*routed.group, t);
     }
     if (Interface_MetaDataAndDebugInfos::takesType(entry.type))
         m_metadata->processLogEntry(&entry);
+}
+
+void MDF4_ChannelGroupList::noteFirstTimestamp(const MDF4_ChannelGroup& group, uint64_t t)
+{
+    const QString channel = group.dataChannels.empty() ? QStringLiteral("Unknown") : group.dataChannels.front()->name;
+    m_context->reportStatus(toUtf8(QStringLiteral("First Extracted Timestamp from Signal: %1 - %2 usec")
+                                       .arg(group.name + QLatin1Char('-') + channel)
+                                       .arg(t)));
+    m_cpu->firstTimestamps.push_back(t);
 }

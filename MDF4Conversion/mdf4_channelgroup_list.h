@@ -105,12 +105,41 @@ private:
     void sayJump(uint64_t ahead);
     void flushJump();
     void lookForStaging();
+    // The first timestamp any group took is said once (the rest of dispatch runs for every entry).
+    Q_NEVER_INLINE void noteFirstTimestamp(const MDF4_ChannelGroup& group, uint64_t t);
     void buildIndex();
     GroupRange addRange(const std::vector<uint32_t>& groups);
-    GroupRange groupsFor(const StdLogEntry& entry) const;
+    static uint64_t canMapKey(uint8_t interfaceIndex, int64_t canKey)
+    {
+        return (uint64_t(interfaceIndex) << 32) | uint64_t(canKey);
+    }
+    // Fibonacci hashing: the top bits of the product spread neighbouring identifiers over the table.
+    static size_t canSlotOf(uint64_t key, int shift)
+    {
+        return shift >= 64 ? 0 : size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+    GroupRange groupsFor(const StdLogEntry& entry) const
+    {
+        const TypeRoutes& t = m_byType[entry.type];
+        if (!t.used)
+            return m_everyType;
+        if (entry.type == StdLogEntry::kTypeCan && !m_canSlots.empty()) {
+            const uint64_t key = canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier));
+            const size_t mask = m_canSlots.size() - 1;
+            for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {
+                const CanSlot& slot = m_canSlots[at];
+                if (slot.key == key)
+                    return slot.groups;
+                if (slot.key == UINT64_MAX)
+                    break;
+            }
+        }
+        return t.byInterface[entry.interfaceIndex];
+    }
 
     MDF4_Conversion_Context* m_context;
-    MDF4_LogTime* m_logTime = nullptr; // the CPU-timestamp group's, where there is one
+    Interface_MDF4_CPU_Timestamps* m_cpu; // the context's
+    MDF4_LogTime* m_logTime = nullptr;    // the CPU-timestamp group's, where there is one
     // The judge of the entries off the log's line (where there is a log's time).
     std::unique_ptr<MDF4_LogJudge> m_judge;
     // Held entries: m_held[m_heldBegin, m_heldEnd), the slots kept for their payloads' storage. A deque: growing

@@ -393,8 +393,7 @@ bool MDF4_TmpFile::startStaging(MDF4_BlockStore* store, uint32_t recordSize, siz
     if (inFile + buffered < MDF4_BlockStore::kBlockSize) {
         // They fit the block (as at the usual staging): read and copied straight into it, then counted and rebased
         // in place, as records written into the block are.
-        if (inFile > 0
-            && m_file.read(reinterpret_cast<char*>(m_stage->block), qint64(inFile)) != qint64(inFile)) {
+        if (inFile > 0 && m_file.read(reinterpret_cast<char*>(m_stage->block), qint64(inFile)) != qint64(inFile)) {
             failWith(QStringLiteral("Reading the temporary file %1 failed: %2."));
             return true;
         }

@@ -106,7 +106,7 @@ void StdLogEntry::assign(const StdLogEntry& other)
     identifier = other.identifier;
 }
 
-void StdLogEntry::rebuild(const uint8_t* data, size_t maxLen)
+void StdLogEntry::rebuildAny(const uint8_t* data, size_t maxLen)
 {
     valid = false;
     timed = false;

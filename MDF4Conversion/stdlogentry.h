@@ -31,11 +31,40 @@ struct StdLogEntry {
     // Parses the entry that starts at data, reading at most maxLen bytes; valid tells whether a whole entry was
     // there. Fields that the entry's type (or its short length) does not carry: the timestamp and identifier of
     // a type that has none stay as they were; those of an entry too short to hold them become 0.
-    void rebuild(const uint8_t* data, size_t maxLen);
+    void rebuild(const uint8_t* data, size_t maxLen)
+    {
+        // Most entries of a log are CAN frames of the size of the one before (8 to 16 payload bytes): they are
+        // taken here, the rest by rebuildAny.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "fields are loaded as little-endian");
+        if (maxLen >= 24 && data[0] == 0xAA && data[1] == 0x55 && data[4] == kTypeCan) {
+            const size_t entrySize = static_cast<size_t>(data[2] | (data[3] << 8)) + 4;
+            const size_t n = entrySize - 16;
+            if (entrySize <= maxLen && entrySize >= 24 && n <= 16 && n == payload.size()) {
+                marker = kMarker;
+                length = static_cast<uint16_t>(entrySize - 4);
+                type = kTypeCan;
+                interfaceIndex = data[5];
+                headerByte1 = data[6];
+                headerByte2 = data[7];
+                timed = true;
+                __builtin_memcpy(&timestamp, data + 8, 4);
+                __builtin_memcpy(&identifier, data + 12, 4);
+                __builtin_memcpy(payload.data(), data + 16, 8);
+                __builtin_memcpy(payload.data() + n - 8, data + 8 + n, 8);
+                valid = true;
+                return;
+            }
+        }
+        rebuildAny(data, maxLen);
+    }
 
     const uint8_t* payloadData() const { return payload.data(); }
     int32_t payloadSize() const { return static_cast<int32_t>(payload.size()); }
 
+private:
+    void rebuildAny(const uint8_t* data, size_t maxLen);
+
+public:
     bool valid = false;
     uint16_t marker = 0;
     uint16_t length = 0; // N

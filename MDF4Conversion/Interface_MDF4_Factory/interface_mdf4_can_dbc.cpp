@@ -300,6 +300,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
         }
         offset += channels[i]->byteSize;
     }
+    plan->allPlanned = m_general.empty();
     holdTimestamps(&plan->state);
     m_plan = plan;
 }
@@ -310,6 +311,36 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
     if (!plan)
         return MDF4_ChannelGroup::processLogEntry(entry);
     return takeFrame(*plan, *entry);
+}
+
+bool Interface_MDF4_CAN_DBC::skipShortFrame(FramePlan& p, const StdLogEntry& entry)
+{
+    p.group->skipShortPayload(&entry, p.need, [] { return true; });
+    return false;
+}
+
+bool Interface_MDF4_CAN_DBC::muxMatchesRaw(const FramePlan& p, const uint8_t* data, int32_t size)
+{
+    const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = p.group->m_selection;
+    const Extracted<uint64_t> mux = extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
+    return mux && uint32_t(mux.value) == p.muxValue;
+}
+
+void Interface_MDF4_CAN_DBC::readGeneralFields(const FramePlan& p, const uint8_t* data, int32_t size,
+                                               const uint8_t* window, uint8_t* record)
+{
+    const PlannedField* fields = const_cast<FramePlan&>(p).fields();
+    for (uint16_t i = 0; i < p.fieldCount; ++i) {
+        const PlannedField& f = fields[i];
+        if (f.general == 0) {
+            const uint64_t v = readPlanned(window, f.plan);
+            std::memcpy(record + f.offset, &v, 8);
+        } else {
+            const GeneralField& g = p.group->m_general[f.general - 1u];
+            extractDbcValue(g.valueType, g.byteSize, g.startBit, g.bitLength, g.byteOrder, data, size,
+                            record + f.offset);
+        }
+    }
 }
 
 bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
@@ -324,27 +355,19 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
         return false;
     const uint8_t* data = entry.payloadData();
     const int32_t size = entry.payloadSize();
-    if (uint32_t(size) < p.need) {
-        p.group->skipShortPayload(&entry, p.need, [] { return true; });
-        return false;
-    }
+    if (uint32_t(size) < p.need)
+        return skipShortFrame(p, entry);
     // The plans read eight bytes; a shorter frame (which holds every field) is read from a zero-padded copy.
-    uint8_t padded[8] = {};
+    uint8_t padded[8];
     const uint8_t* window = data;
     if (size < 8) {
+        std::memset(padded, 0, 8);
         std::memcpy(padded, data, size_t(size));
         window = padded;
     }
     if (p.multiplexed) {
-        if (p.muxPlanned) {
-            if (uint32_t(readPlanned(window, p.muxPlan)) != p.muxValue)
-                return false;
-        } else {
-            const MDF4_DataChannel_Linear_CAN_DBC::FrameSelection& sel = p.group->m_selection;
-            const Extracted<uint64_t> mux = extractRawU64(data, size, sel.muxStartBit, sel.muxLength, sel.muxByteOrder);
-            if (!mux || uint32_t(mux.value) != p.muxValue)
-                return false;
-        }
+        if (p.muxPlanned ? uint32_t(readPlanned(window, p.muxPlan)) != p.muxValue : !muxMatchesRaw(p, data, size))
+            return false;
     }
     uint64_t ts = 0;
     if (quietTimestampOf(p.context->cpuTimestamps, p.state.timestamp, p.state.sampleCount, entry.timestamp, ts)) {
@@ -364,17 +387,14 @@ bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
     std::memcpy(record, &p.state.timestamp, 8);
     // The values go straight into the record: the channels' value slots are not read after extraction, and
     // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
-    const PlannedField* fields = p.fields();
-    for (uint16_t i = 0; i < p.fieldCount; ++i) {
-        const PlannedField& f = fields[i];
-        if (f.general == 0) {
-            const uint64_t v = readPlanned(window, f.plan);
-            std::memcpy(record + f.offset, &v, 8);
-        } else {
-            const GeneralField& g = p.group->m_general[f.general - 1u];
-            extractDbcValue(g.valueType, g.byteSize, g.startBit, g.bitLength, g.byteOrder, data, size,
-                            record + f.offset);
+    if (p.allPlanned) {
+        const PlannedField* fields = p.fields();
+        for (uint16_t i = 0; i < p.fieldCount; ++i) {
+            const uint64_t v = readPlanned(window, fields[i].plan);
+            std::memcpy(record + fields[i].offset, &v, 8);
         }
+    } else {
+        readGeneralFields(p, data, size, window, record);
     }
     if (slot)
         p.tmpFile->commitRecord(p.recordSize);

@@ -88,6 +88,7 @@ public:
         bool multiplexed = false;
         bool current = true; // false once the group planned anew: then the group's processLogEntry applies
         bool muxPlanned = false;
+        bool allPlanned = false; // every field has a plan (none is read with the raw readers)
         uint16_t fieldCount = 0;
         uint32_t need = 0; // payload bytes a frame must hold
         uint32_t recordSize = 0;
@@ -119,6 +120,12 @@ private:
         int32_t byteOrder;
     };
     void planRecord();
+    // takeFrame's less usual ways, out of its line: a frame too short for the group, a multiplexor without a
+    // plan, and the fields without one.
+    Q_NEVER_INLINE static bool skipShortFrame(FramePlan& plan, const StdLogEntry& entry);
+    Q_NEVER_INLINE static bool muxMatchesRaw(const FramePlan& plan, const uint8_t* data, int32_t size);
+    Q_NEVER_INLINE static void readGeneralFields(const FramePlan& plan, const uint8_t* data, int32_t size,
+                                                 const uint8_t* window, uint8_t* record);
 
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;

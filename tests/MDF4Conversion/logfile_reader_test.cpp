@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 using namespace convtest;
 
@@ -408,6 +409,42 @@ TEST(StdLogEntry, RebuildNeverReadsPastMaxLen)
     }
     StdLogEntry wrong = entryOf(QByteArray("\x55\xAA\x04\x00\x02\x00\x00\x00", 8));
     EXPECT_FALSE(wrong.valid);
+}
+
+// One entry object serves a whole log: a CAN frame reads the same whatever entry it follows (one of its own size,
+// which reuses the payload's storage as it is, or any other), and a cut frame is refused after one that was whole.
+TEST(StdLogEntry, FrameReadsTheSameAfterAnyEntry)
+{
+    std::mt19937 rng(11);
+    const auto frame = [&rng](int bytes) {
+        QByteArray data(bytes, '\0');
+        for (char& c : data)
+            c = char(rng());
+        const uint32_t identifier = rng() % 2 ? rng() & 0x7FF : (rng() & 0x1FFFFFFF) | StdLogEntry::kExtendedIdFlag;
+        QByteArray e = canEntry(uint8_t(rng() % 4), rng(), identifier, data);
+        e[6] = char(rng());
+        e[7] = char(rng());
+        return e;
+    };
+    const auto fields = [](const StdLogEntry& e) {
+        return std::make_tuple(e.valid, e.marker, e.length, e.type, e.interfaceIndex, e.headerByte1, e.headerByte2,
+                               e.timed, e.timestamp, e.identifier, e.payload);
+    };
+    StdLogEntry reused;
+    for (int n = 0; n < 4000; ++n) {
+        const QByteArray bytes = n % 3 == 0 ? timedEntry(2, 0, rng(), QByteArray(int(rng() % 30), 'a'))
+                                            : frame(int(rng() % 2 ? 8 : rng() % 21));
+        const int cut = rng() % 8 == 0 ? int(rng() % uint32_t(bytes.size())) : bytes.size();
+        std::vector<uint8_t> exact(bytes.constData(), bytes.constData() + cut);
+        reused.rebuild(exact.data(), exact.size());
+        StdLogEntry fresh;
+        fresh.rebuild(exact.data(), exact.size());
+        ASSERT_EQ(reused.valid, cut == bytes.size()) << n;
+        // (Other types keep the identifier of the entry before.)
+        if (reused.valid && reused.type == StdLogEntry::kTypeCan) {
+            ASSERT_EQ(fields(reused), fields(fresh)) << n;
+        }
+    }
 }
 
 TEST(StdLogEntry, CopyKeepsTheIdentifierValueOnly)
