@@ -29,21 +29,50 @@ uint64_t loadLe64(const uint8_t* p)
     return qFromLittleEndian<quint64>(p);
 }
 
-// One more staged record of timestamp t: the first timestamp, or a fault when t is not above the one before. A
-// fault list this long is not kept: the writer finds the faults again when it reads the records back.
-void noteStagedRecord(MDF4_StagedRecords& stage, uint64_t t)
+// A staged record (the record-th) whose timestamp t is not above the one before. A fault list this long is not
+// kept: the writer finds the faults again when it reads the records back.
+Q_NEVER_INLINE void noteStagedFault(MDF4_StagedRecords& stage, uint64_t record, uint64_t t, uint64_t previous)
 {
     constexpr size_t kMaxFaults = 1u << 16;
-    if (stage.records == 0) {
+    if (stage.faults.size() < kMaxFaults)
+        stage.faults.push_back({record, t, previous});
+    else
+        stage.tooManyFaults = true;
+}
+
+// One more staged record of timestamp t: the first timestamp, or a fault when t is not above the one before.
+void noteStagedRecord(MDF4_StagedRecords& stage, uint64_t t)
+{
+    if (stage.records == 0)
         stage.firstTimestamp = t;
-    } else if (t <= stage.previous) {
-        if (stage.faults.size() < kMaxFaults)
-            stage.faults.push_back({stage.records, t, stage.previous});
-        else
-            stage.tooManyFaults = true;
-    }
+    else if (t <= stage.previous)
+        noteStagedFault(stage, stage.records, t, stage.previous);
     stage.previous = t;
     ++stage.records;
+}
+
+// The staged records [record, end) of z bytes each, counted and rebased by offset (0: left as written), in one
+// pass that stays in registers but for the rare fault.
+void settleStagedRecords(MDF4_StagedRecords& stage, uint8_t* record, const uint8_t* end, uint32_t z, uint64_t offset)
+{
+    if (record < end && stage.records == 0) {
+        const uint64_t t = loadLe64(record);
+        noteStagedRecord(stage, t);
+        qToLittleEndian<quint64>(t - offset, record);
+        record += z;
+    }
+    uint64_t previous = stage.previous;
+    uint64_t records = stage.records;
+    for (; record < end; record += z) {
+        const uint64_t t = loadLe64(record);
+        if (Q_UNLIKELY(t <= previous))
+            noteStagedFault(stage, records, t, previous);
+        previous = t;
+        ++records;
+        qToLittleEndian<quint64>(t - offset, record);
+    }
+    stage.previous = previous;
+    stage.records = records;
 }
 
 } // namespace
@@ -458,17 +487,8 @@ bool MDF4_TmpFile::settleStaged()
             m_bufferCapacity = 0;
             return false;
         }
-        uint8_t* const end = stage.block + m_bufferUsed;
-        if (stage.haveOffset) {
-            for (uint8_t* record = stage.block + stage.used; record < end; record += z) {
-                const uint64_t t = loadLe64(record);
-                noteStagedRecord(stage, t);
-                qToLittleEndian<quint64>(t - stage.startOffset, record);
-            }
-        } else {
-            for (const uint8_t* record = stage.block + stage.used; record < end; record += z)
-                noteStagedRecord(stage, loadLe64(record));
-        }
+        settleStagedRecords(stage, stage.block + stage.used, stage.block + m_bufferUsed, z,
+                            stage.haveOffset ? stage.startOffset : 0);
         stage.used = m_bufferUsed;
     }
     if (!stage.haveOffset && stage.store->hasStartOffset())

@@ -1,5 +1,6 @@
 #include "conversion_test_util.h"
 #include "interface_metadata_debuginfos.h"
+#include "mdf4_blockstore.h"
 #include "mdf4_filewriter.h"
 
 #include <QDir>
@@ -152,6 +153,44 @@ TEST(TmpFile, ClearDropsTheRecordsWrittenSoFar)
     ASSERT_TRUE(tmp.writeRecord(later, sizeof later));
     EXPECT_EQ(tmp.readFirstTimestamp(), 9u);
     EXPECT_EQ(tmpFileBytes(tmp).toHex(), QByteArray("0900000000000000cd"));
+}
+
+// A group is staged after it wrote records: those in its buffer, in its file as well, or more than a block of them,
+// come back as written, before the records that follow the staging (one whose timestamp is not above the one
+// before among them), with the store's start offset known at the staging or fixed later.
+TEST(TmpFile, StagingTakesTheRecordsWrittenBeforeIt)
+{
+    const uint64_t blockRecords = MDF4_BlockStore::kBlockSize / 16;
+    for (const uint64_t before : {uint64_t(100), uint64_t(50000), blockRecords + 7000}) {
+        for (bool offsetFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(before) + (offsetFirst ? " records, offset known" : " records, offset later"));
+            Conversion c;
+            c.context.tmpFileLimits().maxBufferSize = 64u << 10;
+            MDF4_BlockStore store(&c.context, 1);
+            if (offsetFirst)
+                store.setStartOffset(1000);
+            MDF4_TmpFile tmp(&c.context, QStringLiteral("staged"));
+            QByteArray written;
+            const auto write = [&](uint64_t n) {
+                QByteArray record;
+                putLe(record, n == before + 5 ? 1000 + 10 * n - 20 : 1000 + 10 * n, 8);
+                putLe(record, n * 7919, 8);
+                written += record;
+                ASSERT_TRUE(tmp.writeRecord(reinterpret_cast<const uint8_t*>(record.constData()), 16));
+            };
+            for (uint64_t n = 0; n < before; ++n)
+                write(n);
+            ASSERT_TRUE(tmp.startStaging(&store, 16));
+            for (uint64_t n = before; n < before + 3000; ++n)
+                write(n);
+            if (!offsetFirst)
+                store.setStartOffset(1000);
+            EXPECT_EQ(tmp.size(), uint64_t(written.size()));
+            EXPECT_EQ(tmp.readFirstTimestamp(), 1000u);
+            EXPECT_TRUE(tmpFileBytes(tmp) == written);
+            EXPECT_FALSE(c.context.hasFailed());
+        }
+    }
 }
 
 TEST(TmpFile, FirstTimestampOfAMissingOrEmptyFileIsABrokenInvariant)
