@@ -17,4 +17,18 @@ public:
 class Interface_MDF4_AGM : public MDF4_ChannelGroup {
 public:
     explicit Interface_MDF4_AGM(MDF4_Conversion_Context* context);
+
+    // The standard processing's result. While the group has its own six channels, in step (as the factory makes
+    // it), the group holds their timestamp state: a sample's timestamp is checked once for all of them, and its
+    // record is the timestamp and the sample's first 24 payload bytes, put together in place.
+    bool processLogEntry(const StdLogEntry* entry) override;
+
+private:
+    static constexpr uint32_t kSampleBytes = 24;
+    // Whether the six channels are the group's own (decided anew when their number changes).
+    bool ownChannels();
+
+    size_t m_checkedChannels = SIZE_MAX;
+    bool m_own = false;
+    TimestampState m_state;
 };

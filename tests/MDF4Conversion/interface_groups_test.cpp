@@ -4,10 +4,13 @@
 #include "interface_mdf4_factory.h"
 #include "interface_mdf4_gps.h"
 #include "interface_mdf4_n5tap.h"
+#include "mdf4_channelgroup_list.h"
 #include "n5tap_ted_info.h"
 #include "worker_test_util.h"
 
 #include <cstring>
+#include <random>
+#include <tuple>
 
 using namespace convtest;
 
@@ -58,6 +61,65 @@ TEST(AgmGroup, SixWordsInMillionthsOfTheirUnit)
     const StdLogEntry cut = entryOf(timedEntry(2, 3, 60, payload.left(20)));
     EXPECT_FALSE(g.processLogEntry(&cut));
     EXPECT_EQ(c.messages.warnings.size(), 1u);
+}
+
+// The group checks a sample's timestamp once for its six channels: through the group list, its records, the
+// channels' timestamps and statistics, the samples left out and the lines said are those of a group that lets
+// every channel take the sample, over timestamps that wrap, jump, repeat and step back, and samples cut short.
+TEST(AgmGroup, HeldTimestampsGiveTheChannelsOwnProcessing)
+{
+    Conversion own;
+    Conversion plain;
+    auto agm = std::make_unique<Interface_MDF4_AGM>(&own.context);
+    auto standard = std::make_unique<MDF4_ChannelGroup>(&plain.context);
+    standard->name = agm->name;
+    standard->recordTypeFilter = agm->recordTypeFilter;
+    for (int i = 0; i < 6; ++i) {
+        agm->dataChannels[size_t(i)]->context = &own.context;
+        auto channel = std::make_unique<MDF4_DataChannel_Linear_AGM>(QStringLiteral("c%1").arg(i), 2, 4, QString(),
+                                                                     1e-6, 0.0, 0.0, 0.0, i);
+        channel->context = &plain.context;
+        standard->dataChannels.push_back(std::move(channel));
+    }
+    MDF4_ChannelGroupList ownList(&own.context);
+    MDF4_ChannelGroupList plainList(&plain.context);
+    std::vector<std::unique_ptr<MDF4_ChannelGroup>> groups;
+    groups.push_back(std::move(agm));
+    ownList.addGroups(std::move(groups));
+    groups.push_back(std::move(standard));
+    plainList.addGroups(std::move(groups));
+    std::mt19937 rng(5);
+    uint32_t t = 0xFFF00000u;
+    for (int n = 0; n < 5000; ++n) {
+        const uint32_t kind = rng() % 200;
+        t += kind < 180 ? 1000 : kind < 188 ? 0 : kind < 196 ? uint32_t(-5000) : kind < 198 ? 0x30000000u : 7000000;
+        QByteArray payload;
+        for (int w = 0; w < 6; ++w)
+            putLe(payload, rng(), 4);
+        const StdLogEntry e = entryOf(timedEntry(n % 50 == 7 ? 1 : 2, uint8_t(rng() % 2), t,
+                                                 rng() % 40 == 0 ? payload.left(int(rng() % 24)) : payload));
+        ownList.dispatchLogEntry(e);
+        plainList.dispatchLogEntry(e);
+    }
+    ownList.finishLog();
+    plainList.finishLog();
+    MDF4_ChannelGroup& a = *ownList.groups().front();
+    MDF4_ChannelGroup& b = *plainList.groups().front();
+    EXPECT_EQ(records(a), records(b));
+    a.syncChannels();
+    for (size_t i = 0; i < 6; ++i) {
+        const MDF4_DataChannel& x = *a.dataChannels[i];
+        const MDF4_DataChannel& y = *b.dataChannels[i];
+        EXPECT_EQ(std::make_tuple(x.timestamp, x.sampleCount, x.minInterval, x.maxInterval, x.sumInterval),
+                  std::make_tuple(y.timestamp, y.sampleCount, y.minInterval, y.maxInterval, y.sumInterval))
+            << i;
+    }
+    EXPECT_GT(a.getSampleCount(), 1000u);
+    EXPECT_GT(a.damagedTimestamps, 0u);
+    EXPECT_EQ(a.damagedTimestamps, b.damagedTimestamps);
+    EXPECT_EQ(a.possiblyDamagedTimestamps, b.possiblyDamagedTimestamps);
+    EXPECT_EQ(own.messages.status.size(), plain.messages.status.size());
+    EXPECT_EQ(own.messages.warnings.size(), plain.messages.warnings.size());
 }
 
 QByteArray n5tapValues(std::initializer_list<int> values)
