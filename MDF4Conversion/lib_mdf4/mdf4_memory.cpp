@@ -23,7 +23,9 @@ m4Bytes m4AllocateBytes(uint64_t n)
     if (posix_memalign(&p, kHugePage, rounded) != 0)
         return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded, MADV_HUGEPAGE); // a hint: without huge pages the buffer works all the same
+    // A hint: without huge pages the buffer works all the same. Only the huge pages the buffer fills: a last one it
+    // only begins would be resident whole once touched, where small pages cost only what is used.
+    madvise(p, n / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
     return m4Bytes(static_cast<uint8_t*>(p));
 }

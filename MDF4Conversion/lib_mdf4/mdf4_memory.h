@@ -2,7 +2,8 @@
 // Buffers of the data streams: blocks of records, their transposition and their compressed bytes, a few MiB
 // each. Such a buffer is filled once from end to end, so what it costs is mostly the page faults of its first
 // use; on systems that offer transparent huge pages, buffers of 2 MiB and more are aligned to 2 MiB and asked
-// for them, which takes one fault per 2 MiB instead of one per 4 KiB. Smaller buffers come from malloc.
+// for them (as far as they fill whole ones), which takes one fault per 2 MiB instead of one per 4 KiB. Smaller
+// buffers come from malloc.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
