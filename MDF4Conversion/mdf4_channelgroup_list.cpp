@@ -28,6 +28,7 @@ MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
     : m_context(context), m_cpu(context ? context->cpuTimestamps : nullptr),
       m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
 {
+    m_canStandardAt.fill(-1);
     if (context && context->cpuTimestamps) {
         m_logTime = &context->cpuTimestamps->logTime;
         m_judge = std::make_unique<MDF4_LogJudge>();
@@ -314,6 +315,8 @@ void MDF4_ChannelGroupList::buildIndex()
     m_routed.clear();
     m_canSlots.clear();
     m_canShift = 64;
+    m_canStandard.clear();
+    m_canStandardAt.fill(-1);
 
     // First pass: which groups take every type, and which types have routes of their own.
     std::vector<uint32_t> everyType;
@@ -394,6 +397,19 @@ void MDF4_ChannelGroupList::buildIndex()
         while (m_canSlots[at].key != UINT64_MAX)
             at = (at + 1) & (slotCount - 1);
         m_canSlots[at] = slot;
+    }
+    // Standard identifiers, most frames of most logs, are looked up directly: for each interface with any of them
+    // indexed, the groups of each of the 2048.
+    for (const CanSlot& slot : m_canSlots) {
+        if (slot.key == UINT64_MAX || (slot.key & StdLogEntry::kExtendedIdFlag) != 0)
+            continue;
+        const size_t iface = size_t(slot.key >> 32);
+        if (m_canStandardAt[iface] < 0) {
+            m_canStandardAt[iface] = int32_t(m_canStandard.size());
+            m_canStandard.resize(m_canStandard.size() + kStandardIds,
+                                 m_byType[StdLogEntry::kTypeCan].byInterface[iface]);
+        }
+        m_canStandard[size_t(m_canStandardAt[iface]) + (slot.key & (kStandardIds - 1))] = slot.groups;
     }
 }
 

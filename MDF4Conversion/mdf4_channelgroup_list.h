@@ -123,7 +123,11 @@ private:
         const TypeRoutes& t = m_byType[entry.type];
         if (!t.used)
             return m_everyType;
-        if (entry.type == StdLogEntry::kTypeCan && !m_canSlots.empty()) {
+        if (entry.type == StdLogEntry::kTypeCan && (entry.identifier & StdLogEntry::kExtendedIdFlag) == 0) {
+            const int32_t at = m_canStandardAt[entry.interfaceIndex];
+            if (at >= 0)
+                return m_canStandard[size_t(at) + (entry.identifier & (kStandardIds - 1))];
+        } else if (entry.type == StdLogEntry::kTypeCan && !m_canSlots.empty()) {
             const uint64_t key = canMapKey(entry.interfaceIndex, canRouteKey(entry.identifier));
             const size_t mask = m_canSlots.size() - 1;
             for (size_t at = canSlotOf(key, m_canShift);; at = (at + 1) & mask) {
@@ -184,4 +188,9 @@ private:
     GroupRange m_everyType;
     std::vector<CanSlot> m_canSlots;
     int m_canShift = 64;
+    // The same for standard identifiers as a flat table: 2048 ranges from m_canStandardAt[interface] on (-1: the
+    // interface has no standard identifier of its own, its frames go to byInterface).
+    static constexpr uint32_t kStandardIds = 2048;
+    std::vector<GroupRange> m_canStandard;
+    std::array<int32_t, 256> m_canStandardAt;
 };

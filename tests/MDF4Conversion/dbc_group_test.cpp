@@ -1,9 +1,12 @@
 #include "channelgroup_names.h"
 #include "interface_mdf4_can_dbc.h"
 #include "interface_mdf4_factory.h"
+#include "mdf4_channelgroup_list.h"
 #include "worker_test_util.h"
 
+#include <map>
 #include <random>
+#include <tuple>
 
 using namespace convtest;
 
@@ -59,6 +62,66 @@ INSTANTIATE_TEST_SUITE_P(
         DbcCase{"one bit", 9, 1, 1, 0, bytesOf({0, 2, 0, 0, 0, 0, 0, 0}), 1, 0, bytesOf({1})},
         DbcCase{"40 bits", 0, 40, 1, 0, bytesOf({1, 2, 3, 4, 5, 6, 7, 8}), 8, 0, bytesOf({1, 2, 3, 4, 5, 0, 0, 0})}),
     caseName<DbcCase>);
+
+// The group list offers a CAN frame to the groups of its interface and identifier only: over frames of the
+// configured messages, on other interfaces, in the other identifier format, of identifiers no message has, and of
+// standard identifiers with bits above the eleventh set, every group takes exactly the frames of its own message.
+TEST(DbcRouting, EveryGroupTakesTheFramesOfItsMessageOnly)
+{
+    Conversion c;
+    TerminalStruct cfg(QStringLiteral("routing"));
+    using Key = std::tuple<uint8_t, uint32_t, bool>; // interface, identifier value, extended
+    std::vector<Key> messages;
+    std::mt19937 rng(21);
+    for (int m = 0; m < 40; ++m) {
+        const bool extended = m % 3 == 2;
+        // Some extended identifiers share their low eleven bits with a standard one.
+        const uint32_t id = extended ? (m % 2 ? rng() & 0x1FFFFFFF : uint32_t(0x100 + 37 * (m - 2)) | (1u << 20))
+                                     : uint32_t(0x100 + 37 * m);
+        StreamingClass_DBC_Signal* s = dbcSignal(QStringLiteral("S%1").arg(m), id, 0, 16);
+        s->isExtended = extended;
+        cfg.cfg_can[size_t(m % 4)].dbc_signals << s;
+        messages.emplace_back(uint8_t(m % 4), id, extended);
+    }
+    MDF4_ChannelGroupList list(&c.context);
+    list.addChannelGroups(cfg);
+    std::map<Key, uint64_t> sent;
+    uint32_t t = 1000;
+    for (int n = 0; n < 30000; ++n) {
+        t += 10;
+        auto [iface, id, extended] = messages[rng() % messages.size()];
+        switch (rng() % 6) {
+        case 0:
+            iface = uint8_t(rng() % 5);
+            break;
+        case 1:
+            extended = !extended;
+            break;
+        case 2:
+            id = rng() & (extended ? 0x1FFFFFFF : 0x7FF);
+            break;
+        default:
+            break;
+        }
+        id &= extended ? 0x1FFFFFFF : 0x7FF;
+        const uint32_t identifier =
+            extended ? id | StdLogEntry::kExtendedIdFlag : id | (rng() % 4 == 0 ? rng() & 0x1FFFF800 : 0);
+        list.dispatchLogEntry(entryOf(canEntry(iface, t, identifier, le(rng(), 8))));
+        ++sent[Key(iface, id, extended)];
+    }
+    list.finishLog();
+    size_t checked = 0;
+    for (const auto& group : list.groups()) {
+        if (!dynamic_cast<const Interface_MDF4_CAN_DBC*>(group.get()))
+            continue;
+        const auto& channel = dynamic_cast<const MDF4_DataChannel_Linear_CAN_DBC&>(*group->dataChannels.front());
+        const Key key(channel.reqNr, channel.signal.msgId, channel.signal.isExtended != 0);
+        EXPECT_EQ(group->getSampleCount(), sent[key]) << group->name.toStdString();
+        EXPECT_GT(sent[key], 0u) << group->name.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, messages.size());
+}
 
 TEST(DbcChannel, FramesOfOtherMessagesAreNotTaken)
 {
