@@ -53,7 +53,31 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_rootNode.now = time.now();
     m_rootNode.raw = uint32_t(time.now());
     m_rootNode.segment = kSegment; // the log's line
+    m_rootNode.confirmed = m_known;
     m_alive.assign(1, kBase);
+    m_lines.fill(kNone);
+}
+
+int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
+{
+    const uint32_t key = (r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift;
+    int64_t latest = kNone;
+    for (uint32_t b = key - 2; b != key + 3; ++b) {
+        const int64_t at = m_lines[b & (m_lines.size() - 1)];
+        if (at == kNone || at <= latest || at <= pos - kCapacity || !m_line.follows(uint64_t(pos - at), r - raw(at)))
+            continue;
+        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often.
+        if (at < pos - kRunLook && !(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
+            && !m_line.step(1, raw(at + 1) - raw(at)).onLine)
+            continue;
+        latest = at;
+    }
+    return latest;
+}
+
+void MDF4_LogJudge::indexLine(int64_t pos, uint32_t r)
+{
+    m_lines[((r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift) & (m_lines.size() - 1)] = pos;
 }
 
 void MDF4_LogJudge::add(uint32_t r)
@@ -295,8 +319,13 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
+    // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), not
+    // the line it leaves.
+    const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && m_earlier != kNone
+                           && (n.main.set ? m_earlier >= n.main.pos[0] : !n.confirmed) && m_earlier != k
+                           && !m_line.follows(uint64_t(q - k), d);
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
-        || onPassed)
+        || onPassed || onEarlier)
         j += kReturn;
     c.cost += j;
     return c;
@@ -305,6 +334,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
 void MDF4_LogJudge::process(int64_t q)
 {
     const uint32_t r = raw(q);
+    m_earlier = earlierOnLine(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
     Candidate best;
     best.cost = INT64_MAX;
@@ -330,6 +360,7 @@ void MDF4_LogJudge::process(int64_t q)
     f.raw = r;
     const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
     f.segment = along ? p.segment + 1 : 1;
+    f.confirmed = p.confirmed || f.segment >= kConfirmed;
     f.lineStart = along ? p.lineStart : q;
     if (along) {
         f.stride = p.stride;
@@ -396,6 +427,7 @@ void MDF4_LogJudge::process(int64_t q)
             }
         }
     }
+    indexLine(q, r);
     m_alive.push_back(q);
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
     if (along)

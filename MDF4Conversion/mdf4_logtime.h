@@ -243,8 +243,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on it) has kept damaged entries in between; so has one that leaves the line
 //   it was just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the
-//   line of the entries its own line last passed over, and one whose jumps together go round the 32-bit counter
-//   from the line it left (a single jump never does). kReturn is more than
+//   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
+//   since it left the log's line (or, at the log's start, since it began; further back than kRunLook only an entry
+//   two in a row on that line: a damaged value meets a line by chance too often), and one whose jumps together go
+//   round the 32-bit counter from the line it left (a single jump never does). kReturn is more than
 //   leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own entries, however
 //   it lies: one flipped bit, random values, small steps from a far offset, or several lines one after the other
 //   that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back costs so much,
@@ -371,6 +373,7 @@ private:
         int64_t lineStart = 0; // the first of them
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
+        bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one
@@ -421,6 +424,10 @@ private:
     void moveRoot(int64_t pos);
     void estimatePace();
     void readAll();
+    // The latest entry held before pos (timestamp r) on the line of pos, as far as the index of lines finds it
+    // (kNone: none); and the entry at pos added to that index.
+    int64_t earlierOnLine(int64_t pos, uint32_t r) const;
+    void indexLine(int64_t pos, uint32_t r);
 
     bool m_active = false;
     bool m_known = false; // the log's time was known at begin (else the reading starts the log)
@@ -436,6 +443,11 @@ private:
     std::vector<Node> m_nodes;
     std::vector<uint32_t> m_raws;
     std::vector<Decision> m_decisions;
+    // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
+    // timestamp less the pace times its position), the latest entry in it.
+    static constexpr int kLineShift = 25;
+    std::array<int64_t, size_t(1) << (32 - kLineShift)> m_lines{};
+    int64_t m_earlier = kNone; // earlierOnLine of the entry being read
     std::vector<int64_t> m_alive; // positions of the readings followed
     std::vector<int64_t> m_walk;  // scratch
 };

@@ -38,10 +38,17 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // early (1054, 3331), good entries between two bursts left out (1316, 4628), a start's pace taken from damage
 // (2021), a silence and a restart said as one stretch (5011, 9414), a short silence taken as a step of the line
 // that left-out entries had widened (6884, 8894, 9840), a burst of flipped bits at the log's start kept as the log
-// because the last entry a good line passed over was forgotten for a run among the damage before it (8120).
+// because the last entry a good line passed over was forgotten for a run among the damage before it (8120), and
+// readings that left good entries out between two bursts and then jumped onto their line, only a few of the entries
+// passed over being remembered: one good entry between a plausible line and flipped bits (19358), good runs of 1-8
+// between bursts (8089, 10592, 11668, 12672, 19270, 29796, 32624, 36122, 38422, 38782), bursts at the log's start
+// kept as the log where flipped bits put a quarter of it on each of several lines (7519, 8117, 8462, 18251, 18671,
+// 20542, 21095, 31543, 36581), and others (3503, 5020, 10153).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
-    checkSeeds({1054, 1316, 2021, 3331, 4628, 5011, 6884, 8120, 8894, 9414, 9840});
+    checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8089,  8117,  8120,
+                8462,  8894,  9414,  9840,  10153, 10592, 11668, 12672, 18251, 18671, 19270, 19358, 20542,
+                21095, 29796, 31543, 32624, 36122, 36581, 38422, 38782});
 }
 
 } // namespace
