@@ -198,6 +198,23 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
     return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
 }
 
+bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t pos, uint32_t r) const
+{
+    const auto follows = [&](int i) {
+        return m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]);
+    };
+    if (follows(0))
+        return true;
+    // Of the entries passed over, only two in a row on one line: a damaged one alone may lie on the line of a
+    // burst to come (the same bit flipped), which is no line that the reading left.
+    for (int i = 1; i + 1 < a.count; i += 2) {
+        if (a.pos[size_t(i) + 1] == a.pos[size_t(i)] + 1
+            && m_line.step(1, a.raw[size_t(i) + 1] - a.raw[size_t(i)]).onLine && (follows(i) || follows(i + 1)))
+            return true;
+    }
+    return false;
+}
+
 void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
 {
     const int64_t passed = to - from;
@@ -259,7 +276,7 @@ void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
     for (Anchor* a : {&k.main, &k.last, &k.recent}) {
         // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
         // log's start can recur on the same lines later, a flipped bit again.)
-        if (!a->set || a->paid || !a->kept || !onAnchor(*a, pos, r))
+        if (!a->set || a->paid || !a->kept || !seesLine(*a, pos, r))
             continue;
         // In a row on one line: the points of an anchor may lie on several (damage passed over).
         const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;

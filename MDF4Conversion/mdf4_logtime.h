@@ -241,8 +241,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
 //   lie close to each other), not the log;
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
-//   passes over kSeen entries in a row on it) has kept damaged entries in between; so has one that leaves the line
-//   it was just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the
+//   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over)
+//   has kept damaged entries in between; so has one that leaves the line it was just taking up (the entries it
+//   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
 //   since it left the log's line (or, at the log's start, since it began; further back than kRunLook only an entry
 //   two in a row on that line: a damaged value meets a line by chance too often), and one whose jumps together go
@@ -402,6 +403,9 @@ private:
     void process(int64_t pos);
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's, or
+    // on that of two entries in a row it passed over.
+    bool seesLine(const Anchor& a, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;

@@ -43,12 +43,14 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // passed over being remembered: one good entry between a plausible line and flipped bits (19358), good runs of 1-8
 // between bursts (8089, 10592, 11668, 12672, 19270, 29796, 32624, 36122, 38422, 38782), bursts at the log's start
 // kept as the log where flipped bits put a quarter of it on each of several lines (7519, 8117, 8462, 18251, 18671,
-// 20542, 21095, 31543, 36581), and others (3503, 5020, 10153).
+// 20542, 21095, 31543, 36581), and others (3503, 5020, 10153); the right reading charged as a detour because a
+// damaged entry it passed over alone lay on the line of a burst of flipped bits to come (11984, 13806, 17644, 27140,
+// 28813, 29737, 32004, 33449, 33868).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
-    checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8089,  8117,  8120,
-                8462,  8894,  9414,  9840,  10153, 10592, 11668, 12672, 18251, 18671, 19270, 19358, 20542,
-                21095, 29796, 31543, 32624, 36122, 36581, 38422, 38782});
+    checkSeeds({1054, 1316, 2021, 3331, 3503, 4628, 5011, 5020, 6884, 7519, 8089, 8117, 8120, 8462, 8894, 9414, 9840,
+                10153, 10592, 11668, 11984, 12672, 13806, 17644, 18251, 18671, 19270, 19358, 20542, 21095, 27140, 28813,
+                29737, 29796, 31543, 32004, 32624, 33449, 33868, 36122, 36581, 38422, 38782});
 }
 
 } // namespace
