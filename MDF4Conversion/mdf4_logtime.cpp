@@ -31,7 +31,8 @@ void MDF4_LogTime::measurePace()
     m_longest = 0;
 }
 
-MDF4_LogJudge::MDF4_LogJudge() : m_nodes(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
+MDF4_LogJudge::MDF4_LogJudge()
+    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -200,16 +201,10 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
 
 bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t pos, uint32_t r) const
 {
-    const auto follows = [&](int i) {
-        return m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]);
-    };
-    if (follows(0))
+    if (m_line.follows(uint64_t(pos - a.pos[0]), r - a.raw[0]))
         return true;
-    // Of the entries passed over, only two in a row on one line: a damaged one alone may lie on the line of a
-    // burst to come (the same bit flipped), which is no line that the reading left.
-    for (int i = 1; i + 1 < a.count; i += 2) {
-        if (a.pos[size_t(i) + 1] == a.pos[size_t(i)] + 1
-            && m_line.step(1, a.raw[size_t(i) + 1] - a.raw[size_t(i)]).onLine && (follows(i) || follows(i + 1)))
+    for (int i = 1; i < a.count; ++i) {
+        if ((a.inRow >> i & 1) && m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
             return true;
     }
     return false;
@@ -238,6 +233,9 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
         const int64_t at = i < Anchor::kPassed / 2 || passed <= Anchor::kPassed ? from + i : end - Anchor::kPassed + i;
         a.pos[a.count] = at;
         a.raw[a.count] = raw(at);
+        // The second of two in a row on one line: both are.
+        if (i % 2 == 1 && at == a.pos[a.count - 1u] + 1 && m_line.step(1, raw(at) - raw(at - 1)).onLine)
+            a.inRow = uint8_t(a.inRow | 3u << (a.count - 1u));
         ++a.count;
     }
 }
@@ -290,9 +288,10 @@ void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
     }
 }
 
-MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t r)
+MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r)
 {
-    Node& n = node(k);
+    Node& n = node(id);
+    const int64_t k = posOf(id);
     Candidate c;
     c.now = r;
     if (k == kBase && !m_known) {
@@ -356,28 +355,55 @@ void MDF4_LogJudge::process(int64_t q)
     Candidate best;
     best.cost = INT64_MAX;
     int64_t from = kBase;
+    Candidate direct;
+    direct.cost = INT64_MAX;
+    int64_t directFrom = kNone;
     for (const int64_t k : m_alive) {
         const Candidate c = stepFrom(k, q, r);
         if (c.cost <= best.cost) {
             best = c;
             from = k;
         }
+        if (keepsDirect(k, c) && c.cost <= direct.cost) {
+            direct = c;
+            directFrom = k;
+        }
     }
+    keepAfter(q, from, best);
+    if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
+        keepAfter(q + kOther, directFrom, direct);
+    indexLine(q, r);
+    prune();
+    advanceRoot();
+}
 
-    Node& p = node(from);
+bool MDF4_LogJudge::keepsDirect(int64_t k, const Candidate& c) const
+{
+    const Node& n = node(k);
+    const bool plain = !n.main.set && n.confirmed;
+    return c.kind == Kind::Jump ? plain : c.kind == Kind::OnLine && (plain || n.direct);
+}
+
+void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
+{
+    const int64_t q = posOf(id);
+    const int64_t from = posOf(fromId);
+    const uint32_t r = raw(q);
+    Node& p = node(fromId);
     ++p.children;
-    Node& f = node(q);
+    Node& f = node(id);
     f = Node();
     f.removed = false;
     f.alive = true;
     f.cost = best.cost - kLeaveOut;
-    f.pred = from;
+    f.pred = fromId;
     f.kind = best.kind;
     f.now = best.now;
     f.raw = r;
     const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
     f.segment = along ? p.segment + 1 : 1;
     f.confirmed = p.confirmed || f.segment >= kConfirmed;
+    f.direct = keepsDirect(fromId, best);
     f.lineStart = along ? p.lineStart : q;
     if (along) {
         f.stride = p.stride;
@@ -444,13 +470,10 @@ void MDF4_LogJudge::process(int64_t q)
             }
         }
     }
-    indexLine(q, r);
-    m_alive.push_back(q);
+    m_alive.push_back(id);
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
     if (along)
-        kill(from);
-    prune();
-    advanceRoot();
+        kill(fromId);
 }
 
 void MDF4_LogJudge::prune()
@@ -529,7 +552,7 @@ void MDF4_LogJudge::advanceRoot()
         if (root.alive || root.children != 1)
             break;
         const int64_t c = *it;
-        leaveUpTo(c, node(c).kind != Kind::Jump);
+        leaveUpTo(posOf(c), node(c).kind != Kind::Jump);
         decide(keptAt(c));
         moveRoot(c);
     }
@@ -564,11 +587,11 @@ int64_t MDF4_LogJudge::rootChild(int64_t pos) const
     return pos;
 }
 
-bool MDF4_LogJudge::descendsFrom(int64_t pos, int64_t ancestor) const
+bool MDF4_LogJudge::descendsFrom(int64_t id, int64_t ancestor) const
 {
-    while (pos > ancestor)
-        pos = node(pos).pred;
-    return pos == ancestor;
+    while (posOf(id) > ancestor)
+        id = node(id).pred;
+    return posOf(id) == ancestor;
 }
 
 void MDF4_LogJudge::readAll()
@@ -586,7 +609,7 @@ void MDF4_LogJudge::decideFront()
         return;
     const int64_t front = m_decided;
     const int64_t c = rootChild(best());
-    const bool keep = c == front;
+    const bool keep = c != kNone && posOf(c) == front;
     for (const int64_t k : m_alive) {
         // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
         if (descendsFrom(k, front) != keep)
@@ -615,9 +638,9 @@ void MDF4_LogJudge::finish()
     for (int64_t p = b; p != m_root; p = node(p).pred)
         m_walk.push_back(p);
     for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
-        if (*it < m_decided)
+        if (posOf(*it) < m_decided)
             continue; // decided already
-        leaveUpTo(*it, node(*it).kind != Kind::Jump);
+        leaveUpTo(posOf(*it), node(*it).kind != Kind::Jump);
         decide(keptAt(*it));
     }
     leaveUpTo(m_next, false); // after the last entry kept: nothing tells them

@@ -257,8 +257,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
 //   restart of the clock. The log's first entry followed at once by a forward jump
 //   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry.
-// The cheapest readings are followed entry by entry, one per last kept entry (a reading that an entry on its line
-// would take on is no longer needed; one that costs kPrune more than the best is dropped), so an entry is decided
+// The cheapest readings are followed entry by entry, one per last kept entry (and a second one where the cheapest
+// comes through a detour: the cheapest that keeps the entry by one jump from the log's line, since a detour's
+// return may be paid only later; a reading that an entry on its line would take on is no longer needed; one that
+// costs kPrune more than the best is dropped), so an entry is decided
 // once every reading still followed agrees on it: a damaged entry on its own a few entries later, a burst and a jump
 // a few hundred entries later, and the judge's work is paid only by entries off the log's line. Where the readings
 // have not agreed when kCapacity entries are held (or at the log's end), the cheapest decides.
@@ -349,6 +351,7 @@ private:
         int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;
         uint8_t count = 0;
+        uint8_t inRow = 0; // of the points passed over, those two in a row on one line (a bit each)
         int64_t seenAt = 0;
         uint32_t seenRaw = 0;
         uint64_t time = 0;
@@ -375,17 +378,31 @@ private:
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
         bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
+        bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one
         Anchor passed; // the entries its line passed over (the longest line of them, or the last)
     };
 
+    // A reading is named by the position of its last kept entry, plus kOther for the second reading kept there:
+    // where the cheapest reading that keeps an entry comes through a detour, the cheapest that keeps it directly
+    // (by one jump from the log's line and on that line since) is followed too. The detour may cost a return later,
+    // and then the direct reading must still be there.
+    static constexpr int64_t kOther = int64_t(1) << 48;
+    static int64_t posOf(int64_t id) { return id >= kOther ? id - kOther : id; }
     // The root is kept apart from the entries held: it may lie further back than they reach.
-    Node& node(int64_t pos) { return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)]; }
-    const Node& node(int64_t pos) const
+    Node& node(int64_t id)
     {
-        return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)];
+        return id == m_root   ? m_rootNode
+               : id >= kOther ? m_others[size_t(id - kOther) & (kCapacity - 1)]
+                              : m_nodes[size_t(id) & (kCapacity - 1)];
+    }
+    const Node& node(int64_t id) const
+    {
+        return id == m_root   ? m_rootNode
+               : id >= kOther ? m_others[size_t(id - kOther) & (kCapacity - 1)]
+                              : m_nodes[size_t(id) & (kCapacity - 1)];
     }
     uint32_t raw(int64_t pos) const { return m_raws[size_t(pos) & (kCapacity - 1)]; }
     // Keeping the entry at q (timestamp r) after the one at k on the reading that ends there: what it costs, how
@@ -401,6 +418,11 @@ private:
     };
     Candidate stepFrom(int64_t k, int64_t q, uint32_t r);
     void process(int64_t pos);
+    // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
+    void keepAfter(int64_t id, int64_t from, const Candidate& c);
+    // Whether the reading that keeps an entry after the reading k as c says keeps, since it left the log's line,
+    // entries of one line only after one jump (or is on the log's line).
+    bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
     // Whether the entry lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's, or
@@ -445,6 +467,7 @@ private:
     int64_t m_taken = 0;       // decisions taken
     Node m_rootNode;
     std::vector<Node> m_nodes;
+    std::vector<Node> m_others; // the second reading kept at an entry
     std::vector<uint32_t> m_raws;
     std::vector<Decision> m_decisions;
     // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
