@@ -246,7 +246,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
 //   since it left the log's line (or, at the log's start, since it began; further back than kRunLook only an entry
-//   two in a row on that line: a damaged value meets a line by chance too often), and one whose jumps together go
+//   two in a row on that line: a damaged value meets a line by chance too often), one that jumps from the log's
+//   line onto that of an entry within kRunLook that it passes over with the jump, and one whose jumps together go
 //   round the 32-bit counter from the line it left (a single jump never does). kReturn is more than
 //   leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own entries, however
 //   it lies: one flipped bit, random values, small steps from a far offset, or several lines one after the other
