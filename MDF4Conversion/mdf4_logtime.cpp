@@ -67,6 +67,9 @@ int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
         const int64_t at = m_lines[b & (m_lines.size() - 1)];
         if (at == kNone || at <= latest || at <= pos - kCapacity || !m_line.follows(uint64_t(pos - at), r - raw(at)))
             continue;
+        // Not one that the entry lies further behind than the log goes ahead: a value ahead of the line by chance.
+        if (behindAhead(uint64_t(pos - at), r - raw(at)))
+            continue;
         // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often.
         if (at < pos - kRunLook && !(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
             && !m_line.step(1, raw(at + 1) - raw(at)).onLine)
@@ -240,6 +243,12 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
     }
 }
 
+bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
+{
+    const int64_t off = MDF4_LogTime::Line::offset(d, n * std::min(m_line.pace, MDF4_LogTime::kMaxPace));
+    return off < -int64_t(m_line.ahead(n));
+}
+
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
 {
     // Off the line by one of the high bits of the counter, as far as the line tells.
@@ -312,6 +321,11 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
         c.now = n.now + d;
     }
     c.cost = n.cost;
+    // Behind the entry a jump took further than the log goes ahead: that entry lay ahead of the line it jumped to,
+    // a damaged value that met it by chance (kept, it would put its group's next records out of order). As much as
+    // a jump from a stray.
+    if (c.kind == Kind::OnLine && n.kind == Kind::Jump && n.segment == 1 && behindAhead(uint64_t(q - k), d))
+        c.cost += kJump + kShortLine;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
     see(n, q, r); // off its own line: the entry may lie on a line it left

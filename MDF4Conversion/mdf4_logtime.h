@@ -240,6 +240,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
 //   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
 //   lie close to each other), not the log;
+// - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
+//   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over)
 //   has kept damaged entries in between; so has one that leaves the line it was just taking up (the entries it
@@ -432,6 +434,9 @@ private:
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
+    // Whether an entry n entries after a point lies further behind it than the log's line goes ahead over n entries
+    // (d: its timestamp less the point's): the point lay ahead of the line, as no entry of the log does by so much.
+    bool behindAhead(uint64_t n, uint32_t d) const;
     // Remembers the entries from..to (exclusive) that a reading passed over.
     void pass(Anchor& a, int64_t from, int64_t to) const;
     // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
