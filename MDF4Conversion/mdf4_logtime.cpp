@@ -202,12 +202,14 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
     return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
 }
 
-bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t pos, uint32_t r) const
+bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
 {
     if (m_line.follows(uint64_t(pos - a.pos[0]), r - a.raw[0]))
         return true;
     for (int i = 1; i < a.count; ++i) {
-        if ((a.inRow >> i & 1) && m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
+        // (Not two that one flipped bit puts off the reader's own line: damage to it, which may recur anywhere.)
+        if ((a.inRow >> i & 1) && m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])
+            && !flippedBit(uint64_t(at - a.pos[size_t(i)]), atRaw - a.raw[size_t(i)]))
             return true;
     }
     return false;
@@ -278,12 +280,12 @@ int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
     return a.pos[size_t(i) + 3] - a.pos[size_t(i)] + 1;
 }
 
-void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
+void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
 {
     for (Anchor* a : {&k.main, &k.last, &k.recent}) {
         // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
         // log's start can recur on the same lines later, a flipped bit again.)
-        if (!a->set || a->paid || !a->kept || !seesLine(*a, pos, r))
+        if (!a->set || a->paid || !a->kept || !seesLine(*a, at, k.raw, pos, r))
             continue;
         // In a row on one line: the points of an anchor may lie on several (damage passed over).
         const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;
@@ -328,7 +330,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
         c.cost += kJump + kShortLine;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
-    see(n, q, r); // off its own line: the entry may lie on a line it left
+    see(n, k, q, r); // off its own line: the entry may lie on a line it left
     c.cost = n.cost;
     c.onMain = n.main.set && onAnchor(n.main, q, r);
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);

@@ -243,7 +243,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
-//   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over)
+//   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
+//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
 //   has kept damaged entries in between; so has one that leaves the line it was just taking up (the entries it
 //   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
@@ -428,9 +429,10 @@ private:
     bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
-    // Whether the entry lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's, or
-    // on that of two entries in a row it passed over.
-    bool seesLine(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's,
+    // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
+    // reader's last kept entry (at, timestamp atRaw).
+    bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
@@ -441,8 +443,9 @@ private:
     void pass(Anchor& a, int64_t from, int64_t to) const;
     // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
     int64_t passedLine(const Anchor& a, int first) const;
-    // Whether an anchor of the reading ending at k sees the entry at pos: pays kReturn when seen twice.
-    void see(Node& k, int64_t pos, uint32_t r);
+    // Whether an anchor of the reading k (ending at the entry at) sees the entry at pos: pays kReturn when it sees
+    // kSeen in a row.
+    void see(Node& k, int64_t at, int64_t pos, uint32_t r);
     void kill(int64_t pos);
     void removeIfDone(int64_t pos);
     void advanceRoot();
