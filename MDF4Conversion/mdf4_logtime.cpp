@@ -354,8 +354,8 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
     const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && m_earlier != kNone
-                           && (n.main.set ? m_earlier >= n.main.pos[0]
-                                          : !n.confirmed || (m_earlier > k && m_earlier >= q - kRunLook))
+                           && (!n.confirmed || (n.main.set ? m_earlier >= n.main.pos[0]
+                                                           : m_earlier > k && m_earlier >= q - kRunLook))
                            && m_earlier != k
                            && !m_line.follows(uint64_t(q - k), d);
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)

@@ -248,7 +248,7 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   has kept damaged entries in between; so has one that leaves the line it was just taking up (the entries it
 //   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
-//   since it left the log's line (or, at the log's start, since it began; further back than kRunLook only an entry
+//   since it left the log's line (or, at the log's start, since the log began; further back than kRunLook only an entry
 //   two in a row on that line: a damaged value meets a line by chance too often), one that jumps from the log's
 //   line onto that of an entry within kRunLook that it passes over with the jump, and one whose jumps together go
 //   round the 32-bit counter from the line it left (a single jump never does). kReturn is more than
