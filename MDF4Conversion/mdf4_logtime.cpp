@@ -31,7 +31,8 @@ void MDF4_LogTime::measurePace()
     m_longest = 0;
 }
 
-MDF4_LogJudge::MDF4_LogJudge() : m_nodes(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
+MDF4_LogJudge::MDF4_LogJudge()
+    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -53,7 +54,34 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_rootNode.now = time.now();
     m_rootNode.raw = uint32_t(time.now());
     m_rootNode.segment = kSegment; // the log's line
+    m_rootNode.confirmed = m_known;
     m_alive.assign(1, kBase);
+    m_lines.fill(kNone);
+}
+
+int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
+{
+    const uint32_t key = (r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift;
+    int64_t latest = kNone;
+    for (uint32_t b = key - 2; b != key + 3; ++b) {
+        const int64_t at = m_lines[b & (m_lines.size() - 1)];
+        if (at == kNone || at <= latest || at <= pos - kCapacity || !m_line.follows(uint64_t(pos - at), r - raw(at)))
+            continue;
+        // Not one that the entry lies further behind than the log goes ahead: a value ahead of the line by chance.
+        if (behindAhead(uint64_t(pos - at), r - raw(at)))
+            continue;
+        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often.
+        if (at < pos - kRunLook && !(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
+            && !m_line.step(1, raw(at + 1) - raw(at)).onLine)
+            continue;
+        latest = at;
+    }
+    return latest;
+}
+
+void MDF4_LogJudge::indexLine(int64_t pos, uint32_t r)
+{
+    m_lines[((r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift) & (m_lines.size() - 1)] = pos;
 }
 
 void MDF4_LogJudge::add(uint32_t r)
@@ -174,6 +202,19 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
     return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
 }
 
+bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
+{
+    if (m_line.follows(uint64_t(pos - a.pos[0]), r - a.raw[0]))
+        return true;
+    for (int i = 1; i < a.count; ++i) {
+        // (Not two that one flipped bit puts off the reader's own line: damage to it, which may recur anywhere.)
+        if ((a.inRow >> i & 1) && m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])
+            && !flippedBit(uint64_t(at - a.pos[size_t(i)]), atRaw - a.raw[size_t(i)]))
+            return true;
+    }
+    return false;
+}
+
 void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
 {
     const int64_t passed = to - from;
@@ -197,8 +238,17 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
         const int64_t at = i < Anchor::kPassed / 2 || passed <= Anchor::kPassed ? from + i : end - Anchor::kPassed + i;
         a.pos[a.count] = at;
         a.raw[a.count] = raw(at);
+        // The second of two in a row on one line: both are.
+        if (i % 2 == 1 && at == a.pos[a.count - 1u] + 1 && m_line.step(1, raw(at) - raw(at - 1)).onLine)
+            a.inRow = uint8_t(a.inRow | 3u << (a.count - 1u));
         ++a.count;
     }
+}
+
+bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
+{
+    const int64_t off = MDF4_LogTime::Line::offset(d, n * std::min(m_line.pace, MDF4_LogTime::kMaxPace));
+    return off < -int64_t(m_line.ahead(n));
 }
 
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
@@ -230,12 +280,12 @@ int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
     return a.pos[size_t(i) + 3] - a.pos[size_t(i)] + 1;
 }
 
-void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
+void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
 {
     for (Anchor* a : {&k.main, &k.last, &k.recent}) {
         // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
         // log's start can recur on the same lines later, a flipped bit again.)
-        if (!a->set || a->paid || !a->kept || !onAnchor(*a, pos, r))
+        if (!a->set || a->paid || !a->kept || !seesLine(*a, at, k.raw, pos, r))
             continue;
         // In a row on one line: the points of an anchor may lie on several (damage passed over).
         const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;
@@ -249,9 +299,10 @@ void MDF4_LogJudge::see(Node& k, int64_t pos, uint32_t r)
     }
 }
 
-MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t r)
+MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r)
 {
-    Node& n = node(k);
+    Node& n = node(id);
+    const int64_t k = posOf(id);
     Candidate c;
     c.now = r;
     if (k == kBase && !m_known) {
@@ -272,9 +323,14 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
         c.now = n.now + d;
     }
     c.cost = n.cost;
+    // Behind the entry a jump took further than the log goes ahead: that entry lay ahead of the line it jumped to,
+    // a damaged value that met it by chance (kept, it would put its group's next records out of order). As much as
+    // a jump from a stray.
+    if (c.kind == Kind::OnLine && n.kind == Kind::Jump && n.segment == 1 && behindAhead(uint64_t(q - k), d))
+        c.cost += kJump + kShortLine;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
-    see(n, q, r); // off its own line: the entry may lie on a line it left
+    see(n, k, q, r); // off its own line: the entry may lie on a line it left
     c.cost = n.cost;
     c.onMain = n.main.set && onAnchor(n.main, q, r);
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
@@ -295,8 +351,15 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
+    // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
+    // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
+    const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && m_earlier != kNone
+                           && (!n.confirmed || (n.main.set ? m_earlier >= n.main.pos[0]
+                                                           : m_earlier > k && m_earlier >= q - kRunLook))
+                           && m_earlier != k
+                           && !m_line.follows(uint64_t(q - k), d);
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
-        || onPassed)
+        || onPassed || onEarlier)
         j += kReturn;
     c.cost += j;
     return c;
@@ -305,31 +368,60 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t k, int64_t q, uint32_t 
 void MDF4_LogJudge::process(int64_t q)
 {
     const uint32_t r = raw(q);
+    m_earlier = earlierOnLine(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
     Candidate best;
     best.cost = INT64_MAX;
     int64_t from = kBase;
+    Candidate direct;
+    direct.cost = INT64_MAX;
+    int64_t directFrom = kNone;
     for (const int64_t k : m_alive) {
         const Candidate c = stepFrom(k, q, r);
         if (c.cost <= best.cost) {
             best = c;
             from = k;
         }
+        if (keepsDirect(k, c) && c.cost <= direct.cost) {
+            direct = c;
+            directFrom = k;
+        }
     }
+    keepAfter(q, from, best);
+    if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
+        keepAfter(q + kOther, directFrom, direct);
+    indexLine(q, r);
+    prune();
+    advanceRoot();
+}
 
-    Node& p = node(from);
+bool MDF4_LogJudge::keepsDirect(int64_t k, const Candidate& c) const
+{
+    const Node& n = node(k);
+    const bool plain = !n.main.set && n.confirmed;
+    return c.kind == Kind::Jump ? plain : c.kind == Kind::OnLine && (plain || n.direct);
+}
+
+void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
+{
+    const int64_t q = posOf(id);
+    const int64_t from = posOf(fromId);
+    const uint32_t r = raw(q);
+    Node& p = node(fromId);
     ++p.children;
-    Node& f = node(q);
+    Node& f = node(id);
     f = Node();
     f.removed = false;
     f.alive = true;
     f.cost = best.cost - kLeaveOut;
-    f.pred = from;
+    f.pred = fromId;
     f.kind = best.kind;
     f.now = best.now;
     f.raw = r;
     const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
     f.segment = along ? p.segment + 1 : 1;
+    f.confirmed = p.confirmed || f.segment >= kConfirmed;
+    f.direct = keepsDirect(fromId, best);
     f.lineStart = along ? p.lineStart : q;
     if (along) {
         f.stride = p.stride;
@@ -396,12 +488,10 @@ void MDF4_LogJudge::process(int64_t q)
             }
         }
     }
-    m_alive.push_back(q);
+    m_alive.push_back(id);
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
     if (along)
-        kill(from);
-    prune();
-    advanceRoot();
+        kill(fromId);
 }
 
 void MDF4_LogJudge::prune()
@@ -480,7 +570,7 @@ void MDF4_LogJudge::advanceRoot()
         if (root.alive || root.children != 1)
             break;
         const int64_t c = *it;
-        leaveUpTo(c, node(c).kind != Kind::Jump);
+        leaveUpTo(posOf(c), node(c).kind != Kind::Jump);
         decide(keptAt(c));
         moveRoot(c);
     }
@@ -515,11 +605,11 @@ int64_t MDF4_LogJudge::rootChild(int64_t pos) const
     return pos;
 }
 
-bool MDF4_LogJudge::descendsFrom(int64_t pos, int64_t ancestor) const
+bool MDF4_LogJudge::descendsFrom(int64_t id, int64_t ancestor) const
 {
-    while (pos > ancestor)
-        pos = node(pos).pred;
-    return pos == ancestor;
+    while (posOf(id) > ancestor)
+        id = node(id).pred;
+    return posOf(id) == ancestor;
 }
 
 void MDF4_LogJudge::readAll()
@@ -537,7 +627,7 @@ void MDF4_LogJudge::decideFront()
         return;
     const int64_t front = m_decided;
     const int64_t c = rootChild(best());
-    const bool keep = c == front;
+    const bool keep = c != kNone && posOf(c) == front;
     for (const int64_t k : m_alive) {
         // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
         if (descendsFrom(k, front) != keep)
@@ -566,9 +656,9 @@ void MDF4_LogJudge::finish()
     for (int64_t p = b; p != m_root; p = node(p).pred)
         m_walk.push_back(p);
     for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
-        if (*it < m_decided)
+        if (posOf(*it) < m_decided)
             continue; // decided already
-        leaveUpTo(*it, node(*it).kind != Kind::Jump);
+        leaveUpTo(posOf(*it), node(*it).kind != Kind::Jump);
         decide(keptAt(*it));
     }
     leaveUpTo(m_next, false); // after the last entry kept: nothing tells them

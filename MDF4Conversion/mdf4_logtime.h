@@ -240,11 +240,18 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
 //   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
 //   lie close to each other), not the log;
+// - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
+//   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
-//   passes over kSeen entries in a row on it) has kept damaged entries in between; so has one that leaves the line
-//   it was just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the
-//   line of the entries its own line last passed over, and one whose jumps together go round the 32-bit counter
-//   from the line it left (a single jump never does). kReturn is more than
+//   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
+//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
+//   has kept damaged entries in between; so has one that leaves the line it was just taking up (the entries it
+//   passed over lie on the line it jumps to later), one that jumps onto the
+//   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
+//   since it left the log's line (or, at the log's start, since the log began; further back than kRunLook only an entry
+//   two in a row on that line: a damaged value meets a line by chance too often), one that jumps from the log's
+//   line onto that of an entry within kRunLook that it passes over with the jump, and one whose jumps together go
+//   round the 32-bit counter from the line it left (a single jump never does). kReturn is more than
 //   leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own entries, however
 //   it lies: one flipped bit, random values, small steps from a far offset, or several lines one after the other
 //   that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back costs so much,
@@ -254,8 +261,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
 //   restart of the clock. The log's first entry followed at once by a forward jump
 //   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry.
-// The cheapest readings are followed entry by entry, one per last kept entry (a reading that an entry on its line
-// would take on is no longer needed; one that costs kPrune more than the best is dropped), so an entry is decided
+// The cheapest readings are followed entry by entry, one per last kept entry (and a second one where the cheapest
+// comes through a detour: the cheapest that keeps the entry by one jump from the log's line, since a detour's
+// return may be paid only later; a reading that an entry on its line would take on is no longer needed; one that
+// costs kPrune more than the best is dropped), so an entry is decided
 // once every reading still followed agrees on it: a damaged entry on its own a few entries later, a burst and a jump
 // a few hundred entries later, and the judge's work is paid only by entries off the log's line. Where the readings
 // have not agreed when kCapacity entries are held (or at the log's end), the cheapest decides.
@@ -346,6 +355,7 @@ private:
         int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;
         uint8_t count = 0;
+        uint8_t inRow = 0; // of the points passed over, those two in a row on one line (a bit each)
         int64_t seenAt = 0;
         uint32_t seenRaw = 0;
         uint64_t time = 0;
@@ -371,17 +381,32 @@ private:
         int64_t lineStart = 0; // the first of them
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
+        bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
+        bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one
         Anchor passed; // the entries its line passed over (the longest line of them, or the last)
     };
 
+    // A reading is named by the position of its last kept entry, plus kOther for the second reading kept there:
+    // where the cheapest reading that keeps an entry comes through a detour, the cheapest that keeps it directly
+    // (by one jump from the log's line and on that line since) is followed too. The detour may cost a return later,
+    // and then the direct reading must still be there.
+    static constexpr int64_t kOther = int64_t(1) << 48;
+    static int64_t posOf(int64_t id) { return id >= kOther ? id - kOther : id; }
     // The root is kept apart from the entries held: it may lie further back than they reach.
-    Node& node(int64_t pos) { return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)]; }
-    const Node& node(int64_t pos) const
+    Node& node(int64_t id)
     {
-        return pos == m_root ? m_rootNode : m_nodes[size_t(pos) & (kCapacity - 1)];
+        return id == m_root   ? m_rootNode
+               : id >= kOther ? m_others[size_t(id - kOther) & (kCapacity - 1)]
+                              : m_nodes[size_t(id) & (kCapacity - 1)];
+    }
+    const Node& node(int64_t id) const
+    {
+        return id == m_root   ? m_rootNode
+               : id >= kOther ? m_others[size_t(id - kOther) & (kCapacity - 1)]
+                              : m_nodes[size_t(id) & (kCapacity - 1)];
     }
     uint32_t raw(int64_t pos) const { return m_raws[size_t(pos) & (kCapacity - 1)]; }
     // Keeping the entry at q (timestamp r) after the one at k on the reading that ends there: what it costs, how
@@ -397,17 +422,30 @@ private:
     };
     Candidate stepFrom(int64_t k, int64_t q, uint32_t r);
     void process(int64_t pos);
+    // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
+    void keepAfter(int64_t id, int64_t from, const Candidate& c);
+    // Whether the reading that keeps an entry after the reading k as c says keeps, since it left the log's line,
+    // entries of one line only after one jump (or is on the log's line).
+    bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's,
+    // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
+    // reader's last kept entry (at, timestamp atRaw).
+    bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
+    // Whether an entry n entries after a point lies further behind it than the log's line goes ahead over n entries
+    // (d: its timestamp less the point's): the point lay ahead of the line, as no entry of the log does by so much.
+    bool behindAhead(uint64_t n, uint32_t d) const;
     // Remembers the entries from..to (exclusive) that a reading passed over.
     void pass(Anchor& a, int64_t from, int64_t to) const;
     // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
     int64_t passedLine(const Anchor& a, int first) const;
-    // Whether an anchor of the reading ending at k sees the entry at pos: pays kReturn when seen twice.
-    void see(Node& k, int64_t pos, uint32_t r);
+    // Whether an anchor of the reading k (ending at the entry at) sees the entry at pos: pays kReturn when it sees
+    // kSeen in a row.
+    void see(Node& k, int64_t at, int64_t pos, uint32_t r);
     void kill(int64_t pos);
     void removeIfDone(int64_t pos);
     void advanceRoot();
@@ -421,6 +459,10 @@ private:
     void moveRoot(int64_t pos);
     void estimatePace();
     void readAll();
+    // The latest entry held before pos (timestamp r) on the line of pos, as far as the index of lines finds it
+    // (kNone: none); and the entry at pos added to that index.
+    int64_t earlierOnLine(int64_t pos, uint32_t r) const;
+    void indexLine(int64_t pos, uint32_t r);
 
     bool m_active = false;
     bool m_known = false; // the log's time was known at begin (else the reading starts the log)
@@ -434,8 +476,14 @@ private:
     int64_t m_taken = 0;       // decisions taken
     Node m_rootNode;
     std::vector<Node> m_nodes;
+    std::vector<Node> m_others; // the second reading kept at an entry
     std::vector<uint32_t> m_raws;
     std::vector<Decision> m_decisions;
+    // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
+    // timestamp less the pace times its position), the latest entry in it.
+    static constexpr int kLineShift = 25;
+    std::array<int64_t, size_t(1) << (32 - kLineShift)> m_lines{};
+    int64_t m_earlier = kNone; // earlierOnLine of the entry being read
     std::vector<int64_t> m_alive; // positions of the readings followed
     std::vector<int64_t> m_walk;  // scratch
 };

@@ -426,6 +426,8 @@ struct Outcome {
     uint64_t entries = 0;
     uint64_t damaged = 0;
     std::vector<std::string> warnings; // the conversion's, as said
+    // Per entry of a message its record's time less its true one (INT64_MIN: none; a CPU entry: 0).
+    std::vector<int64_t> placed;
 };
 
 // Runs the log through a group list and checks the properties.
@@ -451,6 +453,7 @@ inline Outcome check(const Log& log)
     }
     list.finishLog();
     out.entries = log.items.size();
+    out.placed.assign(log.items.size(), 0);
 
     // What each source got: entry number -> time (the CPU stream by its order among the CPU entries).
     std::vector<std::map<uint32_t, uint64_t>> got(size_t(log.sources) + 1);
@@ -530,6 +533,7 @@ inline Outcome check(const Log& log)
         const auto it = got[s].find(n);
         const bool present = it != got[s].end();
         const uint64_t t = present ? it->second : 0;
+        out.placed[n] = present ? int64_t(t - (item.time - firstTrue + firstGot)) : INT64_MIN;
         if (item.damaged) {
             if (present)
                 keptLenient += 1;

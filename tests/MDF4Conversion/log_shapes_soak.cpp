@@ -18,14 +18,17 @@ int main(int argc, char** argv)
         qInstallMessageHandler(nullptr);
     if (const char* dump = std::getenv("VKD_LOG_SHAPES_DUMP")) {
         const logshapes::Log log = logshapes::Generator(uint32_t(std::strtoul(dump, nullptr, 10))).make();
+        const logshapes::Outcome outcome = logshapes::check(log);
         std::printf("%s\n", log.what.c_str());
+        // Each entry, and what became of it: left out, or kept that far from its true time (µs).
         for (size_t n = 0; n < log.items.size(); ++n) {
             const logshapes::Item& it = log.items[n];
-            std::printf("%6zu s%-3d raw %10u true %14llu%s%s\n", n, int(it.source), it.raw,
-                        static_cast<unsigned long long>(it.time), it.damaged ? " DAMAGED" : "",
-                        it.lenient ? " lenient" : "");
+            const int64_t placed = outcome.placed[n];
+            std::printf("%6zu s%-3d raw %10u true %14llu %-5s%s%s\n", n, int(it.source), it.raw,
+                        static_cast<unsigned long long>(it.time),
+                        placed == INT64_MIN ? "out" : placed == 0 ? "kept" : std::to_string(placed).c_str(),
+                        it.damaged ? " DAMAGED" : "", it.lenient ? " lenient" : "");
         }
-        const logshapes::Outcome outcome = logshapes::check(log);
         for (const std::string& w : outcome.warnings)
             std::printf("warning: %s\n", w.c_str());
         std::printf("%s", outcome.failure.c_str());

@@ -38,10 +38,30 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // early (1054, 3331), good entries between two bursts left out (1316, 4628), a start's pace taken from damage
 // (2021), a silence and a restart said as one stretch (5011, 9414), a short silence taken as a step of the line
 // that left-out entries had widened (6884, 8894, 9840), a burst of flipped bits at the log's start kept as the log
-// because the last entry a good line passed over was forgotten for a run among the damage before it (8120).
+// because the last entry a good line passed over was forgotten for a run among the damage before it (8120), and
+// readings that left good entries out between two bursts and then jumped onto their line, only a few of the entries
+// passed over being remembered: one good entry between a plausible line and flipped bits (19358), good runs of 1-8
+// between bursts (8089, 10592, 11668, 12672, 19270, 29796, 32624, 36122, 38422, 38782), bursts at the log's start
+// kept as the log where flipped bits put a quarter of it on each of several lines (7519, 8117, 8462, 18251, 18671,
+// 20542, 21095, 31543, 36581), and others (3503, 5020, 10153); the right reading charged as a detour because a
+// damaged entry it passed over alone lay on the line of a burst of flipped bits to come (11984, 13806, 17644, 27140,
+// 28813, 29737, 32004, 33449, 33868); good entries between two bursts left out because the reading keeping them came
+// through flipped bits that later cost a return, and the plain jump to them from the log's line had been given up
+// (8026, 11278, 18071, 22521, 30239); a jump from the log's line over a few hundred good entries, onto their line,
+// cheaper than their reading, which a second burst of the same flipped bit charged as a detour (12375, 21910); a
+// random value that met the line after a restart or a silence by chance, ahead of it, taken as the jump's first
+// entry, so that its group left out its next records as out of order (16119, 26031, 26853, 30788, 30917, 32228,
+// 32639, 34988); the right reading charged as a detour because two entries in a row it passed over, a flipped bit
+// off its own line, lay on the line of a burst of flipped bits to come (14218, 21776, 27117, 30700, 31327, 36525);
+// at the log's start, before any line is the log's, a reading that jumped onto the line of good entries it had
+// passed over before its last departure (11637, 31439, 33951).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
-    checkSeeds({1054, 1316, 2021, 3331, 4628, 5011, 6884, 8120, 8894, 9414, 9840});
+    checkSeeds({1054, 1316, 2021, 3331, 3503, 4628, 5011, 5020, 6884, 7519, 8026, 8089, 8117, 8120, 8462, 8894, 9414,
+                9840, 10153, 10592, 11278, 11637, 11668, 11984, 12375, 12672, 13806, 14218, 16119, 17644, 18071, 18251,
+                18671, 19270, 19358, 20542, 21095, 21776, 21910, 22521, 26031, 26853, 27117, 27140, 28813, 29737, 29796,
+                30239, 30700, 30788, 30917, 31327, 31439, 31543, 32004, 32228, 32624, 32639, 33449, 33868, 33951, 34988,
+                36122, 36525, 36581, 38422, 38782});
 }
 
 } // namespace
