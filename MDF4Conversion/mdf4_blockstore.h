@@ -9,10 +9,9 @@
 // temporary folder until the file is written (see Memory). A block is exactly what the
 // writer would have made of the same records. On one thread the store compresses each block as it fills: the
 // records then reach the page cache only compressed (the spill file, then the MDF4 file) instead of whole into
-// the temporary file and back (writing fresh page-cache pages is what costs, most of all on a busy machine). There a
-// block buffer per staged group is memory the temporary files would not take: kMaxStagedAlone groups (enough for a
-// log of ten busy messages and its samples, which then go through no temporary file at all) cost at most about
-// 50 MiB, less than the compressing threads' buffers; a staged group's write buffer goes, and the buffers and the
+// the temporary file and back (writing fresh page-cache pages is what costs, most of all on a busy machine). There a block buffer per staged group is memory the
+// temporary files would not take, so fewer groups are staged (kMaxStagedAlone: with the store's working memory
+// about what the file writer takes anyway, later), a staged group's write buffer goes, and the buffers and the
 // working memory go once the file is being written (startWriting), before the writer takes its own.
 //
 // The rebase needs the conversion's start offset, the smallest first timestamp of all written groups, which is
@@ -69,7 +68,7 @@ class MDF4_BlockStore {
 public:
     static constexpr uint64_t kBlockSize = 4194304; // the writer's largest DZ block
     static constexpr size_t kMaxStaged = 16;       // groups staged at the same time
-    static constexpr size_t kMaxStagedAlone = 12;  // the same without compressing threads
+    static constexpr size_t kMaxStagedAlone = 5;   // the same without compressing threads
     // Compressed blocks kept in memory: none. In the spill file they cost no fresh memory, and reach the MDF4
     // file without passing through this process's memory again.
     static constexpr uint64_t kMemoryBudget = 0;

@@ -824,38 +824,27 @@ QString busyLog(const QString& name, uint32_t busy)
     return writeFile(name + QStringLiteral(".rld"), log.bytes);
 }
 
-// Alone, the worker stages busy groups too, with the thresholds real logs get: a log of ten busy messages has
-// them all staged, so that no record of theirs goes through a temporary file and back. More busy groups than it
-// stages alone, each filling full blocks: the busiest are staged, the rest keep their temporary files. Either way
-// the file and the lines are those of a conversion without staging, once the log has run long enough for the
-// store's offset to be fixed.
+// Alone, the worker stages busy groups too, as many as it stages without compressing threads, with the
+// thresholds real logs get: with more busy groups than that, each filling full blocks, the busiest are staged and
+// the rest keep their temporary files, and the file and the lines are those of a conversion without staging, once
+// the log has run long enough for the store's offset to be fixed.
 TEST(EndToEnd, OneThreadStagesItsBusiestGroupsWithoutChangingTheFile)
 {
-    struct Case {
-        uint32_t busy;
-        size_t staged;
-    };
-    for (const Case c : {Case{10, 10}, Case{MDF4_BlockStore::kMaxStagedAlone + 1, MDF4_BlockStore::kMaxStagedAlone}}) {
-        const uint32_t busy = c.busy;
-        SCOPED_TRACE(std::to_string(busy) + " busy groups");
-        const QString name = QStringLiteral("alone_%1").arg(busy);
-        const QString input = busyLog(name, busy);
-        std::pair<QByteArray, QByteArray> plain;
-        {
-            StagingThresholds off(false);
-            plain = convertForHash(input, name + QStringLiteral("_plain"), 1);
-        }
-        size_t staged = 0;
-        const auto result = convertForHash(input, name + QStringLiteral("_staged"), 1,
-                                           [&](const MDF4_ChannelGroupList& list) {
-                                               for (const auto& group : list.groups())
-                                                   staged += group->tmpFile && group->tmpFile->isStaged();
-                                           });
-        EXPECT_EQ(staged, c.staged);
-        EXPECT_EQ(result.first, plain.first);
-        EXPECT_EQ(result.second, plain.second);
-        QFile::remove(input);
+    constexpr uint32_t kBusy = MDF4_BlockStore::kMaxStagedAlone + 1;
+    const QString input = busyLog(QStringLiteral("alone"), kBusy);
+    std::pair<QByteArray, QByteArray> plain;
+    {
+        StagingThresholds off(false);
+        plain = convertForHash(input, QStringLiteral("alone_plain"), 1);
     }
+    size_t staged = 0;
+    const auto result = convertForHash(input, QStringLiteral("alone_staged"), 1, [&](const MDF4_ChannelGroupList& list) {
+        for (const auto& group : list.groups())
+            staged += group->tmpFile && group->tmpFile->isStaged();
+    });
+    EXPECT_EQ(staged, MDF4_BlockStore::kMaxStagedAlone);
+    EXPECT_EQ(result.first, plain.first);
+    EXPECT_EQ(result.second, plain.second);
 }
 
 } // namespace
