@@ -3,13 +3,16 @@
 // each. Such a buffer is filled once from end to end, so what it costs is mostly the page faults of its first
 // use; on systems that offer transparent huge pages, buffers of 2 MiB and more are aligned to 2 MiB and asked
 // for them (as far as they fill whole ones), which takes one fault per 2 MiB instead of one per 4 KiB. Smaller
-// buffers come from malloc.
+// buffers come from malloc. Buffers of 2 MiB and more are mapped of their own and unmapped when given back:
+// from malloc, once a first one was given back, later ones come from its heap, which keeps them resident after
+// they are given back, so that every conversion in a process took its buffers anew beside those kept.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 struct m4BytesFree {
-    void operator()(uint8_t* p) const noexcept { std::free(p); }
+    uint64_t mapped = 0; // the bytes of a buffer mapped of its own; 0 for one from malloc
+    void operator()(uint8_t* p) const noexcept;
 };
 using m4Bytes = std::unique_ptr<uint8_t[], m4BytesFree>;
 

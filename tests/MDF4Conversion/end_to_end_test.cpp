@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include <functional>
 #include <map>
 
 using namespace convtest;
@@ -617,7 +618,9 @@ struct StagingThresholds {
 
 // Converts input as the worker does, but with fixed header texts, so that the file's bytes depend on nothing but
 // the log and the code; returns the SHA-256 of the file and of every line reported (paths left out).
-std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QString& name, int threads)
+// parsed, when given, sees the group list once the whole log has been dispatched, before the file is written.
+std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QString& name, int threads,
+                                                 const std::function<void(const MDF4_ChannelGroupList&)>& parsed = {})
 {
     const QString output = vkdtest::outputPath(name + QStringLiteral(".mf4"));
     const QString tmp = vkdtest::outputPath(name + QStringLiteral("_tmp"));
@@ -646,6 +649,8 @@ std::pair<QByteArray, QByteArray> convertForHash(const QString& input, const QSt
                 list.dispatchLogEntry(entry);
         }
         list.finishLog();
+        if (parsed)
+            parsed(list);
         MDF4_FileWriter writer(&context);
         writer.file = std::make_unique<MDF4File>();
         writer.file->getStreamWorkspace().setThreads(threads);
@@ -806,29 +811,40 @@ TEST(EndToEnd, StagedGroupsGiveTheFileOfAConversionWithoutStaging)
     }
 }
 
+// A log of busy DBC messages, each filling over a full block of 16-byte records, over 20 s of log time.
+QString busyLog(const QString& name, uint32_t busy)
+{
+    TerminalStruct cfg(name);
+    for (uint32_t m = 0; m < busy; ++m)
+        cfg.cfg_can[m % 2].dbc_signals << dbcSignal(QStringLiteral("Busy%1").arg(m), 0x100 + m, 0, 64, 1, 3);
+    LogBuilder log(cfg);
+    const uint32_t perGroup = uint32_t(MDF4_BlockStore::kBlockSize / 16) + 20000;
+    for (uint32_t n = 0; n < perGroup * busy; ++n)
+        log.add(canEntry(uint8_t(n % busy % 2), 100000 + 12 * n, 0x100 + n % busy, le(int64_t(n) * 7919, 8)));
+    return writeFile(name + QStringLiteral(".rld"), log.bytes);
+}
+
 // Alone, the worker stages busy groups too, as many as it stages without compressing threads, with the
-// thresholds real logs get: more busy groups than that, each filling full blocks, give the file and the lines of
-// a conversion without staging, once the log has run long enough for the store's offset to be fixed.
+// thresholds real logs get: with more busy groups than that, each filling full blocks, the busiest are staged and
+// the rest keep their temporary files, and the file and the lines are those of a conversion without staging, once
+// the log has run long enough for the store's offset to be fixed.
 TEST(EndToEnd, OneThreadStagesItsBusiestGroupsWithoutChangingTheFile)
 {
     constexpr uint32_t kBusy = MDF4_BlockStore::kMaxStagedAlone + 1;
-    TerminalStruct cfg(QStringLiteral("alone"));
-    for (uint32_t m = 0; m < kBusy; ++m)
-        cfg.cfg_can[m % 2].dbc_signals << dbcSignal(QStringLiteral("Busy%1").arg(m), 0x100 + m, 0, 64, 1, 3);
-    LogBuilder log(cfg);
-    // Over a full block of 16-byte records each, over 20 s of log time.
-    const uint32_t perGroup = uint32_t(MDF4_BlockStore::kBlockSize / 16) + 20000;
-    for (uint32_t n = 0; n < perGroup * kBusy; ++n)
-        log.add(canEntry(uint8_t(n % kBusy % 2), 100000 + 12 * n, 0x100 + n % kBusy, le(int64_t(n) * 7919, 8)));
-    const QString input = writeFile(QStringLiteral("alone.rld"), log.bytes);
+    const QString input = busyLog(QStringLiteral("alone"), kBusy);
     std::pair<QByteArray, QByteArray> plain;
     {
         StagingThresholds off(false);
         plain = convertForHash(input, QStringLiteral("alone_plain"), 1);
     }
-    const auto staged = convertForHash(input, QStringLiteral("alone_staged"), 1);
-    EXPECT_EQ(staged.first, plain.first);
-    EXPECT_EQ(staged.second, plain.second);
+    size_t staged = 0;
+    const auto result = convertForHash(input, QStringLiteral("alone_staged"), 1, [&](const MDF4_ChannelGroupList& list) {
+        for (const auto& group : list.groups())
+            staged += group->tmpFile && group->tmpFile->isStaged();
+    });
+    EXPECT_EQ(staged, MDF4_BlockStore::kMaxStagedAlone);
+    EXPECT_EQ(result.first, plain.first);
+    EXPECT_EQ(result.second, plain.second);
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include <QJsonArray>
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <random>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace mdf4test;
 
@@ -128,6 +133,36 @@ TEST(M4Transpose, AnyPieceOfABlockUntransposesInPlace)
                 << "z " << b.z << " rows " << b.rows << " cut " << b.cut << " from " << range.from << " count "
                 << range.count;
         }
+    }
+}
+
+// The process's resident memory in bytes (0 where it cannot be read).
+uint64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// The buffers of a conversion, given back, leave the process: the worker converts log after log, and a buffer
+// the allocator kept would stay resident beside the next conversion's (in the conversion bench, one thread's
+// peak memory grew by 20-30 MB with every conversion). Sizes as a conversion takes them: blocks, the log's
+// window, a larger transposition buffer.
+TEST(M4Bytes, BuffersGivenBackLeaveTheProcess)
+{
+    const uint64_t before = residentBytes();
+    ASSERT_GT(before, 0u);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<m4Bytes> buffers;
+        for (const uint64_t n : {uint64_t(k4MiB), uint64_t(k4MiB), uint64_t(k4MiB), uint64_t(3209217),
+                                 uint64_t(8) << 20, uint64_t(k4MiB) + 1}) {
+            buffers.push_back(m4AllocateBytes(n));
+            ASSERT_TRUE(buffers.back());
+            std::memset(buffers.back().get(), 1, n);
+        }
+        buffers.clear();
+        EXPECT_LT(residentBytes(), before + (4u << 20)) << "round " << round;
     }
 }
 
