@@ -571,7 +571,9 @@ inline Outcome check(const Log& log)
     out.warnings = c.messages.warnings;
     for (const std::string& w : c.messages.warnings) {
         if (w.rfind("The log's time jumps ", 0) == 0)
-            ++jumps;
+            // A jump that comes back to the log's line is said in one warning that names both steps (a silence
+            // and a restart, or the way into a burst and out of it).
+            jumps += w.find(" and comes back to its line ") == std::string::npos ? 1 : 2;
         else if (w.find(" had a damaged timestamp and were left out.") == std::string::npos
                  && w.find(" were left out as possibly damaged: ") == std::string::npos)
             fail << "unexpected warning: " << w << "\n";
