@@ -29,8 +29,8 @@ MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
       m_metadata(std::make_unique<Interface_MetaDataAndDebugInfos>(context))
 {
     m_canStandardAt.fill(-1);
-    if (context && context->cpuTimestamps) {
-        m_logTime = &context->cpuTimestamps->logTime;
+    if (m_cpu) {
+        m_logTime = &m_cpu->logTime;
         m_judge = std::make_unique<MDF4_LogJudge>();
     }
 }
@@ -173,9 +173,8 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
     const auto count = [plain](MDF4_ChannelGroup& group) {
         ++(plain ? group.damagedTimestamps : group.possiblyDamagedTimestamps);
     };
-    Interface_MDF4_CPU_Timestamps* cpu = m_context->cpuTimestamps;
-    if (cpu && cpu->ownsEntry(&entry))
-        count(*cpu);
+    if (m_cpu && m_cpu->ownsEntry(&entry))
+        count(*m_cpu);
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
         MDF4_ChannelGroup& group = *m_routed[i].group;
@@ -191,10 +190,9 @@ void MDF4_ChannelGroupList::finishLog()
             release(true);
         flushJump();
     }
-    Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
-    if (!cpu)
+    if (!m_cpu)
         return;
-    std::vector<const MDF4_ChannelGroup*> groups{cpu};
+    std::vector<const MDF4_ChannelGroup*> groups{m_cpu};
     for (const auto& group : m_groups)
         groups.push_back(group.get());
     for (const MDF4_ChannelGroup* group : groups) {
@@ -224,7 +222,7 @@ MDF4_ChannelGroupList::~MDF4_ChannelGroupList()
 void MDF4_ChannelGroupList::lookForStaging()
 {
     m_sinceStagingLook = 0;
-    Interface_MDF4_CPU_Timestamps* cpu = m_context ? m_context->cpuTimestamps : nullptr;
+    Interface_MDF4_CPU_Timestamps* const cpu = m_cpu;
     if (!cpu || m_context->hasFailed())
         return;
     if (!m_store) {

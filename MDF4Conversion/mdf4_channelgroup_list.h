@@ -142,7 +142,7 @@ private:
     }
 
     MDF4_Conversion_Context* m_context;
-    Interface_MDF4_CPU_Timestamps* m_cpu; // the context's
+    Interface_MDF4_CPU_Timestamps* m_cpu; // the context's (fixed with it)
     MDF4_LogTime* m_logTime = nullptr;    // the CPU-timestamp group's, where there is one
     // The judge of the entries off the log's line (where there is a log's time).
     std::unique_ptr<MDF4_LogJudge> m_judge;

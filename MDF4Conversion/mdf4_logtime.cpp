@@ -61,9 +61,9 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
 
 int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
 {
-    const uint32_t key = (r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift;
+    const size_t key = lineSlot(pos, r);
     int64_t latest = kNone;
-    for (uint32_t b = key - 2; b != key + 3; ++b) {
+    for (size_t b = key - 2; b != key + 3; ++b) {
         const int64_t at = m_lines[b & (m_lines.size() - 1)];
         if (at == kNone || at <= latest || at <= pos - kCapacity || !m_line.follows(uint64_t(pos - at), r - raw(at)))
             continue;
@@ -81,7 +81,7 @@ int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
 
 void MDF4_LogJudge::indexLine(int64_t pos, uint32_t r)
 {
-    m_lines[((r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift) & (m_lines.size() - 1)] = pos;
+    m_lines[lineSlot(pos, r)] = pos;
 }
 
 void MDF4_LogJudge::add(uint32_t r)
@@ -299,7 +299,7 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
     }
 }
 
-MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r)
+MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r, int64_t earlier)
 {
     Node& n = node(id);
     const int64_t k = posOf(id);
@@ -353,10 +353,10 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
-    const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && m_earlier != kNone
-                           && (!n.confirmed || (n.main.set ? m_earlier >= n.main.pos[0]
-                                                           : m_earlier > k && m_earlier >= q - kRunLook))
-                           && m_earlier != k
+    const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && earlier != kNone
+                           && (!n.confirmed || (n.main.set ? earlier >= n.main.pos[0]
+                                                           : earlier > k && earlier >= q - kRunLook))
+                           && earlier != k
                            && !m_line.follows(uint64_t(q - k), d);
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
         || onPassed || onEarlier)
@@ -368,7 +368,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
 void MDF4_LogJudge::process(int64_t q)
 {
     const uint32_t r = raw(q);
-    m_earlier = earlierOnLine(q, r);
+    const int64_t earlier = earlierOnLine(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
     Candidate best;
     best.cost = INT64_MAX;
@@ -377,7 +377,7 @@ void MDF4_LogJudge::process(int64_t q)
     direct.cost = INT64_MAX;
     int64_t directFrom = kNone;
     for (const int64_t k : m_alive) {
-        const Candidate c = stepFrom(k, q, r);
+        const Candidate c = stepFrom(k, q, r, earlier);
         if (c.cost <= best.cost) {
             best = c;
             from = k;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The log's own time: the 32-bit microsecond timestamps of the entries, in the order of the log, extended to 64 bits.
@@ -396,12 +397,7 @@ private:
     static constexpr int64_t kOther = int64_t(1) << 48;
     static int64_t posOf(int64_t id) { return id >= kOther ? id - kOther : id; }
     // The root is kept apart from the entries held: it may lie further back than they reach.
-    Node& node(int64_t id)
-    {
-        return id == m_root   ? m_rootNode
-               : id >= kOther ? m_others[size_t(id - kOther) & (kCapacity - 1)]
-                              : m_nodes[size_t(id) & (kCapacity - 1)];
-    }
+    Node& node(int64_t id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
     const Node& node(int64_t id) const
     {
         return id == m_root   ? m_rootNode
@@ -420,7 +416,8 @@ private:
         bool onRecent = false; // on the line it left most recently, where that is not the last one
         bool sameStride = false; // the same step as the jump before
     };
-    Candidate stepFrom(int64_t k, int64_t q, uint32_t r);
+    // earlier: earlierOnLine of the entry at q.
+    Candidate stepFrom(int64_t k, int64_t q, uint32_t r, int64_t earlier);
     void process(int64_t pos);
     // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
     void keepAfter(int64_t id, int64_t from, const Candidate& c);
@@ -463,6 +460,11 @@ private:
     // (kNone: none); and the entry at pos added to that index.
     int64_t earlierOnLine(int64_t pos, uint32_t r) const;
     void indexLine(int64_t pos, uint32_t r);
+    // The slot of that index for the entry at pos (timestamp r): its band, wrapped to the index's size.
+    size_t lineSlot(int64_t pos, uint32_t r) const
+    {
+        return ((r - uint32_t(uint64_t(pos) * m_line.pace)) >> kLineShift) & (m_lines.size() - 1);
+    }
 
     bool m_active = false;
     bool m_known = false; // the log's time was known at begin (else the reading starts the log)
@@ -483,7 +485,6 @@ private:
     // timestamp less the pace times its position), the latest entry in it.
     static constexpr int kLineShift = 25;
     std::array<int64_t, size_t(1) << (32 - kLineShift)> m_lines{};
-    int64_t m_earlier = kNone; // earlierOnLine of the entry being read
     std::vector<int64_t> m_alive; // positions of the readings followed
     std::vector<int64_t> m_walk;  // scratch
 };

@@ -329,7 +329,7 @@ bool Interface_MDF4_CAN_DBC::muxMatchesRaw(const FramePlan& p, const uint8_t* da
 void Interface_MDF4_CAN_DBC::readGeneralFields(const FramePlan& p, const uint8_t* data, int32_t size,
                                                const uint8_t* window, uint8_t* record)
 {
-    const PlannedField* fields = const_cast<FramePlan&>(p).fields();
+    const PlannedField* fields = p.fields();
     for (uint16_t i = 0; i < p.fieldCount; ++i) {
         const PlannedField& f = fields[i];
         if (f.general == 0) {

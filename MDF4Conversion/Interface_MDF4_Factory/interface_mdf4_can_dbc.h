@@ -100,6 +100,7 @@ public:
         Interface_MDF4_CAN_DBC* group = nullptr;
 
         PlannedField* fields() { return reinterpret_cast<PlannedField*>(this + 1); }
+        const PlannedField* fields() const { return reinterpret_cast<const PlannedField*>(this + 1); }
         uint8_t* record() { return reinterpret_cast<uint8_t*>(fields() + fieldCount); }
     };
 
