@@ -251,6 +251,16 @@ bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
     return off < -int64_t(m_line.ahead(n));
 }
 
+bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
+{
+    const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
+    const uint64_t width = std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+    if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
+        return false;
+    const int64_t off = MDF4_LogTime::Line::offset(d, n * p);
+    return uint64_t(off < 0 ? -off : off) <= width;
+}
+
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
 {
     // Off the line by one of the high bits of the counter, as far as the line tells.
@@ -285,7 +295,16 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
     for (Anchor* a : {&k.main, &k.last, &k.recent}) {
         // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
         // log's start can recur on the same lines later, a flipped bit again.)
-        if (!a->set || a->paid || !a->kept || !seesLine(*a, at, k.raw, pos, r))
+        if (!a->set || a->paid || !a->kept)
+            continue;
+        // One entry on the line of the log it left, as closely as the log's own entries lie on it: a damaged value
+        // meets that by chance far less often than a reading takes damage for the log.
+        if (a == &k.main && a->length >= kSegment && closeTo(uint64_t(pos - a->pos[0]), r - a->raw[0])) {
+            a->paid = true;
+            k.cost += kReturn;
+            continue;
+        }
+        if (!seesLine(*a, at, k.raw, pos, r))
             continue;
         // In a row on one line: the points of an anchor may lie on several (damage passed over).
         const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;

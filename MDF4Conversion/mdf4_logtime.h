@@ -246,7 +246,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
 //   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
-//   has kept damaged entries in between; so has one that leaves the line it was just taking up (the entries it
+//   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
+//   where that was a line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
+//   damaged value meets the log's line that closely far less often than a reading takes damage for the log;
+//   so has one that leaves the line it was just taking up (the entries it
 //   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
 //   since it left the log's line (or, at the log's start, since the log began; further back than kRunLook only an entry
@@ -293,6 +296,9 @@ public:
     static constexpr uint32_t kSegment = 32;
     // How far before the entry a reading goes on with it looks for a run of good entries it passed over.
     static constexpr int64_t kRunLook = 64;
+    // How close to a line (about 1 s) an entry lies on it at most to be one of the line's own: a damaged value meets
+    // that by chance once in some two thousand.
+    static constexpr uint64_t kCloseWidth = MDF4_LogTime::kWrap >> 12;
     // Entries a reading keeps on a line after a jump before the line is the log's (the lines it left are forgotten).
     static constexpr uint32_t kConfirmed = kMaxBurst + 64;
 
@@ -430,6 +436,9 @@ private:
     // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
     // reader's last kept entry (at, timestamp atRaw).
     bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
+    // Whether an entry n entries after a point lies on its line as closely as the log's own entries do, its steps'
+    // spread, drift and kAhead, where that is at most kCloseWidth either way (d: its timestamp less the point's).
+    bool closeTo(uint64_t n, uint32_t d) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;

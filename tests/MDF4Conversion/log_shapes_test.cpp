@@ -54,14 +54,17 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // 32639, 34988); the right reading charged as a detour because two entries in a row it passed over, a flipped bit
 // off its own line, lay on the line of a burst of flipped bits to come (14218, 21776, 27117, 30700, 31327, 36525);
 // at the log's start, before any line is the log's, a reading that jumped onto the line of good entries it had
-// passed over before its last departure (11637, 31439, 33951).
+// passed over before its last departure (11637, 31439, 33951); a plausible line to the log's end kept as a jump, the
+// one or two good entries among its last ones, on the log's line to within its pace, left out (10508, 11071, 16041,
+// 23719, 34577, 34885, 35281, 36910, 50267, 54274).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054, 1316, 2021, 3331, 3503, 4628, 5011, 5020, 6884, 7519, 8026, 8089, 8117, 8120, 8462, 8894, 9414,
                 9840, 10153, 10592, 11278, 11637, 11668, 11984, 12375, 12672, 13806, 14218, 16119, 17644, 18071, 18251,
                 18671, 19270, 19358, 20542, 21095, 21776, 21910, 22521, 26031, 26853, 27117, 27140, 28813, 29737, 29796,
                 30239, 30700, 30788, 30917, 31327, 31439, 31543, 32004, 32228, 32624, 32639, 33449, 33868, 33951, 34988,
-                36122, 36525, 36581, 38422, 38782, 59119});
+                36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071, 16041, 23719, 34577, 34885, 35281, 36910,
+                50267, 54274});
 }
 
 } // namespace
