@@ -251,14 +251,29 @@ bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
     return off < -int64_t(m_line.ahead(n));
 }
 
-bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
+bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
 {
     const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
     const uint64_t width = std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
         return false;
-    const int64_t off = MDF4_LogTime::Line::offset(d, n * p);
-    return uint64_t(off < 0 ? -off : off) <= width;
+    for (const uint32_t f : {flip, uint32_t(0) - flip}) {
+        const int64_t off = MDF4_LogTime::Line::offset(d - f, n * p);
+        if (uint64_t(off < 0 ? -off : off) <= width)
+            return true;
+    }
+    return false;
+}
+
+bool MDF4_LogJudge::flippedOff(const Anchor& a, int64_t pos, uint32_t r) const
+{
+    if (!a.kept || a.length < kSegment)
+        return false;
+    for (uint32_t b = 28; b < 32; ++b) {
+        if (closeTo(uint64_t(pos - a.pos[0]), r - a.raw[0], 1u << b))
+            return true;
+    }
+    return false;
 }
 
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
@@ -377,6 +392,11 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
                                                            : earlier > k && earlier >= q - kRunLook))
                            && earlier != k
                            && !m_line.follows(uint64_t(q - k), d);
+    // Onto the line of the entry it kept last before it left the line it left first, but for one flipped bit: that
+    // line or this one is damaged, and the reading kept it (a return of its own, on top of any other, paid or not).
+    // Not by the same step as the jump before: a clock running fast may step by a power of two.
+    if (!c.sameStride && n.main.set && flippedOff(n.main, q, r))
+        j += kReturn;
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
         || onPassed || onEarlier)
         j += kReturn;
@@ -524,7 +544,7 @@ void MDF4_LogJudge::prune()
     for (const int64_t k : m_alive) {
         if (!node(k).alive)
             continue;
-        if (node(k).cost > least + kPrune) {
+        if (node(k).cost > least + (m_known ? kPrune : kStartPrune)) {
             kill(k);
             continue;
         }

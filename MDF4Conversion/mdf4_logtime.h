@@ -249,6 +249,11 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
 //   where that was a line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log;
+//   a reading that jumps onto the line of the entry it kept last before it left that line, but for one flipped
+//   bit (28 to 31) as closely (and not by the same step as the jump before, as a clock running fast may step),
+//   pays kReturn once more, paid or not: one of the two lines is damage it kept (at the
+//   log's start, a burst of flipped bits it began with; such a reading may pay two returns, and there readings
+//   are dropped only at kStartPrune);
 //   so has one that leaves the line it was just taking up (the entries it
 //   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
@@ -286,6 +291,8 @@ public:
     static constexpr int64_t kReturn = (kMaxBurst + 128) * kLeaveOut;
     static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
     static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
+    // At the log's start a reading may pay two returns (the line it began on a flipped bit off the log's).
+    static constexpr int64_t kStartPrune = kPrune + kReturn;
     // Timed entries the judge holds at most (a power of two).
     static constexpr int kCapacity = 1024;
     // Entries over which the pace of a log whose time is not known yet is estimated.
@@ -436,9 +443,13 @@ private:
     // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
     // reader's last kept entry (at, timestamp atRaw).
     bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
-    // Whether an entry n entries after a point lies on its line as closely as the log's own entries do, its steps'
-    // spread, drift and kAhead, where that is at most kCloseWidth either way (d: its timestamp less the point's).
-    bool closeTo(uint64_t n, uint32_t d) const;
+    // Whether an entry n entries after a point lies on its line (or, flip: off it by that flipped bit of the counter)
+    // as closely as the log's own entries do, its steps' spread, drift and kAhead, where that is at most kCloseWidth
+    // either way (d: its timestamp less the point's).
+    bool closeTo(uint64_t n, uint32_t d, uint32_t flip = 0) const;
+    // Whether the entry at pos (timestamp r) lies off the line of a kept anchor of kSegment entries or more by one
+    // flipped bit of 28 to 31, as closely as closeTo tells.
+    bool flippedOff(const Anchor& a, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
