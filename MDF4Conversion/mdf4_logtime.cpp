@@ -265,15 +265,28 @@ bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
     return false;
 }
 
-bool MDF4_LogJudge::flippedOff(const Anchor& a, int64_t pos, uint32_t r) const
+bool MDF4_LogJudge::flippedBy(uint64_t n, uint32_t d) const
 {
-    if (!a.kept || a.length < kSegment)
-        return false;
     for (uint32_t b = 28; b < 32; ++b) {
-        if (closeTo(uint64_t(pos - a.pos[0]), r - a.raw[0], 1u << b))
+        if (closeTo(n, d, 1u << b))
             return true;
     }
     return false;
+}
+
+int64_t MDF4_LogJudge::flippedRun(int64_t q, uint32_t r) const
+{
+    if (q < int64_t(kSegment) || !flippedBy(1, r - raw(q - 1)))
+        return kNone;
+    int64_t from = q - 1;
+    while (from > q - int64_t(kSegment) && m_line.step(1, raw(from) - raw(from - 1)).onLine)
+        --from;
+    return from == q - int64_t(kSegment) ? from : kNone;
+}
+
+bool MDF4_LogJudge::flippedOff(const Anchor& a, int64_t pos, uint32_t r) const
+{
+    return a.kept && a.length >= kSegment && flippedBy(uint64_t(pos - a.pos[0]), r - a.raw[0]);
 }
 
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
@@ -333,7 +346,7 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
     }
 }
 
-MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r, int64_t earlier)
+MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom)
 {
     Node& n = node(id);
     const int64_t k = posOf(id);
@@ -397,6 +410,12 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // Not by the same step as the jump before: a clock running fast may step by a power of two.
     if (!c.sameStride && n.main.set && flippedOff(n.main, q, r))
         j += kReturn;
+    // Onto the line of the run it passes over just before, but for one flipped bit: the run is the log's and this
+    // entry damaged. (Not where the first entry it passes over lies a flipped bit off its own line: a burst of one
+    // flipped bit that hides a jump of the log, whose last entries the run may be; nor where that entry is no
+    // longer held: the reading passed over more than two returns cost.)
+    if (flipFrom != kNone && k < flipFrom && k + 1 >= m_next - kCapacity && !flippedBit(1, raw(k + 1) - n.raw))
+        j += kReturn;
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
         || onPassed || onEarlier)
         j += kReturn;
@@ -408,6 +427,7 @@ void MDF4_LogJudge::process(int64_t q)
 {
     const uint32_t r = raw(q);
     const int64_t earlier = earlierOnLine(q, r);
+    const int64_t flipFrom = flippedRun(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
     Candidate best;
     best.cost = INT64_MAX;
@@ -416,7 +436,7 @@ void MDF4_LogJudge::process(int64_t q)
     direct.cost = INT64_MAX;
     int64_t directFrom = kNone;
     for (const int64_t k : m_alive) {
-        const Candidate c = stepFrom(k, q, r, earlier);
+        const Candidate c = stepFrom(k, q, r, earlier, flipFrom);
         if (c.cost <= best.cost) {
             best = c;
             from = k;

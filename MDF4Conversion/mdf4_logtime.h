@@ -253,7 +253,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   bit (28 to 31) as closely (and not by the same step as the jump before, as a clock running fast may step),
 //   pays kReturn once more, paid or not: one of the two lines is damage it kept (at the
 //   log's start, a burst of flipped bits it began with; such a reading may pay two returns, and there readings
-//   are dropped only at kStartPrune);
+//   are dropped only at kStartPrune); so does one that jumps onto the line of the kSegment entries in a row it
+//   passes over just before, but for one flipped bit as closely: those were the log and the entry is damaged (not
+//   where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit that
+//   hides a jump of the log, its last entries the run);
 //   so has one that leaves the line it was just taking up (the entries it
 //   passed over lie on the line it jumps to later), one that jumps onto the
 //   line of the entries its own line last passed over, one that jumps onto the line of any entry it passed over
@@ -429,8 +432,8 @@ private:
         bool onRecent = false; // on the line it left most recently, where that is not the last one
         bool sameStride = false; // the same step as the jump before
     };
-    // earlier: earlierOnLine of the entry at q.
-    Candidate stepFrom(int64_t k, int64_t q, uint32_t r, int64_t earlier);
+    // earlier: earlierOnLine of the entry at q; flipFrom: its flippedRun.
+    Candidate stepFrom(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom);
     void process(int64_t pos);
     // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
     void keepAfter(int64_t id, int64_t from, const Candidate& c);
@@ -447,6 +450,13 @@ private:
     // as closely as the log's own entries do, its steps' spread, drift and kAhead, where that is at most kCloseWidth
     // either way (d: its timestamp less the point's).
     bool closeTo(uint64_t n, uint32_t d, uint32_t flip = 0) const;
+    // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 as closely as closeTo
+    // tells (d: its timestamp less the point's).
+    bool flippedBy(uint64_t n, uint32_t d) const;
+    // Where the run of kSegment entries in a row on one line that ends just before the entry at q (timestamp r)
+    // begins, when the entry lies off that line by one flipped bit as closely as flippedBy tells (kNone: no such
+    // run).
+    int64_t flippedRun(int64_t q, uint32_t r) const;
     // Whether the entry at pos (timestamp r) lies off the line of a kept anchor of kSegment entries or more by one
     // flipped bit of 28 to 31, as closely as closeTo tells.
     bool flippedOff(const Anchor& a, int64_t pos, uint32_t r) const;
