@@ -555,6 +555,8 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
 
 void MDF4_LogJudge::prune()
 {
+    const int64_t margin =
+        !m_known && m_startIndex + uint64_t(m_processed) <= uint64_t(kCapacity) ? kStartPrune : kPrune;
     int64_t least = INT64_MAX;
     for (const int64_t k : m_alive) {
         if (node(k).alive)
@@ -564,7 +566,7 @@ void MDF4_LogJudge::prune()
     for (const int64_t k : m_alive) {
         if (!node(k).alive)
             continue;
-        if (node(k).cost > least + (m_known ? kPrune : kStartPrune)) {
+        if (node(k).cost > least + margin) {
             kill(k);
             continue;
         }

@@ -252,8 +252,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   a reading that jumps onto the line of the entry it kept last before it left that line, but for one flipped
 //   bit (28 to 31) as closely (and not by the same step as the jump before, as a clock running fast may step),
 //   pays kReturn once more, paid or not: one of the two lines is damage it kept (at the
-//   log's start, a burst of flipped bits it began with; such a reading may pay two returns, and there readings
-//   are dropped only at kStartPrune); so does one that jumps onto the line of the kSegment entries in a row it
+//   log's start, a burst of flipped bits it began with; such a reading may pay two returns, and over the log's
+//   first kCapacity entries readings are dropped only at kStartPrune); so does one that jumps onto the line of the kSegment entries in a row it
 //   passes over just before, but for one flipped bit as closely: those were the log and the entry is damaged (not
 //   where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit that
 //   hides a jump of the log, its last entries the run);
@@ -294,7 +294,8 @@ public:
     static constexpr int64_t kReturn = (kMaxBurst + 128) * kLeaveOut;
     static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
     static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
-    // At the log's start a reading may pay two returns (the line it began on a flipped bit off the log's).
+    // Over the log's first kCapacity entries a reading may pay two returns (the line it began on a flipped bit off
+    // the log's); only there, so that a log judged from its start to its end follows no more readings than others.
     static constexpr int64_t kStartPrune = kPrune + kReturn;
     // Timed entries the judge holds at most (a power of two).
     static constexpr int kCapacity = 1024;
