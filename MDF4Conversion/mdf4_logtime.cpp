@@ -327,7 +327,7 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
             continue;
         // One entry on the line of the log it left, as closely as the log's own entries lie on it: a damaged value
         // meets that by chance far less often than a reading takes damage for the log.
-        if (a == &k.main && a->length >= kSegment && closeTo(uint64_t(pos - a->pos[0]), r - a->raw[0])) {
+        if (a == &k.main && a->log && a->length >= kSegment && closeTo(uint64_t(pos - a->pos[0]), r - a->raw[0])) {
             a->paid = true;
             k.cost += kReturn;
             continue;
@@ -543,6 +543,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
                     f.last = a;
                 }
             } else {
+                a.log = p.confirmed;
                 f.main = a;
             }
         }

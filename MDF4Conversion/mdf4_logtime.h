@@ -247,7 +247,7 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
 //   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
-//   where that was a line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
+//   where that was the log's line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log.
 //   A reading pays kReturn once more, paid or not, when it jumps onto the line of the entry it kept last before it
 //   left that line but for one flipped bit (28 to 31) as closely, and not by the same step as the jump before (a
@@ -368,6 +368,7 @@ private:
         bool set = false;
         bool paid = false;
         bool kept = false; // entries[0] was kept (its time is `time`)
+        bool log = false;  // the reading left the log's line there (it was confirmed and on no detour)
         int64_t length = 0; // entries of the line (a stray: one or two)
         int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;
