@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace convtest;
 
@@ -153,6 +156,34 @@ TEST(TmpFile, ClearDropsTheRecordsWrittenSoFar)
     ASSERT_TRUE(tmp.writeRecord(later, sizeof later));
     EXPECT_EQ(tmp.readFirstTimestamp(), 9u);
     EXPECT_EQ(tmpFileBytes(tmp).toHex(), QByteArray("0900000000000000cd"));
+}
+
+// The pages among n bytes at p that are not resident (page faults still to come).
+size_t absentPages(const uint8_t* p, size_t n)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) / page * page;
+    std::vector<unsigned char> resident((to - from) / page);
+    if (to <= from || mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return SIZE_MAX;
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) == 0; }));
+}
+
+// A write buffer fills record by record before it is written out: its pages are there from its first record on,
+// instead of each costing a page fault (about 20 µs on a virtual machine) while records are put together.
+TEST(TmpFile, WriteBufferIsPresentFromItsFirstRecord)
+{
+    Conversion c;
+    c.context.tmpFileLimits().minBufferSize = 1u << 20;
+    c.context.tmpFileLimits().maxBufferSize = 1u << 20;
+    MDF4_TmpFile tmp(&c.context, QString());
+    const uint8_t record[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0xAB};
+    ASSERT_TRUE(tmp.writeRecord(record, sizeof record));
+    const uint8_t* next = tmp.recordSlot(sizeof record);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(absentPages(next, (1u << 20) - 2 * sizeof record), 0u);
+    EXPECT_EQ(tmpFileBytes(tmp).toHex(), QByteArray("0100000000000000ab"));
 }
 
 // A group is staged after it wrote records: those in its buffer, in its file as well, or more than a block of them,
