@@ -491,12 +491,12 @@ void m4CompressLane::releasePages()
 
 m4StreamWorkspace::~m4StreamWorkspace() = default;
 
-m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int level)
+m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int level, bool packed)
 {
     while (m_lanes.size() <= index)
         m_lanes.push_back(std::make_unique<m4CompressLane>());
     m4CompressLane* l = m_lanes[index].get();
-    return l->prepare(blockSize, level) ? l : nullptr;
+    return l->prepare(blockSize, level, false, packed) ? l : nullptr;
 }
 
 m4Bytes m4StreamWorkspace::takeBuffer(uint64_t capacity)

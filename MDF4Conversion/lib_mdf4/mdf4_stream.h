@@ -144,9 +144,10 @@ public:
     // default: each block is compressed in the writing thread as it fills).
     void setThreads(int threads) { m_threads = std::max(1, std::min(threads, 16)); }
     int threads() const { return m_threads; }
-    // Lane index for the compressions running beside the writing thread, ready for blockSize bytes at level;
-    // null when memory cannot be had.
-    m4CompressLane* lane(size_t index, uint64_t blockSize, int level);
+    // Lane index for the compressions running beside the writing thread, ready for blockSize bytes at level
+    // (without packed, with no room for compressed bytes: see m4CompressBlockWithin); null when memory cannot be
+    // had.
+    m4CompressLane* lane(size_t index, uint64_t blockSize, int level, bool packed = true);
 
 private:
     m4CompressLane m_main;
