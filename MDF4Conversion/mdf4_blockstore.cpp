@@ -278,13 +278,13 @@ void MDF4_BlockStore::compressLoop()
         } else if (ownLaneWanted()) {
             // Then this thread's own working memory: its first block would meet the page faults otherwise.
             lock.unlock();
-            lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);
+            lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true, false);
             laneReady = true;
             lock.lock();
         } else if (lanesWanted() && m_ownLaneState == LaneState::Unready) {
             m_ownLaneState = LaneState::Preparing;
             lock.unlock();
-            m_ownLane->prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true);
+            m_ownLane->prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, true, false);
             lock.lock();
             m_ownLaneState = LaneState::Ready;
             m_progress.notify_all();
@@ -326,16 +326,18 @@ void MDF4_BlockStore::compressHere(std::unique_lock<std::mutex>& lock, size_t in
 
 void MDF4_BlockStore::compress(Job& job, m4CompressLane& lane)
 {
-    if (!lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL)) {
+    // The compressed bytes go back into the block's buffer where they fit: the lanes need no room of their own.
+    if (!lane.prepare(kBlockSize, M4_DEFAULT_DEFLATE_LEVEL, false, false)) {
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
     }
-    const uint64_t size = m4CompressBlock(lane, job.records, job.n, job.recordSize);
+    const uint8_t* packed = nullptr;
+    const uint64_t size = m4CompressBlockWithin(lane, job.records, kBlockSize, job.n, job.recordSize, packed);
     if (size == 0) {
         fail(QStringLiteral("Not enough memory for compressing the records."));
         return;
     }
-    store(job.block, lane.packed(), size);
+    store(job.block, packed, size);
 }
 
 void MDF4_BlockStore::store(size_t block, const uint8_t* packed, uint64_t size)

@@ -35,7 +35,8 @@
 // spill file, from which the writer copies them into the MDF4 file file to file, instead of into memory (a
 // memory budget, a test seam, keeps some in memory). Fresh buffers, and the compressing threads' own working
 // memory, are made ready by the compressing threads while they are idle (expectStagings), page faults included,
-// which the parsing thread would otherwise meet.
+// which the parsing thread would otherwise meet. A block is compressed back into its own buffer where it fits
+// (m4CompressBlockWithin), so that the lanes keep no room of their own for compressed bytes.
 //
 // Failures: a compression without memory, or a spill file that cannot be written, fails the conversion through
 // its context (from finish(), packed() or locate(), in the worker's thread), with the reason. Owned by the conversion's

@@ -404,6 +404,7 @@ private:
         uint32_t recordSize = 0;
         m4CompressLane* lane = nullptr;
         bool compressed = false;   // guarded by m_mutex while compressing threads run
+        const uint8_t* packed = nullptr; // the compressed bytes: in records, or in the lane
         uint64_t packedSize = 0;   // 0: the compression failed
         std::vector<Event> events; // reported before the block is written
         // A block of the block store (compressed during the parse, or being compressed beside the writing): its
@@ -423,12 +424,22 @@ private:
             Block* block = m_todo.front();
             m_todo.pop_front();
             lock.unlock();
-            const uint64_t packed = m4CompressBlock(*block->lane, block->records.get(), block->n, block->recordSize);
+            const uint8_t* bytes = nullptr;
+            const uint64_t packed = compress(*block, bytes);
             lock.lock();
+            block->packed = bytes;
             block->packedSize = packed;
             block->compressed = true;
             m_done.notify_all();
         }
+    }
+
+    // The block's records compressed back into their own buffer where they fit (the lanes keep no room of their
+    // own for them), else into the lane's.
+    static uint64_t compress(Block& block, const uint8_t*& packed)
+    {
+        return m4CompressBlockWithin(*block.lane, block.records.get(), kMaxBlockSize, block.n, block.recordSize,
+                                     packed);
     }
 
     // Waits until the block is compressed.
@@ -466,7 +477,7 @@ private:
             }
             report(block->events);
             if (!block->store) {
-                stored.bytes = block->lane->packed();
+                stored.bytes = block->packed;
                 stored.size = block->packedSize;
             }
             // A spilled block goes from the spill file into the MDF4 file without passing through memory here.
@@ -740,7 +751,7 @@ private:
         m_events.clear();
         // One chunk can finish two blocks, so a read-ahead of m_inFlight blocks has up to m_inFlight + 1 of them
         // waiting; with as many lanes, a lane is taken again only after its last block was written.
-        block->lane = m_work.lane(m_submitted++ % (m_inFlight + 1), m_blockSize, M4_DEFAULT_DEFLATE_LEVEL);
+        block->lane = m_work.lane(m_submitted++ % (m_inFlight + 1), m_blockSize, M4_DEFAULT_DEFLATE_LEVEL, false);
         block->recordSize = static_cast<uint32_t>(m_recordSize);
         if (!block->lane) {
             m_stopped = true;
@@ -751,7 +762,7 @@ private:
         Block* raw = block.get();
         m_blocks.push_back(std::move(block));
         if (m_threads.empty()) {
-            raw->packedSize = m4CompressBlock(*raw->lane, raw->records.get(), raw->n, raw->recordSize);
+            raw->packedSize = compress(*raw, raw->packed);
             raw->compressed = true;
             return;
         }

@@ -260,6 +260,9 @@ bool MDF4_TmpFile::writeRecordSlow(const uint8_t* bytes, size_t count)
             if (!m_buffer)
                 return failWith(QStringLiteral("Writing the temporary file %1 failed: %2."),
                                 QStringLiteral("not enough memory"));
+            // It fills before it is written out: its pages are made present in one go here instead of faulting
+            // in one at a time while records are put together (a fault costs about 20 µs on a virtual machine).
+            m4TouchBytes(m_buffer.get(), capacity);
         }
         m_bufferCapacity = capacity;
         m_write = m_buffer.get();

@@ -11,7 +11,11 @@
 // only whole layouts that lie within the message. Used in the conversion worker's thread only.
 #include "bitextract.h"
 #include "mdf4_channelgroup.h"
+#include "mdf4_conversion_context.h"
+#include "mdf4_cpu_timestamps.h"
 #include "streamingclass_dbc_signal.h"
+
+#include <cstring>
 
 class MDF4_DataChannel_Linear_CAN_DBC : public MDF4_DataChannel_Linear {
 public:
@@ -108,7 +112,9 @@ public:
     // the standard processing applies. A plan that the group replaced stays valid, with current false, as
     // long as the group lives.
     FramePlan* framePlan();
-    // processLogEntry of a group whose plan is current, with the plan alone.
+    // processLogEntry of a group whose plan is current, with the plan alone. Inline: the group list's dispatch
+    // takes nearly every frame of a log through it, and the call cost some 20 of the 400 instructions an entry
+    // takes.
     static bool takeFrame(FramePlan& plan, const StdLogEntry& entry);
 
 private:
@@ -140,6 +146,66 @@ private:
     // one.
     std::vector<std::unique_ptr<uint8_t[]>> m_planStorage;
 };
+
+Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLogEntry& entry)
+{
+    // With many groups the temporary file's state is far away in memory: its load starts now, while the frame
+    // is checked and read (unless prefetchFile started it earlier).
+    __builtin_prefetch(p.tmpFile);
+    if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex || entry.headerByte2 != p.dlc)
+        return false;
+    const bool extended = (entry.identifier & StdLogEntry::kExtendedIdFlag) != 0;
+    if (extended != p.extended || canIdentifierValue(entry.identifier) != p.messageId)
+        return false;
+    const uint8_t* data = entry.payloadData();
+    const int32_t size = entry.payloadSize();
+    if (uint32_t(size) < p.need)
+        return skipShortFrame(p, entry);
+    // The plans read eight bytes; a shorter frame (which holds every field) is read from a zero-padded copy.
+    uint8_t padded[8];
+    const uint8_t* window = data;
+    if (size < 8) {
+        std::memset(padded, 0, 8);
+        std::memcpy(padded, data, size_t(size));
+        window = padded;
+    }
+    if (p.multiplexed) {
+        if (p.muxPlanned ? uint32_t(readPlanned(window, p.muxPlan)) != p.muxValue : !muxMatchesRaw(p, data, size))
+            return false;
+    }
+    uint64_t ts = 0;
+    if (quietTimestampOf(p.context->cpuTimestamps, p.state.timestamp, p.state.sampleCount, entry.timestamp, ts)) {
+        // Ahead of the last record, or on it.
+        if (ts == p.state.timestamp && p.state.sampleCount > 0 && p.group->leftOutOfOrder(&entry))
+            return false;
+        p.state.take(ts);
+    } else {
+        if (p.group->leftOutOfOrder(&entry))
+            return false;
+        p.group->checkHeldTimestamps(entry.timestamp);
+    }
+
+    // The record is put together in the temporary file's buffer where there is room, else in the plan.
+    uint8_t* const slot = p.tmpFile ? p.tmpFile->recordSlot(p.recordSize) : nullptr;
+    uint8_t* const record = slot ? slot : p.record();
+    std::memcpy(record, &p.state.timestamp, 8);
+    // The values go straight into the record: the channels' value slots are not read after extraction, and
+    // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
+    if (p.allPlanned) {
+        const PlannedField* fields = p.fields();
+        for (uint16_t i = 0; i < p.fieldCount; ++i) {
+            const uint64_t v = readPlanned(window, fields[i].plan);
+            std::memcpy(record + fields[i].offset, &v, 8);
+        }
+    } else {
+        readGeneralFields(p, data, size, window, record);
+    }
+    if (slot)
+        p.tmpFile->commitRecord(p.recordSize);
+    else if (p.tmpFile)
+        p.tmpFile->writeRecord(record, p.recordSize);
+    return true;
+}
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
 // does not lie within the message or its byte order is neither 0 nor 1.

@@ -67,9 +67,12 @@ void m4TouchBytes(uint8_t* p, uint64_t n)
     if (!p || n == 0)
         return;
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // Only whole pages can be populated: the buffers this serves start on a page.
-    const uint64_t page = 4096;
-    if (reinterpret_cast<uintptr_t>(p) % page == 0 && madvise(p, (n + page - 1) / page * page, MADV_POPULATE_WRITE) == 0)
+    // Only whole pages can be populated: those of a buffer from malloc that lie within it (its first and last
+    // bytes may share their pages with other memory, which then faults in as it is used).
+    const uintptr_t page = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) / page * page;
+    if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
         return;
 #endif
     std::memset(p, 0, n);

@@ -18,8 +18,10 @@ using m4Bytes = std::unique_ptr<uint8_t[], m4BytesFree>;
 
 // n bytes, uninitialised; null for 0 or when memory cannot be had.
 m4Bytes m4AllocateBytes(uint64_t n);
-// Makes the n bytes at p present now (their page faults taken here, their content undefined), so that the
-// thread that fills them later does not meet the faults: done by a thread that has nothing else to do.
+// Makes the n bytes at p present now (their content undefined), so that the thread that fills them later does
+// not meet their page faults one page at a time: done by a thread that has nothing else to do, or before a buffer
+// is filled. Where the system can, the whole pages among them are made present in one call, which costs a
+// fraction of their faults on a virtual machine (about 0.3 ms per MiB of small pages instead of 4).
 void m4TouchBytes(uint8_t* p, uint64_t n);
 // Gives the whole pages among the n bytes at p back to the system, keeping the buffer: its content is undefined
 // afterwards, and the pages come back at their next use. Giving the buffer itself back instead can leave the

@@ -450,7 +450,7 @@ m4CompressLane::~m4CompressLane()
     libdeflate_free_compressor(m_compressor);
 }
 
-bool m4CompressLane::prepare(uint64_t blockSize, int level, bool touch)
+bool m4CompressLane::prepare(uint64_t blockSize, int level, bool touch, bool packed)
 {
     if (!m_compressor || level != m_level) {
         libdeflate_free_compressor(m_compressor);
@@ -467,6 +467,8 @@ bool m4CompressLane::prepare(uint64_t blockSize, int level, bool touch)
         if (touch)
             m4TouchBytes(m_scratch.get(), blockSize);
     }
+    if (!packed)
+        return true;
     // The bound n + n / 1000 + 12 of the zlib format, or libdeflate's own when that is larger.
     const uint64_t bound =
         std::max<uint64_t>(blockSize + blockSize / 1000 + 12, libdeflate_zlib_compress_bound(m_compressor, blockSize));
@@ -489,12 +491,12 @@ void m4CompressLane::releasePages()
 
 m4StreamWorkspace::~m4StreamWorkspace() = default;
 
-m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int level)
+m4CompressLane* m4StreamWorkspace::lane(size_t index, uint64_t blockSize, int level, bool packed)
 {
     while (m_lanes.size() <= index)
         m_lanes.push_back(std::make_unique<m4CompressLane>());
     m4CompressLane* l = m_lanes[index].get();
-    return l->prepare(blockSize, level) ? l : nullptr;
+    return l->prepare(blockSize, level, false, packed) ? l : nullptr;
 }
 
 m4Bytes m4StreamWorkspace::takeBuffer(uint64_t capacity)
@@ -780,6 +782,31 @@ uint64_t m4CompressBlock(m4CompressLane& lane, const uint8_t* records, uint64_t 
         input = lane.scratch();
     }
     return uint64_t(libdeflate_zlib_compress(lane.compressor(), input, n, lane.packed(), lane.packedCapacity()));
+}
+
+uint64_t m4CompressBlockWithin(m4CompressLane& lane, uint8_t* records, uint64_t capacity, uint64_t n,
+                               uint32_t recordSize, const uint8_t*& packed)
+{
+    packed = nullptr;
+    const bool transposed = recordSize > 1 && n / recordSize > 1;
+    if (transposed && !lane.m_packsApart) {
+        m4Transpose(lane.scratch(), records, n, recordSize);
+        if (const size_t size = libdeflate_zlib_compress(lane.compressor(), lane.scratch(), n, records, capacity)) {
+            packed = records;
+            return size;
+        }
+        // Too large for the buffer: such records rarely come alone, so the lane's next blocks go to its own room
+        // at once instead of being compressed twice.
+        lane.m_packsApart = true;
+        if (!lane.prepare(lane.m_scratchCapacity, lane.m_level))
+            return 0;
+        packed = lane.packed();
+        return libdeflate_zlib_compress(lane.compressor(), lane.scratch(), n, lane.packed(), lane.packedCapacity());
+    }
+    if (!lane.prepare(std::max(lane.m_scratchCapacity, n), lane.m_level))
+        return 0;
+    packed = lane.packed();
+    return m4CompressBlock(lane, records, n, recordSize);
 }
 
 bool m4DZStream::canWriteCompressed(uint64_t packedSize, uint64_t n)

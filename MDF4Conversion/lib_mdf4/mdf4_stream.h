@@ -100,8 +100,9 @@ public:
     m4CompressLane& operator=(const m4CompressLane&) = delete;
 
     // Makes room for blocks of blockSize bytes compressed at level; false when memory cannot be had. With
-    // touch, room made now is made present at once (m4TouchBytes).
-    bool prepare(uint64_t blockSize, int level, bool touch = false);
+    // touch, room made now is made present at once (m4TouchBytes). Without packed, no room is made for the
+    // compressed bytes (m4CompressBlockWithin makes it when it needs it).
+    bool prepare(uint64_t blockSize, int level, bool touch = false, bool packed = true);
     // Gives the memory of the buffers back until their next use (m4ReleasePages).
     void releasePages();
     uint8_t* scratch() { return m_scratch.get(); }
@@ -110,12 +111,14 @@ public:
     libdeflate_compressor* compressor() { return m_compressor; }
 
 private:
+    friend uint64_t m4CompressBlockWithin(m4CompressLane&, uint8_t*, uint64_t, uint64_t, uint32_t, const uint8_t*&);
     m4Bytes m_scratch;
     uint64_t m_scratchCapacity = 0;
     m4Bytes m_packed;
     uint64_t m_packedCapacity = 0;
     libdeflate_compressor* m_compressor = nullptr;
     int m_level = -1;
+    bool m_packsApart = false; // a block did not fit its own buffer compressed: the next go to packed at once
 };
 
 class m4StreamWorkspace {
@@ -141,9 +144,10 @@ public:
     // default: each block is compressed in the writing thread as it fills).
     void setThreads(int threads) { m_threads = std::max(1, std::min(threads, 16)); }
     int threads() const { return m_threads; }
-    // Lane index for the compressions running beside the writing thread, ready for blockSize bytes at level;
-    // null when memory cannot be had.
-    m4CompressLane* lane(size_t index, uint64_t blockSize, int level);
+    // Lane index for the compressions running beside the writing thread, ready for blockSize bytes at level
+    // (without packed, with no room for compressed bytes: see m4CompressBlockWithin); null when memory cannot be
+    // had.
+    m4CompressLane* lane(size_t index, uint64_t blockSize, int level, bool packed = true);
 
 private:
     m4CompressLane m_main;
@@ -442,6 +446,14 @@ constexpr int M4_DEFAULT_DEFLATE_LEVEL = 6;
 // holds more than one whole record) into the lane's scratch buffer, then deflated into the lane's packed
 // buffer. Returns the compressed length, 0 when the compression failed. The lane must be prepared for n bytes.
 uint64_t m4CompressBlock(m4CompressLane& lane, const uint8_t* records, uint64_t n, uint32_t recordSize);
+// The same for records in a buffer of capacity bytes that is free once they are compressed: transposed, they are
+// deflated back into that buffer, so that the lane needs no room of its own for the compressed bytes (fresh memory
+// costs, most of all on a virtual machine); where they are not transposed, or do not fit there compressed (they
+// hardly compress), into the lane's packed buffer, which is made then. packed points at the compressed bytes, in
+// records or in the lane. The bytes are those m4CompressBlock gives. The lane must be prepared for n bytes (its
+// packed buffer need not be).
+uint64_t m4CompressBlockWithin(m4CompressLane& lane, uint8_t* records, uint64_t capacity, uint64_t n,
+                               uint32_t recordSize, const uint8_t*& packed);
 
 // One-shot zlib-format decompression: exactly destLen bytes are expected. M4_Z_STREAM_END on success.
 int m4Inflate(uint8_t* dest, uint64_t destLen, const uint8_t* src, uint64_t srcLen);

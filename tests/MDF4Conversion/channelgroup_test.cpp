@@ -2,15 +2,20 @@
 #include "interface_metadata_debuginfos.h"
 #include "mdf4_blockstore.h"
 #include "mdf4_filewriter.h"
+#include "mdf4_stream.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <random>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace convtest;
 
@@ -153,6 +158,78 @@ TEST(TmpFile, ClearDropsTheRecordsWrittenSoFar)
     ASSERT_TRUE(tmp.writeRecord(later, sizeof later));
     EXPECT_EQ(tmp.readFirstTimestamp(), 9u);
     EXPECT_EQ(tmpFileBytes(tmp).toHex(), QByteArray("0900000000000000cd"));
+}
+
+// The pages among n bytes at p that are not resident (page faults still to come).
+size_t absentPages(const uint8_t* p, size_t n)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) / page * page;
+    std::vector<unsigned char> resident((to - from) / page);
+    if (to <= from || mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return SIZE_MAX;
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) == 0; }));
+}
+
+// A write buffer fills record by record before it is written out: its pages are there from its first record on,
+// instead of each costing a page fault (about 20 µs on a virtual machine) while records are put together.
+TEST(TmpFile, WriteBufferIsPresentFromItsFirstRecord)
+{
+    Conversion c;
+    c.context.tmpFileLimits().minBufferSize = 1u << 20;
+    c.context.tmpFileLimits().maxBufferSize = 1u << 20;
+    MDF4_TmpFile tmp(&c.context, QString());
+    const uint8_t record[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0xAB};
+    ASSERT_TRUE(tmp.writeRecord(record, sizeof record));
+    const uint8_t* next = tmp.recordSlot(sizeof record);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(absentPages(next, (1u << 20) - 2 * sizeof record), 0u);
+    EXPECT_EQ(tmpFileBytes(tmp).toHex(), QByteArray("0100000000000000ab"));
+}
+
+// The store compresses a block back into the block's own buffer where it fits, else into room of its own:
+// records that hardly compress among records that do, alone and with compressing threads, kept in memory or
+// spilled. Every block comes back as its records, transposed.
+TEST(BlockStore, BlocksThatHardlyCompressComeBackWhole)
+{
+    constexpr uint32_t kRecord = 16;
+    const uint64_t n = MDF4_BlockStore::kBlockSize;
+    std::mt19937_64 rng(73);
+    for (const int threads : {1, 4}) {
+        for (const uint64_t budget : {uint64_t(0), uint64_t(64) << 20}) {
+            MDF4_BlockStore::setStagingThresholds(0, 1, 1, budget);
+            MDF4_BlockStore store(nullptr, threads);
+            std::vector<Bytes> records;
+            std::vector<size_t> blocks;
+            for (const bool random : {false, true, false, true, false}) {
+                uint8_t* buffer = store.takeBuffer();
+                ASSERT_NE(buffer, nullptr);
+                for (uint64_t r = 0; r < n / kRecord; ++r) {
+                    const uint64_t words[2] = {1000 + 10 * r, random ? rng() : r % 7};
+                    std::memcpy(buffer + r * kRecord, words, kRecord);
+                    if (random)
+                        std::memcpy(buffer + r * kRecord, &words[1], 8);
+                }
+                records.emplace_back(buffer, buffer + n);
+                blocks.push_back(store.submit(buffer, kRecord));
+            }
+            ASSERT_TRUE(store.finish());
+            MDF4_SpillBuffer spare;
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                const std::string how = std::to_string(threads) + " threads, budget " + std::to_string(budget)
+                                        + ", block " + std::to_string(b);
+                uint64_t size = 0;
+                const uint8_t* packed = store.packed(blocks[b], size, spare);
+                ASSERT_NE(packed, nullptr) << how;
+                Bytes columns(n), back(n);
+                ASSERT_EQ(m4Inflate(columns.data(), n, packed, size), M4_Z_STREAM_END) << how;
+                m4UntransposeRange(back.data(), columns.data(), n, kRecord, 0, n);
+                EXPECT_TRUE(back == records[b]) << how;
+            }
+            MDF4_BlockStore::resetStagingThresholds();
+        }
+    }
 }
 
 // A group is staged after it wrote records: those in its buffer, in its file as well, or more than a block of them,
