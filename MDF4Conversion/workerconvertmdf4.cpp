@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile,
                                      const QString& tmpDir)
@@ -308,7 +310,44 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     };
     int64_t progressCheckAt = 0;
     StdLogEntry entry;
+    // Most entries of a busy log are CAN frames of eight bytes that the group list takes straight from the
+    // reader's window (where no head damage asks to count them). The entry object then stays behind: it is
+    // rebuilt from the last of them before the next entry that needs it, so that what it keeps from entry to
+    // entry (the fields that an entry's type does not carry) is what reading every entry into it leaves.
+    // After every entry: a cancel, or a failure of the conversion's files, ends the parse.
+    const auto stopsAfterEntry = [&] {
+        if (*abortFlag) {
+            reportError("cancel conversion requested by user");
+            return true;
+        }
+        if (context.hasFailed()) {
+            *abortFlag = true;
+            return true;
+        }
+        return false;
+    };
+    const bool framesDirect = damaged.empty();
+    std::array<uint8_t, StdLogEntry::kFrameOf8Size> lastDirect{};
+    bool entryBehind = false;
     while (true) {
+        if (framesDirect) {
+            const uint8_t* raw = reader.nextEntryBytes();
+            if (raw && StdLogEntry::startsFrameOf8(raw)
+                && reader.filePosition() + int64_t(StdLogEntry::kFrameOf8Size) < progressCheckAt
+                && list.takeFrameOf8(raw, entry)) {
+                std::memcpy(lastDirect.data(), raw, lastDirect.size());
+                entryBehind = true;
+                reader.passEntry(StdLogEntry::kFrameOf8Size);
+                ++entriesRead;
+                if (stopsAfterEntry())
+                    return;
+                continue;
+            }
+            if (entryBehind) {
+                entry.rebuild(lastDirect.data(), lastDirect.size());
+                entryBehind = false;
+            }
+        }
         bool endOfFile = false;
         reader.readNextLogEntry(entry, endOfFile);
         if (!endOfFile && reader.skippedBytes() > 0) {
@@ -336,14 +375,8 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                 list.dispatchLogEntry(entry);
             }
         }
-        if (*abortFlag) {
-            reportError("cancel conversion requested by user");
+        if (stopsAfterEntry())
             return;
-        }
-        if (context.hasFailed()) {
-            *abortFlag = true;
-            return;
-        }
     }
     // The entries still held back at the end of the log reach the groups here: a cancel may come meanwhile.
     list.finishLog();

@@ -116,6 +116,28 @@ public:
     // takes nearly every frame of a log through it, and the call cost some 20 of the 400 instructions an entry
     // takes.
     static bool takeFrame(FramePlan& plan, const StdLogEntry& entry);
+    // Whether the plan takes an eight-byte frame of data length code dlc as it is, without its group (every
+    // field planned, no multiplexor): takeAheadFrame's frames.
+    static bool takesPlainFrame(const FramePlan& plan, uint8_t dlc)
+    {
+        return plan.current && plan.allPlanned && !plan.multiplexed && !plan.extended && plan.dlc == dlc
+               && plan.need <= 8;
+    }
+    // takeFrame for such a frame of the plan's message (its eight payload bytes at data) whose timestamp the
+    // plan takes quietly, ahead of its last record: true, and the record is written. False, with nothing
+    // changed, for any other timestamp (the group's own judgement applies: takeFrame).
+    static bool takeAheadFrame(FramePlan& plan, const uint8_t* data, uint32_t timestamp)
+    {
+        __builtin_prefetch(plan.tmpFile);
+        uint64_t ts = 0;
+        if (!quietTimestampOf(plan.context->cpuTimestamps, plan.state.timestamp, plan.state.sampleCount, timestamp,
+                              ts)
+            || (ts == plan.state.timestamp && plan.state.sampleCount > 0))
+            return false;
+        plan.state.take(ts);
+        putRecord(plan, data, 8, data);
+        return true;
+    }
 
 private:
     // A field without a plan, read with the raw readers.
@@ -127,6 +149,8 @@ private:
         int32_t byteOrder;
     };
     void planRecord();
+    // The record of a frame whose timestamp the plan took (window: its payload, or eight bytes of a padded copy).
+    static void putRecord(FramePlan& plan, const uint8_t* data, int32_t size, const uint8_t* window);
     // takeFrame's less usual ways, out of its line: a frame too short for the group, a multiplexor without a
     // plan, and the fields without one.
     Q_NEVER_INLINE static bool skipShortFrame(FramePlan& plan, const StdLogEntry& entry);
@@ -184,7 +208,13 @@ Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLo
             return false;
         p.group->checkHeldTimestamps(entry.timestamp);
     }
+    putRecord(p, data, size, window);
+    return true;
+}
 
+Q_ALWAYS_INLINE void Interface_MDF4_CAN_DBC::putRecord(FramePlan& p, const uint8_t* data, int32_t size,
+                                                       const uint8_t* window)
+{
     // The record is put together in the temporary file's buffer where there is room, else in the plan.
     uint8_t* const slot = p.tmpFile ? p.tmpFile->recordSlot(p.recordSize) : nullptr;
     uint8_t* const record = slot ? slot : p.record();
@@ -204,7 +234,6 @@ Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLo
         p.tmpFile->commitRecord(p.recordSize);
     else if (p.tmpFile)
         p.tmpFile->writeRecord(record, p.recordSize);
-    return true;
 }
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
