@@ -58,19 +58,17 @@ public:
     // the frame as it is, on the log's line, ahead of the group's last record): true once the entry went its
     // way. False with nothing done where it is not such a case before the log's time took it; where it turns
     // out not to be after that, the entry is rebuilt into entry and goes on as dispatchLogEntry would take it.
-    bool takeFrameOf8(const uint8_t* raw, StdLogEntry& entry)
+    Q_ALWAYS_INLINE bool takeFrameOf8(const uint8_t* raw, StdLogEntry& entry)
     {
         uint32_t identifier = 0;
         __builtin_memcpy(&identifier, raw + 12, 4);
-        if (!m_steady || (identifier & StdLogEntry::kExtendedIdFlag) != 0 || m_cpu->firstTimestamps.empty())
+        if (!m_steady || !m_firstNoted || (identifier & StdLogEntry::kExtendedIdFlag) != 0)
             return false;
         const int32_t at = m_canStandardAt[raw[5]];
         if (at < 0)
             return false;
-        const GroupRange range = m_canStandard[size_t(at) + (identifier & (kStandardIds - 1))];
-        if (range.end - range.begin != 1)
-            return false;
-        Interface_MDF4_CAN_DBC::FramePlan* const plan = m_routed[range.begin].plan;
+        Interface_MDF4_CAN_DBC::FramePlan* const plan =
+            m_soleStandardPlans[size_t(at) + (identifier & (kStandardIds - 1))];
         if (!plan || !Interface_MDF4_CAN_DBC::takesPlainFrame(*plan, raw[7]) || plan->interfaceIndex != raw[5]
             || plan->messageId != canIdentifierValue(identifier))
             return false;
@@ -231,5 +229,8 @@ private:
     // interface has no standard identifier of its own, its frames go to byInterface).
     static constexpr uint32_t kStandardIds = 2048;
     std::vector<GroupRange> m_canStandard;
+    // For each of those, the frame plan of the range's one group where it has one (else null): takeFrameOf8's.
+    std::vector<Interface_MDF4_CAN_DBC::FramePlan*> m_soleStandardPlans;
+    bool m_firstNoted = false; // noteFirstTimestamp was called
     std::array<int32_t, 256> m_canStandardAt;
 };

@@ -17,8 +17,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 WorkerConvertMDF4::WorkerConvertMDF4(QObject* parent, const QString& inputFile, const QString& outputFile,
                                      const QString& tmpDir)
@@ -327,25 +325,24 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
         return false;
     };
     const bool framesDirect = damaged.empty();
-    std::array<uint8_t, StdLogEntry::kFrameOf8Size> lastDirect{};
-    bool entryBehind = false;
+    const uint8_t* lastDirect = nullptr; // in the reader's window, which only the reading of an entry moves
+
     while (true) {
         if (framesDirect) {
             const uint8_t* raw = reader.nextEntryBytes();
             if (raw && StdLogEntry::startsFrameOf8(raw)
                 && reader.filePosition() + int64_t(StdLogEntry::kFrameOf8Size) < progressCheckAt
                 && list.takeFrameOf8(raw, entry)) {
-                std::memcpy(lastDirect.data(), raw, lastDirect.size());
-                entryBehind = true;
+                lastDirect = raw;
                 reader.passEntry(StdLogEntry::kFrameOf8Size);
                 ++entriesRead;
                 if (stopsAfterEntry())
                     return;
                 continue;
             }
-            if (entryBehind) {
-                entry.rebuild(lastDirect.data(), lastDirect.size());
-                entryBehind = false;
+            if (lastDirect) {
+                entry.rebuild(lastDirect, StdLogEntry::kFrameOf8Size);
+                lastDirect = nullptr;
             }
         }
         bool endOfFile = false;

@@ -93,6 +93,9 @@ public:
         bool current = true; // false once the group planned anew: then the group's processLogEntry applies
         bool muxPlanned = false;
         bool allPlanned = false; // every field has a plan (none is read with the raw readers)
+        // The data length code of the frames that takeAheadFrame takes (every field planned, no multiplexor, a
+        // standard identifier, eight payload bytes enough) while the plan is current; -1: none.
+        int16_t plainDlc = -1;
         uint16_t fieldCount = 0;
         uint32_t need = 0; // payload bytes a frame must hold
         uint32_t recordSize = 0;
@@ -118,20 +121,15 @@ public:
     static bool takeFrame(FramePlan& plan, const StdLogEntry& entry);
     // Whether the plan takes an eight-byte frame of data length code dlc as it is, without its group (every
     // field planned, no multiplexor): takeAheadFrame's frames.
-    static bool takesPlainFrame(const FramePlan& plan, uint8_t dlc)
-    {
-        return plan.current && plan.allPlanned && !plan.multiplexed && !plan.extended && plan.dlc == dlc
-               && plan.need <= 8;
-    }
+    static bool takesPlainFrame(const FramePlan& plan, uint8_t dlc) { return plan.plainDlc == dlc; }
     // takeFrame for such a frame of the plan's message (its eight payload bytes at data) whose timestamp the
     // plan takes quietly, ahead of its last record: true, and the record is written. False, with nothing
     // changed, for any other timestamp (the group's own judgement applies: takeFrame).
-    static bool takeAheadFrame(FramePlan& plan, const uint8_t* data, uint32_t timestamp)
+    Q_ALWAYS_INLINE static bool takeAheadFrame(FramePlan& plan, const uint8_t* data, uint32_t timestamp)
     {
         __builtin_prefetch(plan.tmpFile);
         uint64_t ts = 0;
-        if (!quietTimestampOf(plan.context->cpuTimestamps, plan.state.timestamp, plan.state.sampleCount, timestamp,
-                              ts)
+        if (!quietTimestampOf(plan.context->cpuTimestamps, plan.state.timestamp, plan.state.sampleCount, timestamp, ts)
             || (ts == plan.state.timestamp && plan.state.sampleCount > 0))
             return false;
         plan.state.take(ts);

@@ -439,8 +439,9 @@ TEST(EndToEnd, OneDamagedTimestampCostsOnlyItsEntry)
 
 // A busy log of eight-byte frames (the entries the conversion takes fastest) with, among them, what must still go
 // the long way: a frame whose timestamp repeats its group's last, one whose timestamp is damaged, frames of four
-// bytes, of an extended identifier, of an identifier without a group, cyclic CPU timestamps, and the 32-bit
-// clock's wrap. Every record keeps its time and its four values, and only the two bad frames are left out.
+// bytes, of an extended identifier, of an identifier without a group, of a multiplexed message (whose frames
+// meet several groups), cyclic CPU timestamps, and the 32-bit clock's wrap. Every record keeps its time and its
+// values, and only the two bad frames are left out.
 TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
 {
     TerminalStruct cfg(QStringLiteral("busy"));
@@ -452,12 +453,23 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
     }
     cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Wide"), 0x200, 8, 32);
     cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Short"), 0x300, 0, 16, 1, 0, 4);
+    auto& muxed = cfg.cfg_can[2].dbc_signals;
+    muxed << dbcSignal(QStringLiteral("Cnt"), 0x100, 0, 8);
+    muxed << dbcSignal(QStringLiteral("Sel"), 0x100, 8, 8);
+    muxed.back()->muxType = DBC_MUX_SWITCH;
+    muxed << dbcSignal(QStringLiteral("Even"), 0x100, 16, 16);
+    muxed.back()->muxType = DBC_MUX_MULTIPLEXED;
+    muxed << dbcSignal(QStringLiteral("Odd"), 0x100, 16, 16);
+    muxed.back()->muxType = DBC_MUX_MULTIPLEXED;
+    muxed.back()->muxValue = 1;
     constexpr int kSteps = 30000; // some 1.2 MB: the reader's window holds many of them at a time
     constexpr int kRepeated = 12000;
     constexpr int kDamaged = 15000;
     LogBuilder log(cfg);
     std::vector<int64_t> times[2], wideTimes, shortTimes;
     std::vector<double> values[2][4], wide, shorts;
+    std::vector<int64_t> cntTimes, muxTimes[2];
+    std::vector<double> cnt, mux[2];
     const auto fields = [](int n, int c) {
         return std::array<int, 4>{(n + c) % 65536, -(n % 30000), (2 * n) % 65536, (7 * n + c) % 32768 - 16384};
     };
@@ -495,6 +507,14 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
             shortTimes.push_back(int64_t(t - kBase) + 60);
             shorts.push_back(n % 65536);
         }
+        if (n % 2 == 0) {
+            const int sel = (n / 2) % 2;
+            log.add(canEntry(2, uint32_t(t + 50), 0x100, bytesOf({n % 256, sel}) + le(uint64_t(n), 2) + QByteArray(4, 0)));
+            cntTimes.push_back(int64_t(t - kBase) + 50);
+            cnt.push_back(n % 256);
+            muxTimes[sel].push_back(int64_t(t - kBase) + 50);
+            mux[sel].push_back(n);
+        }
         if (n % 11 == 0) {
             log.add(canEntry(0, uint32_t(t + 70), StdLogEntry::kExtendedIdFlag | 0x100, frameOf(fields(-1, 0))));
             log.add(canEntry(0, uint32_t(t + 80), 0x7FF, frameOf(fields(-1, 0))));
@@ -513,6 +533,9 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
     }
     expectSeries(file, QStringLiteral("Wide"), 0, wideTimes, wide);
     expectSeries(file, QStringLiteral("Short"), 0, shortTimes, shorts);
+    expectSeries(file, QStringLiteral("Cnt"), 0, cntTimes, cnt);
+    expectSeries(file, QStringLiteral("Even"), 0, muxTimes[0], mux[0]);
+    expectSeries(file, QStringLiteral("Odd"), 0, muxTimes[1], mux[1]);
 }
 
 // Every channel group is named in the file as the record's export options name it; bit 2 names the channels.
