@@ -133,7 +133,7 @@ public:
             || (ts == plan.state.timestamp && plan.state.sampleCount > 0))
             return false;
         plan.state.take(ts);
-        putRecord(plan, data, 8, data);
+        putRecord<true>(plan, data, 8, data);
         return true;
     }
 
@@ -148,6 +148,9 @@ private:
     };
     void planRecord();
     // The record of a frame whose timestamp the plan took (window: its payload, or eight bytes of a padded copy).
+    // kEightBytes: a frame of eight bytes to a plan that takes such frames as they are (plainDlc), whose fields
+    // all read the eight bytes from the first on (the window their plans were made for holds eight).
+    template <bool kEightBytes = false>
     static void putRecord(FramePlan& plan, const uint8_t* data, int32_t size, const uint8_t* window);
     // takeFrame's less usual ways, out of its line: a frame too short for the group, a multiplexor without a
     // plan, and the fields without one.
@@ -210,6 +213,7 @@ Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLo
     return true;
 }
 
+template <bool kEightBytes>
 Q_ALWAYS_INLINE void Interface_MDF4_CAN_DBC::putRecord(FramePlan& p, const uint8_t* data, int32_t size,
                                                        const uint8_t* window)
 {
@@ -219,7 +223,16 @@ Q_ALWAYS_INLINE void Interface_MDF4_CAN_DBC::putRecord(FramePlan& p, const uint8
     std::memcpy(record, &p.state.timestamp, 8);
     // The values go straight into the record: the channels' value slots are not read after extraction, and
     // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
-    if (p.allPlanned) {
+    if (kEightBytes) {
+        uint64_t intel = 0;
+        std::memcpy(&intel, window, 8);
+        const uint64_t motorola = __builtin_bswap64(intel);
+        const PlannedField* fields = p.fields();
+        for (uint16_t i = 0; i < p.fieldCount; ++i) {
+            const uint64_t v = readPlannedLoaded(intel, motorola, fields[i].plan);
+            std::memcpy(record + fields[i].offset, &v, 8);
+        }
+    } else if (p.allPlanned) {
         const PlannedField* fields = p.fields();
         for (uint16_t i = 0; i < p.fieldCount; ++i) {
             const uint64_t v = readPlanned(window, fields[i].plan);

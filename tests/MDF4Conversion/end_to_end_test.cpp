@@ -448,10 +448,11 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
     const char* const names[2][4] = {{"A0", "A1", "A2", "A3"}, {"B0", "B1", "B2", "B3"}};
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < 4; ++i)
-            cfg.cfg_can[size_t(c)].dbc_signals << dbcSignal(QString::fromLatin1(names[c][i]), 0x100, int16_t(16 * i),
-                                                            16, 1, uint8_t(i % 2));
+            cfg.cfg_can[size_t(c)].dbc_signals
+                << dbcSignal(QString::fromLatin1(names[c][i]), 0x100, int16_t(16 * i), 16, 1, uint8_t(i % 2));
     }
     cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Wide"), 0x200, 8, 32);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Big"), 0x200, 47, 16, 0); // Motorola: bytes 5 and 6
     cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Short"), 0x300, 0, 16, 1, 0, 4);
     auto& muxed = cfg.cfg_can[2].dbc_signals;
     muxed << dbcSignal(QStringLiteral("Cnt"), 0x100, 0, 8);
@@ -467,7 +468,7 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
     constexpr int kDamaged = 15000;
     LogBuilder log(cfg);
     std::vector<int64_t> times[2], wideTimes, shortTimes;
-    std::vector<double> values[2][4], wide, shorts;
+    std::vector<double> values[2][4], wide, big, shorts;
     std::vector<int64_t> cntTimes, muxTimes[2];
     std::vector<double> cnt, mux[2];
     const auto fields = [](int n, int c) {
@@ -498,9 +499,11 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
                 log.add(canEntry(0, at, 0x100, frameOf(fields(n + 1, 0))));
         }
         if (n % 7 == 0) {
-            log.add(canEntry(0, uint32_t(t + 40), 0x200, bytesOf({9}) + le(uint64_t(n) * 1000, 4) + QByteArray(3, 0)));
+            log.add(canEntry(0, uint32_t(t + 40), 0x200,
+                             bytesOf({9}) + le(uint64_t(n) * 1000, 4) + bytesOf({n >> 8, n & 0xFF, 0})));
             wideTimes.push_back(int64_t(t - kBase) + 40);
             wide.push_back(double(uint64_t(n) * 1000));
+            big.push_back(n);
         }
         if (n % 3 == 0) {
             log.add(canEntry(0, uint32_t(t + 60), 0x300, le(uint64_t(n) % 65536, 2) + QByteArray(2, 0)));
@@ -509,7 +512,8 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
         }
         if (n % 2 == 0) {
             const int sel = (n / 2) % 2;
-            log.add(canEntry(2, uint32_t(t + 50), 0x100, bytesOf({n % 256, sel}) + le(uint64_t(n), 2) + QByteArray(4, 0)));
+            log.add(
+                canEntry(2, uint32_t(t + 50), 0x100, bytesOf({n % 256, sel}) + le(uint64_t(n), 2) + QByteArray(4, 0)));
             cntTimes.push_back(int64_t(t - kBase) + 50);
             cnt.push_back(n % 256);
             muxTimes[sel].push_back(int64_t(t - kBase) + 50);
@@ -532,6 +536,7 @@ TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
             expectSeries(file, QString::fromLatin1(names[c][i]), 0, times[c], values[c][size_t(i)]);
     }
     expectSeries(file, QStringLiteral("Wide"), 0, wideTimes, wide);
+    expectSeries(file, QStringLiteral("Big"), 0, wideTimes, big);
     expectSeries(file, QStringLiteral("Short"), 0, shortTimes, shorts);
     expectSeries(file, QStringLiteral("Cnt"), 0, cntTimes, cnt);
     expectSeries(file, QStringLiteral("Even"), 0, muxTimes[0], mux[0]);
