@@ -76,6 +76,15 @@ public:
         readNextLogEntrySlow(entry, endOfFile);
     }
 
+    // The window's bytes from the next entry on, when readNextLogEntry would take a whole entry there without
+    // a refill and without a skip (given that they start one), else null; passEntry(n) moves past an entry of
+    // n bytes read there.
+    const uint8_t* nextEntryBytes() const
+    {
+        return m_windowEnd - m_windowPos >= static_cast<size_t>(kRefillThreshold) ? m_base + m_windowPos : nullptr;
+    }
+    void passEntry(size_t n) { m_windowPos += n; }
+
     // Whether the head holds a checksum that does not match its configuration (or a length that leaves no room
     // for one where it should stand).
     bool headChecksumMismatch() const { return m_headChecksumMismatch; }

@@ -314,6 +314,7 @@ void MDF4_ChannelGroupList::buildIndex()
     m_canSlots.clear();
     m_canShift = 64;
     m_canStandard.clear();
+    m_soleStandardPlans.clear();
     m_canStandardAt.fill(-1);
 
     // First pass: which groups take every type, and which types have routes of their own.
@@ -409,6 +410,9 @@ void MDF4_ChannelGroupList::buildIndex()
         }
         m_canStandard[size_t(m_canStandardAt[iface]) + (slot.key & (kStandardIds - 1))] = slot.groups;
     }
+    m_soleStandardPlans.reserve(m_canStandard.size());
+    for (const GroupRange& range : m_canStandard)
+        m_soleStandardPlans.push_back(range.end - range.begin == 1 ? m_routed[range.begin].plan : nullptr);
 }
 
 void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
@@ -445,4 +449,5 @@ void MDF4_ChannelGroupList::noteFirstTimestamp(const MDF4_ChannelGroup& group, u
                                        .arg(group.name + QLatin1Char('-') + channel)
                                        .arg(t)));
     m_cpu->firstTimestamps.push_back(t);
+    m_firstNoted = true;
 }

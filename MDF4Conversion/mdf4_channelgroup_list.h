@@ -53,6 +53,43 @@ public:
         }
         dispatchCounted(entry);
     }
+    // dispatchLogEntry for the entry of a CAN frame of eight payload bytes whose 24 bytes are at raw, without
+    // an entry object where it is the common case (a standard identifier of one DBC group whose plan takes
+    // the frame as it is, on the log's line, ahead of the group's last record): true once the entry went its
+    // way. False with nothing done where it is not such a case before the log's time took it; where it turns
+    // out not to be after that, the entry is rebuilt into entry and goes on as dispatchLogEntry would take it.
+    Q_ALWAYS_INLINE bool takeFrameOf8(const uint8_t* raw, StdLogEntry& entry)
+    {
+        uint32_t identifier = 0;
+        __builtin_memcpy(&identifier, raw + 12, 4);
+        if (!m_steady || !m_firstNoted || (identifier & StdLogEntry::kExtendedIdFlag) != 0)
+            return false;
+        const int32_t at = m_canStandardAt[raw[5]];
+        if (at < 0)
+            return false;
+        Interface_MDF4_CAN_DBC::FramePlan* const plan =
+            m_soleStandardPlans[size_t(at) + (identifier & (kStandardIds - 1))];
+        if (!plan || !Interface_MDF4_CAN_DBC::takesPlainFrame(*plan, raw[7]) || plan->interfaceIndex != raw[5]
+            || plan->messageId != canIdentifierValue(identifier))
+            return false;
+        uint32_t timestamp = 0;
+        __builtin_memcpy(&timestamp, raw + 8, 4);
+        if (!m_logTime->stepNear(timestamp)) {
+            entry.rebuild(raw, StdLogEntry::kFrameOf8Size);
+            hold(entry);
+            return true;
+        }
+        if (Interface_MDF4_CAN_DBC::takeAheadFrame(*plan, raw + 16, timestamp)) {
+            if (plan->state.timestamp > m_cpu->latestTimestamp)
+                m_cpu->latestTimestamp = plan->state.timestamp;
+            if (++m_sinceStagingLook >= m_stagingLookInterval)
+                lookForStaging();
+        } else {
+            entry.rebuild(raw, StdLogEntry::kFrameOf8Size);
+            dispatchCounted(entry);
+        }
+        return true;
+    }
     // At the end of the log: the entries still held back are judged by those that there are (an entry with none
     // after it is taken), and every group whose entries were left out for a damaged timestamp is named in a warning
     // with their number.
@@ -192,5 +229,8 @@ private:
     // interface has no standard identifier of its own, its frames go to byInterface).
     static constexpr uint32_t kStandardIds = 2048;
     std::vector<GroupRange> m_canStandard;
+    // For each of those, the frame plan of the range's one group where it has one (else null): takeFrameOf8's.
+    std::vector<Interface_MDF4_CAN_DBC::FramePlan*> m_soleStandardPlans;
+    bool m_firstNoted = false; // noteFirstTimestamp was called
     std::array<int32_t, 256> m_canStandardAt;
 };

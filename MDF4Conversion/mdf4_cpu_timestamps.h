@@ -91,8 +91,8 @@ private:
 
 // Interface_ExtractData::quietTimestamp for a timestamp state (the last timestamp and the number taken) under
 // the conversion's cyclic CPU timestamps (null: there are none), for the paths that run once per record.
-inline bool quietTimestampOf(const Interface_MDF4_CPU_Timestamps* sync, uint64_t last, uint64_t count, uint32_t raw,
-                             uint64_t& ts)
+Q_ALWAYS_INLINE bool quietTimestampOf(const Interface_MDF4_CPU_Timestamps* sync, uint64_t last, uint64_t count,
+                                      uint32_t raw, uint64_t& ts)
 {
     ts = (last & ~0xFFFFFFFFull) | raw;
     if ((last & 0xFFFFFFFFull) > raw)

@@ -58,6 +58,16 @@ struct StdLogEntry {
         rebuildAny(data, maxLen);
     }
 
+    // Whether data (eight bytes or more) starts the entry of a CAN frame of eight payload bytes: 24 bytes in all,
+    // the most common entry of a log.
+    static bool startsFrameOf8(const uint8_t* data)
+    {
+        uint64_t head = 0;
+        __builtin_memcpy(&head, data, 8);
+        return (head & 0xFFFFFFFFFFull) == 0x01001455AAull; // AA 55, N = 20, type 1
+    }
+    static constexpr size_t kFrameOf8Size = 24;
+
     const uint8_t* payloadData() const { return payload.data(); }
     int32_t payloadSize() const { return static_cast<int32_t>(payload.size()); }
 

@@ -308,7 +308,43 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     };
     int64_t progressCheckAt = 0;
     StdLogEntry entry;
+    // Most entries of a busy log are CAN frames of eight bytes that the group list takes straight from the
+    // reader's window (where no head damage asks to count them). The entry object then stays behind: it is
+    // rebuilt from the last of them before the next entry that needs it, so that what it keeps from entry to
+    // entry (the fields that an entry's type does not carry) is what reading every entry into it leaves.
+    // After every entry: a cancel, or a failure of the conversion's files, ends the parse.
+    const auto stopsAfterEntry = [&] {
+        if (*abortFlag) {
+            reportError("cancel conversion requested by user");
+            return true;
+        }
+        if (context.hasFailed()) {
+            *abortFlag = true;
+            return true;
+        }
+        return false;
+    };
+    const bool framesDirect = damaged.empty();
+    const uint8_t* lastDirect = nullptr; // in the reader's window, which only the reading of an entry moves
+
     while (true) {
+        if (framesDirect) {
+            const uint8_t* raw = reader.nextEntryBytes();
+            if (raw && StdLogEntry::startsFrameOf8(raw)
+                && reader.filePosition() + int64_t(StdLogEntry::kFrameOf8Size) < progressCheckAt
+                && list.takeFrameOf8(raw, entry)) {
+                lastDirect = raw;
+                reader.passEntry(StdLogEntry::kFrameOf8Size);
+                ++entriesRead;
+                if (stopsAfterEntry())
+                    return;
+                continue;
+            }
+            if (lastDirect) {
+                entry.rebuild(lastDirect, StdLogEntry::kFrameOf8Size);
+                lastDirect = nullptr;
+            }
+        }
         bool endOfFile = false;
         reader.readNextLogEntry(entry, endOfFile);
         if (!endOfFile && reader.skippedBytes() > 0) {
@@ -336,14 +372,8 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
                 list.dispatchLogEntry(entry);
             }
         }
-        if (*abortFlag) {
-            reportError("cancel conversion requested by user");
+        if (stopsAfterEntry())
             return;
-        }
-        if (context.hasFailed()) {
-            *abortFlag = true;
-            return;
-        }
     }
     // The entries still held back at the end of the log reach the groups here: a cancel may come meanwhile.
     list.finishLog();

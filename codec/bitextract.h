@@ -87,15 +87,20 @@ struct RawFieldPlan {
 bool planRawField(RawFieldPlan& plan, int32_t startBit, int32_t bitLength, int32_t byteOrder, int32_t window,
                   bool signExtend);
 
+// readPlanned from the plan's eight bytes as loaded (intel) and byte-swapped (motorola): fields that share their
+// eight bytes are read with one load.
+inline uint64_t readPlannedLoaded(uint64_t intel, uint64_t motorola, const RawFieldPlan& plan)
+{
+    const uint64_t w = (plan.motorola ? motorola : intel) << plan.up;
+    return plan.sign ? uint64_t(int64_t(w) >> plan.down) : w >> plan.down;
+}
+
 inline uint64_t readPlanned(const uint8_t* data, const RawFieldPlan& plan)
 {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the 8-byte load is taken as little-endian");
     uint64_t w;
     __builtin_memcpy(&w, data + plan.loadAt, 8);
-    if (plan.motorola)
-        w = __builtin_bswap64(w);
-    w <<= plan.up;
-    return plan.sign ? uint64_t(int64_t(w) >> plan.down) : w >> plan.down;
+    return readPlannedLoaded(w, __builtin_bswap64(w), plan);
 }
 
 // A2L measurements: the data type's whole bytes from byteOffset, then the bit mask, then the bit operation.

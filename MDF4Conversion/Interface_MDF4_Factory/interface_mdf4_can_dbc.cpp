@@ -236,6 +236,7 @@ void Interface_MDF4_CAN_DBC::planRecord()
     m_plannedChannels = dataChannels.size();
     if (m_plan) {
         m_plan->current = false;
+        m_plan->plainDlc = -1;
         releaseTimestamps();
         m_plan = nullptr;
     }
@@ -301,6 +302,8 @@ void Interface_MDF4_CAN_DBC::planRecord()
         offset += channels[i]->byteSize;
     }
     plan->allPlanned = m_general.empty();
+    if (plan->allPlanned && !plan->multiplexed && !plan->extended && need <= 8)
+        plan->plainDlc = int16_t(plan->dlc);
     holdTimestamps(&plan->state);
     m_plan = plan;
 }

@@ -93,6 +93,9 @@ public:
         bool current = true; // false once the group planned anew: then the group's processLogEntry applies
         bool muxPlanned = false;
         bool allPlanned = false; // every field has a plan (none is read with the raw readers)
+        // The data length code of the frames that takeAheadFrame takes (every field planned, no multiplexor, a
+        // standard identifier, eight payload bytes enough) while the plan is current; -1: none.
+        int16_t plainDlc = -1;
         uint16_t fieldCount = 0;
         uint32_t need = 0; // payload bytes a frame must hold
         uint32_t recordSize = 0;
@@ -116,6 +119,23 @@ public:
     // takes nearly every frame of a log through it, and the call cost some 20 of the 400 instructions an entry
     // takes.
     static bool takeFrame(FramePlan& plan, const StdLogEntry& entry);
+    // Whether the plan takes an eight-byte frame of data length code dlc as it is, without its group (every
+    // field planned, no multiplexor): takeAheadFrame's frames.
+    static bool takesPlainFrame(const FramePlan& plan, uint8_t dlc) { return plan.plainDlc == dlc; }
+    // takeFrame for such a frame of the plan's message (its eight payload bytes at data) whose timestamp the
+    // plan takes quietly, ahead of its last record: true, and the record is written. False, with nothing
+    // changed, for any other timestamp (the group's own judgement applies: takeFrame).
+    Q_ALWAYS_INLINE static bool takeAheadFrame(FramePlan& plan, const uint8_t* data, uint32_t timestamp)
+    {
+        __builtin_prefetch(plan.tmpFile);
+        uint64_t ts = 0;
+        if (!quietTimestampOf(plan.context->cpuTimestamps, plan.state.timestamp, plan.state.sampleCount, timestamp, ts)
+            || (ts == plan.state.timestamp && plan.state.sampleCount > 0))
+            return false;
+        plan.state.take(ts);
+        putRecord<true>(plan, data, 8, data);
+        return true;
+    }
 
 private:
     // A field without a plan, read with the raw readers.
@@ -127,6 +147,11 @@ private:
         int32_t byteOrder;
     };
     void planRecord();
+    // The record of a frame whose timestamp the plan took (window: its payload, or eight bytes of a padded copy).
+    // kEightBytes: a frame of eight bytes to a plan that takes such frames as they are (plainDlc), whose fields
+    // all read the eight bytes from the first on (the window their plans were made for holds eight).
+    template <bool kEightBytes = false>
+    static void putRecord(FramePlan& plan, const uint8_t* data, int32_t size, const uint8_t* window);
     // takeFrame's less usual ways, out of its line: a frame too short for the group, a multiplexor without a
     // plan, and the fields without one.
     Q_NEVER_INLINE static bool skipShortFrame(FramePlan& plan, const StdLogEntry& entry);
@@ -184,14 +209,30 @@ Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLo
             return false;
         p.group->checkHeldTimestamps(entry.timestamp);
     }
+    putRecord(p, data, size, window);
+    return true;
+}
 
+template <bool kEightBytes>
+Q_ALWAYS_INLINE void Interface_MDF4_CAN_DBC::putRecord(FramePlan& p, const uint8_t* data, int32_t size,
+                                                       const uint8_t* window)
+{
     // The record is put together in the temporary file's buffer where there is room, else in the plan.
     uint8_t* const slot = p.tmpFile ? p.tmpFile->recordSlot(p.recordSize) : nullptr;
     uint8_t* const record = slot ? slot : p.record();
     std::memcpy(record, &p.state.timestamp, 8);
     // The values go straight into the record: the channels' value slots are not read after extraction, and
     // leaving them alone keeps this loop on the plan's own memory. Stores are little-endian, as records are.
-    if (p.allPlanned) {
+    if (kEightBytes) {
+        uint64_t intel = 0;
+        std::memcpy(&intel, window, 8);
+        const uint64_t motorola = __builtin_bswap64(intel);
+        const PlannedField* fields = p.fields();
+        for (uint16_t i = 0; i < p.fieldCount; ++i) {
+            const uint64_t v = readPlannedLoaded(intel, motorola, fields[i].plan);
+            std::memcpy(record + fields[i].offset, &v, 8);
+        }
+    } else if (p.allPlanned) {
         const PlannedField* fields = p.fields();
         for (uint16_t i = 0; i < p.fieldCount; ++i) {
             const uint64_t v = readPlanned(window, fields[i].plan);
@@ -204,7 +245,6 @@ Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLo
         p.tmpFile->commitRecord(p.recordSize);
     else if (p.tmpFile)
         p.tmpFile->writeRecord(record, p.recordSize);
-    return true;
 }
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it

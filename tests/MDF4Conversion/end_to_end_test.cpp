@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -434,6 +435,112 @@ TEST(EndToEnd, OneDamagedTimestampCostsOnlyItsEntry)
         expectSeries(file, QStringLiteral("Speed"), speed);
         expectSeries(file, QStringLiteral("Other"), other);
     }
+}
+
+// A busy log of eight-byte frames (the entries the conversion takes fastest) with, among them, what must still go
+// the long way: a frame whose timestamp repeats its group's last, one whose timestamp is damaged, frames of four
+// bytes, of an extended identifier, of an identifier without a group, of a multiplexed message (whose frames
+// meet several groups), cyclic CPU timestamps, and the 32-bit clock's wrap. Every record keeps its time and its
+// values, and only the two bad frames are left out.
+TEST(EndToEnd, BusyFramesAmongOthersKeepEveryRecordAndLeaveOutOnlyTheBadOnes)
+{
+    TerminalStruct cfg(QStringLiteral("busy"));
+    const char* const names[2][4] = {{"A0", "A1", "A2", "A3"}, {"B0", "B1", "B2", "B3"}};
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 4; ++i)
+            cfg.cfg_can[size_t(c)].dbc_signals
+                << dbcSignal(QString::fromLatin1(names[c][i]), 0x100, int16_t(16 * i), 16, 1, uint8_t(i % 2));
+    }
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Wide"), 0x200, 8, 32);
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Big"), 0x200, 47, 16, 0); // Motorola: bytes 5 and 6
+    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("Short"), 0x300, 0, 16, 1, 0, 4);
+    auto& muxed = cfg.cfg_can[2].dbc_signals;
+    muxed << dbcSignal(QStringLiteral("Cnt"), 0x100, 0, 8);
+    muxed << dbcSignal(QStringLiteral("Sel"), 0x100, 8, 8);
+    muxed.back()->muxType = DBC_MUX_SWITCH;
+    muxed << dbcSignal(QStringLiteral("Even"), 0x100, 16, 16);
+    muxed.back()->muxType = DBC_MUX_MULTIPLEXED;
+    muxed << dbcSignal(QStringLiteral("Odd"), 0x100, 16, 16);
+    muxed.back()->muxType = DBC_MUX_MULTIPLEXED;
+    muxed.back()->muxValue = 1;
+    constexpr int kSteps = 30000; // some 1.2 MB: the reader's window holds many of them at a time
+    constexpr int kRepeated = 12000;
+    constexpr int kDamaged = 15000;
+    LogBuilder log(cfg);
+    std::vector<int64_t> times[2], wideTimes, shortTimes;
+    std::vector<double> values[2][4], wide, big, shorts;
+    std::vector<int64_t> cntTimes, muxTimes[2];
+    std::vector<double> cnt, mux[2];
+    const auto fields = [](int n, int c) {
+        return std::array<int, 4>{(n + c) % 65536, -(n % 30000), (2 * n) % 65536, (7 * n + c) % 32768 - 16384};
+    };
+    const auto frameOf = [](const std::array<int, 4>& v) {
+        QByteArray data;
+        for (int x : v)
+            data += le(uint64_t(int64_t(x)), 2);
+        return data;
+    };
+    for (int n = 0; n < kSteps; ++n) {
+        const uint64_t t = uint64_t(kBase) + uint64_t(n) * 100;
+        if (n % 1000 == 0)
+            log.add(buildLogEntry(uint32_t(t - 10), 11, 0, 0, 0, QByteArray()));
+        for (int c = 0; c < 2; ++c) {
+            if (c == 1 && n % 5 != 0)
+                continue;
+            const std::array<int, 4> v = fields(n, c);
+            const uint32_t at = uint32_t(t + uint64_t(c) * 20);
+            log.add(canEntry(uint8_t(c), n == kDamaged && c == 0 ? at ^ (1u << 30) : at, 0x100, frameOf(v)));
+            if (n == kDamaged && c == 0)
+                continue;
+            times[c].push_back(int64_t(t - kBase) + c * 20);
+            for (int i = 0; i < 4; ++i)
+                values[c][size_t(i)].push_back(v[size_t(i)]);
+            if (n == kRepeated && c == 0)
+                log.add(canEntry(0, at, 0x100, frameOf(fields(n + 1, 0))));
+        }
+        if (n % 7 == 0) {
+            log.add(canEntry(0, uint32_t(t + 40), 0x200,
+                             bytesOf({9}) + le(uint64_t(n) * 1000, 4) + bytesOf({n >> 8, n & 0xFF, 0})));
+            wideTimes.push_back(int64_t(t - kBase) + 40);
+            wide.push_back(double(uint64_t(n) * 1000));
+            big.push_back(n);
+        }
+        if (n % 3 == 0) {
+            log.add(canEntry(0, uint32_t(t + 60), 0x300, le(uint64_t(n) % 65536, 2) + QByteArray(2, 0)));
+            shortTimes.push_back(int64_t(t - kBase) + 60);
+            shorts.push_back(n % 65536);
+        }
+        if (n % 2 == 0) {
+            const int sel = (n / 2) % 2;
+            log.add(
+                canEntry(2, uint32_t(t + 50), 0x100, bytesOf({n % 256, sel}) + le(uint64_t(n), 2) + QByteArray(4, 0)));
+            cntTimes.push_back(int64_t(t - kBase) + 50);
+            cnt.push_back(n % 256);
+            muxTimes[sel].push_back(int64_t(t - kBase) + 50);
+            mux[sel].push_back(n);
+        }
+        if (n % 11 == 0) {
+            log.add(canEntry(0, uint32_t(t + 70), StdLogEntry::kExtendedIdFlag | 0x100, frameOf(fields(-1, 0))));
+            log.add(canEntry(0, uint32_t(t + 80), 0x7FF, frameOf(fields(-1, 0))));
+        }
+    }
+    const WorkerRun run = runWorker(log.write(QStringLiteral("busy.rld")), QStringLiteral("busy"));
+    ASSERT_TRUE(run.completed()) << run.all().toStdString();
+    EXPECT_EQ(run.warnings,
+              QStringList(QStringLiteral("2 entries of CAN_0_DBC had a damaged timestamp and were left out.")))
+        << run.all().toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+    const Converted file = readConverted(run.output);
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 4; ++i)
+            expectSeries(file, QString::fromLatin1(names[c][i]), 0, times[c], values[c][size_t(i)]);
+    }
+    expectSeries(file, QStringLiteral("Wide"), 0, wideTimes, wide);
+    expectSeries(file, QStringLiteral("Big"), 0, wideTimes, big);
+    expectSeries(file, QStringLiteral("Short"), 0, shortTimes, shorts);
+    expectSeries(file, QStringLiteral("Cnt"), 0, cntTimes, cnt);
+    expectSeries(file, QStringLiteral("Even"), 0, muxTimes[0], mux[0]);
+    expectSeries(file, QStringLiteral("Odd"), 0, muxTimes[1], mux[1]);
 }
 
 // Every channel group is named in the file as the record's export options name it; bit 2 names the channels.
