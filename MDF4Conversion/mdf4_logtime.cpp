@@ -70,9 +70,12 @@ int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
         // Not one that the entry lies further behind than the log goes ahead: a value ahead of the line by chance.
         if (behindAhead(uint64_t(pos - at), r - raw(at)))
             continue;
-        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often.
-        if (at < pos - kRunLook && !(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
-            && !m_line.step(1, raw(at + 1) - raw(at)).onLine)
+        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often; nearer,
+        // a single one only where it lies on the line as closely as the log's own entries do, as far as that tells.
+        if (!(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
+            && !m_line.step(1, raw(at + 1) - raw(at)).onLine
+            && (at < pos - kRunLook
+                || (closeWidth(uint64_t(pos - at)) <= kCloseWidth && !closeTo(uint64_t(pos - at), r - raw(at)))))
             continue;
         latest = at;
     }
@@ -251,10 +254,16 @@ bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
     return off < -int64_t(m_line.ahead(n));
 }
 
+uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
+{
+    const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
+    return std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+}
+
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
 {
     const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
-    const uint64_t width = std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+    const uint64_t width = closeWidth(n);
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
         return false;
     for (const uint32_t f : {flip, uint32_t(0) - flip}) {
