@@ -384,6 +384,11 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // a jump from a stray.
     if (c.kind == Kind::OnLine && n.kind == Kind::Jump && n.segment == 1 && behindAhead(uint64_t(q - k), d))
         c.cost += kJump + kShortLine;
+    // So far behind the last entry kept since a jump off a line: the log is behind the line the reading took up,
+    // which was damage (a detour, paid once).
+    c.behind = c.kind == Kind::OnLine && n.main.kept && !n.main.paid && behindAhead(uint64_t(q - k), d);
+    if (c.behind)
+        c.cost += kReturn;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
     see(n, k, q, r); // off its own line: the entry may lie on a line it left
@@ -521,6 +526,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     } else if (along) {
         if (f.segment < kConfirmed) {
             f.main = p.main;
+            f.main.paid = p.main.paid || best.behind;
             f.last = p.last;
             f.recent = p.recent;
         }

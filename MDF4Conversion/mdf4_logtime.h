@@ -243,6 +243,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   lie close to each other), not the log;
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
+// - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
+//   behind the line it took up, which was damage ahead of the log (kept, its records would put the log's next ones
+//   out of order in their groups);
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
 //   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
@@ -260,9 +263,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
 //   entries its own line last passed over, one that jumps onto the line of any entry it passed over since it left the
 //   log's line (or, at the log's start, since the log began; further back than kRunLook only an entry two in a row on
-//   that line: a damaged value meets a line by chance too often), one that jumps from the log's line onto that of an
-//   entry within kRunLook that it passes over with the jump, and one whose jumps together go round the 32-bit counter
-//   from the line it left (a single jump never does). kReturn is more than leaving out kMaxBurst entries, so a burst of
+//   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo
+//   tells, where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes
+//   over with the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump
+//   never does). kReturn is more than leaving out kMaxBurst entries, so a burst of
 //   that many damaged timestamps costs only its own entries, however it lies: one flipped bit, random values, small
 //   steps from a far offset, or several lines one after the other that go once round the 32-bit counter and land on the
 //   log's line a wrap late. Only coming back costs so much, so a real jump followed by damage, or damage followed by a
@@ -432,6 +436,7 @@ private:
         bool onLast = false; // on the line it left last
         bool onRecent = false; // on the line it left most recently, where that is not the last one
         bool sameStride = false; // the same step as the jump before
+        bool behind = false;     // on the line, behind the last kept entry further than the line goes ahead
     };
     // earlier: earlierOnLine of the entry at q; flipFrom: its flippedRun.
     Candidate stepFrom(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom);
