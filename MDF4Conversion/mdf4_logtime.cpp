@@ -424,6 +424,10 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // Not by the same step as the jump before: a clock running fast may step by a power of two.
     if (!c.sameStride && n.main.set && flippedOff(n.main, q, r))
         j += kReturn;
+    // Since it left the log's line, from a line of kSegment entries or more onto that line but for one flipped bit
+    // as closely: a burst of that bit, whose entries the reading would keep and the good ones between them leave out.
+    else if (!c.sameStride && n.main.set && n.confirmed && n.segment >= kSegment && flippedBy(uint64_t(q - k), d))
+        j += kReturn;
     // Onto the line of the run it passes over just before, but for one flipped bit: the run is the log's and this
     // entry damaged. (Not where the first entry it passes over lies a flipped bit off its own line: a burst of one
     // flipped bit that hides a jump of the log, whose last entries the run may be; nor where that entry is no

@@ -252,25 +252,25 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
 //   where that was the log's line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log.
-//   A reading pays kReturn once more, paid or not, when it jumps onto the line of the entry it kept last before it
-//   left that line but for one flipped bit (28 to 31) as closely, and not by the same step as the jump before (a
-//   clock running fast may step so): one of the two lines is damage it kept (at the log's start, a burst of
-//   flipped bits it began with; such a reading may pay two returns, and over the log's first kCapacity entries
-//   readings are dropped only at kStartPrune); and when it jumps onto the line of the kSegment entries in a row it
-//   passes over just before but for one flipped bit as closely: those were the log and the entry is damaged (not
-//   where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit that
-//   hides a jump of the log, its last entries the run). A detour is paid too by one that leaves the line it was just
-//   taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
+//   A reading pays kReturn once more, paid or not, when it jumps onto the line of the entry it kept last before it left
+//   that line but for one flipped bit (28 to 31) as closely, and not by the same step as the jump before (a clock
+//   running fast may step so): one of the two lines is damage it kept (at the log's start, a burst of flipped bits it
+//   began with; such a reading may pay two returns, and over the log's first kCapacity entries readings are dropped
+//   only at kStartPrune); since it left the log's line (itself confirmed), when it jumps from a line of kSegment
+//   entries or more onto that line but for one flipped bit as closely; and when it jumps onto the line of the kSegment
+//   entries in a row it passes over just before but for one flipped bit as closely: those were the log and the entry is
+//   damaged (not where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit
+//   that hides a jump of the log, its last entries the run). A detour is paid too by one that leaves the line it was
+//   just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
 //   entries its own line last passed over, one that jumps onto the line of any entry it passed over since it left the
 //   log's line (or, at the log's start, since the log began; further back than kRunLook only an entry two in a row on
-//   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo
-//   tells, where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes
-//   over with the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump
-//   never does). kReturn is more than leaving out kMaxBurst entries, so a burst of
-//   that many damaged timestamps costs only its own entries, however it lies: one flipped bit, random values, small
-//   steps from a far offset, or several lines one after the other that go once round the 32-bit counter and land on the
-//   log's line a wrap late. Only coming back costs so much, so a real jump followed by damage, or damage followed by a
-//   real jump, costs what it is;
+//   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo tells,
+//   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
+//   the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump never
+//   does). kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only
+//   its own entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
+//   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
+//   costs so much, so a real jump followed by damage, or damage followed by a real jump, costs what it is;
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
