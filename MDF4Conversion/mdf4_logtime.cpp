@@ -70,9 +70,12 @@ int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
         // Not one that the entry lies further behind than the log goes ahead: a value ahead of the line by chance.
         if (behindAhead(uint64_t(pos - at), r - raw(at)))
             continue;
-        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often.
-        if (at < pos - kRunLook && !(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
-            && !m_line.step(1, raw(at + 1) - raw(at)).onLine)
+        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often; nearer,
+        // a single one only where it lies on the line as closely as the log's own entries do, as far as that tells.
+        if (!(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
+            && !m_line.step(1, raw(at + 1) - raw(at)).onLine
+            && (at < pos - kRunLook
+                || (closeWidth(uint64_t(pos - at)) <= kCloseWidth && !closeTo(uint64_t(pos - at), r - raw(at)))))
             continue;
         latest = at;
     }
@@ -251,10 +254,16 @@ bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
     return off < -int64_t(m_line.ahead(n));
 }
 
+uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
+{
+    const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
+    return std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+}
+
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
 {
     const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
-    const uint64_t width = std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+    const uint64_t width = closeWidth(n);
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
         return false;
     for (const uint32_t f : {flip, uint32_t(0) - flip}) {
@@ -375,6 +384,11 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // a jump from a stray.
     if (c.kind == Kind::OnLine && n.kind == Kind::Jump && n.segment == 1 && behindAhead(uint64_t(q - k), d))
         c.cost += kJump + kShortLine;
+    // So far behind the last entry kept since a jump off a line: the log is behind the line the reading took up,
+    // which was damage (a detour, paid once).
+    c.behind = c.kind == Kind::OnLine && n.main.kept && !n.main.paid && behindAhead(uint64_t(q - k), d);
+    if (c.behind)
+        c.cost += kReturn;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
     see(n, k, q, r); // off its own line: the entry may lie on a line it left
@@ -409,6 +423,10 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // line or this one is damaged, and the reading kept it (a return of its own, on top of any other, paid or not).
     // Not by the same step as the jump before: a clock running fast may step by a power of two.
     if (!c.sameStride && n.main.set && flippedOff(n.main, q, r))
+        j += kReturn;
+    // Since it left the log's line, from a line of kSegment entries or more onto that line but for one flipped bit
+    // as closely: a burst of that bit, whose entries the reading would keep and the good ones between them leave out.
+    else if (!c.sameStride && n.main.set && n.confirmed && n.segment >= kSegment && flippedBy(uint64_t(q - k), d))
         j += kReturn;
     // Onto the line of the run it passes over just before, but for one flipped bit: the run is the log's and this
     // entry damaged. (Not where the first entry it passes over lies a flipped bit off its own line: a burst of one
@@ -512,6 +530,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     } else if (along) {
         if (f.segment < kConfirmed) {
             f.main = p.main;
+            f.main.paid = p.main.paid || best.behind;
             f.last = p.last;
             f.recent = p.recent;
         }

@@ -243,30 +243,34 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   lie close to each other), not the log;
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
+// - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
+//   behind the line it took up, which was damage ahead of the log (kept, its records would put the log's next ones
+//   out of order in their groups);
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
 //   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
 //   where that was the log's line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log.
-//   A reading pays kReturn once more, paid or not, when it jumps onto the line of the entry it kept last before it
-//   left that line but for one flipped bit (28 to 31) as closely, and not by the same step as the jump before (a
-//   clock running fast may step so): one of the two lines is damage it kept (at the log's start, a burst of
-//   flipped bits it began with; such a reading may pay two returns, and over the log's first kCapacity entries
-//   readings are dropped only at kStartPrune); and when it jumps onto the line of the kSegment entries in a row it
-//   passes over just before but for one flipped bit as closely: those were the log and the entry is damaged (not
-//   where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit that
-//   hides a jump of the log, its last entries the run). A detour is paid too by one that leaves the line it was just
-//   taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
+//   A reading pays kReturn once more, paid or not, when it jumps onto the line of the entry it kept last before it left
+//   that line but for one flipped bit (28 to 31) as closely, and not by the same step as the jump before (a clock
+//   running fast may step so): one of the two lines is damage it kept (at the log's start, a burst of flipped bits it
+//   began with; such a reading may pay two returns, and over the log's first kCapacity entries readings are dropped
+//   only at kStartPrune); since it left the log's line (itself confirmed), when it jumps from a line of kSegment
+//   entries or more onto that line but for one flipped bit as closely; and when it jumps onto the line of the kSegment
+//   entries in a row it passes over just before but for one flipped bit as closely: those were the log and the entry is
+//   damaged (not where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit
+//   that hides a jump of the log, its last entries the run). A detour is paid too by one that leaves the line it was
+//   just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
 //   entries its own line last passed over, one that jumps onto the line of any entry it passed over since it left the
 //   log's line (or, at the log's start, since the log began; further back than kRunLook only an entry two in a row on
-//   that line: a damaged value meets a line by chance too often), one that jumps from the log's line onto that of an
-//   entry within kRunLook that it passes over with the jump, and one whose jumps together go round the 32-bit counter
-//   from the line it left (a single jump never does). kReturn is more than leaving out kMaxBurst entries, so a burst of
-//   that many damaged timestamps costs only its own entries, however it lies: one flipped bit, random values, small
-//   steps from a far offset, or several lines one after the other that go once round the 32-bit counter and land on the
-//   log's line a wrap late. Only coming back costs so much, so a real jump followed by damage, or damage followed by a
-//   real jump, costs what it is;
+//   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo tells,
+//   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
+//   the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump never
+//   does). kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only
+//   its own entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
+//   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
+//   costs so much, so a real jump followed by damage, or damage followed by a real jump, costs what it is;
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
@@ -432,6 +436,7 @@ private:
         bool onLast = false; // on the line it left last
         bool onRecent = false; // on the line it left most recently, where that is not the last one
         bool sameStride = false; // the same step as the jump before
+        bool behind = false;     // on the line, behind the last kept entry further than the line goes ahead
     };
     // earlier: earlierOnLine of the entry at q; flipFrom: its flippedRun.
     Candidate stepFrom(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom);
@@ -451,6 +456,9 @@ private:
     // as closely as the log's own entries do, its steps' spread, drift and kAhead, where that is at most kCloseWidth
     // either way (d: its timestamp less the point's).
     bool closeTo(uint64_t n, uint32_t d, uint32_t flip = 0) const;
+    // How far from a point's line an entry n entries after it lies at most to be close to it (closeTo: none where
+    // this is more than kCloseWidth).
+    uint64_t closeWidth(uint64_t n) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 as closely as closeTo
     // tells (d: its timestamp less the point's).
     bool flippedBy(uint64_t n, uint32_t d) const;

@@ -61,7 +61,14 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // reading that left the 34 good entries between the bursts out paid only one return (44189); after a restart hidden
 // in a burst of one flipped bit and 165 good entries, a burst of bit 31 to the log's end taken by a jump from the
 // line before the restart, which passed over the good entries (6250); a reading that began on a plausible line at the
-// log's start and left it for the log charged a return for a random value that met that line by chance (117550).
+// log's start and left it for the log charged a return for a random value that met that line by chance (117550); a
+// burst of random values that hides a silence or a restart, one of them kept as the jump's entry ahead of the line
+// after it, because the direct jump to that line was charged a return for another random value it passed over that
+// lay within the jitter of the line (74542, 80291, 93039); a plausible line, or two random values, kept as a jump
+// ahead of the log's line after a silence or a restart hidden in the burst, the good entries after it lying behind
+// them within the jitter and left out of their groups as out of order (83090, 87535, 88923); a burst of one flipped
+// bit to the log's end, soon after a silence, taken by a jump from the line after the silence onto that line but for
+// the bit, the good entries between its own left out (107455).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -69,7 +76,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 16119, 17644, 18071, 18251, 18671, 19270, 19358, 20542, 21095, 21776, 21910, 22521, 26031, 26853,
                 27117, 27140, 28813, 29737, 29796, 30239, 30700, 30788, 30917, 31327, 31439, 31543, 32004, 32228,
                 32624, 32639, 33449, 33868, 33951, 34988, 36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071,
-                16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550});
+                16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
+                83090, 87535, 88923, 107455});
 }
 
 } // namespace
