@@ -70,10 +70,11 @@ int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
         // Not one that the entry lies further behind than the log goes ahead: a value ahead of the line by chance.
         if (behindAhead(uint64_t(pos - at), r - raw(at)))
             continue;
-        // Further back, only one of two in a row on a line: a damaged value meets a line by chance too often; nearer,
-        // a single one only where it lies on the line as closely as the log's own entries do, as far as that tells.
-        if (!(at > 0 && at - 1 > pos - kCapacity && m_line.step(1, raw(at) - raw(at - 1)).onLine)
-            && !m_line.step(1, raw(at + 1) - raw(at)).onLine
+        // Further back, only one of two in a row on a line (a step no further ahead than the log's own, where that
+        // tells): a damaged value meets a line by chance too often; nearer, a single one only where it lies on the
+        // line as closely as the log's own entries do, as far as that tells.
+        if (!(at > 0 && at - 1 > pos - kCapacity && closeStep(raw(at) - raw(at - 1)))
+            && !closeStep(raw(at + 1) - raw(at))
             && (at < pos - kRunLook
                 || (closeWidth(uint64_t(pos - at)) <= kCloseWidth && !closeTo(uint64_t(pos - at), r - raw(at)))))
             continue;
@@ -258,6 +259,17 @@ uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
 {
     const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
     return std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+}
+
+bool MDF4_LogJudge::closeStep(uint32_t d) const
+{
+    // Behind as far as the jitter, as entries lie behind the latest one; ahead, where the line tells, no further than
+    // the log's own steps go: a burst's steps of a slow log lie on its wide line.
+    if (!m_line.step(1, d).onLine)
+        return false;
+    const uint64_t width = closeWidth(1);
+    return width > kCloseWidth
+           || MDF4_LogTime::Line::offset(d, std::min(m_line.pace, MDF4_LogTime::kMaxPace)) <= int64_t(width);
 }
 
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const

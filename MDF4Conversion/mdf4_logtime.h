@@ -456,6 +456,9 @@ private:
     // as closely as the log's own entries do, its steps' spread, drift and kAhead, where that is at most kCloseWidth
     // either way (d: its timestamp less the point's).
     bool closeTo(uint64_t n, uint32_t d, uint32_t flip = 0) const;
+    // Whether an entry lies one step on from the one before it on the line, no further ahead than closeTo allows
+    // where that tells (d: its timestamp less that entry's).
+    bool closeStep(uint32_t d) const;
     // How far from a point's line an entry n entries after it lies at most to be close to it (closeTo: none where
     // this is more than kCloseWidth).
     uint64_t closeWidth(uint64_t n) const;
