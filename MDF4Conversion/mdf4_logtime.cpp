@@ -251,13 +251,13 @@ void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
 
 bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
 {
-    const int64_t off = MDF4_LogTime::Line::offset(d, n * std::min(m_line.pace, MDF4_LogTime::kMaxPace));
+    const int64_t off = MDF4_LogTime::Line::offset(d, n * pace());
     return off < -int64_t(m_line.ahead(n));
 }
 
 uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
 {
-    const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
+    const uint64_t p = pace();
     return std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
 }
 
@@ -269,12 +269,12 @@ bool MDF4_LogJudge::closeStep(uint32_t d) const
         return false;
     const uint64_t width = closeWidth(1);
     return width > kCloseWidth
-           || MDF4_LogTime::Line::offset(d, std::min(m_line.pace, MDF4_LogTime::kMaxPace)) <= int64_t(width);
+           || MDF4_LogTime::Line::offset(d, pace()) <= int64_t(width);
 }
 
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
 {
-    const uint64_t p = std::min(m_line.pace, MDF4_LogTime::kMaxPace);
+    const uint64_t p = pace();
     const uint64_t width = closeWidth(n);
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
         return false;
@@ -314,7 +314,7 @@ bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
 {
     // Off the line by one of the high bits of the counter, as far as the line tells.
     const uint64_t tol = m_line.tolerance(n);
-    const uint32_t off = d - uint32_t(n * std::min(m_line.pace, MDF4_LogTime::kMaxPace));
+    const uint32_t off = d - uint32_t(n * pace());
     for (int b = 28; b < 32; ++b) {
         for (const uint32_t flip : {off - (1u << b), off + (1u << b)}) {
             if (uint32_t(flip + tol) <= 2 * tol)

@@ -478,6 +478,8 @@ private:
     // Whether an entry n entries after a point lies further behind it than the log's line goes ahead over n entries
     // (d: its timestamp less the point's): the point lay ahead of the line, as no entry of the log does by so much.
     bool behindAhead(uint64_t n, uint32_t d) const;
+    // The line's pace as the judge measures by it (a slow log's capped).
+    uint64_t pace() const { return std::min(m_line.pace, MDF4_LogTime::kMaxPace); }
     // Remembers the entries from..to (exclusive) that a reading passed over.
     void pass(Anchor& a, int64_t from, int64_t to) const;
     // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
