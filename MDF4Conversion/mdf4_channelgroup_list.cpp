@@ -111,7 +111,7 @@ void MDF4_ChannelGroupList::apply(const MDF4_LogJudge::Decision& decision, const
         // (A step within the jitter moves no record: the log's time always went so far without a word.)
         if (decision.jump && decision.now - m_logTime->now() > MDF4_LogTime::kMaxJitter)
             sayJump(decision.now - m_logTime->now());
-        m_logTime->takeAt(decision.now);
+        m_logTime->takeAt(decision.now, decision.jump);
     }
     dispatchCounted(entry);
 }

@@ -44,6 +44,11 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_known = time.known();
     m_paceReady = m_known;
     m_line = time.line();
+    const uint64_t run = time.runPace();
+    m_runPace = m_known && m_line.pace < MDF4_LogTime::kMaxPace
+                        && (run > m_line.pace ? run - m_line.pace : m_line.pace - run) <= m_line.pace / 16
+                    ? run
+                    : 0;
     m_startIndex = entriesBefore;
     m_next = m_processed = m_decided = m_taken = 0;
     m_root = kBase;
@@ -206,13 +211,31 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
     return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
 }
 
+bool MDF4_LogJudge::onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const
+{
+    // Not where the entry lies further behind a point than the log goes ahead: that point lay ahead of the line, a
+    // damaged value that met it by chance.
+    for (int i = 0; i < a.count; ++i) {
+        const uint64_t n = uint64_t(pos - a.pos[size_t(i)]);
+        const uint32_t d = r - a.raw[size_t(i)];
+        if (m_line.follows(n, d) && !behindAhead(n, d))
+            return true;
+    }
+    return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw)
+           && !behindAhead(uint64_t(pos - a.tailPos), r - a.tailRaw);
+}
+
 bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
 {
-    if (m_line.follows(uint64_t(pos - a.pos[0]), r - a.raw[0]))
+    // (Ahead of the line no further than the log goes ahead: a value further ahead met it by chance.)
+    const auto on = [this](uint64_t n, uint32_t d) {
+        return m_line.follows(n, d) && MDF4_LogTime::Line::offset(d, n * pace()) <= int64_t(m_line.ahead(n));
+    };
+    if (on(uint64_t(pos - a.pos[0]), r - a.raw[0]))
         return true;
     for (int i = 1; i < a.count; ++i) {
         // (Not two that one flipped bit puts off the reader's own line: damage to it, which may recur anywhere.)
-        if ((a.inRow >> i & 1) && m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])
+        if ((a.inRow >> i & 1) && on(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])
             && !flippedBit(uint64_t(at - a.pos[size_t(i)]), atRaw - a.raw[size_t(i)]))
             return true;
     }
@@ -258,7 +281,10 @@ bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
 uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
 {
     const uint64_t p = pace();
-    return std::min(m_line.spread, p) + n * p / 1024 + MDF4_LogTime::kAhead;
+    // Where the log's steps are uneven (by a 16th of its pace or more), entries that come at one time (a CPU
+    // timestamp with a message's entry) lie a pace off the line of the one before, either way.
+    const uint64_t own = m_line.spread >= p / 16 ? p : std::min(m_line.spread, p);
+    return own + n * p / 1024 + MDF4_LogTime::kAhead;
 }
 
 bool MDF4_LogJudge::closeStep(uint32_t d) const
@@ -274,7 +300,7 @@ bool MDF4_LogJudge::closeStep(uint32_t d) const
 
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
 {
-    const uint64_t p = pace();
+    const uint64_t p = closePace();
     const uint64_t width = closeWidth(n);
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
         return false;
@@ -355,8 +381,9 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
         }
         if (!seesLine(*a, at, k.raw, pos, r))
             continue;
-        // In a row on one line: the points of an anchor may lie on several (damage passed over).
-        const bool row = a->seenAt == pos - 1 && m_line.step(1, r - a->seenRaw).onLine;
+        // In a row on one line: the points of an anchor may lie on several (damage passed over); a step no further
+        // ahead than the log's own, where that tells (a plausible line of damage steps on faster).
+        const bool row = a->seenAt == pos - 1 && closeStep(r - a->seenRaw);
         a->seen = row ? uint8_t(a->seen + 1) : uint8_t(1);
         a->seenAt = pos;
         a->seenRaw = r;
@@ -409,7 +436,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
     c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
     // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
-    const bool onPassed = n.passed.count > 0 && onAnchor(n.passed, q, r);
+    const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
     // (The same jump as the one before is no stray: the clock may be running fast.)
     int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
     if (!m_known) {

@@ -110,17 +110,32 @@ public:
         m_known = true;
         m_first = raw;
         moveTo(raw);
-        m_markNow = m_now;
+        m_markNow = m_runNow = m_now;
         count();
+        m_runCount = m_count;
     }
-    // Takes an entry that the judge placed at now (at or after the log's time).
-    void takeAt(uint64_t now)
+    // Takes an entry that the judge placed at now (at or after the log's time); jump: by a step off the log's line,
+    // where the log's run of entries since the last such step begins.
+    void takeAt(uint64_t now, bool jump = false)
     {
         if (now > m_now)
             advance(now - m_now, m_left + 1);
         m_count += m_left;
         m_left = 0;
         count();
+        if (jump) {
+            m_runNow = m_now;
+            m_runCount = m_count;
+        }
+    }
+    // The pace over the log's run since its last jump (0: fewer than kRunEntries entries since): the pace over
+    // kPaceSpan entries misses by as much as a step per stretch where the log's entries come in cycles (a CPU
+    // timestamp with the messages' entries, at one time with one of them), which adds up over hundreds of entries.
+    static constexpr uint64_t kRunEntries = 4 * kPaceSpan;
+    uint64_t runPace() const
+    {
+        const uint64_t entries = m_count - m_runCount;
+        return entries < kRunEntries ? 0 : (m_now - m_runNow) / entries;
     }
     // Moves the log's time forward to raw: by the distance from the log's time to raw modulo 2^32, so that a counter
     // that went back counts as wrapped, as a channel counts it.
@@ -178,6 +193,8 @@ private:
     uint64_t m_markCount = 1;            // m_count at the last mark
     uint64_t m_nextMark = kPaceSpan + 1; // the first entry only starts the first stretch
     uint64_t m_markNow = 0;              // the log's time at the last mark
+    uint64_t m_runNow = 0;               // the log's time at the first entry of its run since the last jump
+    uint64_t m_runCount = 0;             // m_count with that entry
     uint64_t m_spanPace = 0;             // the pace over the stretch before the last mark (0: none yet)
     uint64_t m_pace = 0;
     uint64_t m_longest = 0;   // the longest step forward since the last mark
@@ -448,13 +465,17 @@ private:
     bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // onAnchor for the entries a reading's line passed over, but not where the entry lies further behind one than the
+    // log goes ahead (behindAhead).
+    bool onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const;
     // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's,
     // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
     // reader's last kept entry (at, timestamp atRaw).
     bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies on its line (or, flip: off it by that flipped bit of the counter)
-    // as closely as the log's own entries do, its steps' spread, drift and kAhead, where that is at most kCloseWidth
-    // either way (d: its timestamp less the point's).
+    // as closely as the log's own entries do, its steps' spread (a pace where they are uneven), drift and kAhead,
+    // where that is at most kCloseWidth either way, at the pace of the log's run where that is known (closePace; d:
+    // its timestamp less the point's).
     bool closeTo(uint64_t n, uint32_t d, uint32_t flip = 0) const;
     // Whether an entry lies one step on from the one before it on the line, no further ahead than closeTo allows
     // where that tells (d: its timestamp less that entry's).
@@ -480,6 +501,9 @@ private:
     bool behindAhead(uint64_t n, uint32_t d) const;
     // The line's pace as the judge measures by it (a slow log's capped).
     uint64_t pace() const { return std::min(m_line.pace, MDF4_LogTime::kMaxPace); }
+    // The pace by which closeTo tells how closely an entry lies on a line: the log's over its run since its last
+    // jump where that agrees with the line's (more exact over hundreds of entries), else the line's.
+    uint64_t closePace() const { return m_runPace != 0 ? m_runPace : pace(); }
     // Remembers the entries from..to (exclusive) that a reading passed over.
     void pass(Anchor& a, int64_t from, int64_t to) const;
     // How long a line the entries remembered as passed over (from a.pos[first] on) are (1: no line).
@@ -514,6 +538,7 @@ private:
     bool m_known = false; // the log's time was known at begin (else the reading starts the log)
     bool m_paceReady = false;
     MDF4_LogTime::Line m_line;
+    uint64_t m_runPace = 0; // the log's pace over its run, where it agrees with the line's (0: none)
     uint64_t m_startIndex = 0; // timed entries of the log before the first one added
     int64_t m_next = 0;        // the position of the next entry added
     int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)

@@ -70,7 +70,17 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // bit to the log's end, soon after a silence, taken by a jump from the line after the silence onto that line but for
 // the bit, the good entries between its own left out (107455); on a slow log, a plausible line that hides a silence
 // and a restart, the direct jump to the good line after it charged a return for two of its values in a row that lay
-// within that log's wide line of the good one, so that the burst was followed and the log placed a wrap late (87456).
+// within that log's wide line of the good one, so that the burst was followed and the log placed a wrap late (87456);
+// logs with CPU timestamps, whose entries come in cycles (the CPU timestamp at one time with a message's entry): good
+// entries after a burst not seen as close to the line the reading left, the pace over 64 entries missing by a step
+// per stretch over hundreds of entries and entries at one time lying a pace off the line, more than the spread of its
+// steps, so that a burst of one flipped bit or a plausible line was kept as a jump (82781, 147820, 174916, 182617,
+// 245417, 384103); a jump onto a restart charged a return for a short plausible line the reading had passed over, which
+// lay ahead of the restart's line within the jitter but further than the log goes ahead (82781); the right reading
+// charged a return for a plausible line seen on the line of an earlier burst's first entries, ahead of it within the
+// jitter but further than the log goes ahead (86842), or behind it within the jitter at the plausible line's own faster
+// steps (151143), so that good entries between the bursts were left out; and in logs without them, plausible lines
+// around a silence and a restart (285319, 391063) or two restarts of a slow log (129666).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -79,7 +89,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 27117, 27140, 28813, 29737, 29796, 30239, 30700, 30788, 30917, 31327, 31439, 31543, 32004, 32228,
                 32624, 32639, 33449, 33868, 33951, 34988, 36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071,
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
-                83090, 87535, 88923, 107455, 87456});
+                83090, 87535, 88923, 107455, 87456, 82781, 86842, 147820, 151143, 174916, 182617, 245417, 384103,
+                285319, 391063, 129666});
 }
 
 } // namespace
