@@ -331,6 +331,15 @@ int64_t MDF4_LogJudge::flippedRun(int64_t q, uint32_t r) const
     return from == q - int64_t(kSegment) ? from : kNone;
 }
 
+bool MDF4_LogJudge::inRow(int64_t from, int64_t to) const
+{
+    for (int64_t i = from + 1; i <= to; ++i) {
+        if (!m_line.step(1, raw(i) - raw(i - 1)).onLine)
+            return false;
+    }
+    return true;
+}
+
 bool MDF4_LogJudge::flippedOff(const Anchor& a, int64_t pos, uint32_t r) const
 {
     return a.kept && a.length >= kSegment && flippedBy(uint64_t(pos - a.pos[0]), r - a.raw[0]);
@@ -469,9 +478,12 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
         j += kReturn;
     // Onto the line of the run it passes over just before, but for one flipped bit: the run is the log's and this
     // entry damaged. (Not where the first entry it passes over lies a flipped bit off its own line: a burst of one
-    // flipped bit that hides a jump of the log, whose last entries the run may be; nor where that entry is no
-    // longer held: the reading passed over more than two returns cost.)
-    if (flipFrom != kNone && k < flipFrom && k + 1 >= m_next - kCapacity && !flippedBit(1, raw(k + 1) - n.raw))
+    // flipped bit that hides a jump of the log, whose last entries the run may be; nor where the run goes back to
+    // that entry: a burst of one flipped bit from the first entry after a jump of the log on, which the log after
+    // the jump but for the bit looks as it does; nor where that entry is no longer held: the reading passed over
+    // more than two returns cost.)
+    if (flipFrom != kNone && k < flipFrom && k + 1 >= m_next - kCapacity && !flippedBit(1, raw(k + 1) - n.raw)
+        && !inRow(k + 1, flipFrom))
         j += kReturn;
     if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
         || onPassed || onEarlier)

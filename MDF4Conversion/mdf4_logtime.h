@@ -277,7 +277,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   entries or more onto that line but for one flipped bit as closely; and when it jumps onto the line of the kSegment
 //   entries in a row it passes over just before but for one flipped bit as closely: those were the log and the entry is
 //   damaged (not where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit
-//   that hides a jump of the log, its last entries the run). A detour is paid too by one that leaves the line it was
+//   that hides a jump of the log, its last entries the run; nor where the run goes back to that entry: a burst of one
+//   flipped bit from a jump's first entry on). A detour is paid too by one that leaves the line it was
 //   just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
 //   entries its own line last passed over, one that jumps onto the line of any entry it passed over since it left the
 //   log's line (or, at the log's start, since the log began; further back than kRunLook only an entry two in a row on
@@ -490,6 +491,8 @@ private:
     // begins, when the entry lies off that line by one flipped bit as closely as flippedBy tells (kNone: no such
     // run).
     int64_t flippedRun(int64_t q, uint32_t r) const;
+    // Whether the entries from..to (both held) lie in a row on one line.
+    bool inRow(int64_t from, int64_t to) const;
     // Whether the entry at pos (timestamp r) lies off the line of a kept anchor of kSegment entries or more by one
     // flipped bit of 28 to 31, as closely as closeTo tells.
     bool flippedOff(const Anchor& a, int64_t pos, uint32_t r) const;

@@ -80,7 +80,10 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // charged a return for a plausible line seen on the line of an earlier burst's first entries, ahead of it within the
 // jitter but further than the log goes ahead (86842), or behind it within the jitter at the plausible line's own faster
 // steps (151143), so that good entries between the bursts were left out; and in logs without them, plausible lines
-// around a silence and a restart (285319, 391063) or two restarts of a slow log (129666).
+// around a silence and a restart (285319, 391063) or two restarts of a slow log (129666); a burst of one flipped bit
+// from the first entry after a silence or a restart on, the direct jump over it to the good entries after it charged a
+// return as though the burst were the log and those entries damaged, so that they were left out (200950, 204947,
+// 335809; and 196823, a plausible line after a silence).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -90,7 +93,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 32624, 32639, 33449, 33868, 33951, 34988, 36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071,
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
                 83090, 87535, 88923, 107455, 87456, 82781, 86842, 147820, 151143, 174916, 182617, 245417, 384103,
-                285319, 391063, 129666});
+                285319, 391063, 129666, 200950, 204947, 335809, 196823});
 }
 
 } // namespace
