@@ -104,16 +104,17 @@ void MDF4_LogJudge::add(uint32_t r)
 void MDF4_LogJudge::estimatePace()
 {
     // Of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are no more than four
-    // times the median step (with its spread), the one most others agree with: a burst of damage or a silence in a
-    // stretch (or in most of them) does not make the pace, and entries that come at one time count as they do. A log too short
-    // for a stretch: its smallest step that is one (the damage among a few steps makes the others longer), any
-    // spread.
+    // times the median step (with its spread), the one most others agree with (of those that step evenly, where
+    // some do): a burst of damage or a silence in a stretch (or in most of them) does not make the pace, and entries
+    // that come at one time count as they do. A log too short for a stretch: its smallest step that is one (the
+    // damage among a few steps makes the others longer), any spread.
     m_paceReady = true;
     constexpr int kSpan = int(MDF4_LogTime::kPaceSpan);
     constexpr int kStretches = kPaceEntries / kSpan;
     const int64_t count = std::min<int64_t>(m_next, kPaceEntries);
     std::array<uint32_t, kSpan> steps;
     std::array<MDF4_LogTime::Line, kStretches> lines;
+    std::array<bool, kStretches> even{};
     int stretches = 0;
     uint64_t smallest = UINT64_MAX;
     int all = 0;
@@ -136,8 +137,9 @@ void MDF4_LogJudge::estimatePace()
         const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
         const uint64_t most = zeros == n ? 0 : 4 * uint64_t(steps[size_t(zeros + (n - zeros) / 2)]);
         uint64_t longest = 0;
-        for (int i = 0; i < n && steps[size_t(i)] <= most; ++i)
-            longest = steps[size_t(i)];
+        int within = 0;
+        for (; within < n && steps[size_t(within)] <= most; ++within)
+            longest = steps[size_t(within)];
         // The median of the means of its quarters: damage in one quarter does not make the stretch's pace.
         std::array<uint64_t, 4> quarters;
         int means = 0;
@@ -155,8 +157,13 @@ void MDF4_LogJudge::estimatePace()
         }
         sortFew(quarters.data(), quarters.data() + means);
         const uint64_t pace = means == 0 ? 0 : (quarters[size_t((means - 1) / 2)] + quarters[size_t(means / 2)]) / 2;
-        lines[size_t(stretches++)] = {pace, longest - std::min(longest, pace)};
+        const uint64_t spread = longest - std::min(longest, pace);
+        // Even: no step longer than its pace by more than a 64th, and at most a quarter of them beyond four times
+        // the median (a silence, damage), not a pattern of short and long ones.
+        even[size_t(stretches)] = spread <= pace / 64 && 4 * within >= 3 * n;
+        lines[size_t(stretches++)] = {pace, spread};
     }
+    stretches = keepEven(lines.data(), even.data(), stretches);
     MDF4_LogTime::Line line;
     if (stretches > 0) {
         // The pace most stretches agree with (within a 64th): damage makes a stretch's pace any other.
@@ -195,6 +202,19 @@ void MDF4_LogJudge::estimatePace()
     line.pace = std::min(line.pace, MDF4_LogTime::kMaxPace);
     line.spread = std::min(line.spread, line.pace);
     m_line = line;
+}
+
+int MDF4_LogJudge::keepEven(MDF4_LogTime::Line* lines, const bool* even, int stretches)
+{
+    // Where some stretches step evenly, only those: a burst of damage that goes on in small steps (a plausible line)
+    // steps unevenly, as far as the log's pace and more, while a log that steps evenly in one stretch does so in all
+    // of its own (flipped bits, a silence or a restart leave its steps as they are).
+    int kept = 0;
+    for (int i = 0; i < stretches; ++i) {
+        if (even[i])
+            lines[kept++] = lines[i];
+    }
+    return kept > 0 ? kept : stretches;
 }
 
 bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const

@@ -499,6 +499,9 @@ private:
     void leaveUpTo(int64_t pos, bool plain);
     void moveRoot(int64_t pos);
     void estimatePace();
+    // Of the start's stretches (their paces and spreads), those that step evenly (even), moved to the front, where
+    // there are any: how many are kept.
+    static int keepEven(MDF4_LogTime::Line* lines, const bool* even, int stretches);
     void readAll();
     // The latest entry held before pos (timestamp r) on the line of pos, as far as the index of lines finds it
     // (kNone: none); and the entry at pos added to that index.
