@@ -529,7 +529,10 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.raw = r;
     const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
     f.segment = along ? p.segment + 1 : 1;
-    f.confirmed = p.confirmed || f.segment >= kConfirmed;
+    // (A line passed over before the entries kept make theirs the log's starts their count again.)
+    const bool anew = along && p.held < kConfirmed && q > from + int64_t(kSegment) && passesLine(from, q);
+    f.held = along && !anew ? p.held + 1 : 1;
+    f.confirmed = p.confirmed || f.held >= kConfirmed;
     f.direct = keepsDirect(fromId, best);
     f.lineStart = along ? p.lineStart : q;
     if (along) {
@@ -540,8 +543,8 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         f.strides = best.sameStride ? p.strides + 1 : 1;
     }
     if (best.kind == Kind::Stride)
-        f.segment = 1; // a step of the line's own pace starts its next stretch
-    if (along && f.segment < kConfirmed) {
+        f.segment = f.held = 1; // a step of the line's own pace starts its next stretch
+    if (along && f.held < kConfirmed) {
         f.passed = p.passed;
         if (q > from + 1) { // the longer line of the two passed over
             Anchor passed;
@@ -560,7 +563,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         f.main.set = true; // the entries before it: the log may come back to them
         pass(f.main, 0, q);
     } else if (along) {
-        if (f.segment < kConfirmed) {
+        if (f.held < kConfirmed) {
             f.main = p.main;
             f.main.paid = p.main.paid || best.behind;
             f.last = p.last;
@@ -603,6 +606,17 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
     if (along)
         kill(fromId);
+}
+
+bool MDF4_LogJudge::passesLine(int64_t from, int64_t q) const
+{
+    int64_t run = 1;
+    for (int64_t i = std::max(from + 2, q - kRunLook); i < q; ++i) {
+        run = closeStep(raw(i) - raw(i - 1)) ? run + 1 : 1;
+        if (run >= int64_t(kSegment))
+            return true;
+    }
+    return false;
 }
 
 void MDF4_LogJudge::prune()

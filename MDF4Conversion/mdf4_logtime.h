@@ -313,7 +313,8 @@ public:
     // How close to a line (about 1 s) an entry lies on it at most to be one of the line's own: a damaged value meets
     // that by chance once in some two thousand.
     static constexpr uint64_t kCloseWidth = MDF4_LogTime::kWrap >> 12;
-    // Entries a reading keeps on a line after a jump before the line is the log's (the lines it left are forgotten).
+    // Entries a reading keeps on a line after a jump (and since the last line it passed over) before the line is the
+    // log's (the lines it left are forgotten).
     static constexpr uint32_t kConfirmed = kMaxBurst + 64;
 
     // What was decided of an entry, in the log's order.
@@ -400,6 +401,10 @@ private:
         bool removed = true;
         Kind kind = Kind::Begin;
         uint32_t segment = 0; // entries kept since the last jump, this one too
+        // Of those, the entries kept since the last line of kSegment entries or more it passed over before they were
+        // kConfirmed: only so many in a row make the line the log's (two bursts on one line with the log between them
+        // are none of it).
+        uint32_t held = 0;
         int64_t lineStart = 0; // the first of them
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
@@ -447,6 +452,9 @@ private:
     // entries of one line only after one jump (or is on the log's line).
     bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
+    // Whether the entries passed over between the kept ones at from and q hold kSegment in a row, each one step on
+    // from the one before as closeStep tells, within kRunLook of q (the log between two bursts on one line).
+    bool passesLine(int64_t from, int64_t q) const;
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
     // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's,
     // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
