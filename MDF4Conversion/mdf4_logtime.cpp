@@ -292,6 +292,12 @@ bool MDF4_LogJudge::closeStep(uint32_t d) const
            || MDF4_LogTime::Line::offset(d, pace()) <= int64_t(width);
 }
 
+bool MDF4_LogJudge::unevenStep(uint32_t d) const
+{
+    const uint64_t width = closeWidth(1);
+    return width <= kCloseWidth && MDF4_LogTime::Line::offset(d, pace()) > int64_t(width);
+}
+
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
 {
     const uint64_t p = pace();
@@ -421,6 +427,11 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     c.behind = c.kind == Kind::OnLine && n.main.kept && !n.main.paid && behindAhead(uint64_t(q - k), d);
     if (c.behind)
         c.cost += kReturn;
+    // One step on from the entry before, ahead of the line further than the log's own steps go (where that tells):
+    // a step of a line of damage that goes on in uneven steps (a plausible line), which a log that steps so evenly
+    // does not take.
+    if (c.kind == Kind::OnLine && q == k + 1 && unevenStep(d))
+        c.cost += kUneven;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
     see(n, k, q, r); // off its own line: the entry may lie on a line it left

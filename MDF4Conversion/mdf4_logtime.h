@@ -241,6 +241,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
 //   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
 //   lie close to each other), not the log;
+// - kUneven for a step from one kept entry to the entry right after it, on the line but further ahead than the
+//   log's own steps go (closeStep, where that tells: logs slower than some 6 ms per entry): a line of damage that goes
+//   on in uneven steps (a plausible line) costs more than the log's even steps;
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
 // - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
@@ -294,6 +297,7 @@ public:
     static constexpr int64_t kJump = 1500;
     static constexpr int64_t kFirstJump = 600;
     static constexpr int64_t kShortLine = 1000;
+    static constexpr int64_t kUneven = kLeaveOut / 2;
     static constexpr int64_t kReturn = (kMaxBurst + 128) * kLeaveOut;
     static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
     static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
@@ -467,6 +471,9 @@ private:
     // Whether an entry lies one step on from the one before it on the line, no further ahead than closeTo allows
     // where that tells (d: its timestamp less that entry's).
     bool closeStep(uint32_t d) const;
+    // Whether an entry one step on from the one before it lies further ahead of the line than closeTo allows, where
+    // that tells (d: its timestamp less that entry's).
+    bool unevenStep(uint32_t d) const;
     // How far from a point's line an entry n entries after it lies at most to be close to it (closeTo: none where
     // this is more than kCloseWidth).
     uint64_t closeWidth(uint64_t n) const;

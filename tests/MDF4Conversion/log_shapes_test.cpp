@@ -76,7 +76,9 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // 252676, 288248), as did bursts of a bit per entry in a log of one entry every 5 minutes (392468); two long bursts
 // on one line (a plausible line at the log's start and a burst of one flipped bit, or two of one flipped bit) with
 // the good entries between them passed over, kept as so many entries of one line that it was taken for the log and
-// the lines it left forgotten, so that the jump back to the good entries paid no return (131593, 136021, 199298).
+// the lines it left forgotten, so that the jump back to the good entries paid no return (131593, 136021, 199298);
+// in a log of one entry every second or slower that steps evenly, a long plausible line kept for as little as the
+// good entries after it (or between it and a second one), which were left out instead (302183, 394851, 336806).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -86,7 +88,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 32624, 32639, 33449, 33868, 33951, 34988, 36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071,
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
                 83090, 87535, 88923, 107455, 87456, 179599, 252676, 288248, 392468,
-                131593, 136021, 199298});
+                131593, 136021, 199298, 302183, 394851, 336806});
 }
 
 } // namespace
