@@ -109,16 +109,17 @@ void MDF4_LogJudge::add(uint32_t r)
 void MDF4_LogJudge::estimatePace()
 {
     // Of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are no more than four
-    // times the median step (with its spread), the one most others agree with: a burst of damage or a silence in a
-    // stretch (or in most of them) does not make the pace, and entries that come at one time count as they do. A log too short
-    // for a stretch: its smallest step that is one (the damage among a few steps makes the others longer), any
-    // spread.
+    // times the median step (with its spread), the one most others agree with (of those that step evenly, where
+    // some do): a burst of damage or a silence in a stretch (or in most of them) does not make the pace, and entries
+    // that come at one time count as they do. A log too short for a stretch: its smallest step that is one (the
+    // damage among a few steps makes the others longer), any spread.
     m_paceReady = true;
     constexpr int kSpan = int(MDF4_LogTime::kPaceSpan);
     constexpr int kStretches = kPaceEntries / kSpan;
     const int64_t count = std::min<int64_t>(m_next, kPaceEntries);
     std::array<uint32_t, kSpan> steps;
     std::array<MDF4_LogTime::Line, kStretches> lines;
+    std::array<bool, kStretches> even{};
     int stretches = 0;
     uint64_t smallest = UINT64_MAX;
     int all = 0;
@@ -141,8 +142,9 @@ void MDF4_LogJudge::estimatePace()
         const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
         const uint64_t most = zeros == n ? 0 : 4 * uint64_t(steps[size_t(zeros + (n - zeros) / 2)]);
         uint64_t longest = 0;
-        for (int i = 0; i < n && steps[size_t(i)] <= most; ++i)
-            longest = steps[size_t(i)];
+        int within = 0;
+        for (; within < n && steps[size_t(within)] <= most; ++within)
+            longest = steps[size_t(within)];
         // The median of the means of its quarters: damage in one quarter does not make the stretch's pace.
         std::array<uint64_t, 4> quarters;
         int means = 0;
@@ -160,8 +162,13 @@ void MDF4_LogJudge::estimatePace()
         }
         sortFew(quarters.data(), quarters.data() + means);
         const uint64_t pace = means == 0 ? 0 : (quarters[size_t((means - 1) / 2)] + quarters[size_t(means / 2)]) / 2;
-        lines[size_t(stretches++)] = {pace, longest - std::min(longest, pace)};
+        const uint64_t spread = longest - std::min(longest, pace);
+        // Even: no step longer than its pace by more than a 64th, and at most a quarter of them beyond four times
+        // the median (a silence, damage), not a pattern of short and long ones.
+        even[size_t(stretches)] = spread <= pace / 64 && 4 * within >= 3 * n;
+        lines[size_t(stretches++)] = {pace, spread};
     }
+    stretches = keepEven(lines.data(), even.data(), stretches);
     MDF4_LogTime::Line line;
     if (stretches > 0) {
         // The pace most stretches agree with (within a 64th): damage makes a stretch's pace any other.
@@ -200,6 +207,19 @@ void MDF4_LogJudge::estimatePace()
     line.pace = std::min(line.pace, MDF4_LogTime::kMaxPace);
     line.spread = std::min(line.spread, line.pace);
     m_line = line;
+}
+
+int MDF4_LogJudge::keepEven(MDF4_LogTime::Line* lines, const bool* even, int stretches)
+{
+    // Where some stretches step evenly, only those: a burst of damage that goes on in small steps (a plausible line)
+    // steps unevenly, as far as the log's pace and more, while a log that steps evenly in one stretch does so in all
+    // of its own (flipped bits, a silence or a restart leave its steps as they are).
+    int kept = 0;
+    for (int i = 0; i < stretches; ++i) {
+        if (even[i])
+            lines[kept++] = lines[i];
+    }
+    return kept > 0 ? kept : stretches;
 }
 
 bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
@@ -296,6 +316,12 @@ bool MDF4_LogJudge::closeStep(uint32_t d) const
     const uint64_t width = closeWidth(1);
     return width > kCloseWidth
            || MDF4_LogTime::Line::offset(d, pace()) <= int64_t(width);
+}
+
+bool MDF4_LogJudge::unevenStep(uint32_t d) const
+{
+    const uint64_t width = closeWidth(1);
+    return width <= kCloseWidth && MDF4_LogTime::Line::offset(d, pace()) > int64_t(width);
 }
 
 bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
@@ -437,6 +463,11 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     c.behind = c.kind == Kind::OnLine && n.main.kept && !n.main.paid && behindAhead(uint64_t(q - k), d);
     if (c.behind)
         c.cost += kReturn;
+    // One step on from the entry before, ahead of the line further than the log's own steps go (where that tells):
+    // a step of a line of damage that goes on in uneven steps (a plausible line), which a log that steps so evenly
+    // does not take.
+    if (c.kind == Kind::OnLine && q == k + 1 && unevenStep(d))
+        c.cost += kUneven;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
     see(n, k, q, r); // off its own line: the entry may lie on a line it left
@@ -548,7 +579,10 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.raw = r;
     const bool along = best.kind == Kind::OnLine || best.kind == Kind::Stride;
     f.segment = along ? p.segment + 1 : 1;
-    f.confirmed = p.confirmed || f.segment >= kConfirmed;
+    // (A line passed over before the entries kept make theirs the log's starts their count again.)
+    const bool anew = along && p.held < kConfirmed && q > from + int64_t(kSegment) && passesLine(from, q);
+    f.held = along && !anew ? p.held + 1 : 1;
+    f.confirmed = p.confirmed || f.held >= kConfirmed;
     f.direct = keepsDirect(fromId, best);
     f.lineStart = along ? p.lineStart : q;
     if (along) {
@@ -559,8 +593,8 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         f.strides = best.sameStride ? p.strides + 1 : 1;
     }
     if (best.kind == Kind::Stride)
-        f.segment = 1; // a step of the line's own pace starts its next stretch
-    if (along && f.segment < kConfirmed) {
+        f.segment = f.held = 1; // a step of the line's own pace starts its next stretch
+    if (along && f.held < kConfirmed) {
         f.passed = p.passed;
         if (q > from + 1) { // the longer line of the two passed over
             Anchor passed;
@@ -579,7 +613,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         f.main.set = true; // the entries before it: the log may come back to them
         pass(f.main, 0, q);
     } else if (along) {
-        if (f.segment < kConfirmed) {
+        if (f.held < kConfirmed) {
             f.main = p.main;
             f.main.paid = p.main.paid || best.behind;
             f.last = p.last;
@@ -622,6 +656,17 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
     if (along)
         kill(fromId);
+}
+
+bool MDF4_LogJudge::passesLine(int64_t from, int64_t q) const
+{
+    int64_t run = 1;
+    for (int64_t i = std::max(from + 2, q - kRunLook); i < q; ++i) {
+        run = closeStep(raw(i) - raw(i - 1)) ? run + 1 : 1;
+        if (run >= int64_t(kSegment))
+            return true;
+    }
+    return false;
 }
 
 void MDF4_LogJudge::prune()

@@ -258,6 +258,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
 //   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
 //   lie close to each other), not the log;
+// - kUneven for a step from one kept entry to the entry right after it, on the line but further ahead than the
+//   log's own steps go (closeStep, where that tells: logs slower than some 6 ms per entry): a line of damage that goes
+//   on in uneven steps (a plausible line) costs more than the log's even steps;
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
 // - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
@@ -312,6 +315,7 @@ public:
     static constexpr int64_t kJump = 1500;
     static constexpr int64_t kFirstJump = 600;
     static constexpr int64_t kShortLine = 1000;
+    static constexpr int64_t kUneven = kLeaveOut / 2;
     static constexpr int64_t kReturn = (kMaxBurst + 128) * kLeaveOut;
     static constexpr int64_t kStartBack = (kMaxBurst + 64) * kLeaveOut;
     static constexpr int64_t kPrune = kJump + kReturn + kLeaveOut;
@@ -331,7 +335,8 @@ public:
     // How close to a line (about 1 s) an entry lies on it at most to be one of the line's own: a damaged value meets
     // that by chance once in some two thousand.
     static constexpr uint64_t kCloseWidth = MDF4_LogTime::kWrap >> 12;
-    // Entries a reading keeps on a line after a jump before the line is the log's (the lines it left are forgotten).
+    // Entries a reading keeps on a line after a jump (and since the last line it passed over) before the line is the
+    // log's (the lines it left are forgotten).
     static constexpr uint32_t kConfirmed = kMaxBurst + 64;
 
     // What was decided of an entry, in the log's order.
@@ -418,6 +423,10 @@ private:
         bool removed = true;
         Kind kind = Kind::Begin;
         uint32_t segment = 0; // entries kept since the last jump, this one too
+        // Of those, the entries kept since the last line of kSegment entries or more it passed over before they were
+        // kConfirmed: only so many in a row make the line the log's (two bursts on one line with the log between them
+        // are none of it).
+        uint32_t held = 0;
         int64_t lineStart = 0; // the first of them
         uint64_t stride = 0;  // the step of the jump that began its stretch (0: none)
         uint32_t strides = 0; // jumps of that step one after the other
@@ -465,6 +474,9 @@ private:
     // entries of one line only after one jump (or is on the log's line).
     bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
+    // Whether the entries passed over between the kept ones at from and q hold kSegment in a row, each one step on
+    // from the one before as closeStep tells, within kRunLook of q (the log between two bursts on one line).
+    bool passesLine(int64_t from, int64_t q) const;
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
     // onAnchor for the entries a reading's line passed over, but not where the entry lies further behind one than the
     // log goes ahead (behindAhead).
@@ -481,6 +493,9 @@ private:
     // Whether an entry lies one step on from the one before it on the line, no further ahead than closeTo allows
     // where that tells (d: its timestamp less that entry's).
     bool closeStep(uint32_t d) const;
+    // Whether an entry one step on from the one before it lies further ahead of the line than closeTo allows, where
+    // that tells (d: its timestamp less that entry's).
+    bool unevenStep(uint32_t d) const;
     // How far from a point's line an entry n entries after it lies at most to be close to it (closeTo: none where
     // this is more than kCloseWidth).
     uint64_t closeWidth(uint64_t n) const;
@@ -526,6 +541,9 @@ private:
     void leaveUpTo(int64_t pos, bool plain);
     void moveRoot(int64_t pos);
     void estimatePace();
+    // Of the start's stretches (their paces and spreads), those that step evenly (even), moved to the front, where
+    // there are any: how many are kept.
+    static int keepEven(MDF4_LogTime::Line* lines, const bool* even, int stretches);
     void readAll();
     // The latest entry held before pos (timestamp r) on the line of pos, as far as the index of lines finds it
     // (kNone: none); and the entry at pos added to that index.

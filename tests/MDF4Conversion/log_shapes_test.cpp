@@ -83,7 +83,15 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // around a silence and a restart (285319, 391063) or two restarts of a slow log (129666); a burst of one flipped bit
 // from the first entry after a silence or a restart on, the direct jump over it to the good entries after it charged a
 // return as though the burst were the log and those entries damaged, so that they were left out (200950, 204947,
-// 335809; and 196823, a plausible line after a silence).
+// 335809; and 196823, a plausible line after a silence)
+// [THEIRS] a plausible line at the log's start (or two long ones) taken as the start's pace, steps of a pace or more apart
+// where the log's own are even, so that the good entries after it lay off the line and were left out (179599,
+// 252676, 288248), as did bursts of a bit per entry in a log of one entry every 5 minutes (392468); two long bursts
+// on one line (a plausible line at the log's start and a burst of one flipped bit, or two of one flipped bit) with
+// the good entries between them passed over, kept as so many entries of one line that it was taken for the log and
+// the lines it left forgotten, so that the jump back to the good entries paid no return (131593, 136021, 199298);
+// in a log of one entry every second or slower that steps evenly, a long plausible line kept for as little as the
+// good entries after it (or between it and a second one), which were left out instead (302183, 394851, 336806).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -93,7 +101,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 32624, 32639, 33449, 33868, 33951, 34988, 36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071,
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
                 83090, 87535, 88923, 107455, 87456, 82781, 86842, 147820, 151143, 174916, 182617, 245417, 384103,
-                285319, 391063, 129666, 200950, 204947, 335809, 196823});
+                285319, 391063, 129666, 200950, 204947, 335809, 196823, 179599, 252676, 288248, 392468, 131593,
+                136021, 199298, 302183, 394851, 336806});
 }
 
 } // namespace
