@@ -243,12 +243,17 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   lie close to each other), not the log;
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
+// - kJump for a step on the line over entries left out that lies further from it than the jitter and the spread
+//   (only the drift over so many entries keeps it there) but on the line of the first entry left out within about a
+//   second: the log jumped there (a silence or a restart just before a burst);
 // - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
 //   behind the line it took up, which was damage ahead of the log (kept, its records would put the log's next ones
 //   out of order in their groups);
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
-//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
+//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere; those
+//   the first two it passed over when it left the log's line, kSegment in a row: the log after a silence or a
+//   restart just before a burst of that bit)
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
 //   where that was the log's line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log.
@@ -448,10 +453,11 @@ private:
     bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
-    // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's,
-    // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
-    // reader's last kept entry (at, timestamp atRaw).
-    bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
+    // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells, and how many in a
+    // row tell (0: none): kSeen on its kept entry's, or on that of two entries in a row it passed over that one
+    // flipped bit does not put off the line of the reader's last kept entry (at, timestamp atRaw); kSegment on that
+    // of the first two it passed over when it left the log's line, where one flipped bit does.
+    uint8_t seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies on its line (or, flip: off it by that flipped bit of the counter)
     // as closely as the log's own entries do, its steps' spread, drift and kAhead, where that is at most kCloseWidth
     // either way (d: its timestamp less the point's).
@@ -472,6 +478,10 @@ private:
     // Whether the entry at pos (timestamp r) lies off the line of a kept anchor of kSegment entries or more by one
     // flipped bit of 28 to 31, as closely as closeTo tells.
     bool flippedOff(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry at q (timestamp r, d: less that of the entry at k) lies on the line from the entry kept at k
+    // only by the drift over the entries between, but on the line of the entry just after k within about a second:
+    // the log jumped there (a restart or a silence just before a burst), not drifted.
+    bool jumpedAfter(int64_t k, int64_t q, uint32_t d, uint32_t r) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
