@@ -58,6 +58,8 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_line = time.line();
     m_startIndex = entriesBefore;
     m_next = m_processed = m_decided = m_taken = 0;
+    m_run = 0;
+    m_startLine = false;
     m_root = kBase;
     m_rootNode = Node();
     m_rootNode.removed = false;
@@ -221,13 +223,17 @@ void MDF4_LogJudge::estimatePace()
     m_line = line;
 }
 
-bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
+bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool close) const
 {
+    const auto on = [&](int64_t at, uint32_t atRaw) {
+        const uint64_t n = uint64_t(pos - at);
+        return m_line.follows(n, r - atRaw) && (!close || closeWidth(n) > kCloseWidth || closeTo(n, r - atRaw));
+    };
     for (int i = 0; i < a.count; ++i) {
-        if (m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
+        if (on(a.pos[size_t(i)], a.raw[size_t(i)]))
             return true;
     }
-    return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
+    return a.tail && on(a.tailPos, a.tailRaw);
 }
 
 uint8_t MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
@@ -418,7 +424,8 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     Candidate c;
     c.now = r;
     if (k == kBase && !m_known) {
-        c.cost = n.cost; // the log's first kept entry
+        // The log's first kept entry; after a run longer than any burst on one line, a return: that run was the log.
+        c.cost = n.cost + (m_startLine ? kReturn : 0);
         return c;
     }
     const uint32_t d = r - uint32_t(n.now);
@@ -457,7 +464,9 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
     c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
     // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
-    const bool onPassed = n.passed.count > 0 && onAnchor(n.passed, q, r);
+    // (As closely as the log's own entries lie on a line, where that tells: a slow log's line is wide enough that a
+    // damaged value it passed over meets the line after a silence by chance.)
+    const bool onPassed = n.passed.count > 0 && onAnchor(n.passed, q, r, true);
     // (The same jump as the one before is no stray: the clock may be running fast.)
     int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
     if (!m_known) {
@@ -524,6 +533,8 @@ void MDF4_LogJudge::process(int64_t q)
             directFrom = k;
         }
     }
+    m_run = q > 0 && m_line.step(1, r - raw(q - 1)).onLine ? m_run + 1 : 1;
+    m_startLine = m_startLine || m_run >= kConfirmed;
     keepAfter(q, from, best);
     if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
         keepAfter(q + kOther, directFrom, direct);

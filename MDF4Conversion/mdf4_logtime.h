@@ -267,7 +267,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   damaged (not where the first entry it passes over lies a flipped bit off its own line: a burst of one flipped bit
 //   that hides a jump of the log, its last entries the run). A detour is paid too by one that leaves the line it was
 //   just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
-//   entries its own line last passed over, one that jumps onto the line of any entry it passed over since it left the
+//   entries its own line last passed over (as closely as closeTo tells, where it tells), one that jumps onto the line
+//   of any entry it passed over since it left the
 //   log's line (or, at the log's start, since the log began; further back than kRunLook only an entry two in a row on
 //   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo tells,
 //   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
@@ -280,7 +281,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
 //   restart of the clock. The log's first entry followed at once by a forward jump
-//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry.
+//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry. A reading that
+//   begins after kConfirmed entries in a row on one line (more than any burst) pays kReturn: that line was the log.
 // The cheapest readings are followed entry by entry, one per last kept entry (and a second one where the cheapest
 // comes through a detour: the cheapest that keeps the entry by one jump from the log's line, since a detour's
 // return may be paid only later; a reading that an entry on its line would take on is no longer needed; one that
@@ -452,7 +454,9 @@ private:
     // entries of one line only after one jump (or is on the log's line).
     bool keepsDirect(int64_t k, const Candidate& c) const;
     void prune();
-    bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry at pos (timestamp r) lies on the line of one of an anchor's points (close: as closely as
+    // closeTo tells, where it does).
+    bool onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool close = false) const;
     // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells, and how many in a
     // row tell (0: none): kSeen on its kept entry's, or on that of two entries in a row it passed over that one
     // flipped bit does not put off the line of the reader's last kept entry (at, timestamp atRaw); kSegment on that
@@ -527,6 +531,8 @@ private:
     uint64_t m_startIndex = 0; // timed entries of the log before the first one added
     int64_t m_next = 0;        // the position of the next entry added
     int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)
+    int64_t m_run = 0;         // entries in a row on one line up to the last one read
+    bool m_startLine = false;  // a run of kConfirmed of them was read
     int64_t m_root = kBase;    // the last entry every reading followed agrees on
     int64_t m_decided = 0;     // entries decided
     int64_t m_taken = 0;       // decisions taken

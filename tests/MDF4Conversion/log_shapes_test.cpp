@@ -72,13 +72,18 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // and a restart, the direct jump to the good line after it charged a return for two of its values in a row that lay
 // within that log's wide line of the good one, so that the burst was followed and the log placed a wrap late (87456);
 // on a log of one entry every 5 minutes, bursts of a flipped bit per entry whose steps, a whole number of 2^28 µs off
-// the log's own, widened the line the start read (or, agreeing in two stretches, made its pace) until damaged entries
-// a flipped bit off lay on it and were kept (69299, 392468); a silence or a restart a few entries before a burst of
-// one flipped bit kept by a jump over the good entries after it, which lay a flipped bit off the burst, so that the
-// good entries on their line after the burst never charged that reading a return and were left out (362573, 136021,
-// 169472, 252714, 282782, 321378); a restart just before a burst of random values on a 5-minute log, its one good
-// entry left out because the good line after the burst lay on the line before the restart within the drift over 173
-// entries (312855).
+// the log's own, widened the line the start read (or, agreeing in two stretches, made its pace) until damaged entries a
+// flipped bit off lay on it and were kept (69299, 392468); a silence or a restart a few entries before a burst of one
+// flipped bit kept by a jump over the good entries after it, which lay a flipped bit off the burst, so that the good
+// entries on their line after the burst never charged that reading a return and were left out (362573, 136021, 169472,
+// 252714, 282782, 321378); a restart just before a burst of random values on a 5-minute log, its one good entry left
+// out because the good line after the burst lay on the line before the restart within the drift over 173 entries
+// (312855); on a 20 s log, a silence of more than a wrap with the burst of bit 31 that hides it, 322 good entries
+// before it: the jump over the burst paid a return for the run it passed over, and a reading that began after the
+// burst, leaving all 322 out, cost less (335809); on 20 s logs, the jump over a burst to the good entries after a
+// silence or restart charged a return for a damaged value it passed over that lay within that slow log's wide line by
+// chance, so that the burst was kept and the log after it placed a wrap late, or a plausible line followed through its
+// jumps (309979, 336806).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -88,7 +93,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 32624, 32639, 33449, 33868, 33951, 34988, 36122, 36525, 36581, 38422, 38782, 59119, 10508, 11071,
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
                 83090, 87535, 88923, 107455, 87456, 69299, 392468, 362573, 136021,
-                169472, 252714, 282782, 321378, 312855});
+                169472, 252714, 282782, 321378, 312855, 335809, 309979, 336806});
 }
 
 } // namespace
