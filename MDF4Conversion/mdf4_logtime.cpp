@@ -13,6 +13,18 @@ void sortFew(uint64_t* first, uint64_t* last)
     }
 }
 
+// Whether a step lies off the median step by a whole number of 2^28 µs, within about a second: an entry of a slow log
+// one or two flipped bits of 28 to 31 off its own line (damage that lies within a few of its steps), not how far its
+// steps stray.
+bool flippedStep(uint32_t step, uint32_t median)
+{
+    constexpr int64_t kBit = int64_t(1) << 28;
+    const int64_t off = int64_t(step) - int64_t(median);
+    const int64_t rest = ((off % kBit) + kBit) % kBit;
+    return off != 0 && std::min(rest, kBit - rest) <= int64_t(MDF4_LogJudge::kCloseWidth)
+           && (off < 0 ? -off : off) > int64_t(MDF4_LogJudge::kCloseWidth);
+}
+
 } // namespace
 
 void MDF4_LogTime::measurePace()
@@ -51,6 +63,8 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
                     : 0;
     m_startIndex = entriesBefore;
     m_next = m_processed = m_decided = m_taken = 0;
+    m_run = 0;
+    m_startLine = false;
     m_root = kBase;
     m_rootNode = Node();
     m_rootNode.removed = false;
@@ -109,10 +123,11 @@ void MDF4_LogJudge::add(uint32_t r)
 void MDF4_LogJudge::estimatePace()
 {
     // Of the paces of stretches of kPaceSpan entries, each the mean of its forward steps that are no more than four
-    // times the median step (with its spread), the one most others agree with (of those that step evenly, where
-    // some do): a burst of damage or a silence in a stretch (or in most of them) does not make the pace, and entries
-    // that come at one time count as they do. A log too short for a stretch: its smallest step that is one (the
-    // damage among a few steps makes the others longer), any spread.
+    // times the median step (with its spread; on a slow log, not those a flipped high bit or two off it), the one
+    // most others agree with (of those that step evenly, where some do): a burst of damage or a silence in a stretch
+    // (or in most of them) does not make the pace, and entries that come at one time count as they do. A log too
+    // short for a stretch: its smallest step that is one (the damage among a few steps makes the others longer), any
+    // spread.
     m_paceReady = true;
     constexpr int kSpan = int(MDF4_LogTime::kPaceSpan);
     constexpr int kStretches = kPaceEntries / kSpan;
@@ -140,11 +155,16 @@ void MDF4_LogJudge::estimatePace()
         const std::array<uint32_t, kSpan> ordered = steps;
         std::sort(steps.begin(), steps.begin() + n);
         const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
-        const uint64_t most = zeros == n ? 0 : 4 * uint64_t(steps[size_t(zeros + (n - zeros) / 2)]);
-        uint64_t longest = 0;
-        int within = 0;
-        for (; within < n && steps[size_t(within)] <= most; ++within)
-            longest = steps[size_t(within)];
+        const uint32_t median = zeros == n ? 0 : steps[size_t(zeros + (n - zeros) / 2)];
+        const uint64_t most = 4 * uint64_t(median);
+        // Where most steps are the median one (within about a second), not those a whole number of 2^28 µs off it
+        // either: a slow log's entries a flipped high bit or two off its line, which would widen its spread (or, in
+        // several stretches, make its pace) until damaged entries lie on the line.
+        int atMedian = 0;
+        for (int i = zeros; i < n; ++i)
+            atMedian += uint32_t(steps[size_t(i)] - median + kCloseWidth) <= 2 * kCloseWidth;
+        const bool flips = 2 * atMedian > n;
+        const auto counts = [&](uint32_t s) { return s <= most && !(flips && flippedStep(s, median)); };
         // The median of the means of its quarters: damage in one quarter does not make the stretch's pace.
         std::array<uint64_t, 4> quarters;
         int means = 0;
@@ -152,7 +172,7 @@ void MDF4_LogJudge::estimatePace()
             uint64_t sum = 0;
             int kept = 0;
             for (int i = from; i < std::min(from + kSpan / 4, n); ++i) {
-                if (ordered[size_t(i)] <= most) {
+                if (counts(ordered[size_t(i)])) {
                     sum += ordered[size_t(i)];
                     ++kept;
                 }
@@ -162,6 +182,12 @@ void MDF4_LogJudge::estimatePace()
         }
         sortFew(quarters.data(), quarters.data() + means);
         const uint64_t pace = means == 0 ? 0 : (quarters[size_t((means - 1) / 2)] + quarters[size_t(means / 2)]) / 2;
+        uint64_t longest = 0;
+        int within = 0;
+        for (; within < n && steps[size_t(within)] <= most; ++within) {
+            if (counts(steps[size_t(within)]))
+                longest = steps[size_t(within)];
+        }
         const uint64_t spread = longest - std::min(longest, pace);
         // Even: no step longer than its pace by more than a 64th, and at most a quarter of them beyond four times
         // the median (a silence, damage), not a pattern of short and long ones.
@@ -234,32 +260,41 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
 bool MDF4_LogJudge::onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const
 {
     // Not where the entry lies further behind a point than the log goes ahead: that point lay ahead of the line, a
-    // damaged value that met it by chance.
+    // damaged value that met it by chance. (And as closely as the log's own entries lie on a line, where that tells:
+    // a slow log's line is wide enough that a damaged value it passed over meets the line after a silence by chance.)
+    const auto on = [&](int64_t at, uint32_t atRaw) {
+        const uint64_t n = uint64_t(pos - at);
+        const uint32_t d = r - atRaw;
+        return m_line.follows(n, d) && !behindAhead(n, d) && (closeWidth(n) > kCloseWidth || closeTo(n, d));
+    };
     for (int i = 0; i < a.count; ++i) {
-        const uint64_t n = uint64_t(pos - a.pos[size_t(i)]);
-        const uint32_t d = r - a.raw[size_t(i)];
-        if (m_line.follows(n, d) && !behindAhead(n, d))
+        if (on(a.pos[size_t(i)], a.raw[size_t(i)]))
             return true;
     }
-    return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw)
-           && !behindAhead(uint64_t(pos - a.tailPos), r - a.tailRaw);
+    return a.tail && on(a.tailPos, a.tailRaw);
 }
 
-bool MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
+uint8_t MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
 {
     // (Ahead of the line no further than the log goes ahead: a value further ahead met it by chance.)
     const auto on = [this](uint64_t n, uint32_t d) {
         return m_line.follows(n, d) && MDF4_LogTime::Line::offset(d, n * pace()) <= int64_t(m_line.ahead(n));
     };
     if (on(uint64_t(pos - a.pos[0]), r - a.raw[0]))
-        return true;
+        return kSeen;
+    uint8_t need = 0;
     for (int i = 1; i < a.count; ++i) {
-        // (Not two that one flipped bit puts off the reader's own line: damage to it, which may recur anywhere.)
-        if ((a.inRow >> i & 1) && on(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])
-            && !flippedBit(uint64_t(at - a.pos[size_t(i)]), atRaw - a.raw[size_t(i)]))
-            return true;
+        // (Two that one flipped bit puts off the reader's own line: damage to it, which may recur anywhere; only where
+        // they are the first two it passed over when it left the log's line, a run of kSegment on their line: the
+        // log after a silence or a restart just before a burst of that bit, as damage seldom recurs that long.)
+        if ((a.inRow >> i & 1) && on(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])) {
+            if (!flippedBit(uint64_t(at - a.pos[size_t(i)]), atRaw - a.raw[size_t(i)]))
+                return kSeen;
+            if (a.log && a.pos[size_t(i)] <= a.pos[0] + 2)
+                need = uint8_t(kSegment);
+        }
     }
-    return false;
+    return need;
 }
 
 void MDF4_LogJudge::pass(Anchor& a, int64_t from, int64_t to) const
@@ -371,6 +406,19 @@ bool MDF4_LogJudge::flippedOff(const Anchor& a, int64_t pos, uint32_t r) const
     return a.kept && a.length >= kSegment && flippedBy(uint64_t(pos - a.pos[0]), r - a.raw[0]);
 }
 
+bool MDF4_LogJudge::jumpedAfter(int64_t k, int64_t q, uint32_t d, uint32_t r) const
+{
+    // Further from the line than its entries lie behind the latest (and its steps stray): only the drift over so
+    // many entries keeps it on the line.
+    const uint64_t p = pace();
+    const int64_t off = MDF4_LogTime::Line::offset(d, uint64_t(q - k) * p);
+    if (uint64_t(off < 0 ? -off : off) <= MDF4_LogTime::kMaxJitter + std::min(m_line.spread, p)
+        || k + 1 < m_next - kCapacity)
+        return false;
+    const int64_t next = MDF4_LogTime::Line::offset(r - raw(k + 1), uint64_t(q - k - 1) * p);
+    return uint64_t(next < 0 ? -next : next) <= kCloseWidth;
+}
+
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
 {
     // Off the line by one of the high bits of the counter, as far as the line tells.
@@ -414,7 +462,8 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
             k.cost += kReturn;
             continue;
         }
-        if (!seesLine(*a, at, k.raw, pos, r))
+        const uint8_t need = seesLine(*a, at, k.raw, pos, r);
+        if (need == 0)
             continue;
         // In a row on one line: the points of an anchor may lie on several (damage passed over); a step no further
         // ahead than the log's own, where that tells (a plausible line of damage steps on faster).
@@ -422,7 +471,7 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
         a->seen = row ? uint8_t(a->seen + 1) : uint8_t(1);
         a->seenAt = pos;
         a->seenRaw = r;
-        if (a->seen >= kSeen) {
+        if (a->seen >= need) {
             a->paid = true;
             k.cost += kReturn;
         }
@@ -436,7 +485,8 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     Candidate c;
     c.now = r;
     if (k == kBase && !m_known) {
-        c.cost = n.cost; // the log's first kept entry
+        // The log's first kept entry; after a run longer than any burst on one line, a return: that run was the log.
+        c.cost = n.cost + (m_startLine ? kReturn : 0);
         return c;
     }
     const uint32_t d = r - uint32_t(n.now);
@@ -468,6 +518,10 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // does not take.
     if (c.kind == Kind::OnLine && q == k + 1 && unevenStep(d))
         c.cost += kUneven;
+    // On the line only by its drift over the entries passed over, but on the line of the first of them: the log
+    // jumped there (a silence or a restart just before a burst), which a jump pays for.
+    if (c.kind == Kind::OnLine && q > k + 1 && jumpedAfter(k, q, d, r))
+        c.cost += kJump;
     if (c.kind != Kind::Jump)
         return c; // on its line, or one of its own pace, wherever that goes
     see(n, k, q, r); // off its own line: the entry may lie on a line it left
@@ -476,6 +530,8 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
     c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
     // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
+    // (As closely as the log's own entries lie on a line, where that tells, and not behind a point further than the
+    // log goes ahead: see onPassedLine.)
     const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
     // (The same jump as the one before is no stray: the clock may be running fast.)
     int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
@@ -546,6 +602,8 @@ void MDF4_LogJudge::process(int64_t q)
             directFrom = k;
         }
     }
+    m_run = q > 0 && m_line.step(1, r - raw(q - 1)).onLine ? m_run + 1 : 1;
+    m_startLine = m_startLine || m_run >= kConfirmed;
     keepAfter(q, from, best);
     if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
         keepAfter(q + kOther, directFrom, direct);

@@ -263,12 +263,17 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   on in uneven steps (a plausible line) costs more than the log's even steps;
 // - kJump + kShortLine for a step from the entry a jump took to the next entry kept, on the line but further behind
 //   it than the line goes ahead: the jump met a damaged value ahead of the line by chance;
+// - kJump for a step on the line over entries left out that lies further from it than the jitter and the spread
+//   (only the drift over so many entries keeps it there) but on the line of the first entry left out within about a
+//   second: the log jumped there (a silence or a restart just before a burst);
 // - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
 //   behind the line it took up, which was damage ahead of the log (kept, its records would put the log's next ones
 //   out of order in their groups);
 // - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
-//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere)
+//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere; those
+//   the first two it passed over when it left the log's line, kSegment in a row: the log after a silence or a
+//   restart just before a burst of that bit)
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
 //   where that was the log's line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log.
@@ -283,7 +288,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   that hides a jump of the log, its last entries the run; nor where the run goes back to that entry: a burst of one
 //   flipped bit from a jump's first entry on). A detour is paid too by one that leaves the line it was
 //   just taking up (the entries it passed over lie on the line it jumps to later), one that jumps onto the line of the
-//   entries its own line last passed over, one that jumps onto the line of any entry it passed over since it left the
+//   entries its own line last passed over (as closely as closeTo tells, where it tells), one that jumps onto the line
+//   of any entry it passed over since it left the
 //   log's line (or, at the log's start, since the log began; further back than kRunLook only an entry two in a row on
 //   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo tells,
 //   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
@@ -296,7 +302,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
 //   restart of the clock. The log's first entry followed at once by a forward jump
-//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry.
+//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry. A reading that
+//   begins after kConfirmed entries in a row on one line (more than any burst) pays kReturn: that line was the log.
 // The cheapest readings are followed entry by entry, one per last kept entry (and a second one where the cheapest
 // comes through a detour: the cheapest that keeps the entry by one jump from the log's line, since a detour's
 // return may be paid only later; a reading that an entry on its line would take on is no longer needed; one that
@@ -477,14 +484,16 @@ private:
     // Whether the entries passed over between the kept ones at from and q hold kSegment in a row, each one step on
     // from the one before as closeStep tells, within kRunLook of q (the log between two bursts on one line).
     bool passesLine(int64_t from, int64_t q) const;
+    // Whether the entry at pos (timestamp r) lies on the line of one of an anchor's points.
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
     // onAnchor for the entries a reading's line passed over, but not where the entry lies further behind one than the
-    // log goes ahead (behindAhead).
+    // log goes ahead (behindAhead), and only as closely as closeTo tells, where it does.
     bool onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const;
-    // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells: on its kept entry's,
-    // or on that of two entries in a row it passed over that one flipped bit does not put off the line of the
-    // reader's last kept entry (at, timestamp atRaw).
-    bool seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
+    // Whether the entry at pos lies on the line of a kept anchor as far as seeing it again tells, and how many in a
+    // row tell (0: none): kSeen on its kept entry's, or on that of two entries in a row it passed over that one
+    // flipped bit does not put off the line of the reader's last kept entry (at, timestamp atRaw); kSegment on that
+    // of the first two it passed over when it left the log's line, where one flipped bit does.
+    uint8_t seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
     // Whether an entry n entries after a point lies on its line (or, flip: off it by that flipped bit of the counter)
     // as closely as the log's own entries do, its steps' spread (a pace where they are uneven), drift and kAhead,
     // where that is at most kCloseWidth either way, at the pace of the log's run where that is known (closePace; d:
@@ -511,6 +520,10 @@ private:
     // Whether the entry at pos (timestamp r) lies off the line of a kept anchor of kSegment entries or more by one
     // flipped bit of 28 to 31, as closely as closeTo tells.
     bool flippedOff(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry at q (timestamp r, d: less that of the entry at k) lies on the line from the entry kept at k
+    // only by the drift over the entries between, but on the line of the entry just after k within about a second:
+    // the log jumped there (a restart or a silence just before a burst), not drifted.
+    bool jumpedAfter(int64_t k, int64_t q, uint32_t d, uint32_t r) const;
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
@@ -563,6 +576,8 @@ private:
     uint64_t m_startIndex = 0; // timed entries of the log before the first one added
     int64_t m_next = 0;        // the position of the next entry added
     int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)
+    int64_t m_run = 0;         // entries in a row on one line up to the last one read
+    bool m_startLine = false;  // a run of kConfirmed of them was read
     int64_t m_root = kBase;    // the last entry every reading followed agrees on
     int64_t m_decided = 0;     // entries decided
     int64_t m_taken = 0;       // decisions taken

@@ -72,8 +72,8 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // and a restart, the direct jump to the good line after it charged a return for two of its values in a row that lay
 // within that log's wide line of the good one, so that the burst was followed and the log placed a wrap late (87456);
 // logs with CPU timestamps, whose entries come in cycles (the CPU timestamp at one time with a message's entry): good
-// entries after a burst not seen as close to the line the reading left, the pace over 64 entries missing by a step
-// per stretch over hundreds of entries and entries at one time lying a pace off the line, more than the spread of its
+// entries after a burst not seen as close to the line the reading left, the pace over 64 entries missing by a step per
+// stretch over hundreds of entries and entries at one time lying a pace off the line, more than the spread of its
 // steps, so that a burst of one flipped bit or a plausible line was kept as a jump (82781, 147820, 174916, 182617,
 // 245417, 384103); a jump onto a restart charged a return for a short plausible line the reading had passed over, which
 // lay ahead of the restart's line within the jitter but further than the log goes ahead (82781); the right reading
@@ -83,15 +83,27 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // around a silence and a restart (285319, 391063) or two restarts of a slow log (129666); a burst of one flipped bit
 // from the first entry after a silence or a restart on, the direct jump over it to the good entries after it charged a
 // return as though the burst were the log and those entries damaged, so that they were left out (200950, 204947,
-// 335809; and 196823, a plausible line after a silence)
-// [THEIRS] a plausible line at the log's start (or two long ones) taken as the start's pace, steps of a pace or more apart
-// where the log's own are even, so that the good entries after it lay off the line and were left out (179599,
-// 252676, 288248), as did bursts of a bit per entry in a log of one entry every 5 minutes (392468); two long bursts
-// on one line (a plausible line at the log's start and a burst of one flipped bit, or two of one flipped bit) with
-// the good entries between them passed over, kept as so many entries of one line that it was taken for the log and
-// the lines it left forgotten, so that the jump back to the good entries paid no return (131593, 136021, 199298);
-// in a log of one entry every second or slower that steps evenly, a long plausible line kept for as little as the
-// good entries after it (or between it and a second one), which were left out instead (302183, 394851, 336806).
+// 335809; and 196823, a plausible line after a silence); a plausible line at the log's start (or two long ones) taken
+// as the start's pace, steps of a pace or more apart where the log's own are even, so that the good entries after it
+// lay off the line and were left out (179599, 252676, 288248), as did bursts of a bit per entry in a log of one entry
+// every 5 minutes (392468); two long bursts on one line (a plausible line at the log's start and a burst of one flipped
+// bit, or two of one flipped bit) with the good entries between them passed over, kept as so many entries of one line
+// that it was taken for the log and the lines it left forgotten, so that the jump back to the good entries paid no
+// return (131593, 136021, 199298); in a log of one entry every second or slower that steps evenly, a long plausible
+// line kept for as little as the good entries after it (or between it and a second one), which were left out instead
+// (302183, 394851, 336806); on a log of one entry every 5 minutes, bursts of a flipped bit per entry whose steps, a
+// whole number of 2^28 µs off the log's own, widened the line the start read (or, agreeing in two stretches, made its
+// pace) until damaged entries a flipped bit off lay on it and were kept (69299, 392468); a silence or a restart a few
+// entries before a burst of one flipped bit kept by a jump over the good entries after it, which lay a flipped bit off
+// the burst, so that the good entries on their line after the burst never charged that reading a return and were left
+// out (362573, 136021, 169472, 252714, 282782, 321378); a restart just before a burst of random values on a 5-minute
+// log, its one good entry left out because the good line after the burst lay on the line before the restart within the
+// drift over 173 entries (312855); on a 20 s log, a silence of more than a wrap with the burst of bit 31 that hides it,
+// 322 good entries before it: the jump over the burst paid a return for the run it passed over, and a reading that
+// began after the burst, leaving all 322 out, cost less (335809); on 20 s logs, the jump over a burst to the good
+// entries after a silence or restart charged a return for a damaged value it passed over that lay within that slow
+// log's wide line by chance, so that the burst was kept and the log after it placed a wrap late, or a plausible line
+// followed through its jumps (309979, 336806).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -102,7 +114,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
                 83090, 87535, 88923, 107455, 87456, 82781, 86842, 147820, 151143, 174916, 182617, 245417, 384103,
                 285319, 391063, 129666, 200950, 204947, 335809, 196823, 179599, 252676, 288248, 392468, 131593,
-                136021, 199298, 302183, 394851, 336806});
+                136021, 199298, 302183, 394851, 336806, 69299, 362573, 169472, 252714, 282782, 321378, 312855, 309979});
 }
 
 } // namespace
