@@ -81,11 +81,12 @@ uint64_t MDF4_FileWriter::blockSizeFor(uint64_t recordSize, uint64_t cycleCount)
 
 QString MDF4_FileWriter::fhComment() const
 {
-    const QString eol = QStringLiteral("\r\n");
-    return QStringLiteral("<FHcomment>") + eol + QStringLiteral("<TX>created</TX>") + eol + QStringLiteral("<tool_id>")
-           + xmlText(toolId) + QStringLiteral("</tool_id>") + eol + QStringLiteral("<tool_vendor>")
-           + xmlText(toolVendor) + QStringLiteral("</tool_vendor>") + eol + QStringLiteral("<tool_version>")
-           + xmlText(toolVersion) + QStringLiteral("</tool_version>") + eol + QStringLiteral("</FHcomment>") + eol;
+    // One template filled in one pass rather than a chain of concatenations: GCC's overflow check misreads a chain
+    // this long once the translation unit around it inlines differently, and warnings are errors here. (A "%" in a
+    // filled-in text is not read again.)
+    return QStringLiteral("<FHcomment>\r\n<TX>created</TX>\r\n<tool_id>%1</tool_id>\r\n<tool_vendor>%2</tool_vendor>\r\n"
+                          "<tool_version>%3</tool_version>\r\n</FHcomment>\r\n")
+        .arg(xmlText(toolId), xmlText(toolVendor), xmlText(toolVersion));
 }
 
 QString MDF4_FileWriter::hdComment() const
