@@ -157,14 +157,15 @@ void MDF4_LogJudge::estimatePace()
         const int zeros = int(std::upper_bound(steps.begin(), steps.begin() + n, 0u) - steps.begin());
         const uint32_t median = zeros == n ? 0 : steps[size_t(zeros + (n - zeros) / 2)];
         const uint64_t most = 4 * uint64_t(median);
-        // Where most steps are the median one (within about a second), not those a whole number of 2^28 µs off it
+        // Where most steps are the median one (within about a second), not those a whole number of 2^28 µs longer
         // either: a slow log's entries a flipped high bit or two off its line, which would widen its spread (or, in
-        // several stretches, make its pace) until damaged entries lie on the line.
+        // several stretches, make its pace) until damaged entries lie on the line. (Only longer: where damage makes
+        // the median, as in a burst of a bit per entry, the log's own steps are the shorter ones.)
         int atMedian = 0;
         for (int i = zeros; i < n; ++i)
             atMedian += uint32_t(steps[size_t(i)] - median + kCloseWidth) <= 2 * kCloseWidth;
         const bool flips = 2 * atMedian > n;
-        const auto counts = [&](uint32_t s) { return s <= most && !(flips && flippedStep(s, median)); };
+        const auto counts = [&](uint32_t s) { return s <= most && !(flips && s > median && flippedStep(s, median)); };
         // The median of the means of its quarters: damage in one quarter does not make the stretch's pace.
         std::array<uint64_t, 4> quarters;
         int means = 0;

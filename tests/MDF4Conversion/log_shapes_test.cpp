@@ -103,7 +103,9 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // began after the burst, leaving all 322 out, cost less (335809); on 20 s logs, the jump over a burst to the good
 // entries after a silence or restart charged a return for a damaged value it passed over that lay within that slow
 // log's wide line by chance, so that the burst was kept and the log after it placed a wrap late, or a plausible line
-// followed through its jumps (309979, 336806).
+// followed through its jumps (309979, 336806); with CPU timestamps and a burst of a bit per entry at the log's
+// start, its steps a whole number of 2^28 µs off a median that was itself damage, the log's own shorter steps were
+// left out of the start's pace, so that the damage made it (26465, 375370).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -114,7 +116,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 16041, 23719, 34577, 34885, 35281, 36910, 50267, 54274, 44189, 6250,  117550, 74542, 80291, 93039,
                 83090, 87535, 88923, 107455, 87456, 82781, 86842, 147820, 151143, 174916, 182617, 245417, 384103,
                 285319, 391063, 129666, 200950, 204947, 335809, 196823, 179599, 252676, 288248, 392468, 131593,
-                136021, 199298, 302183, 394851, 336806, 69299, 362573, 169472, 252714, 282782, 321378, 312855, 309979});
+                136021, 199298, 302183, 394851, 336806, 69299, 362573, 169472, 252714, 282782, 321378, 312855, 309979,
+                26465, 375370});
 }
 
 } // namespace
