@@ -13,6 +13,12 @@ void sortFew(uint64_t* first, uint64_t* last)
     }
 }
 
+// How far an offset lies from its line, either way.
+uint64_t distance(int64_t off)
+{
+    return uint64_t(off < 0 ? -off : off);
+}
+
 // Whether a step lies off the median step by a whole number of 2^28 µs, within about a second: an entry of a slow log
 // one or two flipped bits of 28 to 31 off its own line (damage that lies within a few of its steps), not how far its
 // steps stray.
@@ -22,7 +28,7 @@ bool flippedStep(uint32_t step, uint32_t median)
     const int64_t off = int64_t(step) - int64_t(median);
     const int64_t rest = ((off % kBit) + kBit) % kBit;
     return off != 0 && std::min(rest, kBit - rest) <= int64_t(MDF4_LogJudge::kCloseWidth)
-           && (off < 0 ? -off : off) > int64_t(MDF4_LogJudge::kCloseWidth);
+           && distance(off) > MDF4_LogJudge::kCloseWidth;
 }
 
 } // namespace
@@ -347,11 +353,7 @@ bool MDF4_LogJudge::closeStep(uint32_t d) const
 {
     // Behind as far as the jitter, as entries lie behind the latest one; ahead, where the line tells, no further than
     // the log's own steps go: a burst's steps of a slow log lie on its wide line.
-    if (!m_line.step(1, d).onLine)
-        return false;
-    const uint64_t width = closeWidth(1);
-    return width > kCloseWidth
-           || MDF4_LogTime::Line::offset(d, pace()) <= int64_t(width);
+    return m_line.step(1, d).onLine && !unevenStep(d);
 }
 
 bool MDF4_LogJudge::unevenStep(uint32_t d) const
@@ -368,7 +370,7 @@ bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
         return false;
     for (const uint32_t f : {flip, uint32_t(0) - flip}) {
         const int64_t off = MDF4_LogTime::Line::offset(d - f, n * p);
-        if (uint64_t(off < 0 ? -off : off) <= width)
+        if (distance(off) <= width)
             return true;
     }
     return false;
@@ -413,11 +415,11 @@ bool MDF4_LogJudge::jumpedAfter(int64_t k, int64_t q, uint32_t d, uint32_t r) co
     // many entries keeps it on the line.
     const uint64_t p = pace();
     const int64_t off = MDF4_LogTime::Line::offset(d, uint64_t(q - k) * p);
-    if (uint64_t(off < 0 ? -off : off) <= MDF4_LogTime::kMaxJitter + std::min(m_line.spread, p)
+    if (distance(off) <= MDF4_LogTime::kMaxJitter + std::min(m_line.spread, p)
         || k + 1 < m_next - kCapacity)
         return false;
     const int64_t next = MDF4_LogTime::Line::offset(r - raw(k + 1), uint64_t(q - k - 1) * p);
-    return uint64_t(next < 0 ? -next : next) <= kCloseWidth;
+    return distance(next) <= kCloseWidth;
 }
 
 bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
@@ -498,7 +500,7 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     // (a clock running fast), wherever that takes it.
     const int64_t offStride = int64_t(int32_t(d - uint32_t(n.stride)));
     c.sameStride = !s.onLine && n.stride != 0 && q == k + 1 && n.segment <= kStrideSegment
-                   && uint64_t(offStride < 0 ? -offStride : offStride) <= n.stride / kStrideShare;
+                   && distance(offStride) <= n.stride / kStrideShare;
     if (c.sameStride && n.strides >= kStrides) {
         c.kind = Kind::Stride;
         c.now = n.now + d;
