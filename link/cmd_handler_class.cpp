@@ -128,6 +128,7 @@ void CMD_Handler_Class::on_connected()
     slowest_reply_ms.store(attempt->connect_ms());
     keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
     last_heard_ms = now_ms();
+    connected_ms = last_heard_ms;
     overdue.reset();
     silence_timer->start(silence_check_ms());
 }
@@ -262,8 +263,9 @@ void CMD_Handler_Class::cmd_response_timeout_occured()
     // While nothing at all has come from the logger since the command went out, on either channel, the link is
     // silent rather than the command unanswered: the silence watch ends the connection (the logger stopped
     // answering), said once, instead of this command failing with a message of its own first. Once anything
-    // comes, the command has had its time (check_silence gives it up).
-    if (call->attended && connection_up && heard_ms() < call->sent_ms) {
+    // comes, the command has had its time (check_silence gives it up). Only a logger whose live data has come on
+    // this connection is known to talk all the time; of one that sends none, silence says nothing.
+    if (call->attended && connection_up && heard_ms() < call->sent_ms && live_heard_ms() > connected_ms) {
         overdue = call;
         return;
     }
@@ -582,6 +584,12 @@ void CMD_Handler_Class::frame_timed_out()
                          .arg(receiver.announced_length()));
 }
 
+qint64 CMD_Handler_Class::live_heard_ms() const
+{
+    std::lock_guard<std::mutex> lock(wait_mutex);
+    return other_channel_heard ? other_channel_heard() : 0;
+}
+
 qint64 CMD_Handler_Class::heard_ms()
 {
     std::lock_guard<std::mutex> lock(wait_mutex);
@@ -614,8 +622,9 @@ void CMD_Handler_Class::check_silence()
     }
     const qint64 silent_ms = now_ms() - heard;
     // Told just before the silence reaches its bound: a silence of exactly the bound would otherwise end between
-    // two checks unnoticed. The last check is placed that close to the bound rather than a whole period early.
-    const qint64 bound = qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load()) - linktime::scaled(kSilenceMarginMs);
+    // two checks unnoticed. The last check is placed that close to the bound rather than a whole period early; the
+    // margin is for a check that runs late, which is real time whatever the link's clock.
+    const qint64 bound = qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load()) - kSilenceMarginMs;
     if (silent_ms < bound) {
         silence_timer->start(int(std::min<qint64>(silence_check_ms(), bound - silent_ms)));
         return;

@@ -48,7 +48,8 @@ class QTimer;
 // known of the round trip yet), later ones at least twice the slowest reply seen on it, up to a bound; a
 // reply that comes after its command gave up is noted, so that the user can be told that the logger answers
 // too slowly rather than not at all. A command that is waited for does not time out while nothing at all has
-// come from the logger since it went out: one stall is one fault, told once as the logger's silence.
+// come from the logger since it went out (one whose live data came on the connection, so that its silence means
+// something): one stall is one fault, told once as the logger's silence.
 class CMD_Handler_Class : public QThread {
     Q_OBJECT
 public:
@@ -164,7 +165,8 @@ private:
     // However slow the logger's replies, a command waits at most this long unless its caller allows more.
     static constexpr int MAX_ADAPTED_TIMEOUT_MS = 10000;
     // Nothing from the logger for this many keep-alive periods: it stopped answering. The silence is told this
-    // much before it reaches the bound, so that one of exactly the bound is told however late the check runs.
+    // much before it reaches the bound (real time), so that one of exactly the bound is told though the check runs
+    // a little late.
     static constexpr int SILENT_PERIODS = 3;
     static constexpr int kSilenceMarginMs = 250;
 
@@ -222,6 +224,8 @@ private:
     void give_up(const std::shared_ptr<Call>& call);
     // When the logger was last heard on either channel (linktime::now_ms). Command thread.
     qint64 heard_ms();
+    // When the logger was last heard on its live-data channel (0 for never). Any thread.
+    qint64 live_heard_ms() const;
     // The period of the silence checks.
     int silence_check_ms() const;
     // `reason`, or for a host whose first bytes were no frame, that it did not answer as a logger, with what it
@@ -266,6 +270,7 @@ private:
 
     // Silence of the logger, command thread.
     qint64 last_heard_ms = 0;
+    qint64 connected_ms = 0; // when the current connection was made
     // The user's command whose time ran out while nothing came from the logger: it waits on (command thread).
     std::shared_ptr<Call> overdue;
     std::function<qint64()> other_channel_heard; // guarded by wait_mutex
