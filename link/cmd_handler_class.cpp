@@ -91,7 +91,7 @@ void CMD_Handler_Class::init_socket_and_timers()
     frame_timer->setSingleShot(true);
     connect(frame_timer, &QTimer::timeout, this, &CMD_Handler_Class::frame_timed_out);
     silence_timer = new QTimer(this);
-    silence_timer->setSingleShot(true);          // each check places the next
+    silence_timer->setSingleShot(true);            // each check places the next
     silence_timer->setTimerType(Qt::PreciseTimer); // its checks count against the silence bound
     connect(silence_timer, &QTimer::timeout, this, &CMD_Handler_Class::check_silence);
 }

@@ -12,9 +12,9 @@
 #include "prompter.h"
 #include "streaming_frame.h"
 #include "tcpfileclient.h"
-#include "widgetconverterbase.h"
 #include "terminalstruct.h"
 #include "ui_mainwindow.h"
+#include "widgetconverterbase.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -199,10 +199,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // started (a sequential conversion's next file) would be lost as well, so it counts too.
     const QList<WidgetConverterBase*> running = unfinished_conversions();
     if (!running.isEmpty()) {
-        const QString text = running.size() == 1
-                                 ? QStringLiteral("1 conversion is still running: stop it and quit?")
-                                 : QStringLiteral("%1 conversions are still running: stop them and quit?")
-                                       .arg(running.size());
+        const QString text =
+            running.size() == 1
+                ? QStringLiteral("1 conversion is still running: stop it and quit?")
+                : QStringLiteral("%1 conversions are still running: stop them and quit?").arg(running.size());
         if (!prompt::question(this, QStringLiteral("Conversions running"), text)) {
             event->ignore();
             return;

@@ -142,8 +142,8 @@ TEST(DownloadFaults, AnEventFolderThatCannotBeWrittenSaysWhyWithinTheScreen)
     ASSERT_FALSE(download.isNull());
     QCoreApplication::processEvents();
     const QRect screen = download->screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(download->frameGeometry())) << download->frameGeometry().width() << " x "
-                                                            << download->frameGeometry().height();
+    EXPECT_TRUE(screen.contains(download->frameGeometry()))
+        << download->frameGeometry().width() << " x " << download->frameGeometry().height();
     auto* ok = download->findChild<QPushButton*>(QStringLiteral("pushButton_ok"));
     EXPECT_TRUE(ok->isVisible());
     EXPECT_TRUE(download->rect().contains(QRect(ok->mapTo(download.data(), QPoint(0, 0)), ok->size())));

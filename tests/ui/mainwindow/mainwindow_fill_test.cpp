@@ -114,7 +114,8 @@ TEST(Filling, ALoggerHoldingWhatAPageCannotShowIsNotWrittenTo)
     Window w(Window::AsBuilt{});
     connectLookAndDisconnect(w, logger, address(220));
     EXPECT_EQ(w.window->facade()->terminal_struct->cfg_rs485[0].voltage_lvl, 12000);
-    auto* box = w.page(QStringLiteral("Logger_RS485_View_0"))->findChild<QSpinBox*>(QStringLiteral("spinBox_voltage_to_set"));
+    auto* box =
+        w.page(QStringLiteral("Logger_RS485_View_0"))->findChild<QSpinBox*>(QStringLiteral("spinBox_voltage_to_set"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->value(), 12000);
     EXPECT_TRUE(box->toolTip().contains(QStringLiteral("4900"))) << box->toolTip().toStdString();

@@ -5,8 +5,8 @@
 
 #include "config_record_types.h"
 #include "data_handler_class.h"
-#include "streaming_frame.h"
 #include "model_ethercat.h"
+#include "streaming_frame.h"
 #include "terminalstruct.h"
 
 #include <QApplication>
@@ -153,11 +153,13 @@ TEST(LiveRows, EtherCatValuesAreReadableOnGreyRows)
                 for (int column : {int(Model_EtherCAT_Signals::COL_RAW), int(Model_EtherCAT_Signals::COL_CALC)}) {
                     const QModelIndex cell = model->index(row, column);
                     const QVariant background = cell.data(Qt::BackgroundRole);
-                    const QColor back = background.isValid() ? background.value<QColor>() : palette.color(group, QPalette::Base);
+                    const QColor back =
+                        background.isValid() ? background.value<QColor>() : palette.color(group, QPalette::Base);
                     const QVariant foreground = cell.data(Qt::ForegroundRole);
-                    const QColor text = foreground.isValid() ? foreground.value<QColor>() : palette.color(group, QPalette::Text);
-                    EXPECT_GE(contrast(text, back), 4.5) << "row " << row << " column " << column << " stale " << stale
-                                                         << " enabled " << enabled;
+                    const QColor text =
+                        foreground.isValid() ? foreground.value<QColor>() : palette.color(group, QPalette::Text);
+                    EXPECT_GE(contrast(text, back), 4.5)
+                        << "row " << row << " column " << column << " stale " << stale << " enabled " << enabled;
                 }
             }
         }

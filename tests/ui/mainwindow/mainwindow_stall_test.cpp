@@ -14,8 +14,8 @@ namespace {
 
 void clickButton(const Window& w, QWidget* page, const char* name)
 {
-    QWidget* button = page ? page->findChild<QPushButton*>(QLatin1String(name))
-                           : w.child<QPushButton>(QLatin1String(name));
+    QWidget* button =
+        page ? page->findChild<QPushButton*>(QLatin1String(name)) : w.child<QPushButton>(QLatin1String(name));
     ASSERT_NE(button, nullptr) << name;
     vkdtest::systemClick(button);
 }
@@ -44,7 +44,8 @@ TEST(WholeLinkStall, FromTheVersionStepTheConnectSaysTheLoggerStoppedAnswering)
     EXPECT_GE(took, 14500);
     EXPECT_LT(took, 16500);
     letTheLinkSettle();
-    EXPECT_EQ(boxesBesidesTheQuestion(link.w), QStringList{QStringLiteral("Connection-Error: ") + stoppedAnswering(link)});
+    EXPECT_EQ(boxesBesidesTheQuestion(link.w),
+              QStringList{QStringLiteral("Connection-Error: ") + stoppedAnswering(link)});
 }
 
 struct UsersCommand {
@@ -75,7 +76,8 @@ TEST_P(StallWhileTheUsersCommandIsOut, IsOneBoxNamingTheAddress)
     clickButton(link.w, link.w.page(shown.first()), c.button);
     ASSERT_TRUE(vkdtest::wait_until([&] { return link.w.controller.getState() == APP_STA_DISCONN; }, 30000));
     letTheLinkSettle(3000);
-    EXPECT_EQ(boxesBesidesTheQuestion(link.w), QStringList{QStringLiteral("Connection-Error: ") + stoppedAnswering(link)});
+    EXPECT_EQ(boxesBesidesTheQuestion(link.w),
+              QStringList{QStringLiteral("Connection-Error: ") + stoppedAnswering(link)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, StallWhileTheUsersCommandIsOut,
