@@ -12,7 +12,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build_dir="${VKD_BUILD_DIR:-$here/build}"
-packages=(cmake ninja-build g++ ccache qtbase5-dev qtbase5-dev-tools libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ ccache qtbase5-dev qtbase5-private-dev qtbase5-dev-tools libgtest-dev libgmock-dev
           libbenchmark-dev libdeflate-dev python3)
 
 install_missing() {

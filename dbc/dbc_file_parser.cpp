@@ -3,6 +3,8 @@
 #include "dbc_statement.h"
 #include "dbc_text.h"
 
+#include "bitextract.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,14 @@ namespace {
 constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 // What a CAN FD frame carries: 64 bytes, so 512 bits; a signal's raw value is at most 64 bits.
 constexpr qint32 kMaxDlc = 64;
+
+// Whether the signal's bits reach past the `dlc` bytes of its message: no frame of it carries the signal, so it
+// never gets a value.
+bool liesBeyondMessage(const StreamingClass_DBC_Signal& s, int dlc)
+{
+    static const uint8_t zeros[kMaxDlc] = {};
+    return extractRawU64(zeros, dlc, s.startBit, s.bitLength, s.byteOrder).status == ExtractStatus::ShortPayload;
+}
 constexpr qint32 kMaxStartBit = kMaxDlc * 8 - 1;
 constexpr qint32 kMaxBitLength = 64;
 
@@ -552,6 +562,10 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
                 warn(r.note, lineNumber, line);
             if (extended)
                 warn("Extended multiplexing is read as simple multiplexing", lineNumber, line);
+            if (liesBeyondMessage(*s, message.dlc))
+                warn(QStringLiteral("The signal lies beyond its message of %1 bytes: it never gets a value")
+                         .arg(message.dlc),
+                     lineNumber, line);
             dbc_signals.append(s.release());
             m_signalLines.push_back({lineNumber, line, message.written});
             continue;

@@ -127,8 +127,11 @@ QVariant Model_DBC_Signals::data(const QModelIndex& index, int role) const
         case FieldDescription:
             return s->description;
         case FieldValue:
-            // Only a Live signal has a reading: any other value would pass for one.
-            return (s->flags & StreamingClass_DBC_Signal::kFlagLive) ? QVariant(s->value) : QVariant();
+            // Only a Live signal that was decoded has a reading: any other value would pass for one.
+            return (s->flags & StreamingClass_DBC_Signal::kFlagLive)
+                           && m_decoded.contains(Identity{s->msgId, s->isExtended, s->name})
+                       ? QVariant(s->value)
+                       : QVariant();
         case FieldFactor:
             return s->factor;
         case FieldOffset:
@@ -382,7 +385,9 @@ void Model_DBC_Signals::update_live_values(const QList<StreamingClass_DBC_Signal
     for (const StreamingClass_DBC_Signal* s : updated) {
         if (!s)
             continue;
-        const int row = m_rowOfSignal.value(Identity{s->msgId, s->isExtended, s->name}, -1);
+        const Identity identity{s->msgId, s->isExtended, s->name};
+        m_decoded.insert(identity);
+        const int row = m_rowOfSignal.value(identity, -1);
         if (row >= 0) {
             const QModelIndex cell = index(row, valueColumn);
             emit dataChanged(cell, cell);

@@ -5,7 +5,8 @@
 //    reference already holds is green (same signal, same parameters) or orange (other parameters, or
 //    another signal at the same place in the frame);
 //  - mode 1, the live table of a CAN channel page: Record, Live, Name, Value, Unit, Multiplicator, Offset,
-//    ID [hex], Description; the tick boxes and name, unit, factor and offset can be changed.
+//    ID [hex], Description; the tick boxes and name, unit, factor and offset can be changed. A Live signal shows
+//    its value once one was decoded (update_live_values), and nothing before, as a signal without Live does.
 // Any other mode gives a table without rows and columns. Multiplexor switches are never rows: row r is
 // the r-th signal of the list when switches are skipped.
 //
@@ -22,6 +23,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <vector>
 
@@ -106,6 +108,8 @@ private:
     friend uint qHash(const Identity& k, uint seed);
     mutable QHash<Identity, int> m_rowOfSignal;
     mutable bool m_identityValid = false;
+    // The signals, by identity, that have had a value decoded: any other shows none (its 0 was never read).
+    QSet<Identity> m_decoded;
     // Reference list: message identifier -> its entries in list order, built from m_referenceOf.
     mutable QList<StreamingClass_DBC_Signal*> m_referenceOf;
     mutable QHash<quint32, int> m_referenceFirst;

@@ -5,13 +5,51 @@
 #include "logfile_names.h"
 #include "orvasystemtoolsclass.h"
 #include "prompter.h"
+#include "screenfit.h"
 #include "tcpfileclient.h"
 #include "ui_dialogtcpfiletransferclientdialog.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+
+// `text` with a break opportunity (a zero-width space) after each separator of every word wider than `width`:
+// a label wraps such a path where it would otherwise run past its window. Other words stay as they are.
+QString wrappable(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString out;
+    QString word;
+    const auto flush = [&] {
+        if (metrics.horizontalAdvance(word) > width) {
+            for (const QChar c : qAsConst(word)) {
+                out += c;
+                if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+                    out += QChar(0x200B);
+            }
+        } else {
+            out += word;
+        }
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace
 
 DialogTcpFileTransferClientDialog::DialogTcpFileTransferClientDialog(QWidget* parent, const QStringList& names,
                                                                      const QList<qint64>& sizes,
@@ -38,6 +76,8 @@ DialogTcpFileTransferClientDialog::DialogTcpFileTransferClientDialog(QWidget* pa
     ui->pushButton_ok->hide();
     ui->pushButton_Cancel->hide();
     ui->label_error_txt->hide();
+    // Reasons name folders and files: they wrap rather than make the window wider than the screen.
+    ui->label_error_txt->setWordWrap(true);
     QTimer::singleShot(0, this, &DialogTcpFileTransferClientDialog::handle_download_start);
     setMaximumHeight(kSmallHeight);
     connect(ui->pushButton_ok, &QPushButton::clicked, this, &DialogTcpFileTransferClientDialog::reject);
@@ -70,8 +110,14 @@ void DialogTcpFileTransferClientDialog::handle_download_start()
         return;
     }
     const QString rawFolder = rawLogFolder();
-    if (!QFileInfo(rawFolder).isDir())
-        QDir().mkpath(rawFolder);
+    if (!QFileInfo(rawFolder).isDir() && !QDir().mkpath(rawFolder)) {
+        // Nothing can be fetched into it; the reason is the system's (a read-only file system, no permission).
+        const QString reason = OrvaSystemToolsClass::get_last_error_text();
+        show_failure(QStringLiteral("Could not create the folder %1 for %2: %3.")
+                         .arg(QDir::toNativeSeparators(rawFolder), remoteFileNames.join(QStringLiteral(", ")),
+                              reason.isEmpty() ? QStringLiteral("unknown reason") : reason));
+        return;
+    }
     localFilePaths.clear();
     for (const QString& name : remoteFileNames) {
         // A name that is no plain file name gets no local path: its download fails before anything is sent.
@@ -151,10 +197,10 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
         start_next_download();
         return;
     }
-    setFixedHeightKeepWidth(kSmallHeight);
-    ui->frame_download_info->hide();
-    progressTimer->stop();
     if (success) {
+        setFixedHeightKeepWidth(kSmallHeight);
+        ui->frame_download_info->hide();
+        progressTimer->stop();
         ui->label_title_status->setText(QStringLiteral("Download finished."));
         QStringList rawLogs;
         for (const QString& path : localFilePaths) {
@@ -174,17 +220,48 @@ void DialogTcpFileTransferClientDialog::slot_client_status_finished(bool success
             return;
         }
     } else {
-        ui->label_title_status->setText(QStringLiteral("Download failed."));
-        ui->label_error_txt->setText(failureText(text));
-        ui->label_error_txt->show();
-        // A text of several lines gets the height it needs.
-        if (sizeHint().height() > kSmallHeight)
-            setFixedHeightKeepWidth(sizeHint().height());
+        show_failure(failureText(text));
+        return;
     }
+    show_ok();
+}
+
+void DialogTcpFileTransferClientDialog::show_ok()
+{
     ui->pushButton_Cancel->hide();
     ui->pushButton_ok->show();
     ui->pushButton_ok->setDefault(true);
     ui->pushButton_ok->setFocus();
+}
+
+void DialogTcpFileTransferClientDialog::show_failure(const QString& text)
+{
+    ui->frame_download_info->hide();
+    progressTimer->stop();
+    ui->label_title_status->setText(QStringLiteral("Download failed."));
+    show_ok();
+    // The reason names folders and files: it wraps within the screen rather than widening the window past it (a
+    // path too long for a line of its own wraps at its separators), and the window stays over its parent, inside
+    // the screen.
+    const QScreen* screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+    const QMargins frame = screenfit::frameMargins(this);
+    const int widest = available.width() - frame.left() - frame.right();
+    QLabel* error = ui->label_error_txt;
+    const int margins = width() - error->width() > 0 ? width() - error->width() : 40;
+    error->setText(wrappable(text, error->fontMetrics(), widest - margins));
+    error->show();
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    const int w = qMin(qMax(width(), sizeHint().width()), widest);
+    const int h = qMax(kSmallHeight, hasHeightForWidth() ? heightForWidth(w) : sizeHint().height());
+    setFixedHeightKeepWidth(h);
+    resize(w, h);
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect placed(QPoint(0, 0), QSize(w + frame.left() + frame.right(), h + frame.top() + frame.bottom()));
+    placed.moveCenter(over ? over->frameGeometry().center() : available.center());
+    placed.moveLeft(qBound(available.left(), placed.left(), available.right() + 1 - placed.width()));
+    placed.moveTop(qBound(available.top(), placed.top(), available.bottom() + 1 - placed.height()));
+    move(placed.topLeft());
 }
 
 QString DialogTcpFileTransferClientDialog::failureText(const QString& reason) const

@@ -52,6 +52,10 @@ private slots:
 
 private:
     void setFixedHeightKeepWidth(int height);
+    // The download failed: `text` says why, within the screen, and OK closes the window.
+    void show_failure(const QString& text);
+    // OK in place of Cancel, as the default button.
+    void show_ok();
     // raw_log_data of the event folder, where the log files go.
     QString rawLogFolder() const;
     // The text shown when the current file failed for `reason`.

@@ -4,6 +4,7 @@
 #include "logfile_names.h"
 #include "mdf4_directfile.h"
 #include "orvasystemtoolsclass.h"
+#include "reset_watch.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -63,6 +64,8 @@ void TcpFileClient::newSocket()
     socket->setReadBufferSize(kReadBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, &TcpFileClient::ReadData);
     connect(socket, &QTcpSocket::connected, this, &TcpFileClient::connected_request_file);
+    // Before the error handler, which asks it whether the connection was reset rather than closed.
+    resetWatch = new ResetWatch(socket, socket);
     connect(socket, &QAbstractSocket::errorOccurred, this, &TcpFileClient::socket_error);
     connect(socket, &QTcpSocket::disconnected, this, &TcpFileClient::client_disconnected);
 }
@@ -209,7 +212,10 @@ void TcpFileClient::socket_error(QAbstractSocket::SocketError error)
                 QStringLiteral("The logger at %1 cannot be reached: %2").arg(where(), socket->errorString())));
         return;
     }
-    abort_and_set_error(transferFailureText(socket->errorString(), error == QAbstractSocket::RemoteHostClosedError));
+    // The socket says "closed" for a reset too; the command link says which it was, and so does this.
+    const bool reset = resetWatch && resetWatch->was_reset();
+    abort_and_set_error(transferFailureText(reset ? QStringLiteral("The connection was reset") : socket->errorString(),
+                                            error == QAbstractSocket::RemoteHostClosedError && !reset));
 }
 
 void TcpFileClient::client_disconnected()

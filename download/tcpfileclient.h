@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 
 class QTimer;
+class ResetWatch;
 
 class TcpFileClient : public QObject {
     Q_OBJECT
@@ -102,6 +103,7 @@ private:
     QString fileErrorText(int err) const;
 
     QTcpSocket* socket = nullptr;
+    ResetWatch* resetWatch = nullptr; // of the socket, its child
     QTimer* inactivityTimer;
     int inactivityMs = kInactivityMs;
     QString localPath;

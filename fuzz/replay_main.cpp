@@ -1,7 +1,8 @@
 // Replays the seed corpus of one fuzz target: every file of the given folders (or the files themselves) is fed
 // to the target once. A crash or sanitizer report fails the run; CTest runs one replay per target.
 //   vkd_fuzz_replay --list
-//   vkd_fuzz_replay <target> <folder or file>...
+//   vkd_fuzz_replay [--repeat N] <target> <folder or file>...   (each input N times, as a fuzzing session
+//                                                               feeds one process millions of inputs)
 //   vkd_fuzz_replay --write-seeds <corpus root> [<target>...]   (re)writes the seeds that targets make
 #include "fuzz_target.h"
 #include "user_folders.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +47,7 @@ SeedRegistrar::SeedRegistrar(const char* name, SeedMaker maker)
 
 } // namespace vkdfuzz
 
-static bool replayFile(vkdfuzz::Entry entry, const QString& path)
+static bool replayFile(vkdfuzz::Entry entry, const QString& path, long repeat)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -56,7 +58,8 @@ static bool replayFile(vkdfuzz::Entry entry, const QString& path)
     const QByteArray bytes = file.readAll();
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() > 0 ? bytes.size() : 1]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    entry(exact.get(), static_cast<size_t>(bytes.size()));
+    for (long i = 0; i < repeat; ++i)
+        entry(exact.get(), static_cast<size_t>(bytes.size()));
     return true;
 }
 
@@ -96,8 +99,16 @@ int main(int argc, char** argv)
             std::printf("%s\n", name.c_str());
         return 0;
     }
+    long repeat = 1;
+    if (argc >= 3 && std::string(argv[1]) == "--repeat") {
+        repeat = std::max(1L, std::atol(argv[2]));
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s --list | <target> <folder or file>... | --write-seeds <root> [<target>...]\n",
+        std::fprintf(stderr,
+                     "usage: %s --list | [--repeat N] <target> <folder or file>... | --write-seeds <root> "
+                     "[<target>...]\n",
                      argv[0]);
         return 2;
     }
@@ -113,11 +124,11 @@ int main(int argc, char** argv)
         if (QFileInfo(path).isDir()) {
             QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
-                ok = replayFile(found->second, it.next()) && ok;
+                ok = replayFile(found->second, it.next(), repeat) && ok;
                 ++replayed;
             }
         } else {
-            ok = replayFile(found->second, path) && ok;
+            ok = replayFile(found->second, path, repeat) && ok;
             ++replayed;
         }
     }

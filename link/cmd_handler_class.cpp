@@ -91,6 +91,7 @@ void CMD_Handler_Class::init_socket_and_timers()
     frame_timer->setSingleShot(true);
     connect(frame_timer, &QTimer::timeout, this, &CMD_Handler_Class::frame_timed_out);
     silence_timer = new QTimer(this);
+    silence_timer->setSingleShot(true);            // each check places the next
     silence_timer->setTimerType(Qt::PreciseTimer); // its checks count against the silence bound
     connect(silence_timer, &QTimer::timeout, this, &CMD_Handler_Class::check_silence);
 }
@@ -127,8 +128,9 @@ void CMD_Handler_Class::on_connected()
     slowest_reply_ms.store(attempt->connect_ms());
     keep_alive_timer->start(linktime::scaled(keep_alive_ms.load()));
     last_heard_ms = now_ms();
-    silence_timer->start(
-        std::max(linktime::scaled(50), std::min(linktime::scaled(1000), linktime::scaled(keep_alive_ms.load()) / 4)));
+    connected_ms = last_heard_ms;
+    overdue.reset();
+    silence_timer->start(silence_check_ms());
 }
 
 bool CMD_Handler_Class::socket_connect(QHostAddress address, ushort port)
@@ -258,6 +260,21 @@ void CMD_Handler_Class::cmd_response_timeout_occured()
     }
     if (!call)
         return;
+    // While nothing at all has come from the logger since the command went out, on either channel, the link is
+    // silent rather than the command unanswered: the silence watch ends the connection (the logger stopped
+    // answering), said once, instead of this command failing with a message of its own first. Once anything
+    // comes, the command has had its time (check_silence gives it up). Only a logger whose live data has come on
+    // this connection is known to talk all the time; of one that sends none, silence says nothing.
+    if (call->attended && connection_up && heard_ms() < call->sent_ms && live_heard_ms() > connected_ms) {
+        overdue = call;
+        return;
+    }
+    give_up(call);
+}
+
+void CMD_Handler_Class::give_up(const std::shared_ptr<Call>& call)
+{
+    overdue.reset();
     // Its reply may still come: then the logger is slow, not silent.
     gave_up_seq = call->seq;
     gave_up_kind = call->kind;
@@ -567,27 +584,54 @@ void CMD_Handler_Class::frame_timed_out()
                          .arg(receiver.announced_length()));
 }
 
+qint64 CMD_Handler_Class::live_heard_ms() const
+{
+    std::lock_guard<std::mutex> lock(wait_mutex);
+    return other_channel_heard ? other_channel_heard() : 0;
+}
+
+qint64 CMD_Handler_Class::heard_ms()
+{
+    std::lock_guard<std::mutex> lock(wait_mutex);
+    if (other_channel_heard)
+        last_heard_ms = std::max(last_heard_ms, other_channel_heard());
+    return last_heard_ms;
+}
+
+int CMD_Handler_Class::silence_check_ms() const
+{
+    return std::max(linktime::scaled(50), std::min(linktime::scaled(1000), linktime::scaled(keep_alive_ms.load()) / 4));
+}
+
 void CMD_Handler_Class::check_silence()
 {
     if (!connection_up)
         return;
-    {
-        std::lock_guard<std::mutex> lock(wait_mutex);
-        if (other_channel_heard)
-            last_heard_ms = std::max(last_heard_ms, other_channel_heard());
+    const qint64 heard = heard_ms();
+    // A command kept waiting while the link was silent has had its time once the logger is heard again.
+    if (overdue) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard<std::mutex> lock(wait_mutex);
+            call = on_wire;
+        }
+        if (call != overdue)
+            overdue.reset();
+        else if (heard >= call->sent_ms)
+            give_up(call);
     }
-    const qint64 silent_ms = now_ms() - last_heard_ms;
-    // Told at the check before the silence reaches its bound, not at the first one after: a silence of exactly
-    // the bound could otherwise end between two checks unnoticed (half a period more for a check that comes late).
-    const qint64 bound = qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load());
-    if (silent_ms + silence_timer->interval() * 3 / 2 < bound)
+    const qint64 silent_ms = now_ms() - heard;
+    // Told just before the silence reaches its bound: a silence of exactly the bound would otherwise end between
+    // two checks unnoticed. The last check is placed that close to the bound rather than a whole period early; the
+    // margin is for a check that runs late, which is real time whatever the link's clock.
+    const qint64 bound = qint64(SILENT_PERIODS) * linktime::scaled(keep_alive_ms.load()) - kSilenceMarginMs;
+    if (silent_ms < bound) {
+        silence_timer->start(int(std::min<qint64>(silence_check_ms(), bound - silent_ms)));
         return;
-    const QString address = peer().toString();
-    const QString seconds = QString::number(double(silent_ms) / 1000.0, 'f', 0);
-    drop_out_of_step(answered.load()
-                         ? QStringLiteral("The logger at %1 stopped answering.").arg(address)
-                         : QStringLiteral("No VKD logger answered at %1 within %2 s.").arg(address, seconds),
-                     true);
+    }
+    // Even a host that has not sent its first reply yet took both connections: a logger is there, and it went
+    // quiet (a wrong address is told by the connect itself).
+    drop_out_of_step(QStringLiteral("The logger at %1 stopped answering.").arg(peer().toString()), true);
 }
 
 QString CMD_Handler_Class::as_seen_from_host(const QString& reason) const

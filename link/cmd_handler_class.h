@@ -47,7 +47,9 @@ class QTimer;
 // Time-outs follow the connection: the first command of a connection may take first_reply_ms (nothing is
 // known of the round trip yet), later ones at least twice the slowest reply seen on it, up to a bound; a
 // reply that comes after its command gave up is noted, so that the user can be told that the logger answers
-// too slowly rather than not at all.
+// too slowly rather than not at all. A command that is waited for does not time out while nothing at all has
+// come from the logger since it went out (one whose live data came on the connection, so that its silence means
+// something): one stall is one fault, told once as the logger's silence.
 class CMD_Handler_Class : public QThread {
     Q_OBJECT
 public:
@@ -162,8 +164,11 @@ private:
     static constexpr int DEFAULT_FRAME_TIMEOUT_MS = 1000;
     // However slow the logger's replies, a command waits at most this long unless its caller allows more.
     static constexpr int MAX_ADAPTED_TIMEOUT_MS = 10000;
-    // Nothing from the logger for this many keep-alive periods: it stopped answering.
+    // Nothing from the logger for this many keep-alive periods: it stopped answering. The silence is told this
+    // much before it reaches the bound (real time), so that one of exactly the bound is told though the check runs
+    // a little late.
     static constexpr int SILENT_PERIODS = 3;
+    static constexpr int kSilenceMarginMs = 250;
 
     // One command from its sender's point of view; filled in by the command thread.
     struct Call {
@@ -215,6 +220,14 @@ private:
     void connection_lost(const QString& reason);
     void frame_timed_out();
     void check_silence();
+    // The command on the wire ends unanswered (its time is up).
+    void give_up(const std::shared_ptr<Call>& call);
+    // When the logger was last heard on either channel (linktime::now_ms). Command thread.
+    qint64 heard_ms();
+    // When the logger was last heard on its live-data channel (0 for never). Any thread.
+    qint64 live_heard_ms() const;
+    // The period of the silence checks.
+    int silence_check_ms() const;
     // `reason`, or for a host whose first bytes were no frame, that it did not answer as a logger, with what it
     // sent instead.
     QString as_seen_from_host(const QString& reason) const;
@@ -228,7 +241,7 @@ private:
     QTimer* cmd_response_timer = nullptr;
     QTimer* keep_alive_timer = nullptr;
     QTimer* frame_timer = nullptr;   // single-shot: runs while a frame is being received
-    QTimer* silence_timer = nullptr; // periodic while connected: has the logger gone quiet?
+    QTimer* silence_timer = nullptr; // while connected, each check placing the next: has the logger gone quiet?
     std::atomic<int> last_status{0}; // of the latest call
     std::atomic<bool> cancelled_last{false};
     std::atomic<int> cancel_generation{0};
@@ -257,6 +270,9 @@ private:
 
     // Silence of the logger, command thread.
     qint64 last_heard_ms = 0;
+    qint64 connected_ms = 0; // when the current connection was made
+    // The user's command whose time ran out while nothing came from the logger: it waits on (command thread).
+    std::shared_ptr<Call> overdue;
     std::function<qint64()> other_channel_heard; // guarded by wait_mutex
 
     std::atomic<bool> socket_connected{false};

@@ -7,9 +7,11 @@
 // Waiting for the logger without holding the window.
 //
 // A command to the logger waits for its reply, up to seconds on a slow or silent network. On the application's
-// (GUI) thread that wait keeps handling events, so that the window paints and its timers run; user input waits
-// until the command is done, unless the wait indicator is up and takes it (a modal window with Cancel, which
-// keeps the rest of the window from it). Other threads block as before.
+// (GUI) thread that wait keeps handling events, so that the window paints and its timers run. User input that
+// comes meanwhile is dropped, every time: a click is never held and carried out later (a Disconnect pressed
+// while a connect waits would end the connect it waits for), except what the wait indicator takes (a window
+// with Cancel) and what goes to a window opened during the wait with an event loop of its own (a message box).
+// Other threads block as before.
 //
 // What arrives from the logger's channels while the GUI thread waits is held by its receiver and handled after
 // the outermost wait (after_waits), in the order it came: a command's caller finds the program as it left it.
@@ -23,8 +25,9 @@ public:
     // thread at once, as the user asked.
     virtual void begin(const QString& what, const std::function<void()>& cancel) = 0;
     virtual void end() = 0;
-    // Whether the waits may handle user input now: the indicator is shown and keeps it to itself.
-    virtual bool takesInput() const = 0;
+    // Whether user input for `receiver` (a window or a widget) is the indicator's own now: it is shown and the
+    // input is for it.
+    virtual bool takesInputFor(const QObject* receiver) const = 0;
 };
 
 // Installs `indicator` (not owned), in place of any other.

@@ -11,16 +11,17 @@
 
 namespace {
 
-volatile int gCmdSink = 0;
+// Wraps around: it adds up across every run of a fuzzing session, millions of them.
+volatile uint32_t gCmdSink = 0;
 
 void judgeReply(const QByteArray& reply)
 {
-    int n = get_cmd_response_key(reply).size();
+    uint32_t n = uint32_t(get_cmd_response_key(reply).size());
     n += is_cmd_response_ok(reply) ? 1 : 0;
     n += is_cmd_response_error(reply) ? 1 : 0;
-    n += get_cmd_response_error_text(reply).size();
-    n += get_cmd_response_args(reply).size();
-    n += cmd_response_text(reply).size();
+    n += uint32_t(get_cmd_response_error_text(reply).size());
+    n += uint32_t(get_cmd_response_args(reply).size());
+    n += uint32_t(cmd_response_text(reply).size());
     gCmdSink = gCmdSink + n;
 }
 
@@ -63,7 +64,7 @@ VKD_FUZZ_TARGET(cmd_frames)
             if (type == cmd_frame::TYPE_TEXT)
                 judgeReply(bytes);
             else
-                gCmdSink = gCmdSink + int(cmd_frame::is_record_type(type)) + bytes.size();
+                gCmdSink = gCmdSink + uint32_t(cmd_frame::is_record_type(type)) + uint32_t(bytes.size());
         });
     };
     int pos = 0;

@@ -99,6 +99,15 @@ void SimLogger::close_connections()
         s->abort();
 }
 
+void SimLogger::store_record(int type, const QByteArray& payload)
+{
+    const auto store = [this, type, payload] { config.store(type, payload); };
+    if (QThread::currentThread() == thread())
+        store();
+    else
+        QMetaObject::invokeMethod(this, store, Qt::BlockingQueuedConnection);
+}
+
 void SimLogger::on_cmd_connection()
 {
     while (QTcpSocket* socket = cmd_server->nextPendingConnection()) {

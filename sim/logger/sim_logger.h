@@ -63,6 +63,9 @@ public:
     QList<QByteArray> file_requests() const;
     // The CAN frames in the log being recorded now (sim_recorder.h); 0 when none is. From any thread.
     int recorded_frames() const { return recorder.frames(); }
+    // Stores a typed record as if a program had sent it (the configuration changed by another hand), without
+    // telling anyone; from any thread, returns once stored.
+    void store_record(int type, const QByteArray& payload);
 
 public slots:
     // Closes every command connection at once (a logger that goes away).

@@ -86,6 +86,8 @@ TEST(ModelDbcSignals, ShowsTheLayoutOfItsMode)
 
     f.owned.list[4]->value = 12.5;
     f.owned.list[4]->flags = StreamingClass_DBC_Signal::kFlagLive;
+    EXPECT_FALSE(live.index(3, 3).data().isValid()) << "no value was decoded yet";
+    live.update_live_values({f.owned.list[4]});
     EXPECT_EQ(live.index(3, 3).data(), QVariant(12.5));
     EXPECT_EQ(live.index(3, 5).data(), QVariant(0.5));
     EXPECT_EQ(live.index(3, 1).data(Qt::CheckStateRole), QVariant(2));

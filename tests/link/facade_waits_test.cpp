@@ -91,7 +91,7 @@ public:
         cancel = c;
     }
     void end() override {}
-    bool takesInput() const override { return false; }
+    bool takesInputFor(const QObject*) const override { return false; }
     int begun = 0;
     std::function<void()> cancel;
 };

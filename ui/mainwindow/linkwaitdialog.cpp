@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 LinkWaitDialog::LinkWaitDialog(QWidget* parent) : QDialog(parent)
 {
@@ -65,9 +66,14 @@ void LinkWaitDialog::end()
         hide_timer.start(0);
 }
 
-bool LinkWaitDialog::takesInput() const
+bool LinkWaitDialog::takesInputFor(const QObject* receiver) const
 {
-    return isVisible();
+    if (!isVisible())
+        return false;
+    if (receiver->isWidgetType())
+        return static_cast<const QWidget*>(receiver)->window() == this;
+    // Input reaches a window before its widgets.
+    return receiver == windowHandle();
 }
 
 void LinkWaitDialog::reject()

@@ -9,8 +9,8 @@
 class QLabel;
 
 // What the user sees while the program waits for the logger: after a short moment (a reply on a good network
-// never shows it), a modal window names what is awaited and offers Cancel. It keeps the rest of the program
-// from input while it is up, so the waits may then handle input, for the Cancel button. Once up it stays up
+// never shows it), a modal window names what is awaited and offers Cancel, the one input the waits take (what
+// the user does elsewhere while the program waits is dropped, shown or not). Once up it stays up
 // across waits that follow each other without a return to the event loop (the steps of a connect): it goes
 // when the event loop runs with no wait begun since the last one ended, so a slow sequence of commands shows
 // one window, not one each, and nothing of it is left once the work is done.
@@ -24,7 +24,7 @@ public:
 
     void begin(const QString& what, const std::function<void()>& cancel) override;
     void end() override;
-    bool takesInput() const override;
+    bool takesInputFor(const QObject* receiver) const override;
 
 protected:
     // Escape or the close box cancel, as the button does.

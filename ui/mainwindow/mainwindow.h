@@ -28,6 +28,7 @@ class Module_AIM_Messreaeder;
 class QAction;
 class QCloseEvent;
 class QTreeWidgetItem;
+class WidgetConverterBase;
 namespace Ui {
 class MainWindow;
 }
@@ -105,7 +106,8 @@ public slots:
                                     ConversionGlobal::OutputFormatFlags formats);
 
 protected:
-    // Closing with unsaved edits asks first; Cancel keeps the window open.
+    // Closing with unsaved edits asks first; Cancel keeps the window open. So does closing while conversions
+    // run (they would end with the program).
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -122,6 +124,8 @@ private:
     // With unsaved edits: "Save the changes to <name>?" with Save, Discard and Cancel. True when the
     // configuration may be replaced now (nothing unsaved, saved, or discarded).
     bool may_replace_configuration();
+    // The conversions of the converter windows that have not ended.
+    QList<WidgetConverterBase*> unfinished_conversions() const;
     // The connect/disconnect button; `askToSave` is false for the automatic reconnect after an update.
     void connect_or_disconnect(bool askToSave);
     int check_logger_sw_version();

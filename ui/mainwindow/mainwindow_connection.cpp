@@ -154,7 +154,12 @@ int MainWindow::check_logger_sw_version()
         if (!connectionLost())
             prompt::warning(this, QStringLiteral("Warning"), text);
     };
-    const auto cancelled = [f] { return f->cmd_handler->last_command_cancelled(); };
+    // The user ended the connect: Cancel in the wait window, or a disconnect while a step waited. The logger is
+    // not to blame, and nothing is said.
+    const auto cancelled = [f] {
+        return f->cmd_handler->last_command_cancelled()
+               || (!f->is_connected() && f->lost_connection_reason().isEmpty());
+    };
     const auto endCancelled = [f] {
         f->disconnectLogger();
         return GATE_CANCELLED;

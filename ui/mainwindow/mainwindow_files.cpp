@@ -14,6 +14,7 @@
 #include "tcpfileclient.h"
 #include "terminalstruct.h"
 #include "ui_mainwindow.h"
+#include "widgetconverterbase.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -182,12 +183,39 @@ bool MainWindow::may_replace_configuration()
     }
 }
 
+QList<WidgetConverterBase*> MainWindow::unfinished_conversions() const
+{
+    QList<WidgetConverterBase*> running;
+    for (DialogConverter* dialog : findChildren<DialogConverter*>())
+        for (WidgetConverterBase* w : dialog->widgets())
+            if (!w->isFinished())
+                running.append(w);
+    return running;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (may_replace_configuration())
-        event->accept();
-    else
+    // Conversions end with the program: that is the user's to decide, as unsaved changes are. One not yet
+    // started (a sequential conversion's next file) would be lost as well, so it counts too.
+    const QList<WidgetConverterBase*> running = unfinished_conversions();
+    if (!running.isEmpty()) {
+        const QString text =
+            running.size() == 1
+                ? QStringLiteral("1 conversion is still running: stop it and quit?")
+                : QStringLiteral("%1 conversions are still running: stop them and quit?").arg(running.size());
+        if (!prompt::question(this, QStringLiteral("Conversions running"), text)) {
+            event->ignore();
+            return;
+        }
+    }
+    if (!may_replace_configuration()) {
         event->ignore();
+        return;
+    }
+    // Stopped here, so that each ends as a stopped conversion does (nothing half-written is left).
+    for (WidgetConverterBase* w : unfinished_conversions())
+        w->abort();
+    event->accept();
 }
 
 void MainWindow::on_pushButton_new_empty_configuration_clicked()

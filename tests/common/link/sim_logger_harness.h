@@ -32,6 +32,9 @@ public:
 
     void setKnobs(const std::function<void(SimKnobs&)>& change);
     void setLiveKnobs(const std::function<void(SimLiveKnobs&)>& change);
+    // Changes the logger's configuration as another program would: `record` goes into it as a record of
+    // `type` (3 for the whole configuration), and nobody is told.
+    void storeRecord(int type, const QByteArray& record) { logger()->store_record(type, record); }
     // Drops every command and live-data connection at once, as a logger that goes away.
     void closeConnections() { thread.close_connections(); }
     int connectionCount() const { return logger()->connection_count(); }

@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace mwtest;
 
@@ -38,17 +42,20 @@ QString storageWithOneLog(const QString& name)
     return storage;
 }
 
-// Connected to `at`, the window downloads the listed log `name` into a fresh event folder; the download window's
-// failure text.
-QString failedDownloadText(Window& w, const QHostAddress& at, const QString& name)
+// Connected to `at`, the window downloads the listed log `name` into `eventFolder` (a fresh one when empty); the
+// download window's failure text. `window` (if given) gets the download window.
+QString failedDownloadText(Window& w, const QHostAddress& at, const QString& name, QString eventFolder = QString(),
+                           QPointer<DialogTcpFileTransferClientDialog>* window = nullptr)
 {
     GapMeter gaps;
     w.prompts.answers << QMessageBox::Yes;
     w.connectTo(at);
     EXPECT_EQ(w.controller.getState(), APP_STA_CONN_LOG_OFF);
-    const QString eventFolder = vkdtest::outputPath(QStringLiteral("Event"));
-    QDir(eventFolder).removeRecursively();
-    QDir().mkpath(eventFolder);
+    if (eventFolder.isEmpty()) {
+        eventFolder = vkdtest::outputPath(QStringLiteral("Event"));
+        QDir(eventFolder).removeRecursively();
+        QDir().mkpath(eventFolder);
+    }
     w.files.answers << eventFolder;
     w.click("pushButton_add_selected_frolder_from_list");
     // The logger may have begun a recording of its own meanwhile: the log is chosen by its name.
@@ -70,6 +77,8 @@ QString failedDownloadText(Window& w, const QHostAddress& at, const QString& nam
     EXPECT_TRUE(QDir(eventFolder + QStringLiteral("/raw_log_data")).entryList(QDir::Files).isEmpty())
         << "nothing of a failed download stays";
     expectNoLongGap(gaps);
+    if (window)
+        *window = download;
     return error->text();
 }
 
@@ -87,6 +96,9 @@ TEST(DownloadFaults, AResetMidTransferNamesTheLoggerAndTheFile)
     EXPECT_TRUE(text.contains(QStringLiteral("LOG_0007.rld"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" of %1 bytes received").arg(kLogSize))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("VKD logger"))) << text.toStdString();
+    // Said as the command link says it: a reset, not a close of the logger's.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The connection was reset while fetching LOG_0007.rld")))
+        << text.toStdString();
 }
 
 // The logger's command and live-data ports answer as a logger's (forwarded to one), but a web server has its file
@@ -107,4 +119,32 @@ TEST(DownloadFaults, AFileThatDoesNotStartAsARawLogIsAFailedTransferOfAKnownLogg
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("LOG_0008.rld"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" of %1 bytes received").arg(kLogSize))) << text.toStdString();
+}
+
+// The event folder cannot take the folder for the log files (a folder of the system that takes none, as a read-only
+// file system would not): the window says so with the system's reason before anything is fetched, and it fits
+// the screen (the offscreen one is 800 x 600).
+TEST(DownloadFaults, AnEventFolderThatCannotBeWrittenSaysWhyWithinTheScreen)
+{
+    const QString eventFolder = QStringLiteral("/sys");
+    const QString raw = eventFolder + QStringLiteral("/raw_log_data");
+    ASSERT_FALSE(QFileInfo::exists(raw));
+    ASSERT_FALSE(QDir().mkdir(raw));
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    const QString storage = storageWithOneLog(QStringLiteral("LOG_0009.rld"));
+    vkdtest::SimulatedLogger logger(address(174), {}, storage);
+    Window w(Window::AsBuilt{});
+    w.window->show();
+    QPointer<DialogTcpFileTransferClientDialog> download;
+    const QString text = failedDownloadText(w, address(174), QStringLiteral("LOG_0009.rld"), eventFolder, &download);
+    EXPECT_EQ(text, QStringLiteral("Could not create the folder %1 for LOG_0009.rld: %2.").arg(raw, reason));
+    EXPECT_TRUE(logger.logger()->file_requests().isEmpty());
+    ASSERT_FALSE(download.isNull());
+    QCoreApplication::processEvents();
+    const QRect screen = download->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(download->frameGeometry()))
+        << download->frameGeometry().width() << " x " << download->frameGeometry().height();
+    auto* ok = download->findChild<QPushButton*>(QStringLiteral("pushButton_ok"));
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_TRUE(download->rect().contains(QRect(ok->mapTo(download.data(), QPoint(0, 0)), ok->size())));
 }

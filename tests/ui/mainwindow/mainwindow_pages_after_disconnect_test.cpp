@@ -55,7 +55,12 @@ struct LiveCell {
     QString what;
     std::function<QModelIndex()> find;
     QString text() const { return find().data().toString(); }
-    bool grey() const { return find().data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::gray); }
+    // Shown in a grey (a darker one where the rows are grey themselves), not in the text's own colour.
+    bool grey() const
+    {
+        const QColor c = find().data(Qt::ForegroundRole).value<QColor>();
+        return c.isValid() && c.hsvSaturation() < 40 && c.value() > 0 && c.value() < 255;
+    }
 };
 
 // The Value cell of the row named `name`.

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -222,6 +223,14 @@ struct SlowLink {
         w.prompts.answers << QMessageBox::Yes;
     }
     void connect() { w.connectTo(at); }
+    // Shows the window as `main` does, with the proxy's address in the address box, for clicks through the
+    // window system.
+    void showWithAddress()
+    {
+        w.window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+        w.address()->setCurrentText(at.toString());
+    }
 
     vkdtest::SimulatedLogger logger;
     vkdtest::FaultProxy proxy;

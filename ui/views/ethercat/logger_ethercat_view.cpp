@@ -7,6 +7,7 @@
 #include "logger_data_handler_class.h"
 #include "model_ethercat.h"
 #include "prompter.h"
+#include "recordfill.h"
 #include "terminalstruct.h"
 #include "ui_logger_ethercat_view.h"
 
@@ -15,6 +16,10 @@
 #include <QHeaderView>
 
 namespace {
+
+// The sample rates, in Hz, that can be set here (the form's range).
+constexpr int kLowestSampleRate = 10;
+constexpr int kHighestSampleRate = 20000;
 
 // The live-data throttle, shared by every page of this class (there is one).
 struct LiveThrottle {
@@ -136,7 +141,9 @@ void Logger_EtherCAT_View::slot_update_cfg(int nr)
     const StreamingClass_Cfg_EtherCAT& r = record();
     ui->label_ecat_enable_disable_status->setText(r.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     ui->info_sampling_lcd->display(int(r.sample_rate));
-    ui->control_sampling_spinBox->setValue(r.sample_rate);
+    // Showing the logger's rate writes nothing, whatever the box's range; an edit under way is overtaken by it.
+    recordfill::show(ui->control_sampling_spinBox, int(r.sample_rate), kLowestSampleRate, kHighestSampleRate);
+    pending_sample_rate = 0;
 }
 
 void Logger_EtherCAT_View::on_pushButton_ecat_enable_clicked()
@@ -159,7 +166,11 @@ void Logger_EtherCAT_View::on_control_sampling_spinBox_editingFinished()
     // Leaving the field unchanged sends nothing (and never a rate the spin box did not report).
     if (pending_sample_rate == 0 || pending_sample_rate == record().sample_rate)
         return;
-    facade->cmd_write_ethercat_sample_rate(ethercat_nr, pending_sample_rate);
+    // From a rate outside what can be set here (the logger's own), an edit goes into the range.
+    const int rate = recordfill::bounded(ui->control_sampling_spinBox, pending_sample_rate);
+    pending_sample_rate = 0;
+    if (rate != record().sample_rate)
+        facade->cmd_write_ethercat_sample_rate(ethercat_nr, quint16(rate));
 }
 
 QString Logger_EtherCAT_View::stateText(uchar masterState)

@@ -142,12 +142,16 @@ QVariant Model_EtherCAT_Signals::data(const QModelIndex& index, int role) const
         if (index.column() == COL_RAW || index.column() == COL_CALC) {
             QFont bold;
             bold.setBold(true);
+            bold.setItalic(valuesStale);
             return bold;
         }
         return QVariant();
     case Qt::ForegroundRole:
-        if (valuesStale && (index.column() == COL_RAW || index.column() == COL_CALC))
-            return QColor(Qt::gray);
+        // The values are read while the page is disabled too (the logger records): they keep a colour of their
+        // own, dark enough for the grey rows, and stale ones are a dark grey (and italic) rather than a light one.
+        if (index.column() == COL_RAW || index.column() == COL_CALC)
+            return valuesStale ? QColor(64, 64, 64)
+                               : QGuiApplication::palette().color(QPalette::Active, QPalette::Text);
         return QVariant();
     default:
         return QVariant();

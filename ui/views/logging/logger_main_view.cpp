@@ -198,10 +198,9 @@ void Logger_Main_View::appStateChanged(AppSta_t& state)
     if (const std::optional<bool> editable = appStaCfgEditable(state))
         enable_disable_control_groups(*editable);
     full_update();
-    if (state == APP_STA_CONN_LOG_ON || state == APP_STA_CONN_LOG_OFF) {
+    // The free storage, then the list (asked for once the storage came, as a refresh does).
+    if (state == APP_STA_CONN_LOG_ON || state == APP_STA_CONN_LOG_OFF)
         gather_disc_space_info();
-        request_logfile_infos();
-    }
 }
 
 void Logger_Main_View::save_settings()

@@ -134,8 +134,8 @@ void Logger_Main_View::on_pushButton_refresh_storage_clicked()
 
 void Logger_Main_View::gather_logger_infos()
 {
+    // The list comes with the free storage.
     gather_disc_space_info();
-    request_logfile_infos();
 }
 
 void Logger_Main_View::enable_disable_logfile_buttons()

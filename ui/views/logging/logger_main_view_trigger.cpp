@@ -3,6 +3,7 @@
 #include "logger_main_view.h"
 
 #include "logger_data_handler_class.h"
+#include "recordfill.h"
 #include "streaming_frame.h"
 #include "terminalstruct.h"
 #include "ui_logger_main_view.h"
@@ -12,6 +13,13 @@
 namespace {
 
 const char* const kNoSignal = "no dbc-signal selected";
+
+// What the trigger boxes offer (the form's ranges; the CAN channel box is limited to the twelve channels).
+constexpr int kLowestDelay = 0;
+constexpr int kHighestDelay = 900;
+constexpr double kLowestSignalValue = 0.0;
+constexpr double kHighestSignalValue = 9999999.99;
+constexpr int kHighestCanNr = 11;
 
 // The DBC signals of CAN channel n of the working configuration, or null when n names no channel or the
 // channel has none.
@@ -79,9 +87,12 @@ void Logger_Main_View::update_cfg_logtrigger()
     ui->checkBox_trigger_signal_stop_if_value_lower->setChecked(trigger.stop_if_value_lower != 0);
 
     connect_disconnect_logtrigger_cfg_spinboxes(false);
-    ui->spinBox_trigger_delay_seconds->setValue(trigger.delay_seconds);
-    ui->doubleSpinBox_trigger_signal_value->setValue(trigger.signal_value);
-    ui->spinBox_trigger_signal_can_nr->setValue(trigger.can_nr);
+    // The logger's values as it holds them, even outside what the boxes offer; a record built from the boxes
+    // later takes them unchanged unless the user changed them.
+    recordfill::show(ui->spinBox_trigger_delay_seconds, trigger.delay_seconds, kLowestDelay, kHighestDelay);
+    recordfill::show(ui->doubleSpinBox_trigger_signal_value, trigger.signal_value, kLowestSignalValue,
+                     kHighestSignalValue);
+    recordfill::show(ui->spinBox_trigger_signal_can_nr, trigger.can_nr, 0, kHighestCanNr);
     connect_disconnect_logtrigger_cfg_spinboxes(true);
 
     connect_disconnect_logtrigger_signal_combobox(false);
@@ -109,10 +120,10 @@ void Logger_Main_View::send_logtrigger_cfg(const StreamingClass_DBC_Signal* trig
         copy.logfile_split_input = 1;
     else
         copy.logfile_split_input = ui->radioButton_logfile_split_on_in_2->isChecked() ? 2 : 1;
-    copy.delay_seconds = ui->spinBox_trigger_delay_seconds->value();
+    copy.delay_seconds = recordfill::taken(ui->spinBox_trigger_delay_seconds);
     copy.stop_if_value_lower = ui->checkBox_trigger_signal_stop_if_value_lower->isChecked() ? 1 : 0;
-    copy.signal_value = ui->doubleSpinBox_trigger_signal_value->value();
-    copy.can_nr = quint8(ui->spinBox_trigger_signal_can_nr->value());
+    copy.signal_value = recordfill::taken(ui->doubleSpinBox_trigger_signal_value);
+    copy.can_nr = quint8(recordfill::taken(ui->spinBox_trigger_signal_can_nr));
     if (trigger)
         recordframe::deepCopy(*trigger, copy.trigger_signal);
     if (mux)

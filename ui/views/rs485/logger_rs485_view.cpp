@@ -7,6 +7,7 @@
 #include "n5tap_ted_info.h"
 #include "n5taptransparent.h"
 #include "prompter.h"
+#include "recordfill.h"
 #include "streamingclass_cfg_rs485.h"
 #include "ted_editor_windows.h"
 #include "terminalstruct.h"
@@ -157,7 +158,9 @@ void Logger_RS485_View::slot_update_cfg(int p)
     const bool supply = rec.supply_out_enabled != 0;
     ui->label_rs485_voltage_out_status->setText(supply ? QStringLiteral("On") : QStringLiteral("Off"));
     ui->tabWidget->setEnabled(supply);
-    ui->spinBox_voltage_to_set->setValue(rec.voltage_lvl);
+    // The logger's value as it holds it (an unsigned number of mV), even where the box's range does not reach it;
+    // showing it writes nothing.
+    recordfill::show(ui->spinBox_voltage_to_set, int(quint16(rec.voltage_lvl)), MinVoltage, MaxVoltage);
 
     const bool enabled = rec.n5tap_cfg.enabled != 0;
     ui->label_n5tap_enable_disable_status->setText(enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));

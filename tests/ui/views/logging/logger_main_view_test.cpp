@@ -199,18 +199,18 @@ TEST(LoggerMainView, ApplicationStatesSetTheControlGroupsAndRefreshStorage)
     env.setState(APP_STA_CONN_LOG_ON);
     EXPECT_EQ(groups(), off);
     EXPECT_EQ(env.commands("sys_get_disc_space_info"), 1);
-    EXPECT_EQ(env.commands("sys_get_logfiles"), 2); // once after the storage, once by the state
+    EXPECT_EQ(env.commands("sys_get_logfiles"), 1); // once, after the storage
     EXPECT_EQ(table->rowCount(), 1);
     EXPECT_FALSE(free->text().isEmpty());
 
     env.setState(APP_STA_CONN_LOG_OFF);
     EXPECT_EQ(groups(), on);
     EXPECT_EQ(env.commands("sys_get_disc_space_info"), 2);
-    EXPECT_EQ(env.commands("sys_get_logfiles"), 4);
+    EXPECT_EQ(env.commands("sys_get_logfiles"), 2);
 
     env.setState(APP_STA_CONN_TRANSPARENT);
     EXPECT_EQ(groups(), off);
-    EXPECT_EQ(env.commands("sys_get_logfiles"), 4);
+    EXPECT_EQ(env.commands("sys_get_logfiles"), 2);
     EXPECT_TRUE(env.prompts.seen.isEmpty());
 
     // The logger goes away: everything usable offline, the storage emptied, the indicators grey.
