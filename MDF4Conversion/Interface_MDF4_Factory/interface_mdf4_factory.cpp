@@ -110,19 +110,60 @@ MDF4_ChannelGroupVector createCanDbcMessageGroups(MDF4_Conversion_Context* conte
     return groups;
 }
 
-} // namespace
-
-MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* context, uint8_t canNr,
-                                                    const TerminalStruct& cfg)
+// The signals of one CAN channel's DBC messages, by message.
+std::map<uint64_t, std::vector<const StreamingClass_DBC_Signal*>> dbcMessagesOf(const StreamingClass_Cfg_CAN& can)
 {
-    const StreamingClass_Cfg_CAN& can = cfg.cfg_can[canNr];
     std::map<uint64_t, std::vector<const StreamingClass_DBC_Signal*>> messages;
     for (const StreamingClass_DBC_Signal* s : can.dbc_signals) {
         if (s)
             messages[dbcMessageKey(*s)].push_back(s);
     }
+    return messages;
+}
+
+} // namespace
+
+bool CanDbcGroupLeftOut::isFrameOf(uint8_t canNr, const StdLogEntry& entry) const
+{
+    return entry.type == StdLogEntry::kTypeCan && entry.interfaceIndex == canNr && entry.headerByte2 == dlc
+           && ((entry.identifier & StdLogEntry::kExtendedIdFlag) != 0) == extended
+           && canIdentifierValue(entry.identifier) == msgId;
+}
+
+std::vector<CanDbcGroupLeftOut> canDbcGroupsLeftOut(const TerminalStruct& cfg, uint8_t canNr)
+{
+    std::vector<CanDbcGroupLeftOut> out;
+    const StreamingClass_Cfg_CAN& can = cfg.cfg_can[canNr];
+    for (const auto& message : dbcMessagesOf(can)) {
+        bool hasSwitch = false;
+        bool hasMultiplexed = false;
+        for (const StreamingClass_DBC_Signal* s : message.second) {
+            hasSwitch = hasSwitch || s->muxType == DBC_MUX_SWITCH;
+            hasMultiplexed =
+                hasMultiplexed
+                || (s->muxType == DBC_MUX_MULTIPLEXED && (s->flags & StreamingClass_DBC_Signal::kFlagRecord));
+        }
+        if (hasSwitch == hasMultiplexed)
+            continue;
+        const StreamingClass_DBC_Signal& s = *message.second.front();
+        CanDbcGroupLeftOut left;
+        left.group = buildChannelGroupName(can.get_export_options(), QStringLiteral("CAN"), canNr,
+                                           can.get_ch_group_custom_name(), QStringLiteral("DBCMUX"));
+        left.message = messageText(canNr, s.msgId);
+        left.msgId = s.msgId;
+        left.extended = s.isExtended != 0;
+        left.dlc = s.dlc;
+        out.push_back(left);
+    }
+    return out;
+}
+
+MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* context, uint8_t canNr,
+                                                    const TerminalStruct& cfg)
+{
+    const StreamingClass_Cfg_CAN& can = cfg.cfg_can[canNr];
     MDF4_ChannelGroupVector groups;
-    for (const auto& message : messages)
+    for (const auto& message : dbcMessagesOf(can))
         append(groups, createCanDbcMessageGroups(context, message.second, canNr, can));
     return groups;
 }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <random>
+
 using namespace convtest;
 
 namespace {
@@ -470,6 +472,114 @@ TEST(Worker, ADamagedLengthInTheHeadCostsOnlyItsRecordAndIsSaid)
                 << run.all().toStdString();
         }
         EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+    }
+}
+
+namespace {
+
+// CAN 3 carries a plain message (Rpm, 0x200) and a multiplexed one (0x1A0: the plain Temp, Pressure for the
+// multiplexor value 1, and the switch Mode), 60 frames of each. The switch stands last, where the program's
+// signal selection puts it.
+struct MultiplexedLog {
+    MultiplexedLog() : cfg(QStringLiteral("t"))
+    {
+        StreamingClass_DBC_Signal* pressure = dbcSignal(QStringLiteral("Pressure"), 0x1A0, 8, 16);
+        pressure->muxType = DBC_MUX_MULTIPLEXED;
+        pressure->muxValue = 1;
+        StreamingClass_DBC_Signal* mode = dbcSignal(QStringLiteral("Mode"), 0x1A0, 0, 8);
+        mode->muxType = DBC_MUX_SWITCH;
+        cfg.cfg_can[3].dbc_signals << dbcSignal(QStringLiteral("Rpm"), 0x200, 0, 16)
+                                   << dbcSignal(QStringLiteral("Temp"), 0x1A0, 24, 8) << pressure << mode;
+        head = logHead(&cfg);
+        for (int i = 0; i < 60; ++i) {
+            entries += canEntry(3, 1000 + 1000 * uint32_t(i), 0x1A0, bytesOf({1, i, 0, 20 + i, 0, 0, 0, 0}));
+            entries += canEntry(3, 1500 + 1000 * uint32_t(i), 0x200, bytesOf({i, 1, 0, 0, 0, 0, 0, 0}));
+        }
+    }
+    // Where the blob of CAN 3's signal n starts in the head.
+    int signalAt(int n) const { return head.indexOf(recordframe::toBytes(*cfg.cfg_can[3].dbc_signals[n])); }
+    // The records of the channel in the file (0 when no group holds it).
+    static size_t records(const Converted& file, const QString& channel)
+    {
+        const int dg = file.group(channel);
+        return dg < 0 ? 0 : file.numbers(dg, channel).size();
+    }
+    TerminalStruct cfg;
+    QByteArray head;
+    QByteArray entries;
+};
+
+} // namespace
+
+// One damaged byte in a multiplexed message's signals costs the message's multiplexed group while its plain
+// group still takes every frame: the warning names the group that is left out and how many entries of its
+// message did not reach it.
+TEST(Worker, AMultiplexedGroupLostToTheHeadIsNamedWithItsEntries)
+{
+    const MultiplexedLog log;
+    // A signal blob: its length, its version, then the name's length (a byte length of UTF-16 text).
+    const int nameLength = 8;
+    const int pressureUnitLength = nameLength + 4 + 2 * int(qstrlen("Pressure"));
+    const struct {
+        const char* what;
+        int at;
+    } cases[] = {
+        {"the switch's name length", log.signalAt(3) + nameLength},
+        {"the multiplexed signal's name length", log.signalAt(2) + nameLength},
+        {"the multiplexed signal's unit length", log.signalAt(2) + pressureUnitLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.at, nameLength);
+        QByteArray head = log.head;
+        head[c.at] = char(head[c.at] ^ 0x80); // the length's highest byte: it claims far more than the blob holds
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run = runWorker(writeFile(name + QStringLiteral(".rld"), head + log.entries), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        EXPECT_EQ(MultiplexedLog::records(file, QStringLiteral("Rpm")), 60u);
+        EXPECT_EQ(MultiplexedLog::records(file, QStringLiteral("Temp")), 60u);
+        EXPECT_EQ(MultiplexedLog::records(file, QStringLiteral("Pressure")), 0u);
+        EXPECT_TRUE(run.warnings.contains(QStringLiteral("The configuration of CAN 3 at the head of the log is "
+                                                         "damaged: the group CAN_3_DBCMUX of CAN-3 msgID:1a0 is "
+                                                         "left out, 60 entries of its message were not converted "
+                                                         "into it.")))
+            << run.all().toStdString();
+    }
+}
+
+// Any one bit of the multiplexed message's switch or multiplexed signal changed: where it costs the multiplexed
+// signal's records and the head shows the damage, the warning about it says how many entries were not converted
+// (never the bare line); what nothing in the head shows (a value changed into another one just as possible) is
+// passed over.
+TEST(Worker, RecordsThatADamagedMultiplexedMessageCostsAreCounted)
+{
+    const MultiplexedLog log;
+    const int from = log.signalAt(2);
+    const int to = log.signalAt(3) + recordframe::toBytes(*log.cfg.cfg_can[3].dbc_signals[3]).size();
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const unsigned seed = 7901;
+    std::mt19937 rng(seed);
+    for (int n = 0; n < 24; ++n) {
+        const int at = from + int(rng() % uint32_t(to - from));
+        const int bit = int(rng() % 8);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", head byte " << at << ", bit " << bit);
+        QByteArray head = log.head;
+        head[at] = char(head[at] ^ (1 << bit));
+        const WorkerRun run =
+            runWorker(writeFile(QStringLiteral("one_bit.rld"), head + log.entries), QStringLiteral("one_bit"));
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        const size_t pressure = MultiplexedLog::records(readConverted(run.output), QStringLiteral("Pressure"));
+        const QStringList said =
+            run.warnings.filter(QStringLiteral("The configuration of CAN 3 at the head of the log is damaged"));
+        if (pressure == 60 || said.isEmpty())
+            continue;
+        ASSERT_EQ(said.size(), 1) << run.all().toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral(" entries "))) << run.all().toStdString();
+        if (said.front().contains(QStringLiteral("CAN_3_DBCMUX"))) {
+            EXPECT_TRUE(said.front().contains(QStringLiteral("60 entries of its message"))) << run.all().toStdString();
+        }
     }
 }
 
