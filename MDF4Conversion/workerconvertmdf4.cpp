@@ -403,6 +403,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     }
     reportHeldBackLines();
     reportHeadDamage(damaged);
+    Interface_MDF4_CAN_DBC::reportOtherLengths(list.groups(), context);
     if (entriesRead == 0)
         reportWarning("The log holds no entries.");
     if (reader.hasReadError()) {

@@ -583,6 +583,123 @@ TEST(Worker, RecordsThatADamagedMultiplexedMessageCostsAreCounted)
     }
 }
 
+namespace {
+
+// count CAN frames of `length` bytes with the identifier on the channel, 1 ms apart from t on (t moves on: the
+// calls are made one statement after the other, in the log's order); the first byte is the multiplexor value
+// `mux`, the second counts.
+QByteArray framesOf(uint8_t channel, uint32_t identifier, int length, int count, uint32_t& t, int mux = 1)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i, t += 1000) {
+        QByteArray data(length, '\0');
+        data[0] = char(mux);
+        data[1] = char(i);
+        out += canEntry(channel, t, identifier, data);
+    }
+    return out;
+}
+
+StreamingClass_DBC_Signal* dbcSignalOf(const char* name, uint32_t msgId, int16_t startBit, uint8_t dlc,
+                                       quint8 muxType = DBC_MUX_NONE, qint32 muxValue = 0)
+{
+    StreamingClass_DBC_Signal* s = dbcSignal(QString::fromLatin1(name), msgId, startBit, 8, 1, 0, dlc);
+    s->muxType = muxType;
+    s->muxValue = muxValue;
+    return s;
+}
+
+} // namespace
+
+// Frames with a DBC message's identifier whose length is not the message's (a CAN FD DBC on a classic channel)
+// are not converted, and the conversion says so once per message, with their number and length; frames that another
+// message of the same identifier takes, of another channel or of the other identifier format are not counted.
+TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
+{
+    struct Case {
+        const char* what;
+        QList<StreamingClass_DBC_Signal*> (*dbcSignals)();
+        QByteArray (*entries)();
+        QStringList said;
+        std::map<QString, size_t> records;
+    };
+    const Case cases[] = {
+        {"a CAN FD message on a classic channel",
+         [] {
+             return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("A", 0x1A0, 8, 32), dbcSignalOf("B", 0x1A0, 200, 32)};
+         },
+         []() -> QByteArray {
+             uint32_t t = 1000;
+             QByteArray log = framesOf(0, 0x1A0, 8, 50, t);
+             log += framesOf(0, 0x1A0, 32, 5, t);
+             log += framesOf(1, 0x1A0, 8, 7, t);
+             log += framesOf(0, 0x1A0 | StdLogEntry::kExtendedIdFlag, 8, 3, t);
+             log += framesOf(0, 0x1A0, 8, 16, t);
+             return log;
+         },
+         {QStringLiteral("CAN-DBC message CAN-0 msgID:1a0 has 32 data bytes: 66 frames with its identifier have 8 "
+                         "and were not converted.")},
+         {{QStringLiteral("A"), 5}, {QStringLiteral("B"), 5}}},
+        {"a multiplexed message, frames of two other lengths",
+         [] {
+             return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("P", 0x2B0, 16, 16),
+                                                      dbcSignalOf("X1", 0x2B0, 8, 16, DBC_MUX_MULTIPLEXED, 1),
+                                                      dbcSignalOf("X2", 0x2B0, 8, 16, DBC_MUX_MULTIPLEXED, 2),
+                                                      dbcSignalOf("M", 0x2B0, 0, 16, DBC_MUX_SWITCH)};
+         },
+         []() -> QByteArray {
+             uint32_t t = 1000;
+             QByteArray log = framesOf(0, 0x2B0, 8, 20, t);
+             log += framesOf(0, 0x2B0, 16, 4, t, 1);
+             log += framesOf(0, 0x2B0, 12, 10, t);
+             log += framesOf(0, 0x2B0, 16, 2, t, 2);
+             return log;
+         },
+         {QStringLiteral("CAN-DBC message CAN-0 msgID:2b0 has 16 data bytes: 30 frames with its identifier have 8 "
+                         "or 12 and were not converted.")},
+         {{QStringLiteral("P"), 6}, {QStringLiteral("X1"), 4}, {QStringLiteral("X2"), 2}}},
+        {"an identifier of two messages",
+         [] {
+             return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("S8", 0x300, 0, 8), dbcSignalOf("S32", 0x300, 0, 32)};
+         },
+         []() -> QByteArray {
+             uint32_t t = 1000;
+             QByteArray log = framesOf(0, 0x300, 8, 10, t);
+             log += framesOf(0, 0x300, 32, 10, t);
+             log += framesOf(0, 0x300, 12, 4, t);
+             return log;
+         },
+         {QStringLiteral("CAN-DBC message CAN-0 msgID:300 has 8 data bytes: 4 frames with its identifier have 12 and "
+                         "were not converted."),
+          QStringLiteral("CAN-DBC message CAN-0 msgID:300 has 32 data bytes: 4 frames with its identifier have 12 "
+                         "and were not converted.")},
+         {{QStringLiteral("S8"), 10}, {QStringLiteral("S32"), 10}}},
+        {"every frame of its length",
+         [] { return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("A", 0x1A0, 8, 32)}; },
+         []() -> QByteArray {
+             uint32_t t = 1000;
+             QByteArray log = framesOf(0, 0x1A0, 32, 9, t);
+             log += framesOf(0, 0x1A1, 8, 9, t);
+             return log;
+         },
+         {},
+         {{QStringLiteral("A"), 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalStruct cfg(QStringLiteral("t"));
+        cfg.cfg_can[0].dbc_signals = c.dbcSignals();
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run = runWorker(writeFile(name + QStringLiteral(".rld"), logHead(&cfg) + c.entries()), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        EXPECT_EQ(run.warnings.filter(QStringLiteral("CAN-DBC message")), c.said) << run.all().toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        for (const auto& r : c.records)
+            EXPECT_EQ(MultiplexedLog::records(file, r.first), r.second) << r.first.toStdString();
+    }
+}
+
 // A log of a head alone converts to a file without groups, and says that the log held no entries.
 TEST(Worker, ALogWithoutEntriesSaysSo)
 {
