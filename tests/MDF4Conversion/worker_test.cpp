@@ -585,17 +585,28 @@ TEST(Worker, RecordsThatADamagedMultiplexedMessageCostsAreCounted)
 
 namespace {
 
-// count CAN frames of `length` bytes with the identifier on the channel, 1 ms apart from t on (t moves on: the
-// calls are made one statement after the other, in the log's order); the first byte is the multiplexor value
-// `mux`, the second counts.
-QByteArray framesOf(uint8_t channel, uint32_t identifier, int length, int count, uint32_t& t, int mux = 1)
+// A run of CAN frames in a log: `count` frames of `length` bytes with the identifier on the channel, whose first
+// byte is the multiplexor value `mux` and whose second counts.
+struct FrameRun {
+    uint8_t channel;
+    uint32_t identifier;
+    int length;
+    int count;
+    int mux;
+};
+
+// The runs one after the other, 1 ms between frames.
+QByteArray framesOf(const std::vector<FrameRun>& runs)
 {
     QByteArray out;
-    for (int i = 0; i < count; ++i, t += 1000) {
-        QByteArray data(length, '\0');
-        data[0] = char(mux);
-        data[1] = char(i);
-        out += canEntry(channel, t, identifier, data);
+    uint32_t t = 1000;
+    for (const FrameRun& run : runs) {
+        for (int i = 0; i < run.count; ++i, t += 1000) {
+            QByteArray data(run.length, '\0');
+            data[0] = char(run.mux);
+            data[1] = char(i);
+            out += canEntry(run.channel, t, run.identifier, data);
+        }
     }
     return out;
 }
@@ -619,7 +630,7 @@ TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
     struct Case {
         const char* what;
         QList<StreamingClass_DBC_Signal*> (*dbcSignals)();
-        QByteArray (*entries)();
+        std::vector<FrameRun> frames;
         QStringList said;
         std::map<QString, size_t> records;
     };
@@ -628,15 +639,11 @@ TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
          [] {
              return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("A", 0x1A0, 8, 32), dbcSignalOf("B", 0x1A0, 200, 32)};
          },
-         []() -> QByteArray {
-             uint32_t t = 1000;
-             QByteArray log = framesOf(0, 0x1A0, 8, 50, t);
-             log += framesOf(0, 0x1A0, 32, 5, t);
-             log += framesOf(1, 0x1A0, 8, 7, t);
-             log += framesOf(0, 0x1A0 | StdLogEntry::kExtendedIdFlag, 8, 3, t);
-             log += framesOf(0, 0x1A0, 8, 16, t);
-             return log;
-         },
+         {{0, 0x1A0, 8, 50, 1},
+          {0, 0x1A0, 32, 5, 1},
+          {1, 0x1A0, 8, 7, 1},
+          {0, 0x1A0 | StdLogEntry::kExtendedIdFlag, 8, 3, 1},
+          {0, 0x1A0, 8, 16, 1}},
          {QStringLiteral("CAN-DBC message CAN-0 msgID:1a0 has 32 data bytes: 66 frames with its identifier have 8 "
                          "and were not converted.")},
          {{QStringLiteral("A"), 5}, {QStringLiteral("B"), 5}}},
@@ -647,14 +654,7 @@ TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
                                                       dbcSignalOf("X2", 0x2B0, 8, 16, DBC_MUX_MULTIPLEXED, 2),
                                                       dbcSignalOf("M", 0x2B0, 0, 16, DBC_MUX_SWITCH)};
          },
-         []() -> QByteArray {
-             uint32_t t = 1000;
-             QByteArray log = framesOf(0, 0x2B0, 8, 20, t);
-             log += framesOf(0, 0x2B0, 16, 4, t, 1);
-             log += framesOf(0, 0x2B0, 12, 10, t);
-             log += framesOf(0, 0x2B0, 16, 2, t, 2);
-             return log;
-         },
+         {{0, 0x2B0, 8, 20, 1}, {0, 0x2B0, 16, 4, 1}, {0, 0x2B0, 12, 10, 1}, {0, 0x2B0, 16, 2, 2}},
          {QStringLiteral("CAN-DBC message CAN-0 msgID:2b0 has 16 data bytes: 30 frames with its identifier have 8 "
                          "or 12 and were not converted.")},
          {{QStringLiteral("P"), 6}, {QStringLiteral("X1"), 4}, {QStringLiteral("X2"), 2}}},
@@ -662,13 +662,7 @@ TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
          [] {
              return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("S8", 0x300, 0, 8), dbcSignalOf("S32", 0x300, 0, 32)};
          },
-         []() -> QByteArray {
-             uint32_t t = 1000;
-             QByteArray log = framesOf(0, 0x300, 8, 10, t);
-             log += framesOf(0, 0x300, 32, 10, t);
-             log += framesOf(0, 0x300, 12, 4, t);
-             return log;
-         },
+         {{0, 0x300, 8, 10, 1}, {0, 0x300, 32, 10, 1}, {0, 0x300, 12, 4, 1}},
          {QStringLiteral("CAN-DBC message CAN-0 msgID:300 has 8 data bytes: 4 frames with its identifier have 12 and "
                          "were not converted."),
           QStringLiteral("CAN-DBC message CAN-0 msgID:300 has 32 data bytes: 4 frames with its identifier have 12 "
@@ -676,12 +670,7 @@ TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
          {{QStringLiteral("S8"), 10}, {QStringLiteral("S32"), 10}}},
         {"every frame of its length",
          [] { return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("A", 0x1A0, 8, 32)}; },
-         []() -> QByteArray {
-             uint32_t t = 1000;
-             QByteArray log = framesOf(0, 0x1A0, 32, 9, t);
-             log += framesOf(0, 0x1A1, 8, 9, t);
-             return log;
-         },
+         {{0, 0x1A0, 32, 9, 1}, {0, 0x1A1, 8, 9, 1}},
          {},
          {{QStringLiteral("A"), 9}}},
     };
@@ -690,7 +679,8 @@ TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
         TerminalStruct cfg(QStringLiteral("t"));
         cfg.cfg_can[0].dbc_signals = c.dbcSignals();
         const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
-        const WorkerRun run = runWorker(writeFile(name + QStringLiteral(".rld"), logHead(&cfg) + c.entries()), name);
+        const WorkerRun run =
+            runWorker(writeFile(name + QStringLiteral(".rld"), logHead(&cfg) + framesOf(c.frames)), name);
         ASSERT_TRUE(run.completed()) << run.all().toStdString();
         EXPECT_EQ(run.warnings.filter(QStringLiteral("CAN-DBC message")), c.said) << run.all().toStdString();
         EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
