@@ -163,6 +163,10 @@ void WorkerConvertMDF4::countDamaged(std::vector<HeadDamageCount>& damaged, cons
     for (HeadDamageCount& d : damaged) {
         if (entryOf(d.id, entry)) {
             ++(routed ? d.taken : d.passed);
+            for (HeadDamageCount::LeftOut& left : d.leftOut) {
+                if (left.group.isFrameOf(uint8_t(d.id.index), entry))
+                    ++left.entries;
+            }
             return;
         }
     }
@@ -172,15 +176,24 @@ void WorkerConvertMDF4::reportHeadDamage(const std::vector<HeadDamageCount>& dam
 {
     for (const HeadDamageCount& d : damaged) {
         const QString name = d.id.name();
-        QString line = QStringLiteral("The configuration of %1 at the head of the log is damaged").arg(name);
+        QStringList said;
         if (d.passed > 0 && d.taken == 0)
-            line += QStringLiteral(": %1 could not be converted, %2 entries of the log were passed over.")
+            said << QStringLiteral("%1 could not be converted, %2 entries of the log were passed over")
                         .arg(name)
                         .arg(d.passed);
         else if (d.passed > 0)
-            line += QStringLiteral(": %1 entries of %2 were passed over.").arg(d.passed).arg(name);
-        else
-            line += QLatin1Char('.');
+            said << QStringLiteral("%1 entries of %2 were passed over").arg(d.passed).arg(name);
+        // A group whose message left no entry in the log lost nothing.
+        for (const HeadDamageCount::LeftOut& left : d.leftOut) {
+            if (left.entries > 0)
+                said << QStringLiteral("the group %1 of %2 is left out, %3 entries of its message were not converted "
+                                       "into it")
+                            .arg(left.group.group, left.group.message)
+                            .arg(left.entries);
+        }
+        QString line = QStringLiteral("The configuration of %1 at the head of the log is damaged").arg(name);
+        line += said.isEmpty() ? QStringLiteral(".")
+                               : QStringLiteral(": ") + said.join(QStringLiteral("; ")) + QLatin1Char('.');
         reportWarning(toUtf8(line));
     }
 }
@@ -291,10 +304,17 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     updateSignalList(list.groups(), signalList, false);
     emit sig_updateSignals(signalList, false);
 
-    // The entries of the channels whose configuration the head could not give whole: how many no group took.
+    // The entries of the channels whose configuration the head could not give whole: how many no group took, and
+    // how many were those of a CAN message whose multiplexed group the damage cost.
     std::vector<HeadDamageCount> damaged;
-    for (const TerminalStruct::RecordId& id : reader.headDamage().damaged)
-        damaged.push_back({id});
+    for (const TerminalStruct::RecordId& id : reader.headDamage().damaged) {
+        HeadDamageCount d{id, 0, 0, {}};
+        if (id.kind == TerminalStruct::RecordId::Can && id.index >= 0 && size_t(id.index) < cfg.cfg_can.size()) {
+            for (const CanDbcGroupLeftOut& group : canDbcGroupsLeftOut(cfg, uint8_t(id.index)))
+                d.leftOut.push_back({group});
+        }
+        damaged.push_back(d);
+    }
     uint64_t entriesRead = 0;
 
     reportStatus("parsing logfile data...");
@@ -383,6 +403,7 @@ void WorkerConvertMDF4::convertEntries(LogFileProcessing& reader, MDF4_Conversio
     }
     reportHeldBackLines();
     reportHeadDamage(damaged);
+    Interface_MDF4_CAN_DBC::reportOtherLengths(list.groups(), context);
     if (entriesRead == 0)
         reportWarning("The log holds no entries.");
     if (reader.hasReadError()) {

@@ -6,6 +6,7 @@
 // Lifecycle: created without parent by the converter widget, moved to its thread; the widget sets abortFlag
 // (directly or through requestCancelProcess) from the GUI thread to cancel. abortFlag is an atomic flag that the
 // widget may hold a share of, so a cancel that comes after the worker was released sets only the widget's share.
+#include "interface_mdf4_factory.h"
 #include "mdf4_conversion_context.h"
 #include "mdf4_repeated_lines.h"
 #include "stdlogentry.h"
@@ -91,6 +92,13 @@ private:
         TerminalStruct::RecordId id;
         uint64_t passed = 0; // no group took them
         uint64_t taken = 0;
+        // The groups of the channel that its configuration asks for but cannot have, each with the entries of
+        // its message.
+        struct LeftOut {
+            CanDbcGroupLeftOut group;
+            uint64_t entries = 0;
+        };
+        std::vector<LeftOut> leftOut;
     };
     static void countDamaged(std::vector<HeadDamageCount>& damaged, const StdLogEntry& entry, bool routed);
     void reportHeadDamage(const std::vector<HeadDamageCount>& damaged);

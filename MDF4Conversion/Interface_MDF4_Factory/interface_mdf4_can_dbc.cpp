@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -76,6 +77,11 @@ void extractDbcValue(uint8_t valueType, uint32_t byteSize, int32_t startBit, int
 }
 
 } // namespace
+
+QString canDbcMessageText(uint8_t canNr, uint32_t msgId)
+{
+    return QStringLiteral("CAN-%1 msgID:%2").arg(canNr).arg(msgId, 0, 16);
+}
 
 uint32_t dbcSignalBytes(int32_t startBit, int32_t bitLength, int32_t byteOrder, uint32_t messageLength)
 {
@@ -200,6 +206,7 @@ Interface_MDF4_CAN_DBC::Interface_MDF4_CAN_DBC(const QString& groupName,
         if (first) {
             m_canNr = first->reqNr;
             m_canKey = canRouteKey(first->signal.msgId | (first->signal.isExtended ? StdLogEntry::kExtendedIdFlag : 0));
+            m_dlc = first->signal.dlc;
         }
     }
 }
@@ -314,6 +321,57 @@ bool Interface_MDF4_CAN_DBC::processLogEntry(const StdLogEntry* entry)
     if (!plan)
         return MDF4_ChannelGroup::processLogEntry(entry);
     return takeFrame(*plan, *entry);
+}
+
+bool Interface_MDF4_CAN_DBC::skipOtherLength(FramePlan& p, const StdLogEntry& entry)
+{
+    std::vector<OtherLength>& counts = p.group->m_otherLengths;
+    const auto it = std::find_if(counts.begin(), counts.end(),
+                                 [&entry](const OtherLength& c) { return c.length == entry.headerByte2; });
+    if (it != counts.end())
+        ++it->frames;
+    else
+        counts.push_back({entry.headerByte2, 1});
+    return false;
+}
+
+void Interface_MDF4_CAN_DBC::reportOtherLengths(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
+                                                MDF4_Conversion_Context& context)
+{
+    // By channel and identifier, then by the message's length: the frames of each other length.
+    std::map<std::pair<uint8_t, int64_t>, std::map<uint8_t, std::map<uint8_t, uint64_t>>> messages;
+    for (const auto& g : groups) {
+        const auto* group = dynamic_cast<const Interface_MDF4_CAN_DBC*>(g.get());
+        if (!group || group->dataChannels.empty())
+            continue;
+        std::map<uint8_t, uint64_t>& lengths = messages[{group->m_canNr, group->m_canKey}][group->m_dlc];
+        for (const OtherLength& c : group->m_otherLengths)
+            lengths[c.length] = std::max(lengths[c.length], c.frames);
+    }
+    for (const auto& identifier : messages) {
+        for (const auto& message : identifier.second) {
+            uint64_t frames = 0;
+            QStringList lengths;
+            for (const auto& length : message.second) {
+                if (identifier.second.count(length.first) != 0)
+                    continue; // another message's frames
+                frames += length.second;
+                lengths << QString::number(length.first);
+            }
+            if (frames == 0)
+                continue;
+            const QString last = lengths.takeLast();
+            const QString said =
+                lengths.isEmpty() ? last : lengths.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+            const uint32_t msgId = uint32_t(identifier.first.second) & ~StdLogEntry::kExtendedIdFlag;
+            context.reportWarning(toUtf8(QStringLiteral("CAN-DBC message %1 has %2 data bytes: %3 frames with its "
+                                                        "identifier have %4 and were not converted.")
+                                             .arg(canDbcMessageText(identifier.first.first, msgId))
+                                             .arg(message.first)
+                                             .arg(frames)
+                                             .arg(said)));
+        }
+    }
 }
 
 bool Interface_MDF4_CAN_DBC::skipShortFrame(FramePlan& p, const StdLogEntry& entry)

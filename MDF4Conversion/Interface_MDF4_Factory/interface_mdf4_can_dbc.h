@@ -16,6 +16,7 @@
 #include "streamingclass_dbc_signal.h"
 
 #include <cstring>
+#include <vector>
 
 class MDF4_DataChannel_Linear_CAN_DBC : public MDF4_DataChannel_Linear {
 public:
@@ -111,6 +112,20 @@ public:
         uint8_t* record() { return reinterpret_cast<uint8_t*>(fields() + fieldCount); }
     };
 
+    // Frames of the group's channel and identifier whose data length is not the message's (a CAN FD DBC on a
+    // classic channel): the group takes none of them. Counted by length as the frame plan meets them (every
+    // group the factory makes has one).
+    struct OtherLength {
+        uint8_t length;
+        uint64_t frames;
+    };
+    const std::vector<OtherLength>& otherLengths() const { return m_otherLengths; }
+    // One warning per DBC message whose frames came with another length: the message, how many frames, their
+    // lengths and the message's. Lengths that another message of the same identifier has are its frames, not
+    // counted here; the groups of one message (plain and multiplexed) met the same frames.
+    static void reportOtherLengths(const std::vector<std::unique_ptr<MDF4_ChannelGroup>>& groups,
+                                   MDF4_Conversion_Context& context);
+
     // The group's plan (made when first asked, and anew when the number of channels changed), or null when
     // the standard processing applies. A plan that the group replaced stays valid, with current false, as
     // long as the group lives.
@@ -152,8 +167,9 @@ private:
     // all read the eight bytes from the first on (the window their plans were made for holds eight).
     template <bool kEightBytes = false>
     static void putRecord(FramePlan& plan, const uint8_t* data, int32_t size, const uint8_t* window);
-    // takeFrame's less usual ways, out of its line: a frame too short for the group, a multiplexor without a
-    // plan, and the fields without one.
+    // takeFrame's less usual ways, out of its line: a frame of the message's identifier with another length, a
+    // frame too short for the group, a multiplexor without a plan, and the fields without one.
+    Q_NEVER_INLINE static bool skipOtherLength(FramePlan& plan, const StdLogEntry& entry);
     Q_NEVER_INLINE static bool skipShortFrame(FramePlan& plan, const StdLogEntry& entry);
     Q_NEVER_INLINE static bool muxMatchesRaw(const FramePlan& plan, const uint8_t* data, int32_t size);
     Q_NEVER_INLINE static void readGeneralFields(const FramePlan& plan, const uint8_t* data, int32_t size,
@@ -161,6 +177,8 @@ private:
 
     uint8_t m_canNr = 0;
     int64_t m_canKey = -1;
+    uint8_t m_dlc = 0; // the message's data length
+    std::vector<OtherLength> m_otherLengths;
     // The plan for the channels as they were when it was made (remade when their number changes).
     size_t m_plannedChannels = 0;
     bool m_asked = false;
@@ -177,11 +195,13 @@ Q_ALWAYS_INLINE bool Interface_MDF4_CAN_DBC::takeFrame(FramePlan& p, const StdLo
     // With many groups the temporary file's state is far away in memory: its load starts now, while the frame
     // is checked and read (unless prefetchFile started it earlier).
     __builtin_prefetch(p.tmpFile);
-    if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex || entry.headerByte2 != p.dlc)
+    if (entry.type != StdLogEntry::kTypeCan || entry.interfaceIndex != p.interfaceIndex)
         return false;
     const bool extended = (entry.identifier & StdLogEntry::kExtendedIdFlag) != 0;
     if (extended != p.extended || canIdentifierValue(entry.identifier) != p.messageId)
         return false;
+    if (entry.headerByte2 != p.dlc)
+        return skipOtherLength(p, entry);
     const uint8_t* data = entry.payloadData();
     const int32_t size = entry.payloadSize();
     if (uint32_t(size) < p.need)
@@ -246,6 +266,9 @@ Q_ALWAYS_INLINE void Interface_MDF4_CAN_DBC::putRecord(FramePlan& p, const uint8
     else if (p.tmpFile)
         p.tmpFile->writeRecord(record, p.recordSize);
 }
+
+// A DBC message as the conversion's lines name it: "CAN-3 msgID:1a0".
+QString canDbcMessageText(uint8_t canNr, uint32_t msgId);
 
 // Bytes of a message of messageLength bytes that a DBC layout (start bit, length, byte order) reads; 0 when it
 // does not lie within the message or its byte order is neither 0 nor 1.

@@ -24,11 +24,6 @@ uint64_t dbcMessageKey(const StreamingClass_DBC_Signal& s)
     return uint64_t(s.msgId) | (uint64_t(s.dlc) << 32) | (uint64_t(s.isExtended) << 40);
 }
 
-QString messageText(uint8_t canNr, uint32_t msgId)
-{
-    return QStringLiteral("CAN-%1 msgID:%2").arg(canNr).arg(msgId, 0, 16);
-}
-
 void append(MDF4_ChannelGroupVector& to, MDF4_ChannelGroupVector&& from)
 {
     for (auto& g : from)
@@ -48,7 +43,7 @@ bool dbcLayoutFits(MDF4_Conversion_Context* context, uint8_t canNr, const Stream
                                         .arg(s.startBit)
                                         .arg(s.bitLength)
                                         .arg(s.byteOrder)
-                                    + messageText(canNr, s.msgId)));
+                                    + canDbcMessageText(canNr, s.msgId)));
     }
     return fits;
 }
@@ -75,8 +70,8 @@ MDF4_ChannelGroupVector createCanDbcMessageGroups(MDF4_Conversion_Context* conte
             break;
         case DBC_MUX_SWITCH:
             if (mux)
-                context->reportError(
-                    toUtf8(QStringLiteral("CAN-DBC More than 1 Multiplexor available: ") + messageText(canNr, msgId)));
+                context->reportError(toUtf8(QStringLiteral("CAN-DBC More than 1 Multiplexor available: ")
+                                            + canDbcMessageText(canNr, msgId)));
             mux = s;
             break;
         case DBC_MUX_MULTIPLEXED:
@@ -91,8 +86,8 @@ MDF4_ChannelGroupVector createCanDbcMessageGroups(MDF4_Conversion_Context* conte
     if (byMuxValue.empty())
         return groups;
     if (!mux) {
-        context->reportError(
-            toUtf8(QStringLiteral("CAN-DBC Multiplexed channels without Multiplexor: ") + messageText(canNr, msgId)));
+        context->reportError(toUtf8(QStringLiteral("CAN-DBC Multiplexed channels without Multiplexor: ")
+                                    + canDbcMessageText(canNr, msgId)));
         return groups;
     }
     const QString muxGroupName = buildChannelGroupName(options, QStringLiteral("CAN"), canNr,
@@ -110,19 +105,60 @@ MDF4_ChannelGroupVector createCanDbcMessageGroups(MDF4_Conversion_Context* conte
     return groups;
 }
 
-} // namespace
-
-MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* context, uint8_t canNr,
-                                                    const TerminalStruct& cfg)
+// The signals of one CAN channel's DBC messages, by message.
+std::map<uint64_t, std::vector<const StreamingClass_DBC_Signal*>> dbcMessagesOf(const StreamingClass_Cfg_CAN& can)
 {
-    const StreamingClass_Cfg_CAN& can = cfg.cfg_can[canNr];
     std::map<uint64_t, std::vector<const StreamingClass_DBC_Signal*>> messages;
     for (const StreamingClass_DBC_Signal* s : can.dbc_signals) {
         if (s)
             messages[dbcMessageKey(*s)].push_back(s);
     }
+    return messages;
+}
+
+} // namespace
+
+bool CanDbcGroupLeftOut::isFrameOf(uint8_t canNr, const StdLogEntry& entry) const
+{
+    return entry.type == StdLogEntry::kTypeCan && entry.interfaceIndex == canNr && entry.headerByte2 == dlc
+           && ((entry.identifier & StdLogEntry::kExtendedIdFlag) != 0) == extended
+           && canIdentifierValue(entry.identifier) == msgId;
+}
+
+std::vector<CanDbcGroupLeftOut> canDbcGroupsLeftOut(const TerminalStruct& cfg, uint8_t canNr)
+{
+    std::vector<CanDbcGroupLeftOut> out;
+    const StreamingClass_Cfg_CAN& can = cfg.cfg_can[canNr];
+    for (const auto& message : dbcMessagesOf(can)) {
+        bool hasSwitch = false;
+        bool hasMultiplexed = false;
+        for (const StreamingClass_DBC_Signal* s : message.second) {
+            hasSwitch = hasSwitch || s->muxType == DBC_MUX_SWITCH;
+            hasMultiplexed =
+                hasMultiplexed
+                || (s->muxType == DBC_MUX_MULTIPLEXED && (s->flags & StreamingClass_DBC_Signal::kFlagRecord));
+        }
+        if (hasSwitch == hasMultiplexed)
+            continue;
+        const StreamingClass_DBC_Signal& s = *message.second.front();
+        CanDbcGroupLeftOut left;
+        left.group = buildChannelGroupName(can.get_export_options(), QStringLiteral("CAN"), canNr,
+                                           can.get_ch_group_custom_name(), QStringLiteral("DBCMUX"));
+        left.message = canDbcMessageText(canNr, s.msgId);
+        left.msgId = s.msgId;
+        left.extended = s.isExtended != 0;
+        left.dlc = s.dlc;
+        out.push_back(left);
+    }
+    return out;
+}
+
+MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* context, uint8_t canNr,
+                                                    const TerminalStruct& cfg)
+{
+    const StreamingClass_Cfg_CAN& can = cfg.cfg_can[canNr];
     MDF4_ChannelGroupVector groups;
-    for (const auto& message : messages)
+    for (const auto& message : dbcMessagesOf(can))
         append(groups, createCanDbcMessageGroups(context, message.second, canNr, can));
     return groups;
 }

@@ -10,6 +10,8 @@
 // The caller owns the groups. Runs in the conversion worker's thread, reading the configuration only.
 #include "mdf4_channelgroup.h"
 
+#include <QString>
+
 #include <memory>
 #include <vector>
 
@@ -26,3 +28,19 @@ MDF4_ChannelGroupVector createCanAimGroups(MDF4_Conversion_Context* context, con
 // plain group, then one group per multiplexor value, ascending.
 MDF4_ChannelGroupVector createCanDbcGroupsOfChannel(MDF4_Conversion_Context* context, uint8_t canNr,
                                                     const TerminalStruct& cfg);
+
+// A DBC message of a CAN channel whose multiplexed group the configuration asks for but cannot have: its
+// multiplexed signals have no switch, or its switch has no multiplexed signal to record (the program's signal
+// selection stores a switch only along with multiplexed signals of its message, so in a configuration read
+// from a damaged head either means that what the group needed was lost).
+struct CanDbcGroupLeftOut {
+    QString group;   // the name the multiplexed group would have had
+    QString message; // "CAN-3 msgID:1a0"
+    uint32_t msgId = 0;
+    bool extended = false;
+    uint8_t dlc = 0;
+
+    // Whether the entry is a frame that the group would have been offered (its channel, identifier and length).
+    bool isFrameOf(uint8_t canNr, const StdLogEntry& entry) const;
+};
+std::vector<CanDbcGroupLeftOut> canDbcGroupsLeftOut(const TerminalStruct& cfg, uint8_t canNr);

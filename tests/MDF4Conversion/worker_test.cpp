@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <random>
+
 using namespace convtest;
 
 namespace {
@@ -470,6 +472,221 @@ TEST(Worker, ADamagedLengthInTheHeadCostsOnlyItsRecordAndIsSaid)
                 << run.all().toStdString();
         }
         EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+    }
+}
+
+namespace {
+
+// CAN 3 carries a plain message (Rpm, 0x200) and a multiplexed one (0x1A0: the plain Temp, Pressure for the
+// multiplexor value 1, and the switch Mode), 60 frames of each. The switch stands last, where the program's
+// signal selection puts it.
+struct MultiplexedLog {
+    MultiplexedLog() : cfg(QStringLiteral("t"))
+    {
+        StreamingClass_DBC_Signal* pressure = dbcSignal(QStringLiteral("Pressure"), 0x1A0, 8, 16);
+        pressure->muxType = DBC_MUX_MULTIPLEXED;
+        pressure->muxValue = 1;
+        StreamingClass_DBC_Signal* mode = dbcSignal(QStringLiteral("Mode"), 0x1A0, 0, 8);
+        mode->muxType = DBC_MUX_SWITCH;
+        cfg.cfg_can[3].dbc_signals << dbcSignal(QStringLiteral("Rpm"), 0x200, 0, 16)
+                                   << dbcSignal(QStringLiteral("Temp"), 0x1A0, 24, 8) << pressure << mode;
+        head = logHead(&cfg);
+        for (int i = 0; i < 60; ++i) {
+            entries += canEntry(3, 1000 + 1000 * uint32_t(i), 0x1A0, bytesOf({1, i, 0, 20 + i, 0, 0, 0, 0}));
+            entries += canEntry(3, 1500 + 1000 * uint32_t(i), 0x200, bytesOf({i, 1, 0, 0, 0, 0, 0, 0}));
+        }
+    }
+    // Where the blob of CAN 3's signal n starts in the head.
+    int signalAt(int n) const { return head.indexOf(recordframe::toBytes(*cfg.cfg_can[3].dbc_signals[n])); }
+    // The records of the channel in the file (0 when no group holds it).
+    static size_t records(const Converted& file, const QString& channel)
+    {
+        const int dg = file.group(channel);
+        return dg < 0 ? 0 : file.numbers(dg, channel).size();
+    }
+    TerminalStruct cfg;
+    QByteArray head;
+    QByteArray entries;
+};
+
+} // namespace
+
+// One damaged byte in a multiplexed message's signals costs the message's multiplexed group while its plain
+// group still takes every frame: the warning names the group that is left out and how many entries of its
+// message did not reach it.
+TEST(Worker, AMultiplexedGroupLostToTheHeadIsNamedWithItsEntries)
+{
+    const MultiplexedLog log;
+    // A signal blob: its length, its version, then the name's length (a byte length of UTF-16 text).
+    const int nameLength = 8;
+    const int pressureUnitLength = nameLength + 4 + 2 * int(qstrlen("Pressure"));
+    const struct {
+        const char* what;
+        int at;
+    } cases[] = {
+        {"the switch's name length", log.signalAt(3) + nameLength},
+        {"the multiplexed signal's name length", log.signalAt(2) + nameLength},
+        {"the multiplexed signal's unit length", log.signalAt(2) + pressureUnitLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.at, nameLength);
+        QByteArray head = log.head;
+        head[c.at] = char(head[c.at] ^ 0x80); // the length's highest byte: it claims far more than the blob holds
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run = runWorker(writeFile(name + QStringLiteral(".rld"), head + log.entries), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        EXPECT_EQ(MultiplexedLog::records(file, QStringLiteral("Rpm")), 60u);
+        EXPECT_EQ(MultiplexedLog::records(file, QStringLiteral("Temp")), 60u);
+        EXPECT_EQ(MultiplexedLog::records(file, QStringLiteral("Pressure")), 0u);
+        EXPECT_TRUE(run.warnings.contains(QStringLiteral("The configuration of CAN 3 at the head of the log is "
+                                                         "damaged: the group CAN_3_DBCMUX of CAN-3 msgID:1a0 is "
+                                                         "left out, 60 entries of its message were not converted "
+                                                         "into it.")))
+            << run.all().toStdString();
+    }
+}
+
+// Any one bit of the multiplexed message's switch or multiplexed signal changed: where it costs the multiplexed
+// signal's records and the head shows the damage, the warning about it says how many entries were not converted
+// (never the bare line); what nothing in the head shows (a value changed into another one just as possible) is
+// passed over.
+TEST(Worker, RecordsThatADamagedMultiplexedMessageCostsAreCounted)
+{
+    const MultiplexedLog log;
+    const int from = log.signalAt(2);
+    const int to = log.signalAt(3) + recordframe::toBytes(*log.cfg.cfg_can[3].dbc_signals[3]).size();
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const unsigned seed = 7901;
+    std::mt19937 rng(seed);
+    for (int n = 0; n < 24; ++n) {
+        const int at = from + int(rng() % uint32_t(to - from));
+        const int bit = int(rng() % 8);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", head byte " << at << ", bit " << bit);
+        QByteArray head = log.head;
+        head[at] = char(head[at] ^ (1 << bit));
+        const WorkerRun run =
+            runWorker(writeFile(QStringLiteral("one_bit.rld"), head + log.entries), QStringLiteral("one_bit"));
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        const size_t pressure = MultiplexedLog::records(readConverted(run.output), QStringLiteral("Pressure"));
+        const QStringList said =
+            run.warnings.filter(QStringLiteral("The configuration of CAN 3 at the head of the log is damaged"));
+        if (pressure == 60 || said.isEmpty())
+            continue;
+        ASSERT_EQ(said.size(), 1) << run.all().toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral(" entries "))) << run.all().toStdString();
+        if (said.front().contains(QStringLiteral("CAN_3_DBCMUX"))) {
+            EXPECT_TRUE(said.front().contains(QStringLiteral("60 entries of its message"))) << run.all().toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A run of CAN frames in a log: `count` frames of `length` bytes with the identifier on the channel, whose first
+// byte is the multiplexor value `mux` and whose second counts.
+struct FrameRun {
+    uint8_t channel;
+    uint32_t identifier;
+    int length;
+    int count;
+    int mux;
+};
+
+// The runs one after the other, 1 ms between frames.
+QByteArray framesOf(const std::vector<FrameRun>& runs)
+{
+    QByteArray out;
+    uint32_t t = 1000;
+    for (const FrameRun& run : runs) {
+        for (int i = 0; i < run.count; ++i, t += 1000) {
+            QByteArray data(run.length, '\0');
+            data[0] = char(run.mux);
+            data[1] = char(i);
+            out += canEntry(run.channel, t, run.identifier, data);
+        }
+    }
+    return out;
+}
+
+StreamingClass_DBC_Signal* dbcSignalOf(const char* name, uint32_t msgId, int16_t startBit, uint8_t dlc,
+                                       quint8 muxType = DBC_MUX_NONE, qint32 muxValue = 0)
+{
+    StreamingClass_DBC_Signal* s = dbcSignal(QString::fromLatin1(name), msgId, startBit, 8, 1, 0, dlc);
+    s->muxType = muxType;
+    s->muxValue = muxValue;
+    return s;
+}
+
+} // namespace
+
+// Frames with a DBC message's identifier whose length is not the message's (a CAN FD DBC on a classic channel)
+// are not converted, and the conversion says so once per message, with their number and length; frames that another
+// message of the same identifier takes, of another channel or of the other identifier format are not counted.
+TEST(Worker, FramesOfADbcIdentifierWithAnotherLengthAreSaidPerMessage)
+{
+    struct Case {
+        const char* what;
+        QList<StreamingClass_DBC_Signal*> (*dbcSignals)();
+        std::vector<FrameRun> frames;
+        QStringList said;
+        std::map<QString, size_t> records;
+    };
+    const Case cases[] = {
+        {"a CAN FD message on a classic channel",
+         [] {
+             return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("A", 0x1A0, 8, 32), dbcSignalOf("B", 0x1A0, 200, 32)};
+         },
+         {{0, 0x1A0, 8, 50, 1},
+          {0, 0x1A0, 32, 5, 1},
+          {1, 0x1A0, 8, 7, 1},
+          {0, 0x1A0 | StdLogEntry::kExtendedIdFlag, 8, 3, 1},
+          {0, 0x1A0, 8, 16, 1}},
+         {QStringLiteral("CAN-DBC message CAN-0 msgID:1a0 has 32 data bytes: 66 frames with its identifier have 8 "
+                         "and were not converted.")},
+         {{QStringLiteral("A"), 5}, {QStringLiteral("B"), 5}}},
+        {"a multiplexed message, frames of two other lengths",
+         [] {
+             return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("P", 0x2B0, 16, 16),
+                                                      dbcSignalOf("X1", 0x2B0, 8, 16, DBC_MUX_MULTIPLEXED, 1),
+                                                      dbcSignalOf("X2", 0x2B0, 8, 16, DBC_MUX_MULTIPLEXED, 2),
+                                                      dbcSignalOf("M", 0x2B0, 0, 16, DBC_MUX_SWITCH)};
+         },
+         {{0, 0x2B0, 8, 20, 1}, {0, 0x2B0, 16, 4, 1}, {0, 0x2B0, 12, 10, 1}, {0, 0x2B0, 16, 2, 2}},
+         {QStringLiteral("CAN-DBC message CAN-0 msgID:2b0 has 16 data bytes: 30 frames with its identifier have 8 "
+                         "or 12 and were not converted.")},
+         {{QStringLiteral("P"), 6}, {QStringLiteral("X1"), 4}, {QStringLiteral("X2"), 2}}},
+        {"an identifier of two messages",
+         [] {
+             return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("S8", 0x300, 0, 8), dbcSignalOf("S32", 0x300, 0, 32)};
+         },
+         {{0, 0x300, 8, 10, 1}, {0, 0x300, 32, 10, 1}, {0, 0x300, 12, 4, 1}},
+         {QStringLiteral("CAN-DBC message CAN-0 msgID:300 has 8 data bytes: 4 frames with its identifier have 12 and "
+                         "were not converted."),
+          QStringLiteral("CAN-DBC message CAN-0 msgID:300 has 32 data bytes: 4 frames with its identifier have 12 "
+                         "and were not converted.")},
+         {{QStringLiteral("S8"), 10}, {QStringLiteral("S32"), 10}}},
+        {"every frame of its length",
+         [] { return QList<StreamingClass_DBC_Signal*>{dbcSignalOf("A", 0x1A0, 8, 32)}; },
+         {{0, 0x1A0, 32, 9, 1}, {0, 0x1A1, 8, 9, 1}},
+         {},
+         {{QStringLiteral("A"), 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalStruct cfg(QStringLiteral("t"));
+        cfg.cfg_can[0].dbc_signals = c.dbcSignals();
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const WorkerRun run =
+            runWorker(writeFile(name + QStringLiteral(".rld"), logHead(&cfg) + framesOf(c.frames)), name);
+        ASSERT_TRUE(run.completed()) << run.all().toStdString();
+        EXPECT_EQ(run.warnings.filter(QStringLiteral("CAN-DBC message")), c.said) << run.all().toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.all().toStdString();
+        const Converted file = readConverted(run.output);
+        for (const auto& r : c.records)
+            EXPECT_EQ(MultiplexedLog::records(file, r.first), r.second) << r.first.toStdString();
     }
 }
 
