@@ -1,5 +1,6 @@
 #include "a2l_blocks.h"
 
+#include "a2l_items.h"
 #include "a2l_lexer.h"
 #include "latin1_key.h"
 
@@ -202,6 +203,26 @@ void MEASUREMENT::passingOver(std::string_view word)
     virtual_ = virtual_ || word == "VIRTUAL";
 }
 
+void MEASUREMENT::readDropped(std::string_view keyword, int tokens)
+{
+    if (keyword != "LAYOUT" || tokens != 1) {
+        Block::readDropped(keyword, tokens);
+        return;
+    }
+    layoutLine_ = lexer->location();
+    nextToken();
+    const std::string_view word = lexer->lexeme();
+    layout_ = word == "ROW_DIR" ? Layout::RowDir : word == "COLUMN_DIR" ? Layout::ColumnDir : Layout::Other;
+    if (layout_ == Layout::Other)
+        layoutWord_ = quotedText(word);
+}
+
+void MEASUREMENT::itemRead(const Item& item)
+{
+    if (item.className() == ADDRESS_TYPE::info.className)
+        addressTypeLine_ = lexer->location();
+}
+
 // --- BIT_OPERATION ------------------------------------------------------------------------------------------
 
 const BlockClass BIT_OPERATION::info{"BIT_OPERATION", "BIT_OPERATION", B::kBIT_OPERATION, Naming::Literal,
@@ -244,6 +265,12 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
     if (xcpPlus && !(nextToken() & (Integer | Hex)))
         lexer->stepBack();
     checkEnd(parseOptionalKeywords(*table));
+}
+
+void IF_DATA::passingOver(std::string_view word)
+{
+    if (word.substr(0, 7) == "XCP_ON_")
+        otherTransports_.append({quotedText(word), lexer->location()});
 }
 
 void IF_DATA::skipToEnd()

@@ -66,12 +66,27 @@ public:
     // Whether it holds a VIRTUAL block (ASAP2 1.6): its value is computed from other measurements, and it has no
     // memory of its own to measure.
     bool isVirtual() const { return virtual_; }
+    // How an array lies in memory (LAYOUT, ASAP2 1.7): row by row (the last index changes fastest, also when the
+    // block writes no LAYOUT), column by column (the first index fastest), or another word, which layoutWord()
+    // gives; layoutLine() is where LAYOUT stands ("" without one; " of <file>" inside an included file).
+    enum class Layout : uint8_t { RowDir, ColumnDir, Other };
+    Layout layout() const { return layout_; }
+    const QString& layoutWord() const { return layoutWord_; }
+    const QString& layoutLine() const { return layoutLine_; }
+    // Where its ADDRESS_TYPE stands, in the same form; "" without one.
+    const QString& addressTypeLine() const { return addressTypeLine_; }
 
 protected:
     void passingOver(std::string_view word) override;
+    void readDropped(std::string_view keyword, int tokens) override;
+    void itemRead(const Item& item) override;
 
 private:
     bool virtual_ = false;
+    Layout layout_ = Layout::RowDir;
+    QString layoutWord_;
+    QString layoutLine_;
+    QString addressTypeLine_;
 };
 
 // LEFT_SHIFT, RIGHT_SHIFT and SIGN_EXTEND of a measurement.
@@ -88,9 +103,17 @@ class IF_DATA final : public Block {
 public:
     explicit IF_DATA(Node* parent);
     static const BlockClass info;
+    // The transports of XCP data that the program does not read (XCP_ON_FLX, XCP_ON_USB, XCP_ON_SxI ...), in file
+    // order.
+    const QList<PassedOverBlock>& otherTransports() const { return otherTransports_; }
+
+protected:
+    void passingOver(std::string_view word) override;
 
 private:
     void skipToEnd();
+
+    QList<PassedOverBlock> otherTransports_;
 };
 
 // Module-wide byte order, alignments and data size; its one-line keywords are sorted by name when the block

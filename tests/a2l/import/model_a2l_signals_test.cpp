@@ -134,7 +134,7 @@ TEST(ModelA2lSignals, ValueTexts)
         {"lin", 12.5, false, "12.500"},
         {"verb", 1.9, true, "ON"},
         {"verb", 2.0, true, "UNDEFINED:2"},
-        {"verb", -3.7, true, "UNDEFINED:4294967293"},
+        {"verb", -3.7, true, "UNDEFINED:-3"}, // a negative value keeps its sign
         {"verb", -0.5, true, "OFF"},
         {"verb", 5.0, true, ""},
         {"verb", std::nan(""), true, "UNDEFINED:nan"},
