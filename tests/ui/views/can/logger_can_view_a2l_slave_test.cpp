@@ -122,6 +122,17 @@ bool importA2l(CanPages& f, int ch, const QByteArray& text, const QString& name)
     return !finished.isEmpty() && finished.front().front().toBool();
 }
 
+// The import refused, in one box that names each of the texts given.
+void expectRefused(CanPages& f, int ch, const QByteArray& text, const QStringList& named)
+{
+    f.takePromptTexts();
+    EXPECT_FALSE(importA2l(f, ch, text, QStringLiteral("refused.a2l")));
+    const QStringList boxes = f.takePromptTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    for (const QString& n : named)
+        EXPECT_TRUE(boxes[0].contains(n)) << n.toStdString() << ": " << boxes[0].toStdString();
+}
+
 // The strategy as offered ("Next"), each measurement ticked into the DAQ list at the place given, "Load", and
 // the bus settings of the file taken.
 void chooseAndLoad(CanPages& f, int ch, const QList<QPair<QString, int>>& ticks)
@@ -251,14 +262,10 @@ TEST(CanA2lSlave, CcpListsKeepTheNumbersOfTheirQpBlobs)
 
     const QByteArray twice =
         a2lFile(measurement("m0", "UBYTE", 0x100) + ccpSlave(ccpSource(3, 0x331, 0, 0) + ccpSource(3, 0x333, 8, 1)));
-    f.takePromptTexts();
-    EXPECT_FALSE(importA2l(f, 2, twice, QStringLiteral("ccp_twice.a2l")));
-    const QStringList boxes = f.takePromptTexts();
-    ASSERT_EQ(boxes.size(), 1);
     const int first = lineOf(twice, "/begin QP_BLOB 3");
     const int second = lineOf(twice.mid(twice.indexOf("/begin QP_BLOB 3") + 1), "/begin QP_BLOB 3") + first - 1;
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("QP_BLOB 3 (line %1)").arg(first))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("QP_BLOB 3 (line %1)").arg(second))) << boxes[0].toStdString();
+    expectRefused(f, 2, twice,
+                  {QStringLiteral("QP_BLOB 3 (line %1)").arg(first), QStringLiteral("QP_BLOB 3 (line %1)").arg(second)});
     EXPECT_TRUE(f.record(2).a2l_module.measurements.isEmpty());
 }
 
@@ -368,12 +375,9 @@ TEST(CanA2lSlave, PointersColumnsAndWordAddresses)
 
     const QByteArray words = a2lFile(measurement("w", "UWORD", 0x8000, "BYTE_ORDER MSB_LAST ARRAY_SIZE 2")
                                      + xcpSlave(QByteArray(), "DYNAMIC", 4, 8, "ADDRESS_GRANULARITY_WORD"));
-    EXPECT_FALSE(importA2l(f, 6, words, QStringLiteral("words.a2l")));
-    const QStringList boxes = f.takePromptTexts();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("ADDRESS_GRANULARITY_WORD"))
-                && boxes[0].contains(QStringLiteral("line %1").arg(lineOf(words, "/begin PROTOCOL_LAYER"))))
-        << boxes[0].toStdString();
+    expectRefused(f, 6, words,
+                  {QStringLiteral("PROTOCOL_LAYER (line %1): ADDRESS_GRANULARITY_WORD")
+                       .arg(lineOf(words, "/begin PROTOCOL_LAYER"))});
 }
 
 // Contradictions of the file refuse it, naming the lines: static lists whose PIDs overlap on one CAN id, a DAQ_LIST
@@ -400,13 +404,10 @@ TEST(CanA2lSlave, ContradictionsAreRefusedWithTheirLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CanPages f(n++);
-        EXPECT_FALSE(importA2l(f, 7, c.text, QStringLiteral("contradiction.a2l")));
-        const QStringList boxes = f.takePromptTexts();
-        ASSERT_EQ(boxes.size(), 1);
-        for (const QByteArray& named : c.named) {
-            const QString line = QStringLiteral("line %1").arg(lineOf(c.text, "/begin " + named));
-            EXPECT_TRUE(boxes[0].contains(line)) << named.constData() << ": " << boxes[0].toStdString();
-        }
+        QStringList lines;
+        for (const QByteArray& named : c.named)
+            lines.append(QStringLiteral("(line %1)").arg(lineOf(c.text, "/begin " + named)));
+        expectRefused(f, 7, c.text, lines);
     }
     // The same lists on CAN ids of their own are no contradiction.
     CanPages f(216);
@@ -456,11 +457,7 @@ TEST(CanA2lSlave, TextsNameWhatTheyMean)
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.what);
         CanPages f(n++);
-        EXPECT_FALSE(importA2l(f, 8, r.text, QStringLiteral("refused.a2l")));
-        const QStringList boxes = f.takePromptTexts();
-        ASSERT_EQ(boxes.size(), 1);
-        for (const QString& named : r.named)
-            EXPECT_TRUE(boxes[0].contains(named)) << named.toStdString() << ": " << boxes[0].toStdString();
+        expectRefused(f, 8, r.text, r.named);
     }
 
     CanPages f(221);

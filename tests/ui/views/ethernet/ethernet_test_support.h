@@ -2,6 +2,8 @@
 // What the Ethernet page's tests share: tunnelled messages and info-record entries as the facade hands them over,
 // and sniffed frames.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,17 @@ class PcapNfoContainerPacket;
 }
 
 namespace ethtest {
+
+// The page's visible dialog of that class (after the deferred deletions); null when none is shown.
+template <typename D>
+D* shown(QObject* parent)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (D* d : parent->findChildren<D*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
 
 // A tunnelled message as the live-data decoding makes it (CAN for channels 0-3, LIN for 4-6; any other channel:
 // a bare message of the CAN layout).

@@ -3,6 +3,7 @@
 #include "dialog_a2l_loadselector.h"
 #include "dialogdaqassstratsel.h"
 #include "ethernet_page_fixture.h"
+#include "ethernet_test_support.h"
 #include "fakes.h"
 #include "filtermodel_a2l_signals.h"
 #include "model_a2l_signals.h"
@@ -14,18 +15,9 @@
 #include <QSignalSpy>
 
 using ethtest::EthPage;
+using ethtest::shown;
 
 namespace etha2lslave {
-
-template <typename D>
-D* shown(QObject* parent)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (D* d : parent->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
 
 // One project, one module, the method "ident", `count` UBYTE measurements b0.. and the interface data given.
 QByteArray a2lFile(int count, const QByteArray& interfaceData)

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 using ethtest::EthPage;
+using ethtest::shown;
 
 namespace {
 
@@ -29,16 +30,6 @@ void finishImport(EthPage& f, bool ok, const QString& error, const QString& warn
         fill(loader.module());
     loader.onErrWarnStatus(error, warning);
     emit loader.loadFinished(ok);
-}
-
-template <typename D>
-D* shown(QObject* parent)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (D* d : parent->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
 }
 
 // The test module and two wider measurements: W2 of two bytes and W8 of eight.
