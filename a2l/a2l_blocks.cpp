@@ -1,6 +1,5 @@
 #include "a2l_blocks.h"
 
-#include "a2l_items.h"
 #include "a2l_lexer.h"
 #include "latin1_key.h"
 
@@ -209,18 +208,12 @@ void MEASUREMENT::readDropped(std::string_view keyword, int tokens)
         Block::readDropped(keyword, tokens);
         return;
     }
-    layoutLine_ = lexer->location();
+    layoutLine_ = lexer->getLine();
     nextToken();
     const std::string_view word = lexer->lexeme();
     layout_ = word == "ROW_DIR" ? Layout::RowDir : word == "COLUMN_DIR" ? Layout::ColumnDir : Layout::Other;
     if (layout_ == Layout::Other)
-        layoutWord_ = quotedText(word);
-}
-
-void MEASUREMENT::itemRead(const Item& item)
-{
-    if (item.className() == ADDRESS_TYPE::info.className)
-        addressTypeLine_ = lexer->location();
+        layoutWord_ = lexer->storeLexeme();
 }
 
 // --- BIT_OPERATION ------------------------------------------------------------------------------------------

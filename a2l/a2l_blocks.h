@@ -68,25 +68,21 @@ public:
     bool isVirtual() const { return virtual_; }
     // How an array lies in memory (LAYOUT, ASAP2 1.7): row by row (the last index changes fastest, also when the
     // block writes no LAYOUT), column by column (the first index fastest), or another word, which layoutWord()
-    // gives; layoutLine() is where LAYOUT stands ("" without one; " of <file>" inside an included file).
+    // gives with the line of LAYOUT (" of <file>" after the number inside an included file).
     enum class Layout : uint8_t { RowDir, ColumnDir, Other };
     Layout layout() const { return layout_; }
-    const QString& layoutWord() const { return layoutWord_; }
-    const QString& layoutLine() const { return layoutLine_; }
-    // Where its ADDRESS_TYPE stands, in the same form; "" without one.
-    const QString& addressTypeLine() const { return addressTypeLine_; }
+    const char* layoutWord() const { return layoutWord_; }
+    QString layoutLine() const { return A2lLexer::Place{layoutLine_, source ? source : ""}.text(); }
 
 protected:
     void passingOver(std::string_view word) override;
     void readDropped(std::string_view keyword, int tokens) override;
-    void itemRead(const Item& item) override;
 
 private:
     bool virtual_ = false;
     Layout layout_ = Layout::RowDir;
-    QString layoutWord_;
-    QString layoutLine_;
-    QString addressTypeLine_;
+    int layoutLine_ = 0;
+    const char* layoutWord_ = nullptr; // in the parse's arena
 };
 
 // LEFT_SHIFT, RIGHT_SHIFT and SIGN_EXTEND of a measurement.

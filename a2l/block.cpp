@@ -213,13 +213,10 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
             if (!findFactory())
                 return unknown();
         }
-        if (blockRow) {
+        if (blockRow)
             addOptionalBlock(*blockRow);
-        } else {
-            Item* item = itemRow->factory->createInstance(this);
-            addOptionalItem(item);
-            itemRead(*item);
-        }
+        else
+            addOptionalItem(itemRow->factory->createInstance(this));
         t = nextToken();
     }
 }
@@ -484,8 +481,6 @@ void Block::readDropped(std::string_view, int tokens)
     for (int i = 0; i < tokens; ++i)
         nextToken();
 }
-
-void Block::itemRead(const Item&) {}
 
 void Block::addOptionalBlock(const A2lOptional<Node>& row)
 {

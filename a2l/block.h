@@ -167,8 +167,6 @@ protected:
     // A keyword of the class's dropped list (the lexer on it) is read over with the `tokens` tokens after it; a
     // class that keeps one of them reads them itself.
     virtual void readDropped(std::string_view keyword, int tokens);
-    // A one-line keyword that the loop has just read and kept (the lexer on its last token).
-    virtual void itemRead(const Item& item);
 
     // Creates the sub-block the loop accepted and keeps it; by default as a child of this block.
     virtual void addOptionalBlock(const A2lOptional<Node>& row);

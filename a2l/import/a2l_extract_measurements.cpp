@@ -152,7 +152,7 @@ void expandArray(Extraction& x, const Node* block)
     if (layout == MEASUREMENT::Layout::Other) {
         x.warn(QStringLiteral("MEASUREMENT %1 (%2): LAYOUT %3 (line %4) is no order of an array this program reads "
                               "(ROW_DIR, COLUMN_DIR): left out")
-                   .arg(quotedText(source->name), block->where(), measurement->layoutWord(),
+                   .arg(quotedText(source->name), block->where(), quotedFileText(measurement->layoutWord()),
                         measurement->layoutLine()));
         return;
     }
@@ -192,16 +192,18 @@ void expandArray(Extraction& x, const Node* block)
 // the logger does not follow: it would record the pointer's bytes. The warning names it; true when it is one.
 bool isPointer(Extraction& x, const Node* block)
 {
-    const auto* measurement = dynamic_cast<const MEASUREMENT*>(block);
-    if (measurement && measurement->addressTypeLine().isEmpty())
-        return false; // the parser saw none: no item to look for
-    const char* type = itemParameter(block, QStringLiteral("ADDRESS_TYPE"), "address_type");
+    // Found by its class, as the one-line keywords of every measurement are looked at for it.
+    const ADDRESS_TYPE* addressType = nullptr;
+    for (const Item* item : block->optionalItems())
+        if (item && item->className() == ADDRESS_TYPE::info.className)
+            addressType = static_cast<const ADDRESS_TYPE*>(item);
+    const char* type = addressType ? addressType->parameterByName("address_type") : nullptr;
     if (!type || isWord(type, "DIRECT"))
         return false;
     x.warn(QStringLiteral("MEASUREMENT %1 (%2): ADDRESS_TYPE %3 (line %4) makes its ECU_ADDRESS the address of a "
                           "pointer to the value, which the logger does not follow: left out")
                .arg(quotedFileText(block->parameterValue("Name")), block->where(), quotedFileText(trimmed(view(type))),
-                    measurement ? measurement->addressTypeLine() : block->location()));
+                    addressType->location()));
     return true;
 }
 
