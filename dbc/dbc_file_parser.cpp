@@ -595,10 +595,11 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
                     name.chop(1);
                 m_longMessages.emplace_back(
                     dbctext::messageKey(message.id, message.extended != 0),
-                    lineError(QStringLiteral("Message %1 is %2 bytes long, more than a classic CAN frame carries (%3): a "
-                                             "classic CAN channel never receives it, nor records its signals")
-                                  .arg(name.toString(), QString::number(message.dlc), QString::number(kClassicDlc)),
-                              lineNumber, line));
+                    lineError(
+                        QStringLiteral("Message %1 is %2 bytes long, more than a classic CAN frame carries (%3): a "
+                                       "classic CAN channel never receives it, nor records its signals")
+                            .arg(name.toString(), QString::number(message.dlc), QString::number(kClassicDlc)),
+                        lineNumber, line));
             }
             if (message.open && message.extended != 0 && (message.written & dbctext::kExtendedBit) == 0)
                 wide.add(lineNumber, line);

@@ -4,9 +4,10 @@
 // signal lines (SG_), comments on signals (CM_ SG_), the float value types of signals (SIG_VALTYPE_) and
 // the switches of multiplexed signals (SG_MUL_VAL_) are interpreted; comments on anything else and
 // multi-line value descriptions (VAL_) and texts over several lines are stepped over and every other line
-// is passed over. A statement other than a message or signal line goes on over several lines to its ";". A message's signal lines run to the next statement: blank lines, notes ("//") and the rest
-// of a receiver list between them do not end it; a signal line outside a message is left out with a warning.
-// A line ends at a line feed, a carriage return or both.
+// is passed over; a statement other than a message or signal line goes on over several lines to its ";".
+// A message's signal lines run to the next statement: blank lines, notes ("//") and the rest of a receiver
+// list between them do not end it; a signal line outside a message is left out with a warning. A line ends
+// at a line feed, a carriage return or both.
 //
 // Two passes over the file's text held in memory: the first makes the records, the second attaches the
 // comments, value types and multiplexing. The first error ends the load: the reader then holds no records

@@ -66,8 +66,9 @@ void refuseSharedNumbers(Extraction& x, QList<StreamingClass_A2L_DAQ*> lists)
         if (previous && previous->daq_number == daq->daq_number && x.refusal.isEmpty()) {
             const Extraction::DaqOrigin a = x.daqOrigins.value(previous);
             const Extraction::DaqOrigin b = x.daqOrigins.value(daq);
-            x.refusal = QStringLiteral("%1 (%2) and %3 (%4) have one number, by which the slave knows only one DAQ list.")
-                            .arg(a.name, a.where, b.name, b.where);
+            x.refusal =
+                QStringLiteral("%1 (%2) and %3 (%4) have one number, by which the slave knows only one DAQ list.")
+                    .arg(a.name, a.where, b.name, b.where);
         }
         previous = daq;
     }
@@ -95,11 +96,13 @@ void readCcpSource(Extraction& x, const Node* source)
     bool numbered = false;
     const char* numberText = blob->parameterValue("daq_number");
     const quint32 number = readU32(numberText, &numbered);
-    const QString name = QStringLiteral("QP_BLOB %1").arg(numbered ? QString::number(number) : quotedFileText(numberText));
+    const QString name =
+        QStringLiteral("QP_BLOB %1").arg(numbered ? QString::number(number) : quotedFileText(numberText));
     if (number > 255) {
-        x.warn(QStringLiteral("%1 (%2): its DAQ list number is above 255, which the logger's configuration cannot hold: "
-                              "left out")
-                   .arg(name, blob->where()));
+        x.warn(
+            QStringLiteral("%1 (%2): its DAQ list number is above 255, which the logger's configuration cannot hold: "
+                           "left out")
+                .arg(name, blob->where()));
         return;
     }
     daq->daq_number = quint16(number);
@@ -149,9 +152,9 @@ void readCcpTransport(Extraction& x, const Node* blob)
     x.unreadTpByteOrder.clear();
     if (order == 1 || order == 2) {
         x.protocolByteOrder = order == 1 ? A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST : A2L_LITTLE_ENDIAN;
-        x.protocolByteOrderFrom = QStringLiteral("byte order %1 of the TP_BLOB (%2)")
-                                      .arg(QLatin1String(order == 1 ? "1 (high byte first)" : "2 (low byte first)"),
-                                           blob->where());
+        x.protocolByteOrderFrom =
+            QStringLiteral("byte order %1 of the TP_BLOB (%2)")
+                .arg(QLatin1String(order == 1 ? "1 (high byte first)" : "2 (low byte first)"), blob->where());
     } else {
         x.protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
         x.unreadTpByteOrder = QStringLiteral("the TP_BLOB (%1) gives the byte order %2, which is neither 1 (high byte "
@@ -247,14 +250,14 @@ void readProtocolLayer(Extraction& x, const Node* layer)
     }
     // A slave that counts its addresses in words: the logger would ask it for the bytes of other addresses, and
     // ODT entries of other lengths.
+    static const std::pair<const char*, const char*> kWordGranularities[] = {
+        {"ADDRESS_GRANULARITY_WORD", "words of 2 bytes"}, {"ADDRESS_GRANULARITY_DWORD", "double words of 4 bytes"}};
     const char* granularity = layer->parameterValue("AddressGranByte");
-    for (const char* word : {"ADDRESS_GRANULARITY_WORD", "ADDRESS_GRANULARITY_DWORD"}) {
-        if (isWord(granularity, word) && x.refusal.isEmpty())
+    for (const auto& g : kWordGranularities) {
+        if (isWord(granularity, g.first) && x.refusal.isEmpty())
             x.refusal = QStringLiteral("PROTOCOL_LAYER (%1): %2: the slave counts its addresses and the lengths of "
                                        "its ODT entries in %3, which this program does not do (it counts bytes).")
-                            .arg(layer->where(), QLatin1String(word),
-                                 QLatin1String(isWord(word, "ADDRESS_GRANULARITY_WORD") ? "words of 2 bytes"
-                                                                                        : "double words of 4 bytes"));
+                            .arg(layer->where(), QLatin1String(g.first), QLatin1String(g.second));
     }
     x.maxDto = readU32(layer->parameterValue("MaxDTO"));
     x.maxDtoWhere = layer->where();
@@ -351,9 +354,9 @@ void readDaqList(Extraction& x, const Node* block)
 void readMaxEntrySize(Extraction& x, const Node* block)
 {
     static const std::pair<const char*, quint32> kGranularities[] = {{"GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE", 1},
-                                                                      {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_WORD", 2},
-                                                                      {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_DWORD", 4},
-                                                                      {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_DLONG", 8}};
+                                                                     {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_WORD", 2},
+                                                                     {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_DWORD", 4},
+                                                                     {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_DLONG", 8}};
     quint32 unit = 1;
     for (const auto& g : kGranularities)
         if (isWord(block->parameterValue("ODTEntrySize"), g.first))
@@ -629,10 +632,10 @@ void bindReadDaqLists(Extraction& x)
             event = list.event < ofChannel.size() ? ofChannel[list.event] : nullptr;
             if (!event && x.refusal.isEmpty())
                 x.refusal = QStringLiteral("%1 is fixed to the event channel %2 (EVENT_FIXED), which no EVENT "
-                                                  "of the file describes for DAQ lists: the rate of its measurements "
-                                                  "is unknown.")
-                                       .arg(name)
-                                       .arg(list.event);
+                                           "of the file describes for DAQ lists: the rate of its measurements "
+                                           "is unknown.")
+                                .arg(name)
+                                .arg(list.event);
         } else if (place < byChannel.size()) {
             event = byChannel[place];
             x.warn(QStringLiteral("%1 fixes no event (EVENT_FIXED): it runs on the event \"%2\" (channel %3), the one "

@@ -8,8 +8,8 @@
 // One thread: the import's worker thread.
 #include "streamingclass_a2l_module.h"
 
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QtGlobal>

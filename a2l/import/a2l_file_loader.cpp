@@ -329,16 +329,18 @@ void refuseSharedPids(Extraction& x)
                 || lists[i]->can_id != lists[j]->can_id)
                 continue;
             const int first = std::max(lists[i]->first_pid, lists[j]->first_pid);
-            const int last = std::min(lists[i]->first_pid + lists[i]->max_odt, lists[j]->first_pid + lists[j]->max_odt)
-                             - 1;
+            const int last =
+                std::min(lists[i]->first_pid + lists[i]->max_odt, lists[j]->first_pid + lists[j]->max_odt) - 1;
             if (first > last)
                 continue;
-            const QString id = lists[i]->can_id == 0 ? QString()
-                                                     : QStringLiteral(" on the CAN id 0x%1")
-                                                           .arg(QString::number(quint32(lists[i]->can_id), 16).toUpper());
-            x.refusal = QStringLiteral("%1 (%2) and %3 (%4) share the PIDs %5 to %6%7: the logger cannot tell "
-                                       "their ODTs apart.")
-                            .arg(a->name, a->where, b->name, b->where, QString::number(first), QString::number(last), id);
+            const QString id = lists[i]->can_id == 0
+                                   ? QString()
+                                   : QStringLiteral(" on the CAN id 0x%1")
+                                         .arg(QString::number(quint32(lists[i]->can_id), 16).toUpper());
+            x.refusal =
+                QStringLiteral("%1 (%2) and %3 (%4) share the PIDs %5 to %6%7: the logger cannot tell "
+                               "their ODTs apart.")
+                    .arg(a->name, a->where, b->name, b->where, QString::number(first), QString::number(last), id);
         }
     }
 }

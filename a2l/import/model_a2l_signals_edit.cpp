@@ -179,8 +179,8 @@ void Model_A2L_Signals::rebuildDaq(int daq)
     list->odts.clear();
     bool placed = true;
     for (const StreamingClass_A2L_MEASUREMENT* m : members)
-        placed = list->add_measurement(cfg, cut.contains(m) ? quint8(DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE) : cfg.assign_strategy,
-                                       *m)
+        placed = list->add_measurement(
+                     cfg, cut.contains(m) ? quint8(DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE) : cfg.assign_strategy, *m)
                  && placed;
     if (placed)
         qDeleteAll(before);

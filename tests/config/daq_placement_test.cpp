@@ -131,7 +131,7 @@ TEST(DaqPlacement, AnEntryIsNeverLongerThanTheSlaveTakes)
         EXPECT_EQ(daq->add_measurement(slave.cfg, strategy, measurement("l", A2L_ULONG, 0x10)),
                   strategy != DAQ_ASS_STRAT_NO_SPLIT);
         ASSERT_TRUE(daq->add_measurement(slave.cfg, strategy, measurement("w", A2L_UWORD, 0x20)));
-        EXPECT_EQ(layout(*daq), strategy == DAQ_ASS_STRAT_NO_SPLIT          ? "[w:2]"
+        EXPECT_EQ(layout(*daq), strategy == DAQ_ASS_STRAT_NO_SPLIT            ? "[w:2]"
                                 : strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE ? "[l@0:1 l@1:1 l@2:1 l@3:1 w@0:1 w@1:1]"
                                                                               : "[l@0:1 l@1:1 l@2:1 l@3:1 w:2]");
     }

@@ -159,7 +159,9 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
           {"N_[1][0][1]", 5},
           {"N_[1][1][0]", 3},
           {"N_[1][1][1]", 7}}},
-        {"UWORD", "ECU_ADDRESS 0x10 MATRIX_DIM 3 LAYOUT COLUMN_DIR", {{"N_[0]", 0x10}, {"N_[1]", 0x12}, {"N_[2]", 0x14}}},
+        {"UWORD",
+         "ECU_ADDRESS 0x10 MATRIX_DIM 3 LAYOUT COLUMN_DIR",
+         {{"N_[0]", 0x10}, {"N_[1]", 0x12}, {"N_[2]", 0x14}}},
         {"UBYTE", "MATRIX_DIM 1 2 LAYOUT ROW_DIR", {{"N_[0]", 0}, {"N_[1]", 1}}},
         // One element is the scalar itself, under its own name.
         {"UWORD", "ECU_ADDRESS 0x10 ARRAY_SIZE 1", {{"N", 0x10}}},
@@ -215,10 +217,10 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
 TEST(A2lImportMeasurements, PointersAndOtherLayoutsAreLeftOutNamed)
 {
     StreamingClass_A2L_Module module;
-    const ImportRun run = importMeasurements(
-        module, measurementText("direct", "UWORD", "ECU_ADDRESS 0x10 ADDRESS_TYPE DIRECT")
-                    + measurementText("pointer", "UWORD", "ECU_ADDRESS 0x20\nADDRESS_TYPE PBYTE")
-                    + measurementText("curves", "UBYTE", "MATRIX_DIM 2 2\nLAYOUT ALTERNATE_CURVES"));
+    const ImportRun run =
+        importMeasurements(module, measurementText("direct", "UWORD", "ECU_ADDRESS 0x10 ADDRESS_TYPE DIRECT")
+                                       + measurementText("pointer", "UWORD", "ECU_ADDRESS 0x20\nADDRESS_TYPE PBYTE")
+                                       + measurementText("curves", "UBYTE", "MATRIX_DIM 2 2\nLAYOUT ALTERNATE_CURVES"));
     ASSERT_TRUE(run.success) << run.error.toStdString();
     EXPECT_EQ(measurementNames(module), QStringList{"direct"});
     // The module's lines: the project and module (2, 3), the method (4), then the measurements.

@@ -1,7 +1,7 @@
-// A2L and DBC files loaded on the CAN page. A2L files of CCP and XCP slaves imported as a user does it ("Load" on the CCP / XCP tab, the
-// strategy, the selection, "Load" again), and what reaches the logger and the live view: the DAQ list numbers and
-// byte order the file gives, the slave's ODT limits, what the import cannot read and the contradictions it
-// refuses, named with their lines. DBC files: the messages a classic channel cannot carry, and
+// A2L and DBC files loaded on the CAN page. A2L files of CCP and XCP slaves imported as a user does it ("Load" on the
+// CCP / XCP tab, the strategy, the selection, "Load" again), and what reaches the logger and the live view: the DAQ
+// list numbers and byte order the file gives, the slave's ODT limits, what the import cannot read and the
+// contradictions it refuses, named with their lines. DBC files: the messages a classic channel cannot carry, and
 // statements written over several lines.
 #include "can_page_fixture.h"
 #include "dialog_a2l_loadselector.h"
@@ -58,8 +58,7 @@ QByteArray measurement(const QByteArray& name, const QByteArray& type, quint32 a
 // A CCP slave: its sources and rasters, and a TP_BLOB of the byte order given (station 0x39, ids 0x200/0x201).
 QByteArray ccpSlave(const QByteArray& sources, const QByteArray& byteOrder = "2")
 {
-    return "/begin IF_DATA ASAP1B_CCP\n" + sources
-           + "/begin TP_BLOB 0x0201 0x0100 0x200 0x201 0x39 " + byteOrder
+    return "/begin IF_DATA ASAP1B_CCP\n" + sources + "/begin TP_BLOB 0x0201 0x0100 0x200 0x201 0x39 " + byteOrder
            + " BAUDRATE 500000 /end TP_BLOB\n/end IF_DATA\n";
 }
 
@@ -85,7 +84,8 @@ QByteArray xcpSlave(const QByteArray& daqContent, const QByteArray& daqMode = "S
            "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST "
            + granularity + " /end PROTOCOL_LAYER\n/begin DAQ " + daqMode + " " + QByteArray::number(maxDaq)
            + " 2 0 OPTIMISATION_TYPE_DEFAULT " + addressExtension
-           + " IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE " + QByteArray::number(maxEntrySize)
+           + " IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE "
+           + QByteArray::number(maxEntrySize)
            + "\n/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
              "/begin EVENT \"100 ms\" \"e100\" 1 DAQ 1 100 6 0 /end EVENT\n"
            + daqContent + "/end DAQ\n/begin XCP_ON_CAN 0x0100 CAN_ID_MASTER 0x7E0 CAN_ID_SLAVE 0x7E8\n" + canContent
@@ -185,8 +185,8 @@ void tickLive(CanPages& f, int ch, const QString& name)
     Model_A2L_Signals* model = f.page(ch).a2l_model();
     const int row = pageRow(model, name);
     ASSERT_GE(row, 0) << name.toStdString();
-    ASSERT_TRUE(model->setData(model->index(row, pageColumn(model, A2L_SIG_COL_LIVE)), int(Qt::Checked),
-                               Qt::CheckStateRole));
+    ASSERT_TRUE(
+        model->setData(model->index(row, pageColumn(model, A2L_SIG_COL_LIVE)), int(Qt::Checked), Qt::CheckStateRole));
     flush();
 }
 
@@ -228,7 +228,6 @@ QString joined(const QStringList& texts)
     return texts.join(QLatin1String("\n---\n"));
 }
 
-
 // The DAQ lists of a CCP slave reach the logger with the numbers of their QP_BLOBs, each with its CAN id and first
 // PID; two QP_BLOBs of one number refuse the file, naming both with their lines.
 TEST(CanA2lSlave, CcpListsKeepTheNumbersOfTheirQpBlobs)
@@ -264,8 +263,9 @@ TEST(CanA2lSlave, CcpListsKeepTheNumbersOfTheirQpBlobs)
         a2lFile(measurement("m0", "UBYTE", 0x100) + ccpSlave(ccpSource(3, 0x331, 0, 0) + ccpSource(3, 0x333, 8, 1)));
     const int first = lineOf(twice, "/begin QP_BLOB 3");
     const int second = lineOf(twice.mid(twice.indexOf("/begin QP_BLOB 3") + 1), "/begin QP_BLOB 3") + first - 1;
-    expectRefused(f, 2, twice,
-                  {QStringLiteral("QP_BLOB 3 (line %1)").arg(first), QStringLiteral("QP_BLOB 3 (line %1)").arg(second)});
+    expectRefused(
+        f, 2, twice,
+        {QStringLiteral("QP_BLOB 3 (line %1)").arg(first), QStringLiteral("QP_BLOB 3 (line %1)").arg(second)});
     EXPECT_TRUE(f.record(2).a2l_module.measurements.isEmpty());
 }
 
@@ -359,7 +359,8 @@ TEST(CanA2lSlave, PointersColumnsAndWordAddresses)
                                     + xcpSlave(QByteArray(), "DYNAMIC"));
     ASSERT_TRUE(importA2l(f, 5, text, QStringLiteral("layouts.a2l"))) << loader(f, 5)->error_text().toStdString();
     const QString notes = joined(f.takePromptTexts());
-    EXPECT_TRUE(notes.contains(QStringLiteral("MEASUREMENT pointer")) && notes.contains(QStringLiteral("ADDRESS_TYPE PLONG"))
+    EXPECT_TRUE(notes.contains(QStringLiteral("MEASUREMENT pointer"))
+                && notes.contains(QStringLiteral("ADDRESS_TYPE PLONG"))
                 && notes.contains(QStringLiteral("line %1").arg(lineOf(text, "ADDRESS_TYPE PLONG"))))
         << notes.toStdString();
     QMap<QString, quint32> addresses;
@@ -394,7 +395,8 @@ TEST(CanA2lSlave, ContradictionsAreRefusedWithTheirLines)
         {"XCP lists whose PIDs overlap",
          a2lFile(m + xcpSlave(daqList(0, 4, 0, 0) + daqList(1, 4, 2, 1))),
          {"DAQ_LIST 0", "DAQ_LIST 1"}},
-        {"a DAQ_LIST beyond MAX_DAQ", a2lFile(m + xcpSlave(daqList(0, 4, 0, 0) + daqList(7, 4, 8, 1))),
+        {"a DAQ_LIST beyond MAX_DAQ",
+         a2lFile(m + xcpSlave(daqList(0, 4, 0, 0) + daqList(7, 4, 8, 1))),
          {"DAQ_LIST 7", "DAQ STATIC"}},
         {"CCP lists whose PIDs overlap on one CAN id",
          a2lFile(m + ccpSlave(ccpSource(0, 0x331, 0, 0) + ccpSource(1, 0x331, 4, 1))),
@@ -443,15 +445,19 @@ TEST(CanA2lSlave, TextsNameWhatTheyMean)
         QStringList named;
     };
     const QByteArray m = measurement("m", "UBYTE", 0x100);
-    const QByteArray flexRay = a2lFile(m + "/begin IF_DATA XCP\n/begin XCP_ON_FLX 0x0100 \"FlexRay\" 0 /end XCP_ON_FLX\n"
-                                           "/end IF_DATA\n");
-    const QByteArray extension = a2lFile(m + xcpSlave(QByteArray(), "DYNAMIC", 4, 8, "ADDRESS_GRANULARITY_BYTE",
-                                                      "ADDRESS_EXTENSION_DAQ"));
+    const QByteArray flexRay = a2lFile(m
+                                       + "/begin IF_DATA XCP\n/begin XCP_ON_FLX 0x0100 \"FlexRay\" 0 /end XCP_ON_FLX\n"
+                                         "/end IF_DATA\n");
+    const QByteArray extension =
+        a2lFile(m + xcpSlave(QByteArray(), "DYNAMIC", 4, 8, "ADDRESS_GRANULARITY_BYTE", "ADDRESS_EXTENSION_DAQ"));
     const Refused refused[] = {
-        {"XCP on FlexRay only", flexRay,
+        {"XCP on FlexRay only",
+         flexRay,
          {QStringLiteral("XCP_ON_FLX (line %1)").arg(lineOf(flexRay, "/begin XCP_ON_FLX"))}},
-        {"ADDRESS_EXTENSION_DAQ", extension,
-         {QStringLiteral("ADDRESS_EXTENSION_DAQ"), QStringLiteral("DAQ (line %1)").arg(lineOf(extension, "/begin DAQ"))}},
+        {"ADDRESS_EXTENSION_DAQ",
+         extension,
+         {QStringLiteral("ADDRESS_EXTENSION_DAQ"),
+          QStringLiteral("DAQ (line %1)").arg(lineOf(extension, "/begin DAQ"))}},
     };
     int n = 218;
     for (const Refused& r : refused) {
@@ -462,15 +468,17 @@ TEST(CanA2lSlave, TextsNameWhatTheyMean)
 
     CanPages f(221);
     const QByteArray own = a2lFile(
-        m + xcpSlave(QByteArray(), "DYNAMIC", 4, 8, "ADDRESS_GRANULARITY_BYTE", "ADDRESS_EXTENSION_FREE",
-                     "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_FIRST ADDRESS_GRANULARITY_BYTE "
-                     "/end PROTOCOL_LAYER\n"));
+        m
+        + xcpSlave(QByteArray(), "DYNAMIC", 4, 8, "ADDRESS_GRANULARITY_BYTE", "ADDRESS_EXTENSION_FREE",
+                   "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_FIRST ADDRESS_GRANULARITY_BYTE "
+                   "/end PROTOCOL_LAYER\n"));
     ASSERT_TRUE(importA2l(f, 9, own, QStringLiteral("own_layer.a2l"))) << loader(f, 9)->error_text().toStdString();
     const QString notes = joined(f.takePromptTexts());
     const int ownLine = lineOf(own.mid(own.indexOf("/begin XCP_ON_CAN")), "/begin PROTOCOL_LAYER")
                         + lineOf(own, "/begin XCP_ON_CAN") - 1;
     EXPECT_TRUE(notes.contains(QStringLiteral("PROTOCOL_LAYER (line %1)").arg(lineOf(own, "/begin PROTOCOL_LAYER")))
-                && notes.contains(QStringLiteral("line %1").arg(ownLine)) && !notes.contains(QStringLiteral("does not know")))
+                && notes.contains(QStringLiteral("line %1").arg(ownLine))
+                && !notes.contains(QStringLiteral("does not know")))
         << notes.toStdString();
 }
 

@@ -36,7 +36,8 @@ QByteArray udpSlave(const QByteArray& lists)
     return "/begin IF_DATA XCP\n"
            "/begin PROTOCOL_LAYER 0x0100 0 0 0 0 0 0 0 8 8 BYTE_ORDER_MSB_LAST ADDRESS_GRANULARITY_BYTE "
            "/end PROTOCOL_LAYER\n"
-           "/begin DAQ STATIC 2 1 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE IDENTIFICATION_FIELD_TYPE_ABSOLUTE "
+           "/begin DAQ STATIC 2 1 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
+           "IDENTIFICATION_FIELD_TYPE_ABSOLUTE "
            "GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n"
            "/begin EVENT \"10 ms\" \"e10\" 0 DAQ 1 10 6 0 /end EVENT\n"
            + lists
@@ -62,7 +63,6 @@ bool importA2l(EthPage& f, FakeFileDialogs& files, const QByteArray& text)
     EXPECT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
     return !finished.isEmpty() && finished.front().front().toBool();
 }
-
 
 // A static list's ODTs hold no more entries than its MAX_ODT_ENTRIES when the selection reaches the logger.
 TEST(EthernetA2lSlave, OdtsHoldNoMoreEntriesThanTheListAllows)
@@ -100,10 +100,10 @@ TEST(EthernetA2lSlave, OdtsHoldNoMoreEntriesThanTheListAllows)
 // DAQ_LIST numbered beyond the slave's MAX_DAQ is refused naming both lines.
 TEST(EthernetA2lSlave, RefusalsNameWhatTheFileOffers)
 {
-    const QByteArray usb = a2lFile(
-        1, "/begin IF_DATA XCP\n/begin XCP_ON_USB 0x0100 0x1234 0x5678 0 /end XCP_ON_USB\n"
-           "/begin XCP_ON_SxI 0x0100 115200 ASYNCH_FULL_DUPLEX_MODE PARITY_NONE ONE_STOP_BIT HEADER_LEN_BYTE "
-           "NO_CHECKSUM /end XCP_ON_SxI\n/end IF_DATA\n");
+    const QByteArray usb =
+        a2lFile(1, "/begin IF_DATA XCP\n/begin XCP_ON_USB 0x0100 0x1234 0x5678 0 /end XCP_ON_USB\n"
+                   "/begin XCP_ON_SxI 0x0100 115200 ASYNCH_FULL_DUPLEX_MODE PARITY_NONE ONE_STOP_BIT HEADER_LEN_BYTE "
+                   "NO_CHECKSUM /end XCP_ON_SxI\n/end IF_DATA\n");
     const QByteArray beyond = a2lFile(1, udpSlave("/begin DAQ_LIST 3 DAQ_LIST_TYPE DAQ MAX_ODT 4 FIRST_PID 0 "
                                                   "EVENT_FIXED 0 /end DAQ_LIST\n"));
     const QList<QPair<QByteArray, QStringList>> cases = {
