@@ -74,10 +74,7 @@ TEST(EthernetA2lSlave, OdtsHoldNoMoreEntriesThanTheListAllows)
                           a2lFile(8, udpSlave("/begin DAQ_LIST 0 DAQ_LIST_TYPE DAQ MAX_ODT 10 MAX_ODT_ENTRIES 3 "
                                               "FIRST_PID 0 EVENT_FIXED 0 /end DAQ_LIST\n"))))
         << f.page->get_a2l_loader().error_text().toStdString();
-    auto* strategy = shown<DialogDaqAssStratSel>(f.page.get());
-    ASSERT_NE(strategy, nullptr);
-    strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
-    auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
+    auto* selection = ethtest::selectionAfterStrategy(f.page.get());
     ASSERT_NE(selection, nullptr);
     FilterModel_A2L_Signals* table = selection->filter_model();
     ASSERT_EQ(table->rowCount(), 8);

@@ -260,10 +260,7 @@ TEST(EthernetImport, StaticDaqListsReachTheLoggerWithTheirNumbers)
         ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
         ASSERT_TRUE(finished.front().front().toBool()) << qPrintable(f.page->get_a2l_loader().error_text());
         EXPECT_TRUE(prompter.seen.isEmpty());
-        auto* strategy = shown<DialogDaqAssStratSel>(f.page.get());
-        ASSERT_NE(strategy, nullptr);
-        strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
-        auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
+        auto* selection = ethtest::selectionAfterStrategy(f.page.get());
         ASSERT_NE(selection, nullptr);
         FilterModel_A2L_Signals* table = selection->filter_model();
         ASSERT_EQ(table->rowCount(), numbers.size());
