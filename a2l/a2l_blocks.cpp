@@ -202,6 +202,20 @@ void MEASUREMENT::passingOver(std::string_view word)
     virtual_ = virtual_ || word == "VIRTUAL";
 }
 
+void MEASUREMENT::readDropped(std::string_view keyword, int tokens)
+{
+    if (keyword != "LAYOUT" || tokens != 1) {
+        Block::readDropped(keyword, tokens);
+        return;
+    }
+    layoutLine_ = lexer->getLine();
+    nextToken();
+    const std::string_view word = lexer->lexeme();
+    layout_ = word == "ROW_DIR" ? Layout::RowDir : word == "COLUMN_DIR" ? Layout::ColumnDir : Layout::Other;
+    if (layout_ == Layout::Other)
+        layoutWord_ = lexer->storeLexeme();
+}
+
 // --- BIT_OPERATION ------------------------------------------------------------------------------------------
 
 const BlockClass BIT_OPERATION::info{"BIT_OPERATION", "BIT_OPERATION", B::kBIT_OPERATION, Naming::Literal,
@@ -244,6 +258,12 @@ IF_DATA::IF_DATA(Node* parent) : Block(parent, info)
     if (xcpPlus && !(nextToken() & (Integer | Hex)))
         lexer->stepBack();
     checkEnd(parseOptionalKeywords(*table));
+}
+
+void IF_DATA::passingOver(std::string_view word)
+{
+    if (word.substr(0, 7) == "XCP_ON_")
+        otherTransports_.append({quotedText(word), lexer->location()});
 }
 
 void IF_DATA::skipToEnd()

@@ -66,12 +66,23 @@ public:
     // Whether it holds a VIRTUAL block (ASAP2 1.6): its value is computed from other measurements, and it has no
     // memory of its own to measure.
     bool isVirtual() const { return virtual_; }
+    // How an array lies in memory (LAYOUT, ASAP2 1.7): row by row (the last index changes fastest, also when the
+    // block writes no LAYOUT), column by column (the first index fastest), or another word, which layoutWord()
+    // gives with the line of LAYOUT (" of <file>" after the number inside an included file).
+    enum class Layout : uint8_t { RowDir, ColumnDir, Other };
+    Layout layout() const { return layout_; }
+    const char* layoutWord() const { return layoutWord_; }
+    QString layoutLine() const { return A2lLexer::Place{layoutLine_, source ? source : ""}.text(); }
 
 protected:
     void passingOver(std::string_view word) override;
+    void readDropped(std::string_view keyword, int tokens) override;
 
 private:
     bool virtual_ = false;
+    Layout layout_ = Layout::RowDir;
+    int layoutLine_ = 0;
+    const char* layoutWord_ = nullptr; // in the parse's arena
 };
 
 // LEFT_SHIFT, RIGHT_SHIFT and SIGN_EXTEND of a measurement.
@@ -88,9 +99,17 @@ class IF_DATA final : public Block {
 public:
     explicit IF_DATA(Node* parent);
     static const BlockClass info;
+    // The transports of XCP data that the program does not read (XCP_ON_FLX, XCP_ON_USB, XCP_ON_SxI ...), in file
+    // order.
+    const QList<PassedOverBlock>& otherTransports() const { return otherTransports_; }
+
+protected:
+    void passingOver(std::string_view word) override;
 
 private:
     void skipToEnd();
+
+    QList<PassedOverBlock> otherTransports_;
 };
 
 // Module-wide byte order, alignments and data size; its one-line keywords are sorted by name when the block

@@ -165,9 +165,17 @@ TIMESTAMP_SUPPORTED::TIMESTAMP_SUPPORTED(Node* parent) : Block(parent, info)
 
 // --- XCP_ON_CAN, XCP_ON_UDP_IP, XCP_ON_TCP_IP ---------------------------------------------------------------
 
+bool XcpTransport::notePassedOver(std::string_view word)
+{
+    if (word != "PROTOCOL_LAYER" && word != "DAQ")
+        return false;
+    ownBlocks_.append({quotedText(word), lexer->location()});
+    return true;
+}
+
 const BlockClass XCP_ON_CAN::info = frame("XCP_ON_CAN", B::kXCP_ON_CAN);
 
-XCP_ON_CAN::XCP_ON_CAN(Node* parent) : Block(parent, info)
+XCP_ON_CAN::XCP_ON_CAN(Node* parent) : XcpTransport(parent, info)
 {
     parseBlock();
 }
@@ -276,7 +284,7 @@ void XCP_ON_CAN::readCanFd()
 
 const BlockClass XCP_ON_UDP_IP::info = frame("XCP_ON_UDP_IP", B::kXCP_ON_UDP_IP);
 
-XCP_ON_UDP_IP::XCP_ON_UDP_IP(Node* parent) : Block(parent, info)
+XCP_ON_UDP_IP::XCP_ON_UDP_IP(Node* parent) : XcpTransport(parent, info)
 {
     announceFixedParameters(info.keyword);
     parseBlock();
@@ -284,7 +292,7 @@ XCP_ON_UDP_IP::XCP_ON_UDP_IP(Node* parent) : Block(parent, info)
 
 const BlockClass XCP_ON_TCP_IP::info = frame("XCP_ON_TCP_IP", B::kXCP_ON_TCP_IP);
 
-XCP_ON_TCP_IP::XCP_ON_TCP_IP(Node* parent) : Block(parent, info)
+XCP_ON_TCP_IP::XCP_ON_TCP_IP(Node* parent) : XcpTransport(parent, info)
 {
     announceFixedParameters(info.keyword);
     parseBlock();

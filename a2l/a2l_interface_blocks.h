@@ -68,7 +68,21 @@ public:
 
 // The transport on CAN: version, identifiers, bit timing and DAQ options; besides, the fixed CAN ids of DAQ
 // lists (DAQ_LIST_CAN_ID blocks) and the CAN FD settings (the CAN_FD block), which the block reads itself.
-class XCP_ON_CAN final : public Block {
+// The transports of XCP. A transport may hold a PROTOCOL_LAYER or a DAQ of its own (what differs on that
+// transport), which the program does not read: each is noted, so that the import can say which one applies.
+class XcpTransport : public Block {
+public:
+    const QList<PassedOverBlock>& ownBlocks() const { return ownBlocks_; }
+
+protected:
+    XcpTransport(Node* parent, const BlockClass& cls) : Block(parent, cls) {}
+    bool notePassedOver(std::string_view word) override;
+
+private:
+    QList<PassedOverBlock> ownBlocks_;
+};
+
+class XCP_ON_CAN final : public XcpTransport {
 public:
     explicit XCP_ON_CAN(Node* parent);
     static const BlockClass info;
@@ -101,13 +115,13 @@ private:
 
 // The transports on Ethernet: version, port and the slave's address. Each writes one debug line as it begins
 // to read its parameters.
-class XCP_ON_UDP_IP final : public Block {
+class XCP_ON_UDP_IP final : public XcpTransport {
 public:
     explicit XCP_ON_UDP_IP(Node* parent);
     static const BlockClass info;
 };
 
-class XCP_ON_TCP_IP final : public Block {
+class XCP_ON_TCP_IP final : public XcpTransport {
 public:
     explicit XCP_ON_TCP_IP(Node* parent);
     static const BlockClass info;

@@ -12,6 +12,9 @@ constexpr TokenRule StringForFormat = A2lRule::substitute(String, StringFormat);
 } // namespace
 
 const ItemClass ADDRESS_TYPE::info{"ADDRESS_TYPE", E::kADDRESS_TYPE, Literal, "ADDRESS_TYPE"};
+
+ADDRESS_TYPE::ADDRESS_TYPE(Node* parent) : Item(parent, info), place_(parent->lexer->place()) {}
+
 const ItemClass PHYS_UNIT::info{"PHYS_UNIT", E::kPHYS_UNIT, Literal, "phys_unit"};
 
 const ItemClass BIT_OPERATION_SHIFT_LEFT::info{"LEFT_SHIFT", E::kLEFT_SHIFT, Literal, "bit_operation_shift_left"};

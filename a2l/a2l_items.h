@@ -1,4 +1,5 @@
 #pragma once
+#include "a2l_lexer.h"
 #include "item.h"
 
 // The one-line keyword classes that follow the pattern of Item exactly. Each is thin: its ItemClass (in
@@ -13,8 +14,7 @@
     };
 
 #define VKD_A2L_ITEM_CLASSES(X)                                                                                        \
-    /* address types and units of a measurement */                                                                     \
-    X(ADDRESS_TYPE)                                                                                                    \
+    /* units of a measurement */                                                                                       \
     X(PHYS_UNIT) /* bit operation of a measurement */                                                                  \
         X(BIT_OPERATION_SHIFT_LEFT) X(BIT_OPERATION_SHIFT_RIGHT)                                                       \
             X(BIT_OPERATION_SIGN_EXTEND)                       /* measurement address and layout */                    \
@@ -58,3 +58,16 @@
 VKD_A2L_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)
 VKD_A2L_XCP_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)
 VKD_A2L_CCP_ITEM_CLASSES(VKD_A2L_ITEM_CLASS)
+
+// The address type of a measurement, with where it stands: a word other than DIRECT makes the measurement's
+// address a pointer's, which the import names.
+class ADDRESS_TYPE final : public Item {
+public:
+    explicit ADDRESS_TYPE(Node* parent);
+    static const ItemClass info;
+    // The line (" of <file>" after the number inside an included file).
+    QString location() const { return place_.text(); }
+
+private:
+    A2lLexer::Place place_;
+};

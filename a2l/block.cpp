@@ -75,8 +75,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
         if (t == Identifier && cls_->dropped) {
             const int drop = droppedTokens(lexer->lexeme());
             if (drop >= 0) {
-                for (int i = 0; i < drop; ++i)
-                    nextToken();
+                readDropped(lexer->lexeme(), drop);
                 t = nextToken();
                 continue;
             }
@@ -203,8 +202,7 @@ TokenKind Block::optionalKeywordLoop(const A2lOccurrenceTable& table, TokenKind 
                         return t;
                     continue;
                 }
-                for (int i = 0; i < drop; ++i)
-                    nextToken();
+                readDropped(lexer->lexeme(), drop);
                 t = nextToken();
                 continue;
             }
@@ -342,7 +340,8 @@ TokenKind Block::passOverLine(const A2lOccurrenceTable& table)
 Block::Skip Block::passOverBlock()
 {
     const std::string word(lexer->lexeme());
-    warnPassedOver(word, true);
+    if (!notePassedOver(word))
+        warnPassedOver(word, true);
     return skipTo(word, true);
 }
 
@@ -471,6 +470,17 @@ Block::Skip Block::skipTo(std::string_view name, bool stopAtBadToken, bool nests
 }
 
 void Block::passingOver(std::string_view) {}
+
+bool Block::notePassedOver(std::string_view)
+{
+    return false;
+}
+
+void Block::readDropped(std::string_view, int tokens)
+{
+    for (int i = 0; i < tokens; ++i)
+        nextToken();
+}
 
 void Block::addOptionalBlock(const A2lOptional<Node>& row)
 {

@@ -98,6 +98,12 @@ struct FlagWord {
     bool takesNumber;
 };
 
+// A block that a class passed over and noted: its word and where it begins (a lexer location).
+struct PassedOverBlock {
+    QString word;
+    QString location;
+};
+
 class Block : public Node {
 public:
     // The stored text of the first fixed parameter of that name (exact); null when there is none.
@@ -154,6 +160,13 @@ protected:
     // A block "/begin" word that the class passes over (skipsForeignBlocks) is about to be skipped; the lexer
     // stands on word.
     virtual void passingOver(std::string_view word);
+    // A block of extensible data that the tables do not know is about to be passed over, the lexer on its word: a
+    // class that notes the block itself, for the import to say what it means, returns true and no warning is
+    // made; the base returns false.
+    virtual bool notePassedOver(std::string_view word);
+    // A keyword of the class's dropped list (the lexer on it) is read over with the `tokens` tokens after it; a
+    // class that keeps one of them reads them itself.
+    virtual void readDropped(std::string_view keyword, int tokens);
 
     // Creates the sub-block the loop accepted and keeps it; by default as a child of this block.
     virtual void addOptionalBlock(const A2lOptional<Node>& row);

@@ -17,6 +17,7 @@ StreamingClass_A2L_CFG& StreamingClass_A2L_CFG::operator=(const StreamingClass_A
     if (this != &other) {
         recordframe::deepCopy(other, *this);
         transport = other.transport;
+        max_odt_entry_size = other.max_odt_entry_size;
     }
     return *this;
 }
@@ -49,6 +50,7 @@ void StreamingClass_A2L_CFG::set_defaults()
     consistency = kConsistencyDaq;
     byte_order = 2;
     optional_cmds.clear();
+    max_odt_entry_size = 0;
     recordframe::deleteAll(raster_events);
     recordframe::deleteAll(daqs);
 }

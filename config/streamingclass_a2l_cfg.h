@@ -121,6 +121,10 @@ public:
     QList<qint16> optional_cmds;
     QList<StreamingClass_A2L_RASTER_EVENT*> raster_events; // owned
     QList<StreamingClass_A2L_DAQ*> daqs;                   // owned, in DAQ-number order
+    // The longest ODT entry the slave takes (its DAQ's MAX_ODT_ENTRY_SIZE, in bytes); 0: none shorter than an
+    // ODT. The A2L file alone tells it, so it is known right after an import, where the selection places the
+    // measurements: not streamed and not compared, kept by a copy.
+    quint16 max_odt_entry_size = 0;
 };
 
 // Blob of format version 3; transport is not part of it.

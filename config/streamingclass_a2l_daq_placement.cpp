@@ -4,6 +4,9 @@
 // The layout these produce is what the logger requests from the ECU: the order of elements and ODTs is part
 // of the result. None of them renumbers anything; the configuration record does that afterwards.
 //
+// The slave's limits: an ODT carries at most the list's odt_size bytes (which the import keeps within its
+// MAX_ODT_ENTRIES as well), an entry at most the configuration's max_odt_entry_size.
+//
 // Guarantees kept on every path: a refused measurement leaves no element behind and no ODT opened for it;
 // a repack never loses an element and always ends.
 #include "bitextract.h"
@@ -127,11 +130,16 @@ bool StreamingClass_A2L_DAQ::add_measurement(const StreamingClass_A2L_CFG& cfg, 
         return true;
     }
 
+    // An entry longer than the slave takes goes in as one-byte parts; the strategy that cuts nothing cannot
+    // place it.
+    const bool tooLong = cfg.max_odt_entry_size > 0 && size > int(cfg.max_odt_entry_size);
+    if (tooLong && strategy == DAQ_ASS_STRAT_NO_SPLIT)
+        return false;
     int largestRoom = 0;
     for (int o = 0; o < used.size(); ++o)
         largestRoom = std::max(largestRoom, roomOf(used[o], odt_size));
     const bool cut = size > 1
-                     && ((strategy == DAQ_ASS_STRAT_OPT_MSG_CNT && largestRoom > 0 && largestRoom < size)
+                     && (tooLong || (strategy == DAQ_ASS_STRAT_OPT_MSG_CNT && largestRoom > 0 && largestRoom < size)
                          || strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE);
     const int partCount = cut ? size : 1;
     const int partSize = cut ? 1 : size;

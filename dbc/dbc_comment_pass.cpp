@@ -27,6 +27,14 @@ bool mayBeRead(QStringView line)
            || (a == 'S' && b == 'G' && end - p > 3 && p[3] == QLatin1Char('M'));
 }
 
+// Whether the line begins a statement of one line's shape that this pass reads (SIG_VALTYPE_, SG_MUL_VAL_), which a
+// writer may have put over several lines.
+bool readsOverLines(QStringView line)
+{
+    const QStringView first = dbctext::firstItem(line);
+    return dbctext::equals(first, "SIG_VALTYPE_") || dbctext::equals(first, "SG_MUL_VAL_");
+}
+
 // A comment's text as it is meant: an escaped quote is a quote.
 QStringView unescaped(const dbctext::CommentStatement& statement, QString& buffer)
 {
@@ -145,9 +153,22 @@ bool DBC_File_Parser::parse_comment_lines(dbctext::LineReader& lines)
         while (passedOver < m_passedOver.size() && m_passedOver[passedOver].first < lineNumber)
             ++passedOver;
         if (passedOver < m_passedOver.size() && m_passedOver[passedOver].first == lineNumber) {
-            lines.restore(m_passedOver[passedOver].after);
-            lineNumber = m_passedOver[passedOver].last;
-            continue;
+            const dbctext::PassedOver& statement = m_passedOver[passedOver];
+            if (!readsOverLines(line)) {
+                lines.restore(statement.after);
+                lineNumber = statement.last;
+                continue;
+            }
+            // Read as one line, the line ends taken as blanks; the records keep views into it.
+            QString joined = line.toString();
+            QStringView further;
+            while (lineNumber < statement.last && lines.next(further)) {
+                ++lineNumber;
+                joined += QLatin1Char(' ');
+                joined += further;
+            }
+            m_joinedStatements.push_back(std::move(joined));
+            line = m_joinedStatements.back();
         }
         if (!mayBeRead(line))
             continue;

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,10 @@ namespace {
 constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 // What a CAN FD frame carries: 64 bytes, so 512 bits; a signal's raw value is at most 64 bits.
 constexpr qint32 kMaxDlc = 64;
+// What a classic CAN frame carries.
+constexpr qint32 kClassicDlc = 8;
+constexpr qint32 kMaxStartBit = kMaxDlc * 8 - 1;
+constexpr qint32 kMaxBitLength = 64;
 
 // Whether the signal's bits reach past the `dlc` bytes of its message: no frame of it carries the signal, so it
 // never gets a value.
@@ -33,8 +38,6 @@ bool liesBeyondMessage(const StreamingClass_DBC_Signal& s, int dlc)
     static const uint8_t zeros[kMaxDlc] = {};
     return extractRawU64(zeros, dlc, s.startBit, s.bitLength, s.byteOrder).status == ExtractStatus::ShortPayload;
 }
-constexpr qint32 kMaxStartBit = kMaxDlc * 8 - 1;
-constexpr qint32 kMaxBitLength = 64;
 
 QString lineError(QStringView what, int lineNumber, QStringView line)
 {
@@ -433,6 +436,7 @@ bool DBC_File_Parser::load_dbc_file(const QString& path)
 {
     last_error.clear();
     warnings.clear();
+    m_longMessages.clear();
     release_signals();
     QElapsedTimer timer;
     timer.start();
@@ -448,12 +452,25 @@ bool DBC_File_Parser::load_dbc_file(const QString& path)
     return true;
 }
 
+QStringList DBC_File_Parser::classic_can_warnings() const
+{
+    QSet<quint32> carried;
+    for (const StreamingClass_DBC_Signal* s : dbc_signals)
+        carried.insert(dbctext::messageKey(s->msgId, s->isExtended != 0));
+    QStringList out;
+    for (const auto& message : m_longMessages)
+        if (carried.contains(message.first))
+            out.append(message.second);
+    return out;
+}
+
 bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
 {
     last_error.clear();
     warnings.clear();
     message_count = 0;
     m_warnings.clear();
+    m_longMessages.clear();
     release_signals();
     const QString text = dbctext::decode(bytes);
     dbctext::LineReader lines(text);
@@ -462,6 +479,7 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
     m_signalLines.clear();
     m_muxValues.clear();
     m_passedOver.clear();
+    m_joinedStatements.clear();
     m_leftOutSwitches.clear();
     if (last_error.isEmpty()) {
         // Each pass warns in line order; together they are put in order once.
@@ -475,6 +493,7 @@ bool DBC_File_Parser::load_dbc_text(const QByteArray& bytes)
         return true;
     }
     m_warnings.clear();
+    m_longMessages.clear();
     message_count = 0;
     release_signals();
     return false;
@@ -584,6 +603,18 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
             state = message.open ? MessageState::Open : MessageState::LeftOut;
             if (message.open)
                 ++message_count;
+            if (message.open && message.dlc > kClassicDlc) {
+                QStringView name = tokens.at(2);
+                if (endsWith(name, ':'))
+                    name.chop(1);
+                m_longMessages.emplace_back(
+                    dbctext::messageKey(message.id, message.extended != 0),
+                    lineError(
+                        QStringLiteral("Message %1 is %2 bytes long, more than a classic CAN frame carries (%3): a "
+                                       "classic CAN channel never receives it, nor records its signals")
+                            .arg(name.toString(), QString::number(message.dlc), QString::number(kClassicDlc)),
+                        lineNumber, line));
+            }
             if (message.open && message.extended != 0 && (message.written & dbctext::kExtendedBit) == 0)
                 wide.add(lineNumber, line);
             continue;
@@ -605,12 +636,14 @@ bool DBC_File_Parser::parse_signal_lines(dbctext::LineReader& lines)
             continue;
         }
         if (dbctext::isStatementKeyword(raw)) {
-            // Any other statement ends the message. Its texts may go over several lines, whatever those lines
-            // begin with: they are stepped over here, and the second pass steps over the same lines.
+            // Any other statement ends the message. It goes on to its ";" over as many lines as its writer took
+            // (BA_ "GenMsgCycleTime" on one line, BO_ 535 50; on the next), and its texts may go over several lines,
+            // whatever those lines begin with: they are stepped over here, and the second pass steps over the same
+            // lines or reads them as one.
             state = MessageState::None;
             goesOn = false;
             const int firstNumber = lineNumber;
-            const dbctext::StatementExtent extent = dbctext::readStatement(lines, line, lineNumber, false);
+            const dbctext::StatementExtent extent = dbctext::readStatement(lines, line, lineNumber, true);
             // A value table's extent is the second pass's to read and to warn about.
             if (lineNumber > firstNumber && !dbctext::equals(keyword, "VAL_"))
                 m_passedOver.push_back({firstNumber, lineNumber, lines.mark()});

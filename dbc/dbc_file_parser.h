@@ -4,9 +4,10 @@
 // signal lines (SG_), comments on signals (CM_ SG_), the float value types of signals (SIG_VALTYPE_) and
 // the switches of multiplexed signals (SG_MUL_VAL_) are interpreted; comments on anything else and
 // multi-line value descriptions (VAL_) and texts over several lines are stepped over and every other line
-// is passed over. A message's signal lines run to the next statement: blank lines, notes ("//") and the rest
-// of a receiver list between them do not end it; a signal line outside a message is left out with a warning.
-// A line ends at a line feed, a carriage return or both.
+// is passed over; a statement other than a message or signal line goes on over several lines to its ";".
+// A message's signal lines run to the next statement: blank lines, notes ("//") and the rest of a receiver
+// list between them do not end it; a signal line outside a message is left out with a warning. A line ends
+// at a line feed, a carriage return or both.
 //
 // Two passes over the file's text held in memory: the first makes the records, the second attaches the
 // comments, value types and multiplexing. The first error ends the load: the reader then holds no records
@@ -65,6 +66,11 @@ public:
     // The messages (BO_ lines that describe a frame) the last successful load read, with or without signals.
     int message_count = 0;
 
+    // For a channel that is not CAN FD: a warning, in the form of the others, for each message of the last
+    // successful load that carries signals and is longer than a classic CAN frame (8 bytes), which such a
+    // channel never receives. In line order.
+    QStringList classic_can_warnings() const;
+
 private:
     bool parse_signal_lines(dbctext::LineReader& lines);
     // The second pass: attaches the comments on signals; false after an error (last_error set).
@@ -93,5 +99,8 @@ private:
     std::vector<dbctext::SignalLine> m_signalLines;  // of the load in progress, one per record
     std::vector<dbctext::MuxValues> m_muxValues;     // of the load in progress
     std::vector<dbctext::PassedOver> m_passedOver;   // of the load in progress: texts over several lines
+    std::vector<QString> m_joinedStatements;         // of the load in progress: statements over several lines
+    // The messages longer than 8 bytes that carry signals, by dbctext::messageKey, with their warnings.
+    std::vector<std::pair<quint32, QString>> m_longMessages;
     std::vector<LeftOutSwitch> m_leftOutSwitches;    // of the load in progress
 };

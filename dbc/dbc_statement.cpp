@@ -75,8 +75,16 @@ public:
     // Whether a further line, whose first item is item, belongs to the next statement instead.
     bool endsBefore(QStringView line, QStringView item) const
     {
-        if (m_inText && !m_semicolonAtEnd)
-            return false;
+        if (m_inText)
+            return m_semicolonAtEnd && beginsStatement(line, item);
+        // Outside a text a message line counts by its shape, read or not (a colon, or five items), so that one
+        // that does not read is still refused as the message it is; a BA_'s object on a line of its own
+        // ("BO_ 535 50;") goes on with the statement.
+        if (equals(item, "BO_")) {
+            Tokens t;
+            t.split(line);
+            return find(line, ':') >= 0 || t.size() >= 5;
+        }
         return beginsStatement(line, item);
     }
 

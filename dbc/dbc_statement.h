@@ -72,7 +72,8 @@ CommentStatement readComment(LineReader& lines, QStringView first, int& lineNumb
 
 // Where a statement other than a comment ends. Its texts stand between double quotes ("\"" is a quote of a
 // text); a text may go over several lines, and so does the statement then (a BA_ string that holds message
-// and signal lines). With toSemicolon (a value table) the statement also goes on to its ";" outside a text.
+// and signal lines). With toSemicolon the statement also goes on to its ";" outside a text, as the format lets
+// any statement go over several lines (a BA_ whose object "BO_ 535 50;" stands on the next line).
 // A line that begins another statement ends it all the same, unless the line before it stands inside a text
 // and does not end with ";": that is what a text without its closing quote (or a statement without its ";")
 // looks like.

@@ -5,7 +5,9 @@
 #include "a2l_import_text.h"
 #include "a2l_target_interface.h"
 
+#include "a2l_blocks.h"
 #include "a2l_interface_blocks.h"
+#include "bitextract.h"
 #include "item.h"
 #include "latin1_key.h"
 #include "node.h"
@@ -16,10 +18,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace a2limport {
 
 namespace {
+
+// The bytes of an ODT: a classic CAN frame's 8 less the PID.
+constexpr quint16 kOdtRoom = 7;
 
 // Sets field from the item's parameter when the item is present; the field keeps its low bits.
 template <typename Field>
@@ -46,11 +52,33 @@ quint8 sampleRate(const char* text, bool& known)
     return 0;
 }
 
+// The slave knows each DAQ list by its number: two lists of the file of one number would both be asked of it as
+// one. The first such pair refuses the file.
+void refuseSharedNumbers(Extraction& x, QList<StreamingClass_A2L_DAQ*> lists)
+{
+    std::stable_sort(lists.begin(), lists.end(), [](const StreamingClass_A2L_DAQ* a, const StreamingClass_A2L_DAQ* b) {
+        return a->daq_number < b->daq_number;
+    });
+    const StreamingClass_A2L_DAQ* previous = nullptr;
+    for (const StreamingClass_A2L_DAQ* daq : qAsConst(lists)) {
+        if (!x.daqOrigins.contains(daq))
+            continue;
+        if (previous && previous->daq_number == daq->daq_number && x.refusal.isEmpty()) {
+            const Extraction::DaqOrigin a = x.daqOrigins.value(previous);
+            const Extraction::DaqOrigin b = x.daqOrigins.value(daq);
+            x.refusal =
+                QStringLiteral("%1 (%2) and %3 (%4) have one number, by which the slave knows only one DAQ list.")
+                    .arg(a.name, a.where, b.name, b.where);
+        }
+        previous = daq;
+    }
+}
+
 // --- CCP ----------------------------------------------------------------------------------------------------
 
 void readCcpSource(Extraction& x, const Node* source)
 {
-    auto* daq = new StreamingClass_A2L_DAQ;
+    auto daq = std::make_unique<StreamingClass_A2L_DAQ>();
     daq->name = cleaned(source->parameterValue("daq_name"));
     daq->period_unit = qint16(quint16(readU32(source->parameterValue("PeriodCSE"))));
     daq->period_rate = qint32(readU32(source->parameterValue("PeriodRate")));
@@ -59,18 +87,39 @@ void readCcpSource(Extraction& x, const Node* source)
     daq->can_id = 0;
     daq->event_channel = 0;
     daq->first_pid = 0;
-    if (const Node* blob = source->getNode(QStringLiteral("QP_BLOB"))) {
-        bool present = false;
-        const char* length = itemParameter(blob, QStringLiteral("length"), "Length", &present);
-        if (present)
-            daq->max_odt = quint16(readU32(length));
-        else
-            qDebug().noquote() << QStringLiteral("NO LENGTH");
-        daq->can_id = qint32(readU32(itemParameter(blob, QStringLiteral("can_id_fixed"), "can_id_fixed")));
-        readItemNumber(blob, QStringLiteral("raster"), "raster_channel_no", daq->event_channel);
-        readItemNumber(blob, QStringLiteral("first_pid"), "first_pid", daq->first_pid);
+    const Node* blob = source->getNode(QStringLiteral("QP_BLOB"));
+    if (!blob) {
+        x.daqs.items.append(daq.release());
+        return;
     }
-    x.daqs.items.append(daq);
+    // The number the slave knows the list by, which the configuration keeps.
+    bool numbered = false;
+    const char* numberText = blob->parameterValue("daq_number");
+    const quint32 number = readU32(numberText, &numbered);
+    const QString name =
+        QStringLiteral("QP_BLOB %1").arg(numbered ? QString::number(number) : quotedFileText(numberText));
+    if (number > 255) {
+        x.warn(
+            QStringLiteral("%1 (%2): its DAQ list number is above 255, which the logger's configuration cannot hold: "
+                           "left out")
+                .arg(name, blob->where()));
+        return;
+    }
+    daq->daq_number = quint16(number);
+    bool lengthGiven = false;
+    const char* length = itemParameter(blob, QStringLiteral("length"), "Length", &lengthGiven);
+    if (lengthGiven)
+        daq->max_odt = quint16(readU32(length));
+    else
+        qDebug().noquote() << QStringLiteral("NO LENGTH");
+    daq->can_id = qint32(readU32(itemParameter(blob, QStringLiteral("can_id_fixed"), "can_id_fixed")));
+    readItemNumber(blob, QStringLiteral("raster"), "raster_channel_no", daq->event_channel);
+    bool pidGiven = false;
+    itemParameter(blob, QStringLiteral("first_pid"), "first_pid", &pidGiven);
+    readItemNumber(blob, QStringLiteral("first_pid"), "first_pid", daq->first_pid);
+    if (numbered)
+        x.daqOrigins.insert(daq.get(), {name, blob->where(), lengthGiven && pidGiven});
+    x.daqs.items.append(daq.release());
 }
 
 void readCcpRaster(Extraction& x, const Node* raster)
@@ -95,7 +144,23 @@ void readCcpTransport(Extraction& x, const Node* blob)
     cfg.station_address = qint16(quint16(readU32(blob->parameterValue("station_address"), &stationRead)));
     if (!stationRead)
         x.stationAddressMissing = true;
-    cfg.byte_order = qint16(quint16(readU32(blob->parameterValue("byte_order"))));
+    const char* orderText = blob->parameterValue("byte_order");
+    const quint32 order = readU32(orderText);
+    cfg.byte_order = qint16(quint16(order));
+    // The order of the slave's multi-byte items: what the measurements without one of their own are read in.
+    x.protocolByteOrderFrom.clear();
+    x.unreadTpByteOrder.clear();
+    if (order == 1 || order == 2) {
+        x.protocolByteOrder = order == 1 ? A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST : A2L_LITTLE_ENDIAN;
+        x.protocolByteOrderFrom =
+            QStringLiteral("byte order %1 of the TP_BLOB (%2)")
+                .arg(QLatin1String(order == 1 ? "1 (high byte first)" : "2 (low byte first)"), blob->where());
+    } else {
+        x.protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
+        x.unreadTpByteOrder = QStringLiteral("the TP_BLOB (%1) gives the byte order %2, which is neither 1 (high byte "
+                                             "first) nor 2 (low byte first)")
+                                  .arg(blob->where(), quotedFileText(trimmed(view(orderText))));
+    }
 
     readItemNumber(blob, QStringLiteral("baudrate"), "baudrate", cfg.baudrate);
     readItemNumber(blob, QStringLiteral("sample_point"), "sample_point", cfg.sample_point);
@@ -143,6 +208,7 @@ void readCcpBlock(Extraction& x, const Node* block)
     x.foundTransports |= kFoundCcp;
     // A later CCP block replaces what earlier interface blocks collected.
     x.daqs.clear();
+    x.daqOrigins.clear();
     x.events.clear();
     for (int j = 0; j < block->childCount(); ++j) {
         const Node* child = block->child(j);
@@ -155,6 +221,7 @@ void readCcpBlock(Extraction& x, const Node* block)
         else if (isWord(child->name, "TP_BLOB"))
             readCcpTransport(x, child);
     }
+    refuseSharedNumbers(x, x.daqs.items);
 }
 
 // --- XCP ----------------------------------------------------------------------------------------------------
@@ -181,10 +248,23 @@ void readProtocolLayer(Extraction& x, const Node* layer)
             x.warn(unread + QStringLiteral("; BYTE_ORDER_MSB_LAST is taken instead"));
         }
     }
+    // A slave that counts its addresses in words: the logger would ask it for the bytes of other addresses, and
+    // ODT entries of other lengths.
+    static const std::pair<const char*, const char*> kWordGranularities[] = {
+        {"ADDRESS_GRANULARITY_WORD", "words of 2 bytes"}, {"ADDRESS_GRANULARITY_DWORD", "double words of 4 bytes"}};
+    const char* granularity = layer->parameterValue("AddressGranByte");
+    for (const auto& g : kWordGranularities) {
+        if (isWord(granularity, g.first) && x.refusal.isEmpty())
+            x.refusal = QStringLiteral("PROTOCOL_LAYER (%1): %2: the slave counts its addresses and the lengths of "
+                                       "its ODT entries in %3, which this program does not do (it counts bytes).")
+                            .arg(layer->where(), QLatin1String(g.first), QLatin1String(g.second));
+    }
     x.maxDto = readU32(layer->parameterValue("MaxDTO"));
     x.maxDtoWhere = layer->where();
     qDebug().noquote() << QStringLiteral("MaxDTO %1").arg(x.maxDto);
     x.protocolByteOrder = cfg.byte_order == 1 ? A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST : A2L_LITTLE_ENDIAN;
+    x.protocolByteOrderFrom = cfg.byte_order == 1 ? QStringLiteral("BYTE_ORDER_MSB_FIRST of the PROTOCOL_LAYER")
+                                                  : QStringLiteral("BYTE_ORDER_MSB_LAST of the PROTOCOL_LAYER");
 }
 
 void readEvent(Extraction& x, const Node* block)
@@ -232,6 +312,10 @@ void readDaqList(Extraction& x, const Node* block)
                    .arg(QString::number(number), block->where()));
         return;
     }
+    if (x.staticMaxDaq >= 0 && number >= x.staticMaxDaq && x.refusal.isEmpty())
+        x.refusal = QStringLiteral("DAQ_LIST %1 (%2): the slave has no DAQ list of that number, as its DAQ (%3) "
+                                   "declares MAX_DAQ %4, which numbers its lists below %4.")
+                        .arg(QString::number(number), block->where(), x.daqWhere, QString::number(x.staticMaxDaq));
     auto* daq = new StreamingClass_A2L_DAQ;
     // The number the slave knows the list by; the list is bound to its event at the end of the XCP block.
     daq->daq_number = quint16(number);
@@ -242,16 +326,63 @@ void readDaqList(Extraction& x, const Node* block)
     bool fixed = false;
     const quint32 event = readU32(itemParameter(block, QStringLiteral("EVENT_FIXED"), "EventFixed", &present), &fixed);
     x.readDaqLists.append({daq, present && fixed, event, block->where()});
-    const char* maxOdt = itemParameter(block, QStringLiteral("MAX_ODT"), "MaxOdt", &present);
-    if (present)
+    bool maxOdtGiven = false;
+    const char* maxOdt = itemParameter(block, QStringLiteral("MAX_ODT"), "MaxOdt", &maxOdtGiven);
+    if (maxOdtGiven)
         daq->max_odt = quint16(readU32(maxOdt));
     const char* entries = itemParameter(block, QStringLiteral("MAX_ODT_ENTRIES"), "MaxOdtEntries", &present);
-    if (present)
-        daq->set_odt_size(quint16(readU32(entries)));
-    const char* pid = itemParameter(block, QStringLiteral("FIRST_PID"), "first_pid", &present);
-    if (present)
+    const quint32 maxEntries = present ? readU32(entries) : 0;
+    daq->set_odt_size(kOdtRoom);
+    if (maxEntries > 0 && maxEntries < kOdtRoom) {
+        // Every entry takes a byte at the least: an ODT of no more bytes than the slave takes entries never
+        // holds more entries than that.
+        daq->set_odt_size(quint16(maxEntries));
+        x.warn(QStringLiteral("DAQ_LIST %1 (%2): MAX_ODT_ENTRIES %3: an ODT of this list carries at most %3 bytes, so "
+                              "that it never holds more than %3 entries")
+                   .arg(QString::number(number), block->where(), QString::number(maxEntries)));
+    }
+    bool pidGiven = false;
+    const char* pid = itemParameter(block, QStringLiteral("FIRST_PID"), "first_pid", &pidGiven);
+    if (pidGiven)
         daq->first_pid = quint8(readU32(pid));
+    x.daqOrigins.insert(daq, {QStringLiteral("DAQ_LIST %1").arg(number), block->where(), maxOdtGiven && pidGiven});
     x.daqs.items.append(daq);
+}
+
+// MAX_ODT_ENTRY_SIZE_DAQ, counted in units of the ODT entries' granularity: the longest entry the slave takes,
+// which the placement keeps to when it is shorter than an ODT. The measurements it concerns are named.
+void readMaxEntrySize(Extraction& x, const Node* block)
+{
+    static const std::pair<const char*, quint32> kGranularities[] = {{"GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE", 1},
+                                                                     {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_WORD", 2},
+                                                                     {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_DWORD", 4},
+                                                                     {"GRANULARITY_ODT_ENTRY_SIZE_DAQ_DLONG", 8}};
+    quint32 unit = 1;
+    for (const auto& g : kGranularities)
+        if (isWord(block->parameterValue("ODTEntrySize"), g.first))
+            unit = g.second;
+    bool read = false;
+    const quint32 units = readU32(block->parameterValue("MaxOdtEntrySize"), &read);
+    const quint64 bytes = quint64(units) * unit;
+    x.cfg().max_odt_entry_size = read && bytes > 0 && bytes < kOdtRoom ? quint16(bytes) : 0;
+    const int limit = x.cfg().max_odt_entry_size;
+    if (limit == 0)
+        return;
+    QStringList longer;
+    for (const StreamingClass_A2L_MEASUREMENT* m : qAsConst(x.measurements.items)) {
+        const int size = a2lDataTypeSize(m->data_type, 1);
+        if (size > limit && size <= kOdtRoom)
+            longer.append(m->name);
+    }
+    if (!longer.isEmpty())
+        x.notes.append(QStringLiteral("DAQ (%1): MAX_ODT_ENTRY_SIZE_DAQ %2 lets an ODT entry hold at most %3 byte%4: "
+                                      "%5 longer measurement%6 %7 measured in one-byte entries, and the strategy that "
+                                      "cuts none cannot take %8: %9")
+                           .arg(block->where(), QString::number(units), QString::number(limit),
+                                QLatin1String(limit == 1 ? "" : "s"), QString::number(longer.size()),
+                                QLatin1String(longer.size() == 1 ? "" : "s"),
+                                QLatin1String(longer.size() == 1 ? "is" : "are"),
+                                QLatin1String(longer.size() == 1 ? "it" : "them"), someNames(longer)));
 }
 
 void readDaq(Extraction& x, const Node* block)
@@ -266,10 +397,13 @@ void readDaq(Extraction& x, const Node* block)
         if (block->isSet(QLatin1String(flag.first)))
             cfg.set_daq_flags(cfg.get_daq_flags() | flag.second);
 
-    if (isWord(block->parameterValue("AddrExt"), "ADDRESS_EXTENSION_FREE")) {
+    const char* extension = block->parameterValue("AddrExt");
+    if (isWord(extension, "ADDRESS_EXTENSION_FREE")) {
         cfg.address_extension = 2;
     } else {
-        x.addUnsureNote(QStringLiteral("XCP Addr Ext not implemented! \n"));
+        x.addUnsureNote(QStringLiteral("XCP Addr Ext not implemented! DAQ (%1): %2; this program reads "
+                                       "ADDRESS_EXTENSION_FREE only \n")
+                            .arg(block->where(), quotedFileText(trimmed(view(extension)))));
         qWarning().noquote() << QStringLiteral("XCP Addr Ext not implemented!");
     }
     if (isWord(block->parameterValue("IdfType"), "IDENTIFICATION_FIELD_TYPE_ABSOLUTE")) {
@@ -281,6 +415,12 @@ void readDaq(Extraction& x, const Node* block)
             "XCP Identification Field Type ist not Absolute, this is not supported right now!");
     }
     const char* mode = block->parameterValue("DaqMode");
+    // A static slave has MAX_DAQ lists, numbered from 0.
+    bool maxDaqRead = false;
+    const quint32 maxDaq = readU32(block->parameterValue("MaxDaq"), &maxDaqRead);
+    x.staticMaxDaq = isWord(mode, "STATIC") && maxDaqRead ? qint64(maxDaq) : -1;
+    x.daqWhere = block->where();
+    readMaxEntrySize(x, block);
     if (isWord(mode, "STATIC"))
         cfg.daq_mode &= quint8(~StreamingClass_A2L_CFG::kDaqModeDynamic);
     else if (isWord(mode, "DYNAMIC"))
@@ -476,15 +616,10 @@ void bindReadDaqLists(Extraction& x)
                      [](const StreamingClass_A2L_RASTER_EVENT* a, const StreamingClass_A2L_RASTER_EVENT* b) {
                          return a->channel < b->channel;
                      });
-    // The slave knows each list by its number: two lists of one number would both be asked of it as one.
-    for (int k = 1; k < x.readDaqLists.size() && x.daqListRefusal.isEmpty(); ++k) {
-        const Extraction::ReadDaqList& a = x.readDaqLists[k - 1];
-        const Extraction::ReadDaqList& b = x.readDaqLists[k];
-        if (a.daq->daq_number == b.daq->daq_number)
-            x.daqListRefusal = QStringLiteral("DAQ_LIST %1 (%2) and DAQ_LIST %1 (%3) have one number, by which the "
-                                              "slave knows only one DAQ list.")
-                                   .arg(QString::number(a.daq->daq_number), a.where, b.where);
-    }
+    QList<StreamingClass_A2L_DAQ*> numbered;
+    for (const Extraction::ReadDaqList& list : qAsConst(x.readDaqLists))
+        numbered.append(list.daq);
+    refuseSharedNumbers(x, numbered);
     QSet<const StreamingClass_A2L_DAQ*> read;
     QSet<const StreamingClass_A2L_DAQ*> kept;
     QList<StreamingClass_A2L_DAQ*> keptInOrder;
@@ -495,12 +630,12 @@ void bindReadDaqLists(Extraction& x)
         const StreamingClass_A2L_RASTER_EVENT* event = nullptr;
         if (list.fixed) {
             event = list.event < ofChannel.size() ? ofChannel[list.event] : nullptr;
-            if (!event && x.daqListRefusal.isEmpty())
-                x.daqListRefusal = QStringLiteral("%1 is fixed to the event channel %2 (EVENT_FIXED), which no EVENT "
-                                                  "of the file describes for DAQ lists: the rate of its measurements "
-                                                  "is unknown.")
-                                       .arg(name)
-                                       .arg(list.event);
+            if (!event && x.refusal.isEmpty())
+                x.refusal = QStringLiteral("%1 is fixed to the event channel %2 (EVENT_FIXED), which no EVENT "
+                                           "of the file describes for DAQ lists: the rate of its measurements "
+                                           "is unknown.")
+                                .arg(name)
+                                .arg(list.event);
         } else if (place < byChannel.size()) {
             event = byChannel[place];
             x.warn(QStringLiteral("%1 fixes no event (EVENT_FIXED): it runs on the event \"%2\" (channel %3), the one "
@@ -520,10 +655,12 @@ void bindReadDaqLists(Extraction& x)
     // The lists of this block stand in x.daqs in file order: they are replaced by those kept, in their order.
     QList<StreamingClass_A2L_DAQ*> others;
     for (StreamingClass_A2L_DAQ* daq : qAsConst(x.daqs.items)) {
-        if (!read.contains(daq))
+        if (!read.contains(daq)) {
             others.append(daq);
-        else if (!kept.contains(daq))
+        } else if (!kept.contains(daq)) {
+            x.daqOrigins.remove(daq);
             delete daq;
+        }
     }
     x.daqs.items = others + keptInOrder;
     x.readDaqLists.clear();
@@ -570,6 +707,30 @@ quint32 transportsOf(Extraction& x, const Node* block)
     return found;
 }
 
+// A PROTOCOL_LAYER or DAQ of the transport's own is not read: the XCP block's common one applies, whose byte
+// order or events the measurements then get; the warning says which.
+void warnOfOwnBlocks(Extraction& x, const Node* block, const Node* transport)
+{
+    const auto* t = dynamic_cast<const XcpTransport*>(transport);
+    if (!t)
+        return;
+    for (const PassedOverBlock& own : t->ownBlocks()) {
+        const Node* common = nullptr;
+        for (const Node* child : block->children())
+            if (child && !common && isWord(child->name, own.word.toLatin1().constData()))
+                common = child;
+        const bool layer = own.word == QLatin1String("PROTOCOL_LAYER");
+        const QString instead =
+            common ? QStringLiteral("the common %1 (%2) applies instead, %3")
+                         .arg(own.word, common->where(),
+                              QLatin1String(layer ? "with its byte order" : "with its events and DAQ lists"))
+                   : QStringLiteral("the IF_DATA %1 (%2) has no common %3 either, so none applies")
+                         .arg(quotedFileText(block->name), block->where(), own.word);
+        x.warn(QStringLiteral("%1 (%2) holds a %3 of its own (line %4), which this program does not read: %5")
+                   .arg(QLatin1String(transport->className()), transport->where(), own.word, own.location, instead));
+    }
+}
+
 // An XCP block with the transports of it that the page reads.
 void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
 {
@@ -593,14 +754,15 @@ void readXcpBlock(Extraction& x, const Node* block, quint32 transports)
         } else if (isWord(child->name, "XCP_ON_CAN")) {
             if (transports & kFoundXcpOnCan) {
                 readXcpOnCan(x, child);
+                warnOfOwnBlocks(x, block, child);
                 canRead = true;
             }
-        } else if (isWord(child->name, "XCP_ON_UDP_IP")) {
-            if (transports & kFoundXcpOnUdp)
-                readXcpOnEthernet(x, child, false);
-        } else if (isWord(child->name, "XCP_ON_TCP_IP")) {
-            if (transports & kFoundXcpOnTcp)
-                readXcpOnEthernet(x, child, true);
+        } else if (isWord(child->name, "XCP_ON_UDP_IP") || isWord(child->name, "XCP_ON_TCP_IP")) {
+            const bool tcp = isWord(child->name, "XCP_ON_TCP_IP");
+            if (transports & (tcp ? kFoundXcpOnTcp : kFoundXcpOnUdp)) {
+                readXcpOnEthernet(x, child, tcp);
+                warnOfOwnBlocks(x, block, child);
+            }
         }
     }
     if (canRead)
@@ -644,10 +806,13 @@ void readInterfaceData(Extraction& x, const Node* group)
         x.statusText(QStringLiteral("Reading Interface data.."));
     x.protocolByteOrder = A2L_BYTE_ORDER_UNSPECIFIED;
     x.protocolByteOrderWord.clear();
+    x.protocolByteOrderFrom.clear();
+    x.unreadTpByteOrder.clear();
     x.predefinedDaqLists = false;
     x.stationAddressMissing = false;
     x.foundTransports = 0;
     x.transportWhere.clear();
+    x.otherTransports.clear();
     if (!group)
         return;
     // Each page reads the interface data of the transports it supports; the others only count as offered.
@@ -683,6 +848,9 @@ void readInterfaceData(Extraction& x, const Node* group)
             ccpRead = block;
             readCcpBlock(x, block);
         } else if (name == "XCP" || isWord(block->name, "XCPPLUS")) {
+            if (const auto* data = dynamic_cast<const IF_DATA*>(block))
+                for (const PassedOverBlock& other : data->otherTransports())
+                    x.otherTransports.append(QStringLiteral("%1 (line %2)").arg(other.word, other.location));
             const quint32 offered = transportsOf(x, block);
             x.foundTransports |= offered;
             if (!(offered & page))
@@ -701,7 +869,7 @@ void readInterfaceData(Extraction& x, const Node* group)
         // The ODT size after every interface block, whatever its kind.
         if ((x.foundTransports & (kFoundXcpOnUdp | kFoundXcpOnTcp)) != (kFoundXcpOnUdp | kFoundXcpOnTcp))
             for (StreamingClass_A2L_DAQ* daq : x.daqs.items)
-                daq->set_odt_size(7);
+                daq->set_odt_size(std::min(daq->get_odt_size(), kOdtRoom));
     }
     addNoComputationMethod(x);
 }

@@ -108,22 +108,6 @@ void readBitOperation(const Node* block, StreamingClass_A2L_MEASUREMENT& m)
     }
 }
 
-int elementSize(const Node* block, quint8 dataType)
-{
-    const char* type = itemParameter(block, QStringLiteral("ADDRESS_TYPE"), "address_type");
-    if (type) {
-        if (isWord(type, "PBYTE"))
-            return 1;
-        if (isWord(type, "PWORD"))
-            return 2;
-        if (isWord(type, "PLONG"))
-            return 4;
-        if (isWord(type, "PLONGLONG"))
-            return 8;
-    }
-    return a2lDataTypeSize(dataType, 1);
-}
-
 QString elementName(const QString& base, const std::array<int, 3>& dims, const std::array<int, 3>& index)
 {
     QString name = base;
@@ -142,7 +126,8 @@ QString elementName(const QString& base, const std::array<int, 3>& dims, const s
 }
 
 // Replaces the list's last record by one record per array element, when the block declares an array of more than
-// one element.
+// one element. The elements lie one after the other in the order of the block's LAYOUT: row by row (the last
+// index changes fastest) or column by column (the first index fastest).
 void expandArray(Extraction& x, const Node* block)
 {
     std::array<int, 3> dims = {0, 1, 1};
@@ -162,6 +147,15 @@ void expandArray(Extraction& x, const Node* block)
     if (dims[0] == 1 && dims[1] == 1 && dims[2] == 1)
         return;
     std::unique_ptr<StreamingClass_A2L_MEASUREMENT> source(x.measurements.items.takeLast());
+    const auto* measurement = dynamic_cast<const MEASUREMENT*>(block);
+    const MEASUREMENT::Layout layout = measurement ? measurement->layout() : MEASUREMENT::Layout::RowDir;
+    if (layout == MEASUREMENT::Layout::Other) {
+        x.warn(QStringLiteral("MEASUREMENT %1 (%2): LAYOUT %3 (line %4) is no order of an array this program reads "
+                              "(ROW_DIR, COLUMN_DIR): left out")
+                   .arg(quotedText(source->name), block->where(), quotedFileText(measurement->layoutWord()),
+                        measurement->layoutLine()));
+        return;
+    }
     if (dims[0] <= 0 || dims[1] <= 0 || dims[2] <= 0)
         return;
     const qint64 count = qint64(dims[0]) * dims[1] * dims[2];
@@ -173,9 +167,9 @@ void expandArray(Extraction& x, const Node* block)
                               .arg(count);
         return;
     }
-    const quint32 step = quint32(elementSize(block, source->data_type));
+    const quint32 step = quint32(a2lDataTypeSize(source->data_type, 1));
+    const bool byColumn = layout == MEASUREMENT::Layout::ColumnDir;
     x.measurements.items.reserve(x.measurements.items.size() + int(count));
-    quint32 k = 0;
     std::array<int, 3> index = {0, 0, 0};
     for (index[0] = 0; index[0] < dims[0]; ++index[0]) {
         for (index[1] = 0; index[1] < dims[1]; ++index[1]) {
@@ -185,12 +179,32 @@ void expandArray(Extraction& x, const Node* block)
                 auto* element = new StreamingClass_A2L_MEASUREMENT(*source);
                 element->clearLiveState();
                 x.measurements.items.append(element);
-                element->ecu_address = source->ecu_address + k * step;
+                const quint32 place = byColumn ? quint32(index[0] + dims[0] * (index[1] + dims[1] * index[2]))
+                                               : quint32((index[0] * dims[1] + index[1]) * dims[2] + index[2]);
+                element->ecu_address = source->ecu_address + place * step;
                 element->name = elementName(source->name, dims, index);
-                ++k;
             }
         }
     }
+}
+
+// ADDRESS_TYPE (ASAP2 1.7) other than DIRECT makes the ECU address the address of a pointer to the value, which
+// the logger does not follow: it would record the pointer's bytes. The warning names it; true when it is one.
+bool isPointer(Extraction& x, const Node* block)
+{
+    // Found by its class, as the one-line keywords of every measurement are looked at for it.
+    const ADDRESS_TYPE* addressType = nullptr;
+    for (const Item* item : block->optionalItems())
+        if (item && item->className() == ADDRESS_TYPE::info.className)
+            addressType = static_cast<const ADDRESS_TYPE*>(item);
+    const char* type = addressType ? addressType->parameterByName("address_type") : nullptr;
+    if (!type || isWord(type, "DIRECT"))
+        return false;
+    x.warn(QStringLiteral("MEASUREMENT %1 (%2): ADDRESS_TYPE %3 (line %4) makes its ECU_ADDRESS the address of a "
+                          "pointer to the value, which the logger does not follow: left out")
+               .arg(quotedFileText(block->parameterValue("Name")), block->where(), quotedFileText(trimmed(view(type))),
+                    addressType->location()));
+    return true;
 }
 
 // One MEASUREMENT block: its record, and an array's records in its place; a data type the logger does not take
@@ -210,6 +224,8 @@ void readMeasurement(Extraction& x, const Node* block, QStringList& notLoggable)
                    .arg(quotedFileText(block->parameterValue("Name")), block->where()));
         return;
     }
+    if (isPointer(x, block))
+        return;
     auto* m = new StreamingClass_A2L_MEASUREMENT;
     x.measurements.items.append(m);
     m->name = fileText(block->parameterValue("Name"));

@@ -8,6 +8,7 @@
 // One thread: the import's worker thread.
 #include "streamingclass_a2l_module.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -123,8 +124,27 @@ struct Extraction {
         QString where;
     };
     QList<ReadDaqList> readDaqLists;
-    // Why the DAQ lists cannot be used as the file describes them; empty when they can.
-    QString daqListRefusal;
+    // Why the file cannot be used as it describes the slave (its DAQ lists, its addresses); empty when it can.
+    QString refusal;
+    // What the file says of each of its DAQ lists, for the checks that compare lists: its name there ("DAQ_LIST 3",
+    // "QP_BLOB 3") with its line, and whether it gives the list's PIDs (its first PID and ODT count). A list that
+    // goes is taken out; the lists made for a dynamic slave have none.
+    struct DaqOrigin {
+        QString name;
+        QString where;
+        bool pidsGiven;
+    };
+    QHash<const StreamingClass_A2L_DAQ*, DaqOrigin> daqOrigins;
+    // MAX_DAQ of the STATIC DAQ block read, and where the block stands; -1 for any other DAQ block.
+    qint64 staticMaxDaq = -1;
+    QString daqWhere;
+    // What the measurements without a byte order of their own are read in when MOD_COMMON gives none ("the byte
+    // order 1 (high byte first) of the TP_BLOB (line 12)"); empty when nothing gives one. And a TP_BLOB byte
+    // order the import does not read, said as such.
+    QString protocolByteOrderFrom;
+    QString unreadTpByteOrder;
+    // The transports of the XCP data that the program does not take, with their lines ("XCP_ON_FLX (line 7)").
+    QStringList otherTransports;
     // The measurements whose own unit (PHYS_UNIT) the file gives: the records of one block (from the first, count of
     // them, in the measurement list) with that unit.
     struct OwnUnit {

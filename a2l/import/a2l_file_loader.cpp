@@ -108,14 +108,34 @@ QString transportNames(quint32 found, const QMap<quint32, QString>* where = null
 }
 
 // The byte order the measurements without one of their own are read with when MOD_COMMON gives none the
-// import reads: the protocol layer's, or MSB_LAST (least significant byte first).
+// import reads: the protocol layer's or the TP_BLOB's, or MSB_LAST (least significant byte first).
 QString byteOrderTaken(const Extraction& x)
 {
-    if (x.protocolByteOrder == A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST)
-        return QStringLiteral("BYTE_ORDER_MSB_FIRST of the PROTOCOL_LAYER");
-    if (x.protocolByteOrder == A2L_LITTLE_ENDIAN)
-        return QStringLiteral("BYTE_ORDER_MSB_LAST of the PROTOCOL_LAYER");
-    return QStringLiteral("MSB_LAST");
+    return x.protocolByteOrderFrom.isEmpty() ? QStringLiteral("MSB_LAST") : x.protocolByteOrderFrom;
+}
+
+// On CCP the measurements without a byte order of their own, when MOD_COMMON gives none either, are read in the
+// order of the slave's TP_BLOB: said, as XCP says it of the protocol layer's.
+void noteCcpByteOrder(const Extraction& x, QString& warning)
+{
+    if (!x.byteOrderMissing || x.moduleByteOrder != A2L_BYTE_ORDER_UNSPECIFIED || !x.unreadModuleByteOrder.isEmpty())
+        return;
+    if (!x.protocolByteOrderFrom.isEmpty())
+        warning += QStringLiteral("Some measurements give no byte order, nor does MOD_COMMON: they are read in %1.")
+                       .arg(x.protocolByteOrderFrom);
+    else if (!x.unreadTpByteOrder.isEmpty())
+        warning += QStringLiteral("Some measurements give no byte order, nor does MOD_COMMON, and %1: they are read "
+                                  "low byte first (MSB_LAST).")
+                       .arg(x.unreadTpByteOrder);
+}
+
+// A file that offers only transports of XCP the program does not take says which.
+QString otherTransportsText(const Extraction& x)
+{
+    if (x.otherTransports.isEmpty())
+        return QString();
+    return QStringLiteral(" It offers %1, which this program does not take.")
+        .arg(x.otherTransports.join(QLatin1String(", ")));
 }
 
 // On XCP over Ethernet the unsure notes refuse nothing: a MOD_COMMON byte order that the protocol layer's
@@ -178,6 +198,7 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
         if (kind == A2L_TARGET_CAN) {
             cfg.set_transport(ACTIVE_A2L_IF_CCP_XCP_O_CAN);
             cfg.daq_mode &= quint8(~StreamingClass_A2L_CFG::kDaqModeXcp);
+            noteCcpByteOrder(x, warning);
             if (x.stationAddressMissing)
                 error = QStringLiteral("Unable to find CCP Station-Address.");
         } else {
@@ -203,10 +224,12 @@ void decideTransport(Extraction& x, QString& error, QString& warning)
                                    "TCP.\nPlease try to load it under the Ethernet Interfaces!");
         }
     } else if (kind == A2L_TARGET_CAN) {
-        error = QStringLiteral("No supported configuration found: the file has no CCP or XCP on CAN interface data.");
+        error = QStringLiteral("No supported configuration found: the file has no CCP or XCP on CAN interface data.")
+                + otherTransportsText(x);
     } else {
         error = QStringLiteral("No supported configuration found: the file has no XCP on Ethernet (UDP or TCP) "
-                               "interface data.");
+                               "interface data.")
+                + otherTransportsText(x);
     }
 }
 
@@ -286,6 +309,39 @@ void applyFixedDaqCanIds(Extraction& x)
                               "describe (DAQ_LIST %3): not used")
                    .arg(id, QString::number(it.key()),
                         numbers.isEmpty() ? QStringLiteral("none") : numbers.join(QLatin1String(", "))));
+    }
+}
+
+// A static slave's lists that the file gives their PIDs (the first and the ODT count) must not share one on one CAN
+// id: the logger tells the ODTs of such lists apart by nothing else. The first such pair refuses the file.
+void refuseSharedPids(Extraction& x)
+{
+    if ((x.cfg().daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic) && (x.foundTransports & kFoundXcp))
+        return;
+    const QList<StreamingClass_A2L_DAQ*>& lists = x.daqs.items;
+    for (int i = 0; i < lists.size() && x.refusal.isEmpty(); ++i) {
+        const auto a = x.daqOrigins.constFind(lists[i]);
+        if (a == x.daqOrigins.cend() || !a->pidsGiven || lists[i]->max_odt == 0)
+            continue;
+        for (int j = i + 1; j < lists.size() && x.refusal.isEmpty(); ++j) {
+            const auto b = x.daqOrigins.constFind(lists[j]);
+            if (b == x.daqOrigins.cend() || !b->pidsGiven || lists[j]->max_odt == 0
+                || lists[i]->can_id != lists[j]->can_id)
+                continue;
+            const int first = std::max(lists[i]->first_pid, lists[j]->first_pid);
+            const int last =
+                std::min(lists[i]->first_pid + lists[i]->max_odt, lists[j]->first_pid + lists[j]->max_odt) - 1;
+            if (first > last)
+                continue;
+            const QString id = lists[i]->can_id == 0
+                                   ? QString()
+                                   : QStringLiteral(" on the CAN id 0x%1")
+                                         .arg(QString::number(quint32(lists[i]->can_id), 16).toUpper());
+            x.refusal =
+                QStringLiteral("%1 (%2) and %3 (%4) share the PIDs %5 to %6%7: the logger cannot tell "
+                               "their ODTs apart.")
+                    .arg(a->name, a->where, b->name, b->where, QString::number(first), QString::number(last), id);
+        }
     }
 }
 
@@ -453,6 +509,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
             sortByKey(x.daqs.items,
                       [](const StreamingClass_A2L_DAQ* d) { return (quint32(d->daq_number) << 8) | d->event_channel; });
             applyFixedDaqCanIds(x);
+            refuseSharedPids(x);
             cfg.set_daqs(x.daqs.release());
         }
 
@@ -479,7 +536,7 @@ void A2L_FileLoader::fill_a2l_streaming_list(Node* module)
         QString decisionWarning;
         decideTransport(x, decisionError, decisionWarning);
         if (decisionError.isEmpty())
-            decisionError = x.daqListRefusal;
+            decisionError = x.refusal;
         if (!decisionWarning.isEmpty())
             m_warningText += decisionWarning;
         if (!decisionError.isEmpty()) {

@@ -45,7 +45,8 @@ QString a2lVerbalText(const StreamingClass_A2L_COMPU_VTAB& table, double rawValu
         if (pair && pair->value == k)
             return pair->text.isNull() ? QString(QLatin1String("")) : pair->text; // an empty text is still a text
     }
-    return undefined + QString::number(quint32(k));
+    // The value as the measurement has it: a negative one keeps its sign.
+    return undefined + (key < 0 ? QString::number(k) : QString::number(quint32(k)));
 }
 
 QString a2lLiveValueText(const StreamingClass_A2L_Module& module, const StreamingClass_A2L_MEASUREMENT& m,

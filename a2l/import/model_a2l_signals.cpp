@@ -294,17 +294,20 @@ bool Model_A2L_Signals::fits_into_column_daq(int row, int column) const
     const A2lDaqIndex& index = daqIndex();
     const A2lDaqIndex::Room& room = index.room(daq);
     const int size = a2lDataTypeSize(m->data_type, 1);
-    const bool splitAllowed = (cfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq) != 0;
+    // Longer than an entry of the slave: it goes in only as one-byte parts.
+    const bool tooLong = cfg.max_odt_entry_size > 0 && size > int(cfg.max_odt_entry_size);
+    const bool splitAllowed = (cfg.consistency & StreamingClass_A2L_CFG::kConsistencyDaq) != 0 || tooLong;
+    const bool placeable = !tooLong || cfg.assign_strategy != DAQ_ASS_STRAT_NO_SPLIT;
 
-    if (cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic) {
+    if (placeable && (cfg.daq_mode & StreamingClass_A2L_CFG::kDaqModeDynamic)) {
         if (index.total_odts() != cfg.odt_limit())
             return true; // another ODT can still be opened
-        if (quint16(room.maxFreeInOdts) > size)
+        if (!tooLong && quint16(room.maxFreeInOdts) > size)
             return true;
         if (splitAllowed && quint16(room.freeInOdts) >= size)
             return true;
-    } else {
-        if (quint16(room.maxFreeBlock) >= size)
+    } else if (placeable) {
+        if (!tooLong && quint16(room.maxFreeBlock) >= size)
             return true;
         if (splitAllowed && quint16(room.freeBytes) >= size)
             return true;

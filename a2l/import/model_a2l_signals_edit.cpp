@@ -150,6 +150,9 @@ void Model_A2L_Signals::rebuildDaq(int daq)
     }
     QList<const StreamingClass_A2L_MEASUREMENT*> members;
     QSet<const StreamingClass_A2L_MEASUREMENT*> taken;
+    // A measurement cut into bytes stays cut: the slave may take no longer entry, which only the A2L file tells
+    // (a record read back from the logger does not know it).
+    QSet<const StreamingClass_A2L_MEASUREMENT*> cut;
     for (const StreamingClass_A2L_ODT* odt : list->odts) {
         if (!odt)
             continue;
@@ -159,6 +162,8 @@ void Model_A2L_Signals::rebuildDaq(int daq)
             const quint32 base = quint32(e->address) - e->split_offset;
             for (const QString& name : e->names) {
                 for (const StreamingClass_A2L_MEASUREMENT* m : byKey.value(key(name, base, e->address_extension))) {
+                    if (e->split)
+                        cut.insert(m);
                     if (!taken.contains(m)) {
                         taken.insert(m);
                         members.append(m);
@@ -174,7 +179,9 @@ void Model_A2L_Signals::rebuildDaq(int daq)
     list->odts.clear();
     bool placed = true;
     for (const StreamingClass_A2L_MEASUREMENT* m : members)
-        placed = list->add_measurement(cfg, cfg.assign_strategy, *m) && placed;
+        placed = list->add_measurement(
+                     cfg, cut.contains(m) ? quint8(DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE) : cfg.assign_strategy, *m)
+                 && placed;
     if (placed)
         qDeleteAll(before);
     else

@@ -169,7 +169,7 @@ void measurement(Writer& w, int i, int compuMethods, const A2lFileShape& shape)
         w.line("    BIT_MASK 0x%X", 1u << (i % 16));
     if (shape.arrayEvery > 0 && i % shape.arrayEvery == 3) {
         w.line("    ARRAY_SIZE %d", shape.arraySize);
-        w.line("    ADDRESS_TYPE PWORD");
+        w.line("    ADDRESS_TYPE DIRECT");
     }
     w.line("    FORMAT \"%%6.%d\"", i % 4);
     if (i % 3 == 0)

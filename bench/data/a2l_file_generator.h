@@ -14,7 +14,7 @@ struct A2lFileShape {
     int characteristics = 50000;
     int compuMethods = 200;
     int units = 20;
-    // Every arrayEvery-th measurement is an array of arraySize elements (ARRAY_SIZE, ADDRESS_TYPE PWORD).
+    // Every arrayEvery-th measurement is an array of arraySize elements (ARRAY_SIZE, ADDRESS_TYPE DIRECT).
     int arrayEvery = 25;
     int arraySize = 4;
     // 0: each verbal method has a verbal table of its own, and one numeric table TAB_1 exists. Otherwise

@@ -88,6 +88,9 @@ TEST(DaqPlacementProperties, RandomTicksKeepEverythingWithinTheLimits)
             slave.cfg.daq_flags |= StreamingClass_A2L_CFG::kDaqFlagExpandedPids;
             slave.cfg.max_pid_expanded = quint8(pick(4) == 0 ? 255 : pick(12));
         }
+        // Some slaves take no ODT entry longer than a few bytes.
+        if (pick(3) == 0)
+            slave.cfg.max_odt_entry_size = quint16(1 + pick(6));
         const int daqCount = 1 + pick(3);
         for (int d = 0; d < daqCount; ++d)
             slave.addDaq(quint16(pick(7)), quint16(pick(5) == 0 ? pick(3) : 1 + pick(12)));
@@ -174,6 +177,9 @@ TEST(DaqPlacementProperties, RandomTicksKeepEverythingWithinTheLimits)
                     for (const StreamingClass_A2L_ODT_ELEMENT* el : odt->elements) {
                         ASSERT_FALSE(el->names.isEmpty());
                         names.insert(el->names.cbegin(), el->names.cend());
+                        if (slave.cfg.max_odt_entry_size > 0) {
+                            ASSERT_LE(int(el->size), int(slave.cfg.max_odt_entry_size));
+                        }
                     }
                 }
                 std::set<QString> expectedNames;

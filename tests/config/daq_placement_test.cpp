@@ -119,6 +119,30 @@ TEST(DaqPlacement, OptimisedCountCutsOnlyToFillGaps)
     EXPECT_EQ(layout(*daq), "[a:4 b:2 c:1] [d:4]");
 }
 
+// No entry is longer than the slave takes: a longer measurement goes in as one-byte parts, and the strategy that
+// cuts none cannot place it. A copy of the configuration keeps the limit; its defaults have none.
+TEST(DaqPlacement, AnEntryIsNeverLongerThanTheSlaveTakes)
+{
+    for (const quint8 strategy : {DAQ_ASS_STRAT_NO_SPLIT, DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE, DAQ_ASS_STRAT_OPT_MSG_CNT}) {
+        SCOPED_TRACE(int(strategy));
+        Slave slave(Slave::Static);
+        slave.cfg.max_odt_entry_size = 2;
+        StreamingClass_A2L_DAQ* daq = slave.addDaq(2, 7);
+        EXPECT_EQ(daq->add_measurement(slave.cfg, strategy, measurement("l", A2L_ULONG, 0x10)),
+                  strategy != DAQ_ASS_STRAT_NO_SPLIT);
+        ASSERT_TRUE(daq->add_measurement(slave.cfg, strategy, measurement("w", A2L_UWORD, 0x20)));
+        EXPECT_EQ(layout(*daq), strategy == DAQ_ASS_STRAT_NO_SPLIT            ? "[w:2]"
+                                : strategy == DAQ_ASS_STRAT_ENFORCE_BYTE_SIZE ? "[l@0:1 l@1:1 l@2:1 l@3:1 w@0:1 w@1:1]"
+                                                                              : "[l@0:1 l@1:1 l@2:1 l@3:1 w:2]");
+    }
+    StreamingClass_A2L_CFG cfg;
+    cfg.max_odt_entry_size = 3;
+    const StreamingClass_A2L_CFG copy(cfg);
+    EXPECT_EQ(copy.max_odt_entry_size, 3);
+    cfg.set_defaults();
+    EXPECT_EQ(cfg.max_odt_entry_size, 0);
+}
+
 TEST(DaqPlacement, TypeWithoutSizeBecomesZeroByteElement)
 {
     Slave slave(Slave::Static);

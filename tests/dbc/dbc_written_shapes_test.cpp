@@ -144,6 +144,60 @@ TEST(DbcWrittenShapes, AValueTableWithoutItsSemicolonEndsAtTheNextStatement)
     }
 }
 
+// A statement goes on to its ";" over as many lines as its writer took: a BA_ whose object stands on the next line
+// is no message line, and a value type or a multiplexor's values over two lines are read as one line.
+TEST(DbcWrittenShapes, StatementsOverSeveralLines)
+{
+    const QStringList message = {QStringLiteral("BO_ 910 M: 8 E"),
+                                 QStringLiteral(" SG_ S M : 0|8@1+ (1,0) [0|9] \"\" E"),
+                                 QStringLiteral(" SG_ F m1 : 8|32@1- (1,0) [0|0] \"\" E"), QString()};
+    const QStringList statements = {QStringLiteral("BA_ \"GenMsgCycleTime\""),
+                                    QStringLiteral("BO_ 910 50;"),
+                                    QStringLiteral("BA_ \"GenMsgSendType\" BO_"),
+                                    QStringLiteral("910"),
+                                    QStringLiteral("1;"),
+                                    QStringLiteral("SIG_VALTYPE_ 910 F"),
+                                    QStringLiteral(": 1;"),
+                                    QStringLiteral("SG_MUL_VAL_ 910 F S"),
+                                    QStringLiteral("  1-1;")};
+    DBC_File_Parser parser;
+    ASSERT_TRUE(parser.load_dbc_text(lines(message + statements))) << qPrintable(parser.last_error);
+    EXPECT_TRUE(parser.warnings.isEmpty()) << qPrintable(printable(parser.warnings));
+    EXPECT_EQ(parser.message_count, 1);
+    ASSERT_EQ(parser.dbc_signals.size(), 2);
+    EXPECT_EQ(byName(parser, "F")->valueType, 2); // float
+    EXPECT_EQ(byName(parser, "F")->muxValue, 1);
+
+    // A message line that does not read still ends the statement before it, and refuses the file.
+    EXPECT_FALSE(parser.load_dbc_text(lines({QStringLiteral("BA_ \"X\""), QStringLiteral("BO_ 1 M: x E")})));
+    EXPECT_EQ(parser.last_error, aboutLine(QStringLiteral("Unable to parse DLC"), 2, QStringLiteral("BO_ 1 M: x E")));
+}
+
+// The messages longer than a classic CAN frame that carry signals are named for a classic channel, in line order.
+TEST(DbcWrittenShapes, MessagesLongerThanAClassicFrame)
+{
+    DBC_File_Parser parser;
+    ASSERT_TRUE(parser.load_dbc_text(
+        lines({QStringLiteral("BO_ 1 Classic: 8 E"), sg("A", 0), QString(), QStringLiteral("BO_ 2 Fd: 12 E"),
+               sg("B", 0), QString(), QStringLiteral("BO_ 3 Empty: 64 E"), QString(),
+               QStringLiteral("BO_ 2147483652 Ext : 64 E"), sg("C", 8)})))
+        << qPrintable(parser.last_error);
+    EXPECT_TRUE(parser.warnings.isEmpty());
+    const QString rest = QStringLiteral("a classic CAN channel never receives it, nor records its signals");
+    EXPECT_EQ(
+        parser.classic_can_warnings(),
+        QStringList({aboutLine(QStringLiteral("Message Fd is 12 bytes long, more than a classic CAN frame carries "
+                                              "(8): ")
+                                   + rest,
+                               4, QStringLiteral("BO_ 2 Fd: 12 E")),
+                     aboutLine(QStringLiteral("Message Ext is 64 bytes long, more than a classic CAN frame "
+                                              "carries (8): ")
+                                   + rest,
+                               9, QStringLiteral("BO_ 2147483652 Ext : 64 E"))}));
+    ASSERT_TRUE(parser.load_dbc_text(lines({QStringLiteral("BO_ 1 Classic: 8 E"), sg("A", 0)})));
+    EXPECT_TRUE(parser.classic_can_warnings().isEmpty());
+}
+
 // Identifiers with bit 29 or 30 set beside the extended flag name no frame: the pseudo message of signals
 // without a message (3221225472) is one of them.
 TEST(DbcWrittenShapes, StatementsAboutIdentifiersBeyond29BitsReachNoMessage)

@@ -62,7 +62,7 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_EQ(cfg.assign_strategy, DAQ_ASS_STRAT_NO_SPLIT); // CONSISTENCY overrides BYTES_ONLY
     EXPECT_EQ(cfg.optional_cmds, QList<qint16>({0x11, 0x12}));
 
-    // Rasters and sources by channel; names without the quotes of the file's strings.
+    // Rasters by channel; names without the quotes of the file's strings.
     ASSERT_EQ(cfg.raster_events.size(), 2);
     EXPECT_EQ(cfg.raster_events[0]->name, "100 ms raster");
     EXPECT_EQ(cfg.raster_events[0]->short_name, "r100");
@@ -70,9 +70,12 @@ TEST(A2lImportFixtures, CcpOnCan)
     EXPECT_EQ(cfg.raster_events[0]->period_unit, 4);
     EXPECT_EQ(cfg.raster_events[0]->period_rate, 10);
     EXPECT_EQ(cfg.raster_events[1]->channel, 1);
+    // The sources in the order of their QP_BLOBs' numbers, which they keep.
     ASSERT_EQ(cfg.daqs.size(), 2);
-    const StreamingClass_A2L_DAQ* slow = cfg.daqs[0];
-    const StreamingClass_A2L_DAQ* fast = cfg.daqs[1];
+    const StreamingClass_A2L_DAQ* fast = cfg.daqs[0];
+    const StreamingClass_A2L_DAQ* slow = cfg.daqs[1];
+    EXPECT_EQ(fast->daq_number, 0);
+    EXPECT_EQ(slow->daq_number, 1);
     EXPECT_EQ(slow->name, "100 ms");
     EXPECT_EQ(slow->event_channel, 0);
     EXPECT_EQ(slow->max_odt, 4);

@@ -1,8 +1,9 @@
 // The files that imported before the parser learned the wider A2L language give the same module, byte for byte.
 // Each golden file (tests/fixtures/a2l/golden/) holds, for one fixture on one interface kind, the import's
-// result flag, its warning text and the streamed module as the import made them before. The one change on
+// result flag, its warning text and the streamed module as the import made them before. The changes on
 // purpose: event and DAQ-list names lose the quotes of the file's strings, which the test applies to the
-// golden module before it compares.
+// golden module before it compares; and the DAQ lists of a CCP slave keep the numbers of their QP_BLOBs and
+// stand in their order (import_ccp.can was written again for that, and differs in nothing else).
 //
 // VKD_A2L_GOLDEN_WRITE=<folder> writes the current results there instead of comparing (to make new golden
 // files after a change that is meant to alter them).

@@ -19,7 +19,7 @@ QByteArray daqBlock(const QByteArray& mode, const QByteArray& children,
                     const QByteArray& idf = "IDENTIFICATION_FIELD_TYPE_ABSOLUTE",
                     const QByteArray& flags = QByteArray())
 {
-    return "/begin DAQ " + mode + " 2 3 0 OPTIMISATION_TYPE_DEFAULT " + addrExt + " " + idf
+    return "/begin DAQ " + mode + " 8 3 0 OPTIMISATION_TYPE_DEFAULT " + addrExt + " " + idf
            + " GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 8\n" + flags + "\n" + children + "/end DAQ\n";
 }
 
@@ -167,7 +167,8 @@ TEST(A2lImportInterface, TransportDecision)
          kNewBlocks
              + "\nA2L -> ModCommon - Set ByteOrder is unsure.. please check flags! MOD_COMMON (line 6): the byte order "
                "\"LITTLE_ENDIAN\" is not one this program reads there \n"
-               "XCP Addr Ext not implemented! \n"
+               "XCP Addr Ext not implemented! DAQ (line 9): ADDRESS_EXTENSION_ODT; this program reads "
+               "ADDRESS_EXTENSION_FREE only \n"
                "XCP Identification Field Type ist not Absolute, this is not supported right now!\n"
                "XCP_ON_CAN Sample Rate is suspicious.. \n",
          0, false},
@@ -715,9 +716,9 @@ TEST(A2lImportInterface, AByteOrderWordThatIsNotReadIsNamedWithTheOrderTaken)
          false, A2L_BYTE_ORDER_PROTOCOL_MSB_FIRST},
         {"a MOD_COMMON word not read, on CCP", "/begin MOD_COMMON \"\" BYTE_ORDER BIG_ENDIAN /end MOD_COMMON\n",
          ccp(kTpBlob), A2L_TARGET_CAN,
-         "MOD_COMMON (line 4): the byte order \"BIG_ENDIAN\" is not one this program reads there; MSB_LAST is "
-         "taken instead",
-         false, A2L_BYTE_ORDER_UNSPECIFIED},
+         "MOD_COMMON (line 4): the byte order \"BIG_ENDIAN\" is not one this program reads there; byte order 2 "
+         "(low byte first) of the TP_BLOB (line 8) is taken instead",
+         false, A2L_LITTLE_ENDIAN},
         {"a MOD_COMMON word not read, on XCP on CAN",
          "/begin MOD_COMMON \"\" BYTE_ORDER LITTLE_ENDIAN /end MOD_COMMON\n",
          xcp(protocolLayer("BYTE_ORDER_MSB_LAST") + dynamicDaq + kCanTransport), A2L_TARGET_CAN,

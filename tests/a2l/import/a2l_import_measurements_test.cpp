@@ -108,7 +108,7 @@ TEST(A2lImportMeasurements, ItemTable)
          }},
         {"/begin BIT_OPERATION /end BIT_OPERATION", "\"a signal\"",
          [](const auto& m) { EXPECT_EQ(m.bit_operation, A2L_BITOP_NONE); }},
-        {"ADDRESS_TYPE PLONG", "\"a signal\"",
+        {"ADDRESS_TYPE DIRECT", "\"a signal\"",
          [](const auto& m) {
              EXPECT_EQ(m.name, "sig");
              EXPECT_EQ(m.ecu_address, 0u);
@@ -140,14 +140,29 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
           {"N_[1][0]", 0x1006},
           {"N_[1][1]", 0x1008},
           {"N_[1][2]", 0x100A}}},
+        // Stored column by column: the first index changes fastest.
         {"UWORD",
-         "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1 ADDRESS_TYPE PLONG",
+         "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1 LAYOUT COLUMN_DIR",
          {{"N_[0][0]", 0x1000},
           {"N_[0][1]", 0x1004},
           {"N_[0][2]", 0x1008},
-          {"N_[1][0]", 0x100C},
-          {"N_[1][1]", 0x1010},
-          {"N_[1][2]", 0x1014}}},
+          {"N_[1][0]", 0x1002},
+          {"N_[1][1]", 0x1006},
+          {"N_[1][2]", 0x100A}}},
+        {"UBYTE",
+         "MATRIX_DIM 2 2 2 LAYOUT COLUMN_DIR",
+         {{"N_[0][0][0]", 0},
+          {"N_[0][0][1]", 4},
+          {"N_[0][1][0]", 2},
+          {"N_[0][1][1]", 6},
+          {"N_[1][0][0]", 1},
+          {"N_[1][0][1]", 5},
+          {"N_[1][1][0]", 3},
+          {"N_[1][1][1]", 7}}},
+        {"UWORD",
+         "ECU_ADDRESS 0x10 MATRIX_DIM 3 LAYOUT COLUMN_DIR",
+         {{"N_[0]", 0x10}, {"N_[1]", 0x12}, {"N_[2]", 0x14}}},
+        {"UBYTE", "MATRIX_DIM 1 2 LAYOUT ROW_DIR", {{"N_[0]", 0}, {"N_[1]", 1}}},
         // One element is the scalar itself, under its own name.
         {"UWORD", "ECU_ADDRESS 0x10 ARRAY_SIZE 1", {{"N", 0x10}}},
         {"UWORD", "ECU_ADDRESS 0x10 MATRIX_DIM 1 1 1", {{"N", 0x10}}},
@@ -176,8 +191,11 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
           {"N_[1][1][1]", 7}}},
         // The address wraps at the top of the 32-bit range.
         {"SLONG", "ECU_ADDRESS 0xFFFFFFFC ARRAY_SIZE 3", {{"N_[0]", 0xFFFFFFFC}, {"N_[1]", 0}, {"N_[2]", 4}}},
-        {"UBYTE", "ARRAY_SIZE 2 ADDRESS_TYPE PLONGLONG", {{"N_[0]", 0}, {"N_[1]", 8}}},
         {"UWORD", "ARRAY_SIZE 2 ADDRESS_TYPE DIRECT", {{"N_[0]", 0}, {"N_[1]", 2}}},
+        // The address of a pointer, and an order of an array the import does not read: left out (below).
+        {"UBYTE", "ARRAY_SIZE 2 ADDRESS_TYPE PLONGLONG", {}},
+        {"UWORD", "ECU_ADDRESS 0x1000 MATRIX_DIM 2 3 1 ADDRESS_TYPE PLONG", {}},
+        {"UBYTE", "MATRIX_DIM 2 3 LAYOUT ALTERNATE_WITH_X", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.items);
@@ -191,6 +209,26 @@ TEST(A2lImportMeasurements, ArraysBecomeOneRecordPerElement)
             EXPECT_EQ(got[i].address, c.expected[i].address) << i;
         }
     }
+}
+
+// What the import does not read is not taken as something else: a measurement whose ADDRESS_TYPE makes its address
+// a pointer's, and an array in an order other than by rows or columns, are left out, named with the lines of the
+// keyword and the measurement.
+TEST(A2lImportMeasurements, PointersAndOtherLayoutsAreLeftOutNamed)
+{
+    StreamingClass_A2L_Module module;
+    const ImportRun run =
+        importMeasurements(module, measurementText("direct", "UWORD", "ECU_ADDRESS 0x10 ADDRESS_TYPE DIRECT")
+                                       + measurementText("pointer", "UWORD", "ECU_ADDRESS 0x20\nADDRESS_TYPE PBYTE")
+                                       + measurementText("curves", "UBYTE", "MATRIX_DIM 2 2\nLAYOUT ALTERNATE_CURVES"));
+    ASSERT_TRUE(run.success) << run.error.toStdString();
+    EXPECT_EQ(measurementNames(module), QStringList{"direct"});
+    // The module's lines: the project and module (2, 3), the method (4), then the measurements.
+    for (const char* named : {"MEASUREMENT pointer (line 8): ADDRESS_TYPE PBYTE (line 10) makes its ECU_ADDRESS the "
+                              "address of a pointer to the value, which the logger does not follow: left out",
+                              "MEASUREMENT curves (line 12): LAYOUT ALTERNATE_CURVES (line 14) is no order of an "
+                              "array this program reads (ROW_DIR, COLUMN_DIR): left out"})
+        EXPECT_TRUE(run.warning.contains(QLatin1String(named))) << named << "\n" << run.warning.toStdString();
 }
 
 TEST(A2lImportMeasurements, ElementsCarryEverythingButNameAndAddress)

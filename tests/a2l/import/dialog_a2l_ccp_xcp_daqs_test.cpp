@@ -278,7 +278,7 @@ TEST(DialogDaqDetails, ConvertedValueTexts)
         const char* text;
     } cases[] = {
         {"lin", A2L_CONV_LINEAR, 12.5f, "12.500"},        {"NO_COMPU_METHOD", A2L_CONV_IDENTICAL, 12.5f, "NC:12.500"},
-        {"intp", A2L_CONV_TAB_INTP, 12.5f, "raw:12.500"}, {"verb", A2L_CONV_TAB_VERB, -1.7f, "UNDEFINED:4294967295"},
+        {"intp", A2L_CONV_TAB_INTP, 12.5f, "raw:12.500"}, {"verb", A2L_CONV_TAB_VERB, -1.7f, "UNDEFINED:-1"},
         {"verb", A2L_CONV_TAB_VERB, 2.9f, "TWO"},
     };
     for (const auto& c : cases) {

@@ -134,7 +134,7 @@ TEST(ModelA2lSignals, ValueTexts)
         {"lin", 12.5, false, "12.500"},
         {"verb", 1.9, true, "ON"},
         {"verb", 2.0, true, "UNDEFINED:2"},
-        {"verb", -3.7, true, "UNDEFINED:4294967293"},
+        {"verb", -3.7, true, "UNDEFINED:-3"}, // a negative value keeps its sign
         {"verb", -0.5, true, "OFF"},
         {"verb", 5.0, true, ""},
         {"verb", std::nan(""), true, "UNDEFINED:nan"},
@@ -432,6 +432,36 @@ TEST(ModelA2lSignals, RepackingKeepsTheMeasurementsThemselves)
     const StreamingClass_A2L_DAQ* daq = module.get_a2l_cfg().daqs[0];
     EXPECT_TRUE(daq->contains_measurement(*carried));
     EXPECT_EQ(daq->get_used_bytes(), 6);
+}
+
+// A measurement the selection cut into bytes (the slave takes no longer entry) stays cut when its list is packed
+// again after a removal, also where the configuration no longer knows the slave's limit (a record read back from
+// the logger): packed whole, its entry would be longer than the slave takes.
+TEST(ModelA2lSignals, RepackingKeepsCutMeasurementsCut)
+{
+    StreamingClass_A2L_Module module;
+    buildModule(module, Transport::XcpCanStatic, 1); // A, B, C: UWORD
+    StreamingClass_A2L_CFG& cfg = module.get_a2l_cfg();
+    cfg.assign_strategy = DAQ_ASS_STRAT_OPT_MSG_CNT;
+    cfg.max_odt_entry_size = 2;
+    addMeasurement(module, "X", A2L_UBYTE, 0x400);
+    addMeasurement(module, "Y", A2L_ULONG, 0x500);
+    Model_A2L_Signals model(nullptr, &module, Model_A2L_Signals::kModeSelection);
+    for (const int row : {3, 4, 0, 1}) // X, Y (cut), A: the first ODT is full; B goes on
+        ASSERT_TRUE(tick(model, row, kDaq0, true));
+    const StreamingClass_A2L_DAQ* daq = cfg.daqs[0];
+    ASSERT_EQ(daq->odts.size(), 2);
+    cfg.max_odt_entry_size = 0;
+    ASSERT_TRUE(model.removeRows(3, 1)); // X: a gap before the last ODT, the list is packed again
+    int parts = 0;
+    for (const StreamingClass_A2L_ODT* odt : daq->odts)
+        for (const StreamingClass_A2L_ODT_ELEMENT* e : odt->elements)
+            if (e->names.contains(QStringLiteral("Y"))) {
+                ++parts;
+                EXPECT_EQ(e->size, 1);
+                EXPECT_EQ(e->split, 1);
+            }
+    EXPECT_EQ(parts, 4);
 }
 
 TEST(ModelA2lSignals, RowTicksAnswerAsTheCellsDo)

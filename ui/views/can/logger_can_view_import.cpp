@@ -65,9 +65,13 @@ void Logger_CAN_View::on_pushButton_load_dbc_file_clicked()
             prompt::warning(this, title, QStringLiteral("No CAN messages found in %1.").arg(shown));
         return;
     }
-    // What the reader passed over or read its own way: the user learns it before choosing signals.
-    if (!dbc_parser->warnings.isEmpty())
-        prompt::warnings(this, QStringLiteral("Warnings loading dbc-file"), QString(), dbc_parser->warnings);
+    // What the reader passed over or read its own way, and on a classic CAN channel the messages it never
+    // receives: the user learns it before choosing signals.
+    QStringList loadWarnings = dbc_parser->warnings;
+    if (record().can_mode == 0)
+        loadWarnings += dbc_parser->classic_can_warnings();
+    if (!loadWarnings.isEmpty())
+        prompt::warnings(this, QStringLiteral("Warnings loading dbc-file"), QString(), loadWarnings);
     // The selector copies the signals; the parser keeps its own until the next file.
     auto* selector = new Dialog_DBC_Signal_Selector(this, &record(), &dbc_parser->dbc_signals);
     connect(selector, &Dialog_DBC_Signal_Selector::signal_load_selected_dbc_signals, this,

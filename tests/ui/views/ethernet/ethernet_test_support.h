@@ -1,7 +1,13 @@
 #pragma once
 // What the Ethernet page's tests share: tunnelled messages and info-record entries as the facade hands them over,
-// and sniffed frames.
+// sniffed frames, and the dialogs an A2L import opens.
+#include "dialog_a2l_loadselector.h"
+#include "dialogdaqassstratsel.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +22,28 @@ class PcapNfoContainerPacket;
 }
 
 namespace ethtest {
+
+// The page's visible dialog of that class (after the deferred deletions); null when none is shown.
+template <typename D>
+D* shown(QObject* parent)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (D* d : parent->findChildren<D*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// The selection of an import, opened as the user does it: "Next" on the strategy question shown. Null when either
+// dialog is not shown.
+inline Dialog_A2L_Loadselector* selectionAfterStrategy(QObject* page)
+{
+    auto* strategy = shown<DialogDaqAssStratSel>(page);
+    if (!strategy)
+        return nullptr;
+    strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
+    return shown<Dialog_A2L_Loadselector>(page);
+}
 
 // A tunnelled message as the live-data decoding makes it (CAN for channels 0-3, LIN for 4-6; any other channel:
 // a bare message of the CAN layout).

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 using ethtest::EthPage;
+using ethtest::shown;
 
 namespace {
 
@@ -29,16 +30,6 @@ void finishImport(EthPage& f, bool ok, const QString& error, const QString& warn
         fill(loader.module());
     loader.onErrWarnStatus(error, warning);
     emit loader.loadFinished(ok);
-}
-
-template <typename D>
-D* shown(QObject* parent)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (D* d : parent->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
 }
 
 // The test module and two wider measurements: W2 of two bytes and W8 of eight.
@@ -269,10 +260,7 @@ TEST(EthernetImport, StaticDaqListsReachTheLoggerWithTheirNumbers)
         ASSERT_TRUE(vkdtest::wait_until([&] { return finished.count() == 1; }, 30000));
         ASSERT_TRUE(finished.front().front().toBool()) << qPrintable(f.page->get_a2l_loader().error_text());
         EXPECT_TRUE(prompter.seen.isEmpty());
-        auto* strategy = shown<DialogDaqAssStratSel>(f.page.get());
-        ASSERT_NE(strategy, nullptr);
-        strategy->findChild<QPushButton*>(QStringLiteral("pushButtonNext"))->click();
-        auto* selection = shown<Dialog_A2L_Loadselector>(f.page.get());
+        auto* selection = ethtest::selectionAfterStrategy(f.page.get());
         ASSERT_NE(selection, nullptr);
         FilterModel_A2L_Signals* table = selection->filter_model();
         ASSERT_EQ(table->rowCount(), numbers.size());
