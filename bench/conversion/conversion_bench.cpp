@@ -8,7 +8,8 @@
 //   BM_LogTime/<shape>  2 million timed entries through the group list, whose log's time judges the far ones, in
 //                       entries per second: 0 clean, 1 with 0.1 % of them damaged alone, 2 with a burst of 64
 //                       damaged ones (one bit flipped) every 10,000, 3 every timestamp random, 4 one entry every
-//                       5 minutes
+//                       5 minutes; densely damaged logs of 40,000 entries (1 MB): 5 with 300 random values in every
+//                       400 entries, 6 every other entry with one bit flipped
 //
 // Files go to the system's temporary folder and are removed afterwards.
 #include "conversion_bench_util.h"
@@ -284,15 +285,18 @@ BENCHMARK(BM_WriteMDF4)->Arg(1)->Arg(100)->Arg(3000)->Unit(benchmark::kMilliseco
 
 void BM_LogTime(benchmark::State& state)
 {
-    constexpr uint64_t kEntries = 2000000;
     const int shape = int(state.range(0));
+    const uint64_t kEntries = shape >= 5 ? 40000 : 2000000;
     std::vector<uint32_t> stamps(kEntries);
     std::mt19937 rng(uint32_t(shape) + 1);
     for (uint64_t n = 0; n < kEntries; ++n) {
         uint32_t t = shape == 4 ? uint32_t(n * 300000000ull) : uint32_t(n * 1000);
         if ((shape == 1 && rng() % 1000 == 0) || (shape == 2 && n % 10000 < 64 && n >= 10000))
             t ^= 1u << (29 + (n / 10000) % 3);
-        stamps[size_t(n)] = shape == 3 ? uint32_t(rng()) : t;
+        if (shape == 6 && n % 2 == 1)
+            t ^= 1u << (rng() % 32);
+        const bool random = shape == 3 || (shape == 5 && n % 400 >= 50 && n % 400 < 350);
+        stamps[size_t(n)] = random ? uint32_t(rng()) : t;
     }
     uint64_t left = 0;
     for (auto _ : state) {
@@ -316,7 +320,7 @@ void BM_LogTime(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations() * kEntries));
     state.counters["left_out"] = double(left);
 }
-BENCHMARK(BM_LogTime)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogTime)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
