@@ -35,27 +35,146 @@ MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
     }
 }
 
+void MDF4_ChannelGroupList::append(const StdLogEntry& entry)
+{
+    if (m_heldEnd == m_held.size()) {
+        if (m_heldBegin > 0) {
+            // To the front, into the slots there (assign keeps the identifier's format flag and reuses storage).
+            for (size_t i = m_heldBegin; i < m_heldEnd; ++i) {
+                m_held[i - m_heldBegin].assign(m_held[i]);
+                m_heldAt[i - m_heldBegin] = m_heldAt[i];
+                m_heldFar[i - m_heldBegin] = m_heldFar[i];
+            }
+            if (m_unconfirmed != SIZE_MAX)
+                m_unconfirmed -= m_heldBegin;
+            m_heldEnd -= m_heldBegin;
+            m_heldBegin = 0;
+        } else {
+            m_held.emplace_back();
+            m_heldAt.emplace_back();
+            m_heldFar.emplace_back();
+        }
+    }
+    m_heldAt[m_heldEnd] = 0;
+    m_heldFar[m_heldEnd] = 0;
+    m_held[m_heldEnd++].assign(entry);
+}
+
+void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
+{
+    append(entry);
+    m_steady = false;
+    if (!entry.timed)
+        return;
+    const uint32_t raw = entry.timestamp;
+    const uint32_t d = raw - uint32_t(m_probe.now());
+    constexpr uint32_t kHalf = uint32_t(MDF4_LogTime::kWrap / 2);
+    const bool forward = d < kHalf;
+    bool inOrder = (forward || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
+                   && m_probe.now() + (forward ? d : 0) - m_watchFrom < kHalf;
+    const uint64_t key = sourceKey(entry);
+    const auto last = m_watchLast.find(key);
+    if (inOrder && last != m_watchLast.end() && int32_t(last->second - raw) > int32_t(kOrderJitter)
+        && uint32_t(uint32_t(m_probe.now()) - last->second) <= MDF4_LogTime::kMaxJitter)
+        inOrder = false;
+    if (!inOrder) {
+        judgeHeld();
+        return;
+    }
+    m_watchLast[key] = raw;
+    bool far = false;
+    if (!m_probe.stepNear(raw)) {
+        far = true;
+        m_probe.takeAt(m_probe.now() + d, true);
+    }
+    m_heldAt[m_heldEnd - 1] = m_probe.now();
+    m_heldFar[m_heldEnd - 1] = far;
+    if (m_unconfirmed == SIZE_MAX) {
+        if (far) {
+            m_unconfirmed = m_heldEnd - 1;
+            m_after = 0;
+        }
+    } else if (++m_after >= kConfirm) {
+        confirm(false);
+    }
+    if (m_watching && m_unconfirmed == SIZE_MAX)
+        confirm(true); // (nothing waits)
+}
+
+void MDF4_ChannelGroupList::judgeHeld()
+{
+    // The judge reads the entries held from the first on, as though it had begun there.
+    m_watching = false;
+    m_unconfirmed = SIZE_MAX;
+    std::deque<StdLogEntry> pending(m_heldEnd - m_heldBegin);
+    for (size_t i = m_heldBegin; i < m_heldEnd; ++i)
+        pending[i - m_heldBegin].assign(m_held[i]);
+    m_heldBegin = m_heldEnd = 0;
+    m_judgeNext = true;
+    for (const StdLogEntry& e : pending)
+        dispatchLogEntry(e);
+}
+
+void MDF4_ChannelGroupList::confirm(bool all)
+{
+    size_t next = SIZE_MAX;
+    if (!all) {
+        uint32_t after = 0;
+        for (size_t i = m_unconfirmed + 1; i < m_heldEnd; ++i) {
+            if (next != SIZE_MAX && m_held[i].timed)
+                ++after;
+            else if (m_heldFar[i])
+                next = i;
+        }
+        m_after = after;
+    }
+    const size_t count = (next == SIZE_MAX ? m_heldEnd : next) - m_heldBegin;
+    for (size_t n = 0; n < count; ++n) {
+        const StdLogEntry& entry = m_held[m_heldBegin];
+        if (entry.timed) {
+            const uint64_t at = m_heldAt[m_heldBegin];
+            if (m_heldFar[m_heldBegin] && at > m_logTime->now() && at - m_logTime->now() > MDF4_LogTime::kMaxJitter)
+                sayJump(at - m_logTime->now());
+            m_logTime->takeAt(at, m_heldFar[m_heldBegin] != 0);
+        }
+        dispatchCounted(entry);
+        popHeld();
+    }
+    if (next != SIZE_MAX)
+        next = m_heldBegin; // (the step that waits is the first held now)
+    m_unconfirmed = next;
+    if (next == SIZE_MAX) {
+        m_watching = false;
+        m_steady = m_heldBegin == m_heldEnd;
+    }
+}
+
 void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
 {
+    if (m_watching) {
+        watch(entry);
+        return;
+    }
     if (!m_judge->active()) {
         if (!entry.timed) {
             dispatchCounted(entry); // nothing held: nothing to wait for
             return;
         }
+        const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
+        const bool judgeIt = m_judgeNext;
+        m_judgeNext = false;
+        if (!judgeIt && m_logTime->known() && d < uint32_t(MDF4_LogTime::kWrap / 2)) {
+            m_watching = true;
+            m_probe = *m_logTime;
+            m_watchFrom = m_logTime->now();
+            m_watchLast.clear();
+            m_unconfirmed = SIZE_MAX;
+            watch(entry);
+            return;
+        }
         m_judge->begin(*m_logTime, m_logTime->entries());
     }
-    if (m_heldEnd == m_held.size()) {
-        if (m_heldBegin > 0) {
-            // To the front, into the slots there (assign keeps the identifier's format flag and reuses storage).
-            for (size_t i = m_heldBegin; i < m_heldEnd; ++i)
-                m_held[i - m_heldBegin].assign(m_held[i]);
-            m_heldEnd -= m_heldBegin;
-            m_heldBegin = 0;
-        } else {
-            m_held.emplace_back();
-        }
-    }
-    m_held[m_heldEnd++].assign(entry);
+    append(entry);
     if (entry.timed)
         m_judge->add(entry.timestamp);
     m_steady = false;
@@ -186,6 +305,10 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
 void MDF4_ChannelGroupList::finishLog()
 {
     if (m_logTime) {
+        while (m_watching && m_unconfirmed != SIZE_MAX && m_after >= kConfirmAtEnd)
+            confirm(false);
+        if (m_watching)
+            judgeHeld();
         if (m_judge->active())
             release(true);
         flushJump();

@@ -28,6 +28,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TerminalStruct;
@@ -127,6 +128,25 @@ private:
     }
     // Entries from the first timed one that the log's time did not take on, in the log's order.
     void hold(const StdLogEntry& entry);
+    void append(const StdLogEntry& entry);
+    // A step forward off the log's line (a silence of the whole log, a slower message going on where a faster one
+    // stopped, the first frame of a cycle's bunch, or a damaged value) is the log's own once kConfirm timed entries
+    // after it went on in order, whatever the time between them: a good entry lies at or after those before it
+    // (behind by the jitter at most) and at or after its own message's last (by kOrderJitter at most). An entry that
+    // breaks that order before (or goes round the counter from where watching began: out to a damaged value and
+    // back) hands the entries held to the judge, as does the log's end where fewer than kConfirmAtEnd follow.
+    static constexpr uint32_t kConfirm = 257;
+    static constexpr uint32_t kConfirmAtEnd = 3;
+    static constexpr uint32_t kOrderJitter = 1000;
+    void watch(const StdLogEntry& entry);
+    // Takes the entries held up to the next step off the line after the first that waits (all: every one).
+    void confirm(bool all);
+    void judgeHeld();
+    uint64_t sourceKey(const StdLogEntry& entry) const
+    {
+        const uint64_t id = entry.type == StdLogEntry::kTypeCan ? entry.identifier : 0;
+        return uint64_t(entry.type) << 40 | uint64_t(entry.interfaceIndex) << 32 | id;
+    }
     // Dispatches the held entries that the judge has decided (and those without a timestamp between them); makes
     // room by deciding the first one when the judge or the held entries are full; at the end of the log (atEnd)
     // every entry held is decided.
@@ -189,6 +209,17 @@ private:
     size_t m_heldBegin = 0;
     size_t m_heldEnd = 0;
     bool m_steady = false;        // the log's time is known and no entry is held back
+    // Watching (watch): the entries held from a step off the log's line on, taken once those after them go on in
+    // order.
+    bool m_watching = false;
+    bool m_judgeNext = false;        // the next entry held goes to the judge (the order broke while watching)
+    MDF4_LogTime m_probe;            // the log's time as though the entries held were taken
+    uint64_t m_watchFrom = 0;        // the log's time where watching began
+    std::deque<uint64_t> m_heldAt;   // where each entry held puts the log's time
+    std::deque<uint8_t> m_heldFar;   // and whether it stepped off the line
+    size_t m_unconfirmed = SIZE_MAX; // the first entry held that stepped off the line and waits (SIZE_MAX: none)
+    uint32_t m_after = 0;            // timed entries in order after it
+    std::unordered_map<uint64_t, uint32_t> m_watchLast; // each message's last timestamp while watching
     // A jump said last, waiting for the next (sayJump).
     struct SaidJump {
         bool waiting = false;

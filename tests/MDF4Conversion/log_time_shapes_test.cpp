@@ -1,10 +1,13 @@
 // Whole conversions of logs whose entries carry damaged timestamps (flipped high bits) beside silences of the
-// whole log, sparse logs and cyclic CPU timestamps: every good record keeps its true time, every entry left out is
-// counted in the warnings, and every jump of the whole log that is taken is said.
+// whole log, sparse logs and cyclic CPU timestamps, and of undamaged logs in the traffic shapes of real buses (a
+// fast message that stops or falls silent while slower ones go on): every good record keeps its true time, every
+// entry left out is counted in the warnings, every jump of the whole log that is taken is said, and nothing else
+// is.
 #include "worker_test_util.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -15,7 +18,9 @@ namespace {
 constexpr uint64_t kSecond = 1000000;
 constexpr uint64_t kMinute = 60 * kSecond;
 
-enum Source : uint8_t { kA, kB, kCpu };
+// Messages A to C (identifiers 0x100 to 0x300, a signal of their own name each) and the cyclic CPU timestamps.
+enum Source : uint8_t { kA, kB, kC, kCpu };
+constexpr int kMessages = kCpu;
 
 // One entry of a shape: its source, its true time (µs from the log's start) and the bits flipped in its timestamp.
 struct Entry {
@@ -207,6 +212,31 @@ Shape damagedNear(bool cpu, size_t n, uint32_t flip)
     Shape s;
     addRun(s, 0, kSecond, 90, cpu);
     damageAt(s, n, flip);
+    return s;
+}
+
+// count entries of source every period from `from` on.
+void addEvery(Shape& s, Source source, uint64_t from, uint64_t period, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        s.entries.push_back({source, from + i * period});
+}
+
+// The entries in the order the logger writes them: by time, those of one time in the order they were added.
+void inLogOrder(Shape& s)
+{
+    std::stable_sort(s.entries.begin(), s.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.time < b.time; });
+}
+
+// The 1 s message B for `seconds` s and A every 10 ms in each of the stretches [from, to) s.
+Shape fastBesideSlow(uint64_t seconds, std::initializer_list<std::pair<uint64_t, uint64_t>> stretches)
+{
+    Shape s;
+    addEvery(s, kB, 5000, kSecond, seconds);
+    for (const auto& [from, to] : stretches)
+        addEvery(s, kA, from * kSecond, 10000, (to - from) * kSecond / 10000);
+    inLogOrder(s);
     return s;
 }
 
@@ -488,6 +518,23 @@ const ShapeCase kShapes[] = {
          s.jumps = 2;
          return s;
      }},
+    // ---- undamaged logs in the traffic shapes of real buses: nothing is left out, every record lies at its time
+    {"A every 10 ms stopping for good, the 1 s message B going on for 19 s",
+     [] {
+         return fastBesideSlow(29, {{0, 10}});
+     }},
+    {"a 1 ms message silent for 30 minutes while a 1 s message, a 1 min message and the CPU timestamps go on",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, 1000, 10000);
+         addEvery(s, kA, 1810 * kSecond, 1000, 10000);
+         addEvery(s, kB, 500000, kSecond, 1820);
+         addEvery(s, kC, 250000, kMinute, 31);
+         addEvery(s, kCpu, 0, kSecond, 1820);
+         inLogOrder(s);
+         return s;
+     }},
+    {"a burst of 60 random values at 1 Hz", [] { return withRandomBurst(kSecond, 600, false, 300, 60, 60); }},
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os)
@@ -500,12 +547,21 @@ class LogTimeShapes : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
 {
     const Shape shape = GetParam().make();
+    const auto channelOf = [](int source) { return QString(QChar('A' + source)); };
+    const auto identifierOf = [](int source) { return 0x100 * uint32_t(source + 1); };
+    bool sent[kMessages] = {};
+    for (const Entry& e : shape.entries) {
+        if (e.source != kCpu)
+            sent[e.source] = true;
+    }
     TerminalStruct cfg(QStringLiteral("shapes"));
-    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("A"), 0x100, 0, 32);
-    cfg.cfg_can[0].dbc_signals << dbcSignal(QStringLiteral("B"), 0x200, 0, 32);
+    for (int m = 0; m < kMessages; ++m) {
+        if (sent[m])
+            cfg.cfg_can[0].dbc_signals << dbcSignal(channelOf(m), identifierOf(m), 0, 32);
+    }
     LogBuilder log(cfg);
     // The expected time of each good frame, by its number (the signal's value).
-    std::map<uint32_t, uint64_t> expected[2];
+    std::map<uint32_t, uint64_t> expected[kMessages];
     uint64_t damaged = 0;
     uint64_t start = UINT64_MAX;
     for (uint32_t n = 0; n < shape.entries.size(); ++n) {
@@ -516,7 +572,7 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
             log.add(timedEntry(11, 0, raw, QByteArray()));
             continue;
         }
-        log.add(canEntry(0, raw, e.source == kA ? 0x100 : 0x200, le(n, 4) + QByteArray(4, '\0')));
+        log.add(canEntry(0, raw, identifierOf(e.source), le(n, 4) + QByteArray(4, '\0')));
         if (e.flip == 0) {
             expected[e.source][n] = e.time;
             start = std::min(start, e.time);
@@ -544,8 +600,10 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
     EXPECT_EQ(jumps, shape.jumps) << run.warnings.join(QLatin1Char('\n')).toStdString();
 
     const Converted file = readConverted(run.output);
-    for (const Source source : {kA, kB}) {
-        const QString channel = source == kA ? QStringLiteral("A") : QStringLiteral("B");
+    for (int source = 0; source < kMessages; ++source) {
+        if (!sent[source])
+            continue;
+        const QString channel = channelOf(source);
         const int dg = file.group(channel);
         ASSERT_GE(dg, 0);
         const std::vector<int64_t> times = file.timesUs(dg);
