@@ -106,13 +106,21 @@ void MDF4_ChannelGroupList::judgeHeld()
     // The judge reads the entries held from the first on, as though it had begun there.
     m_watching = false;
     m_unconfirmed = SIZE_MAX;
-    std::deque<StdLogEntry> pending(m_heldEnd - m_heldBegin);
-    for (size_t i = m_heldBegin; i < m_heldEnd; ++i)
-        pending[i - m_heldBegin].assign(m_held[i]);
+    // (Out of the held slots, which the judge fills again, into slots kept for their payloads' storage; a judge
+    // that settles among them may see the order break again, and takes fresh ones then.)
+    std::deque<StdLogEntry> pending;
+    pending.swap(m_pending);
+    const size_t count = m_heldEnd - m_heldBegin;
+    if (pending.size() < count)
+        pending.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        pending[i].assign(m_held[m_heldBegin + i]);
     m_heldBegin = m_heldEnd = 0;
     m_judgeNext = true;
-    for (const StdLogEntry& e : pending)
-        dispatchLogEntry(e);
+    for (size_t i = 0; i < count; ++i)
+        dispatchLogEntry(pending[i]);
+    if (m_pending.empty())
+        m_pending.swap(pending);
 }
 
 void MDF4_ChannelGroupList::confirm(bool all)

@@ -208,7 +208,7 @@ private:
     std::deque<StdLogEntry> m_held;
     size_t m_heldBegin = 0;
     size_t m_heldEnd = 0;
-    bool m_steady = false;        // the log's time is known and no entry is held back
+    bool m_steady = false; // the log's time is known and no entry is held back
     // Watching (watch): the entries held from a step off the log's line on, taken once those after them go on in
     // order.
     bool m_watching = false;
@@ -220,6 +220,7 @@ private:
     size_t m_unconfirmed = SIZE_MAX; // the first entry held that stepped off the line and waits (SIZE_MAX: none)
     uint32_t m_after = 0;            // timed entries in order after it
     std::unordered_map<uint64_t, uint32_t> m_watchLast; // each message's last timestamp while watching
+    std::deque<StdLogEntry> m_pending;                  // the entries held, on their way to the judge (judgeHeld)
     // A jump said last, waiting for the next (sayJump).
     struct SaidJump {
         bool waiting = false;
