@@ -68,10 +68,9 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
         return;
     const uint32_t raw = entry.timestamp;
     const uint32_t d = raw - uint32_t(m_probe.now());
-    constexpr uint32_t kHalf = uint32_t(MDF4_LogTime::kWrap / 2);
-    const bool forward = d < kHalf;
-    bool inOrder = (forward || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
-                   && m_probe.now() + (forward ? d : 0) - m_watchFrom < kHalf;
+    const bool ahead = forward(d);
+    bool inOrder = (ahead || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
+                   && m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2;
     const uint64_t key = sourceKey(entry);
     const auto last = m_watchLast.find(key);
     if (inOrder && last != m_watchLast.end() && int32_t(last->second - raw) > int32_t(kOrderJitter)
@@ -171,7 +170,7 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
         const bool judgeIt = m_judgeNext;
         m_judgeNext = false;
-        if (!judgeIt && m_logTime->known() && d < uint32_t(MDF4_LogTime::kWrap / 2)) {
+        if (!judgeIt && m_logTime->known() && forward(d)) {
             m_watching = true;
             m_probe = *m_logTime;
             m_watchFrom = m_logTime->now();

@@ -138,6 +138,8 @@ private:
     static constexpr uint32_t kConfirm = 257;
     static constexpr uint32_t kConfirmAtEnd = 3;
     static constexpr uint32_t kOrderJitter = 1000;
+    // Whether a step of d (modulo 2^32) goes forward: less than half the counter.
+    static bool forward(uint32_t d) { return d < uint32_t(MDF4_LogTime::kWrap / 2); }
     void watch(const StdLogEntry& entry);
     // Takes the entries held up to the next step off the line after the first that waits (all: every one).
     void confirm(bool all);
