@@ -68,12 +68,13 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
         return;
     const uint32_t raw = entry.timestamp;
     const uint32_t d = raw - uint32_t(m_probe.now());
-    const bool ahead = forward(d);
+    const bool isRestart = restart(raw, d, m_lineLeft);
+    const bool ahead = forward(d) || isRestart;
     bool inOrder = (ahead || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
-                   && m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2;
+                   && (isRestart || m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2);
     const uint64_t key = sourceKey(entry);
     const auto last = m_watchLast.find(key);
-    if (inOrder && last != m_watchLast.end() && int32_t(last->second - raw) > int32_t(kOrderJitter)
+    if (inOrder && !isRestart && last != m_watchLast.end() && int32_t(last->second - raw) > int32_t(kOrderJitter)
         && uint32_t(uint32_t(m_probe.now()) - last->second) <= MDF4_LogTime::kMaxJitter)
         inOrder = false;
     if (!inOrder) {
@@ -82,9 +83,23 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
     }
     m_watchLast[key] = raw;
     bool far = false;
-    if (!m_probe.stepNear(raw)) {
+    if (isRestart || !m_probe.stepNear(raw)) {
+        // Back onto the counter before a restart that waits (behind it by the jitter at most), nearer to it than to
+        // the entry before: the restart was a damaged value (zeros), out and back.
+        const uint64_t jitter = MDF4_LogTime::kMaxJitter;
+        if (m_restartWaits && !isRestart && uint32_t(raw - m_beforeRestart + jitter) < d + jitter) {
+            judgeHeld();
+            return;
+        }
         far = true;
+        m_lineLeft = uint32_t(m_probe.now());
+        if (isRestart) {
+            m_beforeRestart = uint32_t(m_probe.now());
+            m_restartWaits = true;
+        }
         m_probe.takeAt(m_probe.now() + d, true);
+        if (isRestart)
+            m_watchFrom = m_probe.now();
     }
     m_heldAt[m_heldEnd - 1] = m_probe.now();
     m_heldFar[m_heldEnd - 1] = far;
@@ -152,6 +167,7 @@ void MDF4_ChannelGroupList::confirm(bool all)
     m_unconfirmed = next;
     if (next == SIZE_MAX) {
         m_watching = false;
+        m_restartWaits = false;
         m_steady = m_heldBegin == m_heldEnd;
     }
 }
@@ -170,8 +186,10 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
         const bool judgeIt = m_judgeNext;
         m_judgeNext = false;
-        if (!judgeIt && m_logTime->known() && forward(d)) {
+        if (!judgeIt && m_logTime->known() && (forward(d) || restart(entry.timestamp, d, uint32_t(m_logTime->now())))) {
             m_watching = true;
+            m_restartWaits = false;
+            m_lineLeft = uint32_t(m_logTime->now());
             m_probe = *m_logTime;
             m_watchFrom = m_logTime->now();
             m_watchLast.clear();

@@ -140,6 +140,15 @@ private:
     static constexpr uint32_t kOrderJitter = 1000;
     // Whether a step of d (modulo 2^32) goes forward: less than half the counter.
     static bool forward(uint32_t d) { return d < uint32_t(MDF4_LogTime::kWrap / 2); }
+    // Whether raw, d from the log's time (modulo 2^32), is a restart of the logger's clock: a step back further than
+    // the jitter to near the counter's start, behind the counter where the log left its last line by more than the
+    // jitter too (not back onto that line). Watched like a step forward (the counter went round to it), so that
+    // restarts close together keep the entries between them.
+    static bool restart(uint32_t raw, uint32_t d, uint32_t left)
+    {
+        constexpr uint32_t jitter = MDF4_LogTime::kMaxJitter;
+        return raw <= jitter && !forward(d) && uint32_t(d + jitter) > jitter && raw < left && left - raw > jitter;
+    }
     void watch(const StdLogEntry& entry);
     // Takes the entries held up to the next step off the line after the first that waits (all: every one).
     void confirm(bool all);
@@ -216,7 +225,10 @@ private:
     bool m_watching = false;
     bool m_judgeNext = false;        // the next entry held goes to the judge (the order broke while watching)
     MDF4_LogTime m_probe;            // the log's time as though the entries held were taken
-    uint64_t m_watchFrom = 0;        // the log's time where watching began
+    uint64_t m_watchFrom = 0;        // the log's time where watching began (or the last restart watched)
+    uint32_t m_lineLeft = 0;         // the counter before the last step off the line watched
+    uint32_t m_beforeRestart = 0;    // the counter before the last restart watched
+    bool m_restartWaits = false;     // and whether that restart waits to be confirmed
     std::deque<uint64_t> m_heldAt;   // where each entry held puts the log's time
     std::deque<uint8_t> m_heldFar;   // and whether it stepped off the line
     size_t m_unconfirmed = SIZE_MAX; // the first entry held that stepped off the line and waits (SIZE_MAX: none)

@@ -179,6 +179,31 @@ uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
     return uint32_t(restart - uint32_t(s.base + at));
 }
 
+// A and B every period for `before` periods, then the clock restarts to 0x100, a minute later to 5000 µs, and they go
+// on for 300 s.
+Shape twoRestarts(int before, uint64_t period)
+{
+    Shape s;
+    addRun(s, 0, period, before, false);
+    const uint64_t first = before * period + restartShift(s, before * period, 0x100);
+    addRun(s, first, period, int(kMinute / period), false);
+    const uint64_t second = first + kMinute + restartShift(s, first + kMinute, 5000);
+    addRun(s, second, period, int(300 * kSecond / period), false);
+    s.jumps = 2;
+    return s;
+}
+
+// A and B every second for 1500 s from the raw timestamp base, the 100 entries from `at` s on zeros.
+Shape zerosAt(uint32_t base, uint64_t at)
+{
+    Shape s;
+    s.base = base;
+    addRun(s, 0, kSecond, 1500, false);
+    for (size_t i = size_t(2 * at); i < size_t(2 * at) + 100; ++i)
+        s.entries[i].flip = s.base + uint32_t(s.entries[i].time);
+    return s;
+}
+
 // A and B every period for 30 s, then the clock restarts at `restart` and they go on for `after` periods, the second
 // and third entry after the restart with bit 30 flipped.
 Shape restartThenDamage(uint64_t period, int after, uint32_t restart)
@@ -534,6 +559,15 @@ const ShapeCase kShapes[] = {
          inLogOrder(s);
          return s;
      }},
+    // Restarts of the clock close together keep the entries between them; zeros look like a restart until the
+    // entries after them go back to the log's line.
+    {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 20 minutes at 1 Hz",
+     [] { return twoRestarts(1200, kSecond); }},
+    {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 10 minutes at 10 Hz",
+     [] { return twoRestarts(6000, 100000); }},
+    {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
+    {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
+     [] { return zerosAt(uint32_t(30 * kSecond - 1200 * kSecond), 1200); }},
     {"a burst of 60 random values at 1 Hz", [] { return withRandomBurst(kSecond, 600, false, 300, 60, 60); }},
 };
 
