@@ -327,10 +327,20 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
     }
 }
 
+bool MDF4_ChannelGroupList::endStepKept() const
+{
+    uint64_t before = m_logTime->now();
+    for (size_t i = m_heldBegin; i < m_unconfirmed; ++i) {
+        if (m_held[i].timed)
+            before = m_heldAt[i];
+    }
+    return m_heldAt[m_unconfirmed] - before < uint64_t(m_after + 1) * kEntryPrice;
+}
+
 void MDF4_ChannelGroupList::finishLog()
 {
     if (m_logTime) {
-        while (m_watching && m_unconfirmed != SIZE_MAX && m_after >= kConfirmAtEnd)
+        while (m_watching && m_unconfirmed != SIZE_MAX && (m_after >= kConfirmAtEnd || endStepKept()))
             confirm(false);
         if (m_watching)
             judgeHeld();

@@ -134,9 +134,13 @@ private:
     // after it went on in order, whatever the time between them: a good entry lies at or after those before it
     // (behind by the jitter at most) and at or after its own message's last (by kOrderJitter at most). An entry that
     // breaks that order before (or goes round the counter from where watching began: out to a damaged value and
-    // back) hands the entries held to the judge, as does the log's end where fewer than kConfirmAtEnd follow.
+    // back) hands the entries held to the judge, as does the log's end where fewer than kConfirmAtEnd follow and
+    // the step is longer than kEntryPrice for each entry from it on (nothing after them tells such entries from
+    // damage: a reading pays for a step what it spans, and for each entry left out about 16.8 s, so that a value a
+    // wrap off costs more than leaving out a burst of up to 256 entries).
     static constexpr uint32_t kConfirm = 257;
     static constexpr uint32_t kConfirmAtEnd = 3;
+    static constexpr uint64_t kEntryPrice = uint64_t(1) << 24;
     static constexpr uint32_t kOrderJitter = 1000;
     // Whether a step of d (modulo 2^32) goes forward: less than half the counter.
     static bool forward(uint32_t d) { return d < uint32_t(MDF4_LogTime::kWrap / 2); }
@@ -153,6 +157,8 @@ private:
     // Takes the entries held up to the next step off the line after the first that waits (all: every one).
     void confirm(bool all);
     void judgeHeld();
+    // Whether the step that waits at the log's end costs less than leaving out the entries from it on.
+    bool endStepKept() const;
     uint64_t sourceKey(const StdLogEntry& entry) const
     {
         const uint64_t id = entry.type == StdLogEntry::kTypeCan ? entry.identifier : 0;

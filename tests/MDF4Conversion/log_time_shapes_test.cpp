@@ -548,6 +548,17 @@ const ShapeCase kShapes[] = {
      [] {
          return fastBesideSlow(29, {{0, 10}});
      }},
+    {"A every 10 ms stopping for good, the 1 s message B going on for 2 s to the log's end",
+     [] { return fastBesideSlow(12, {{0, 10}}); }},
+    {"A every 10 ms stopping for good, the 1 s message B going on for 3 s to the log's end",
+     [] { return fastBesideSlow(13, {{0, 10}}); }},
+    {"the log's last entry 134 s ahead (bit 27), two messages every 100 ms",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 600, false);
+         damageAt(s, 1199, bit(27));
+         return s;
+     }},
     {"a 1 ms message silent for 30 minutes while a 1 s message, a 1 min message and the CPU timestamps go on",
      [] {
          Shape s;
