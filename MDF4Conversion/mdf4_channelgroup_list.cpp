@@ -68,7 +68,8 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
         return;
     const uint32_t raw = entry.timestamp;
     const uint32_t d = raw - uint32_t(m_probe.now());
-    const bool isRestart = restart(raw, d, m_lineLeft);
+    // (Not back onto a line the log left while watching: the way back from damage.)
+    const bool isRestart = restart(raw, d) && !backOntoLineLeft(raw, 0u - d);
     const bool ahead = forward(d) || isRestart;
     bool inOrder = (ahead || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
                    && (isRestart || m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2);
@@ -84,19 +85,15 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
     m_watchLast[key] = raw;
     bool far = false;
     if (isRestart || !m_probe.stepNear(raw)) {
-        // Back onto the counter before a restart that waits (behind it by the jitter at most), nearer to it than to
-        // the entry before: the restart was a damaged value (zeros), out and back.
-        const uint64_t jitter = MDF4_LogTime::kMaxJitter;
-        if (m_restartWaits && !isRestart && uint32_t(raw - m_beforeRestart + jitter) < d + jitter) {
+        // Back onto a line the log left while a restart waits: the restart was damage (zeros, a burst crossing the
+        // counter's start), out and back.
+        if (m_restartWaits && !isRestart && backOntoLineLeft(raw, d)) {
             judgeHeld();
             return;
         }
         far = true;
-        m_lineLeft = uint32_t(m_probe.now());
-        if (isRestart) {
-            m_beforeRestart = uint32_t(m_probe.now());
-            m_restartWaits = true;
-        }
+        m_linesLeft[m_lineCount++ % m_linesLeft.size()] = uint32_t(m_probe.now());
+        m_restartWaits = m_restartWaits || isRestart;
         m_probe.takeAt(m_probe.now() + d, true);
         if (isRestart)
             m_watchFrom = m_probe.now();
@@ -113,6 +110,17 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
     }
     if (m_watching && m_unconfirmed == SIZE_MAX)
         confirm(true); // (nothing waits)
+}
+
+bool MDF4_ChannelGroupList::backOntoLineLeft(uint32_t raw, uint32_t step) const
+{
+    if (backOnto(raw, m_watchBegan, step))
+        return true;
+    for (size_t i = 0; i < std::min<size_t>(m_lineCount, m_linesLeft.size()); ++i) {
+        if (backOnto(raw, m_linesLeft[i], step))
+            return true;
+    }
+    return false;
 }
 
 void MDF4_ChannelGroupList::judgeHeld()
@@ -186,12 +194,13 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
         const bool judgeIt = m_judgeNext;
         m_judgeNext = false;
-        if (!judgeIt && m_logTime->known() && (forward(d) || restart(entry.timestamp, d, uint32_t(m_logTime->now())))) {
+        if (!judgeIt && m_logTime->known() && (forward(d) || restart(entry.timestamp, d))) {
             m_watching = true;
             m_restartWaits = false;
-            m_lineLeft = uint32_t(m_logTime->now());
             m_probe = *m_logTime;
             m_watchFrom = m_logTime->now();
+            m_watchBegan = uint32_t(m_watchFrom);
+            m_lineCount = 0;
             m_watchLast.clear();
             m_unconfirmed = SIZE_MAX;
             watch(entry);

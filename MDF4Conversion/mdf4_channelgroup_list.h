@@ -144,19 +144,27 @@ private:
     static constexpr uint32_t kOrderJitter = 1000;
     // Whether a step of d (modulo 2^32) goes forward: less than half the counter.
     static bool forward(uint32_t d) { return d < uint32_t(MDF4_LogTime::kWrap / 2); }
-    // Whether raw, d from the log's time (modulo 2^32), is a restart of the logger's clock: a step back further than
-    // the jitter to near the counter's start, behind the counter where the log left its last line by more than the
-    // jitter too (not back onto that line). Watched like a step forward (the counter went round to it), so that
-    // restarts close together keep the entries between them.
-    static bool restart(uint32_t raw, uint32_t d, uint32_t left)
+    // Whether raw, d from the log's time (modulo 2^32), looks like a restart of the logger's clock: a step back
+    // further than the jitter to near the counter's start. Watched like a step forward (the counter went round to
+    // it), so that restarts close together keep the entries between them.
+    static bool restart(uint32_t raw, uint32_t d)
     {
         constexpr uint32_t jitter = MDF4_LogTime::kMaxJitter;
-        return raw <= jitter && !forward(d) && uint32_t(d + jitter) > jitter && raw < left && left - raw > jitter;
+        return raw <= jitter && !forward(d) && uint32_t(d + jitter) > jitter;
+    }
+    // Whether raw lies on from the counter `left` (at or after it, behind by the jitter at most) by less than
+    // `step`, its distance from the entry before: back onto a line the log left rather than on from that entry.
+    static bool backOnto(uint32_t raw, uint32_t left, uint32_t step)
+    {
+        const uint64_t jitter = MDF4_LogTime::kMaxJitter;
+        return uint32_t(raw - left + uint32_t(jitter)) < step + jitter;
     }
     void watch(const StdLogEntry& entry);
     // Takes the entries held up to the next step off the line after the first that waits (all: every one).
     void confirm(bool all);
     void judgeHeld();
+    // Whether raw lies back onto a line the log left while watching (backOnto) rather than `step` on.
+    bool backOntoLineLeft(uint32_t raw, uint32_t step) const;
     // Whether the step that waits at the log's end costs less than leaving out the entries from it on.
     bool endStepKept() const;
     uint64_t sourceKey(const StdLogEntry& entry) const
@@ -232,9 +240,10 @@ private:
     bool m_judgeNext = false;        // the next entry held goes to the judge (the order broke while watching)
     MDF4_LogTime m_probe;            // the log's time as though the entries held were taken
     uint64_t m_watchFrom = 0;        // the log's time where watching began (or the last restart watched)
-    uint32_t m_lineLeft = 0;         // the counter before the last step off the line watched
-    uint32_t m_beforeRestart = 0;    // the counter before the last restart watched
-    bool m_restartWaits = false;     // and whether that restart waits to be confirmed
+    uint32_t m_watchBegan = 0;       // the counter where watching began
+    std::array<uint32_t, 8> m_linesLeft{}; // the counter before each of the last steps off the line watched
+    size_t m_lineCount = 0;                // steps off the line since watching began
+    bool m_restartWaits = false;           // a restart watched waits to be confirmed
     std::deque<uint64_t> m_heldAt;   // where each entry held puts the log's time
     std::deque<uint8_t> m_heldFar;   // and whether it stepped off the line
     size_t m_unconfirmed = SIZE_MAX; // the first entry held that stepped off the line and waits (SIZE_MAX: none)
