@@ -69,7 +69,8 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
     const uint32_t raw = entry.timestamp;
     const uint32_t d = raw - uint32_t(m_probe.now());
     // (Not back onto a line the log left while watching: the way back from damage.)
-    const bool isRestart = restart(raw, d) && !backOntoLineLeft(raw, 0u - d);
+    // (Nor at the log's start: a step back after its first entries says that those were damaged.)
+    const bool isRestart = m_logTime->known() && restart(raw, d) && !backOntoLineLeft(raw, 0u - d);
     const bool ahead = forward(d) || isRestart;
     bool inOrder = (ahead || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
                    && (isRestart || m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2);
@@ -147,6 +148,8 @@ void MDF4_ChannelGroupList::judgeHeld()
 
 void MDF4_ChannelGroupList::confirm(bool all)
 {
+    if (!m_logTime->known())
+        m_logTime->setLine(m_probe.line()); // (its first entries taken at the pace the watch measured)
     size_t next = SIZE_MAX;
     if (!all) {
         uint32_t after = 0;
@@ -163,9 +166,17 @@ void MDF4_ChannelGroupList::confirm(bool all)
         const StdLogEntry& entry = m_held[m_heldBegin];
         if (entry.timed) {
             const uint64_t at = m_heldAt[m_heldBegin];
-            if (m_heldFar[m_heldBegin] && at > m_logTime->now() && at - m_logTime->now() > MDF4_LogTime::kMaxJitter)
-                sayJump(at - m_logTime->now());
-            m_logTime->takeAt(at, m_heldFar[m_heldBegin] != 0);
+            const bool far = m_heldFar[m_heldBegin] != 0;
+            if (!m_logTime->known()) {
+                m_logTime->start(at);
+            } else {
+                // (A step taken before the log had a pace may lie on the line the pace measured since.)
+                const uint64_t ahead = at - m_logTime->now();
+                if (far && at > m_logTime->now() && ahead > MDF4_LogTime::kMaxJitter
+                    && !(ahead < MDF4_LogTime::kWrap && m_logTime->line().step(1, uint32_t(ahead)).onLine))
+                    sayJump(ahead);
+                m_logTime->takeAt(at, far);
+            }
         }
         dispatchCounted(entry);
         popHeld();
@@ -194,16 +205,31 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
         const bool judgeIt = m_judgeNext;
         m_judgeNext = false;
-        if (!judgeIt && m_logTime->known() && (forward(d) || restart(entry.timestamp, d))) {
+        if (!judgeIt && (!m_logTime->known() || forward(d) || restart(entry.timestamp, d))) {
             m_watching = true;
             m_restartWaits = false;
-            m_probe = *m_logTime;
-            m_watchFrom = m_logTime->now();
-            m_watchBegan = uint32_t(m_watchFrom);
             m_lineCount = 0;
             m_watchLast.clear();
             m_unconfirmed = SIZE_MAX;
-            watch(entry);
+            if (m_logTime->known()) {
+                m_probe = *m_logTime;
+                m_watchFrom = m_logTime->now();
+                m_watchBegan = uint32_t(m_watchFrom);
+                watch(entry);
+                return;
+            }
+            // The log's first entry: the log's start waits like a step off its line.
+            append(entry);
+            m_probe = MDF4_LogTime();
+            m_probe.start(entry.timestamp);
+            m_watchFrom = m_probe.now();
+            m_watchBegan = entry.timestamp;
+            m_watchLast[sourceKey(entry)] = entry.timestamp;
+            m_heldAt[m_heldEnd - 1] = m_probe.now();
+            m_heldFar[m_heldEnd - 1] = 1;
+            m_unconfirmed = m_heldEnd - 1;
+            m_after = 0;
+            m_steady = false;
             return;
         }
         m_judge->begin(*m_logTime, m_logTime->entries());
@@ -338,6 +364,8 @@ void MDF4_ChannelGroupList::leaveOut(const StdLogEntry& entry, bool plain)
 
 bool MDF4_ChannelGroupList::endStepKept() const
 {
+    if (!m_logTime->known())
+        return true;
     uint64_t before = m_logTime->now();
     for (size_t i = m_heldBegin; i < m_unconfirmed; ++i) {
         if (m_held[i].timed)

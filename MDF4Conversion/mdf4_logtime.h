@@ -105,7 +105,7 @@ public:
         return true;
     }
     // The log's first timestamp.
-    void start(uint32_t raw)
+    void start(uint64_t raw)
     {
         m_known = true;
         m_first = raw;
