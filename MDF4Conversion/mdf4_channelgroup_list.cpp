@@ -68,9 +68,9 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
         return;
     const uint32_t raw = entry.timestamp;
     const uint32_t d = raw - uint32_t(m_probe.now());
-    // (Not back onto a line the log left while watching: the way back from damage.)
-    // (Nor at the log's start: a step back after its first entries says that those were damaged.)
-    const bool isRestart = m_logTime->known() && restart(raw, d) && !backOntoLineLeft(raw, 0u - d);
+    // (Not back onto a line the log left while watching: the way back from damage. Nor at the log's start: a step
+    // back after its first entries says that those were damaged.)
+    const bool isRestart = m_logTime->known() && restart(raw, d, uint32_t(m_probe.now())) && !backOntoLineLeft(raw, 0u - d);
     const bool ahead = forward(d) || isRestart;
     bool inOrder = (ahead || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
                    && (isRestart || m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2);
@@ -205,7 +205,7 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
         const bool judgeIt = m_judgeNext;
         m_judgeNext = false;
-        if (!judgeIt && (!m_logTime->known() || forward(d) || restart(entry.timestamp, d))) {
+        if (!judgeIt && (!m_logTime->known() || forward(d) || restart(entry.timestamp, d, uint32_t(m_logTime->now())))) {
             m_watching = true;
             m_restartWaits = false;
             m_lineCount = 0;

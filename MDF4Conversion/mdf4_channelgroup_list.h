@@ -144,13 +144,21 @@ private:
     static constexpr uint32_t kOrderJitter = 1000;
     // Whether a step of d (modulo 2^32) goes forward: less than half the counter.
     static bool forward(uint32_t d) { return d < uint32_t(MDF4_LogTime::kWrap / 2); }
-    // Whether raw, d from the log's time (modulo 2^32), looks like a restart of the logger's clock: a step back
-    // further than the jitter to near the counter's start. Watched like a step forward (the counter went round to
-    // it), so that restarts close together keep the entries between them.
-    static bool restart(uint32_t raw, uint32_t d)
+    // Whether raw, d from the log's time `now` (modulo 2^32), looks like a restart of the logger's clock: a step back
+    // further than the jitter to near the counter's start, and not one high bit (28 to 31) of the counter from going
+    // on from now within the jitter (a burst of a flipped bit whose good values cross a power of two steps back so).
+    // Watched like a step forward (the counter went round to it), so that restarts close together keep the entries
+    // between them.
+    static bool restart(uint32_t raw, uint32_t d, uint32_t now)
     {
         constexpr uint32_t jitter = MDF4_LogTime::kMaxJitter;
-        return raw <= jitter && !forward(d) && uint32_t(d + jitter) > jitter;
+        if (raw > jitter || forward(d) || uint32_t(d + jitter) <= jitter)
+            return false;
+        for (int b = 28; b < 32; ++b) {
+            if (uint32_t((raw ^ (1u << b)) - now) <= jitter)
+                return false;
+        }
+        return true;
     }
     // Whether raw lies on from the counter `left` (at or after it, behind by the jitter at most) by less than
     // `step`, its distance from the entry before: back onto a line the log left rather than on from that entry.
