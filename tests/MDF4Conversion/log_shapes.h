@@ -42,12 +42,15 @@ struct Item {
     bool damaged = false;
     bool lenient = false;   // damaged, but nothing can tell it from a good timestamp: may be kept
     bool mayLeave = false;  // good, but nothing can tell it from a damaged timestamp: may be left out
+    bool mayMove = false;   // good, but a record of its message before lies ahead of it by a jitter of the paths at
+                            // most: it may be recorded just after that one
 };
 
 struct Log {
     std::vector<Item> items;
     int sources = 1;
-    int jumps = 0; // far steps of the log's time that are real (silences, restarts)
+    int jumps = 0;    // far steps of the log's time that are real (silences, restarts): said at least
+    int mayJumps = -1; // and at most (besides damaged entries kept); -1: jumps
     std::string what;
 };
 
@@ -513,6 +516,17 @@ inline Outcome check(const Log& log)
     std::multiset<uint64_t> cpuLeft(cpuTimes.begin(), cpuTimes.end());
     uint64_t cpuLenient = 0;
     uint64_t cpuItems = 0;
+    // Good entries left out that nothing could tell from damage take the wraps of the counter they spanned with them:
+    // the entries after them may lie whole wraps from their true time (by as many as the first of them kept).
+    uint64_t shift = 0;
+    bool mayShift = false;
+    const auto placedAt = [&](const Item& item, uint64_t t) {
+        const uint64_t expected = item.time - firstTrue + firstGot + shift;
+        if (mayShift && t != expected && uint32_t(t - expected) == 0)
+            shift += t - expected;
+        mayShift = false;
+        return item.time - firstTrue + firstGot + shift;
+    };
     for (uint32_t n = 0; n < log.items.size(); ++n) {
         const Item& item = log.items[n];
         out.damaged += item.damaged;
@@ -522,18 +536,30 @@ inline Outcome check(const Log& log)
                 cpuLenient += item.lenient;
                 continue;
             }
-            const auto it = cpuLeft.find(item.time - firstTrue + firstGot);
-            if (it != cpuLeft.end())
+            auto it = cpuLeft.find(item.time - firstTrue + firstGot + shift);
+            if (it == cpuLeft.end() && mayShift) {
+                // (The next CPU timestamp kept, whole wraps on.)
+                it = cpuLeft.lower_bound(item.time - firstTrue + firstGot + shift);
+                if (it != cpuLeft.end() && uint32_t(*it - (item.time - firstTrue + firstGot + shift)) != 0)
+                    it = cpuLeft.end();
+                if (it != cpuLeft.end())
+                    placedAt(item, *it);
+            }
+            if (it != cpuLeft.end()) {
                 cpuLeft.erase(it);
-            else if (!item.mayLeave)
-                report(n, item, "was left out or moved, the log's time at", item.time - firstTrue + firstGot);
+                mayShift = false;
+            } else if (!item.mayLeave)
+                report(n, item, "was left out or moved, the log's time at", item.time - firstTrue + firstGot + shift);
+            else
+                mayShift = true;
             continue;
         }
         const size_t s = item.source;
         const auto it = got[s].find(n);
         const bool present = it != got[s].end();
         const uint64_t t = present ? it->second : 0;
-        out.placed[n] = present ? int64_t(t - (item.time - firstTrue + firstGot)) : INT64_MIN;
+        const uint64_t expected = present && !item.damaged ? placedAt(item, t) : item.time - firstTrue + firstGot + shift;
+        out.placed[n] = present ? int64_t(t - expected) : INT64_MIN;
         if (item.damaged) {
             if (present)
                 keptLenient += 1;
@@ -546,11 +572,14 @@ inline Outcome check(const Log& log)
         if (!present) {
             ++leftOut[s];
             if (!item.mayLeave)
-                report(n, item, "was left out, the log's time at", item.time - firstTrue + firstGot);
+                report(n, item, "was left out, the log's time at", expected);
+            else
+                mayShift = true;
             continue;
         }
-        const uint64_t expected = item.time - firstTrue + firstGot;
-        if (t != expected)
+        // (Recorded just after its message's record before, which lay a jitter of the paths ahead of it.)
+        const bool moved = item.mayMove && t > expected && t - expected <= 1000 + 1;
+        if (t != expected && !moved)
             report(n, item, (std::string("moved by ") + std::to_string(int64_t(t - expected) / 1e6) + " s to").c_str(),
                    t);
     }
@@ -575,11 +604,14 @@ inline Outcome check(const Log& log)
             // and a restart, or the way into a burst and out of it).
             jumps += w.find(" and comes back to its line ") == std::string::npos ? 1 : 2;
         else if (w.find(" had a damaged timestamp and were left out.") == std::string::npos
-                 && w.find(" were left out as possibly damaged: ") == std::string::npos)
+                 && w.find(" were left out as possibly damaged: ") == std::string::npos
+                 && w.find(" (a jitter of the logger's paths) and were recorded 1 µs after it.") == std::string::npos)
             fail << "unexpected warning: " << w << "\n";
     }
-    if (jumps < log.jumps || uint64_t(jumps) > uint64_t(log.jumps) + keptLenient)
-        fail << jumps << " jumps said, " << log.jumps << " real (" << keptLenient << " damaged entries kept)\n";
+    const int mayJumps = log.mayJumps < 0 ? log.jumps : log.mayJumps;
+    if (jumps < log.jumps || uint64_t(jumps) > uint64_t(mayJumps) + keptLenient)
+        fail << jumps << " jumps said, " << log.jumps << " to " << mayJumps << " real (" << keptLenient
+             << " damaged entries kept)\n";
     for (const std::string& e : c.messages.errors)
         fail << "error: " << e << "\n";
     out.failure = fail.str();

@@ -1,7 +1,8 @@
-// The longer run of the log-shape property test: log_shapes_soak [first seed] [seeds] checks the generated logs of
-// that many seeds (default 1 and 10,000) and prints each failing seed with its shape, then the totals. Exit code 1
-// when any seed failed.
-#include "log_shapes.h"
+// The longer run of the log-shape property tests: log_shapes_soak [first seed] [seeds] [shapes|clean|damaged] checks
+// the generated logs of that many seeds (default 1 and 10,000) of the shapes of log_shapes.h, or of the traffic of
+// log_traffic.h undamaged (clean) or damaged, and prints each failing seed with its shape, then the totals. Exit code
+// 1 when any seed failed.
+#include "log_traffic.h"
 
 #include <QCoreApplication>
 
@@ -16,8 +17,13 @@ int main(int argc, char** argv)
     const bool verbose = qEnvironmentVariableIsSet("VKD_LOG_SHAPES_VERBOSE");
     if (verbose)
         qInstallMessageHandler(nullptr);
+    const std::string kind = argc > 3 ? argv[3] : "shapes";
+    const auto make = [&kind](uint32_t seed) {
+        return kind == "shapes" ? logshapes::Generator(seed).make()
+                                : logshapes::TrafficGenerator(seed, kind == "damaged").make();
+    };
     if (const char* dump = std::getenv("VKD_LOG_SHAPES_DUMP")) {
-        const logshapes::Log log = logshapes::Generator(uint32_t(std::strtoul(dump, nullptr, 10))).make();
+        const logshapes::Log log = make(uint32_t(std::strtoul(dump, nullptr, 10)));
         const logshapes::Outcome outcome = logshapes::check(log);
         std::printf("%s\n", log.what.c_str());
         // Each entry, and what became of it: left out, or kept that far from its true time (µs).
@@ -40,7 +46,7 @@ int main(int argc, char** argv)
     uint64_t damaged = 0;
     uint32_t failed = 0;
     for (uint32_t seed = first; seed < first + count; ++seed) {
-        const logshapes::Log log = logshapes::Generator(seed).make();
+        const logshapes::Log log = make(seed);
         const logshapes::Outcome outcome = logshapes::check(log);
         entries += outcome.entries;
         damaged += outcome.damaged;

@@ -1,8 +1,9 @@
 // Whole conversions of logs whose entries carry damaged timestamps (flipped high bits) beside silences of the
-// whole log, sparse logs and cyclic CPU timestamps, and of undamaged logs in the traffic shapes of real buses (a
-// fast message that stops or falls silent while slower ones go on): every good record keeps its true time, every
-// entry left out is counted in the warnings, every jump of the whole log that is taken is said, and nothing else
-// is.
+// whole log, sparse logs and cyclic CPU timestamps, and of undamaged logs in the traffic shapes of real buses
+// (messages sent together each cycle, a fast message that stops, pauses or joins late, restarts of the clock, a
+// message written late, a message's entry a jitter before its own last one): every good record keeps its true time
+// (or the time the row moves it to), every entry left out is counted in the warnings, and every jump of the whole
+// log that is taken is said.
 #include "worker_test_util.h"
 
 #include <QRegularExpression>
@@ -18,21 +19,26 @@ namespace {
 constexpr uint64_t kSecond = 1000000;
 constexpr uint64_t kMinute = 60 * kSecond;
 
-// Messages A to C (identifiers 0x100 to 0x300, a signal of their own name each) and the cyclic CPU timestamps.
-enum Source : uint8_t { kA, kB, kC, kCpu };
+// Messages A to E (identifiers 0x100 to 0x500, a signal of their own name each) and the cyclic CPU timestamps.
+enum Source : uint8_t { kA, kB, kC, kD, kE, kCpu };
 constexpr int kMessages = kCpu;
 
-// One entry of a shape: its source, its true time (µs from the log's start) and the bits flipped in its timestamp.
+constexpr uint64_t kOwnTime = UINT64_MAX;
+
+// One entry of a shape: its source, its true time (µs from the log's start) and the bits flipped in its timestamp;
+// a good entry whose record belongs elsewhere than its own time says where.
 struct Entry {
     Source source;
     uint64_t time;
     uint32_t flip = 0;
+    uint64_t recordedAt = kOwnTime;
 };
 
 struct Shape {
     std::vector<Entry> entries;
     uint32_t base = 0x01000000; // the raw timestamp of true time 0
     int jumps = 0;              // far steps of the log's time that are taken (silences, restarts)
+    QStringList warnings;       // the other warnings expected, in their order
 };
 
 // A and B every period (B half a period after A) from `from` for `count` periods; a cyclic CPU timestamp every
@@ -127,17 +133,24 @@ Shape withBurst(uint64_t period, int count, bool cpu, size_t n, size_t length, u
     return s;
 }
 
-// count entries from the n-th of the whole log on get a plausible line: offset µs from the first one's true time,
-// then small steps forward (up to maxStep µs each).
-void plausibleLine(Shape& s, size_t n, size_t count, int64_t offset, uint64_t maxStep, std::mt19937& rng)
+// count entries from the n-th of the whole log on get a line: offset µs from the first one's true time, then the
+// steps step() gives.
+template <class Step>
+void line(Shape& s, size_t n, size_t count, int64_t offset, Step step)
 {
     uint32_t raw = uint32_t(int64_t(s.base + s.entries[n].time) + offset);
-    std::uniform_int_distribution<uint64_t> step(0, maxStep);
     for (size_t i = n; i < n + count; ++i) {
         ASSERT_LT(i, s.entries.size());
         s.entries[i].flip = raw ^ uint32_t(s.base + s.entries[i].time);
-        raw += uint32_t(step(rng));
+        raw += uint32_t(step());
     }
+}
+
+// A plausible line: small steps forward, up to maxStep µs each.
+void plausibleLine(Shape& s, size_t n, size_t count, int64_t offset, uint64_t maxStep, std::mt19937& rng)
+{
+    std::uniform_int_distribution<uint64_t> step(0, maxStep);
+    line(s, n, count, offset, [&] { return step(rng); });
 }
 
 // A and B every period for count periods (with cyclic CPU timestamps when cpu), the entries from the n-th of the
@@ -199,8 +212,8 @@ Shape zerosAt(uint32_t base, uint64_t at)
     Shape s;
     s.base = base;
     addRun(s, 0, kSecond, 1500, false);
-    for (size_t i = size_t(2 * at); i < size_t(2 * at) + 100; ++i)
-        s.entries[i].flip = s.base + uint32_t(s.entries[i].time);
+    const size_t n = size_t(2 * at);
+    line(s, n, 100, -int64_t(s.base + s.entries[n].time), [] { return 0; });
     return s;
 }
 
@@ -247,11 +260,30 @@ void addEvery(Shape& s, Source source, uint64_t from, uint64_t period, uint64_t 
         s.entries.push_back({source, from + i * period});
 }
 
-// The entries in the order the logger writes them: by time, those of one time in the order they were added.
-void inLogOrder(Shape& s)
+// The entries in the order the logger writes them: by the time each is written, those written at the same time in
+// the order they were added.
+template <class WrittenAt>
+void inLogOrder(Shape& s, WrittenAt writtenAt)
 {
     std::stable_sort(s.entries.begin(), s.entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.time < b.time; });
+                     [&](const Entry& a, const Entry& b) { return writtenAt(a) < writtenAt(b); });
+}
+
+void inLogOrder(Shape& s)
+{
+    inLogOrder(s, [](const Entry& e) { return e.time; });
+}
+
+// The frames of one task cycle, sent back to back: `messages` messages from A on, gap µs apart, every cycle for
+// count cycles.
+Shape cycles(int messages, uint64_t cycle, uint64_t gap, int count)
+{
+    Shape s;
+    for (int i = 0; i < count; ++i) {
+        for (int m = 0; m < messages; ++m)
+            s.entries.push_back({Source(m), uint64_t(i) * cycle + uint64_t(m) * gap});
+    }
+    return s;
 }
 
 // The 1 s message B for `seconds` s and A every 10 ms in each of the stretches [from, to) s.
@@ -262,6 +294,20 @@ Shape fastBesideSlow(uint64_t seconds, std::initializer_list<std::pair<uint64_t,
     for (const auto& [from, to] : stretches)
         addEvery(s, kA, from * kSecond, 10000, (to - from) * kSecond / 10000);
     inLogOrder(s);
+    return s;
+}
+
+// A and B at 1 Hz and C every period written late µs after its timestamps (a slower path of the logger), for 600 s,
+// with a burst of 256 random values at 120 s.
+Shape lateMessage(uint64_t period, uint64_t late)
+{
+    Shape s;
+    addEvery(s, kA, 0, kSecond, 600);
+    addEvery(s, kB, 500000, kSecond, 600);
+    addEvery(s, kC, 2000, period, (600 * kSecond - late) / period);
+    inLogOrder(s, [late](const Entry& e) { return e.source == kC ? e.time + late : e.time; });
+    std::mt19937 rng(1);
+    randomBurst(s, indexAt(s, 120 * kSecond), 256, rng);
     return s;
 }
 
@@ -530,7 +576,8 @@ const ShapeCase kShapes[] = {
      }},
     {"a burst of 256 entries with bit 30 flipped", [] { return withBurst(100000, 1200, true, 700, 256, bit(30)); }},
     {"a burst of 300 random values", [] { return withRandomBurst(100000, 1500, false, 1000, 300, 300); }},
-    {"a burst of 40 entries left out across 20 s, at 1 Hz", [] { return withBurst(kSecond, 300, false, 200, 40, bit(29)); }},
+    {"a burst of 40 entries left out across 20 s, at 1 Hz",
+     [] { return withBurst(kSecond, 300, false, 200, 40, bit(29)); }},
     {"silences of the whole log of 2 and 5 hours",
      [] {
          Shape s;
@@ -544,9 +591,21 @@ const ShapeCase kShapes[] = {
          return s;
      }},
     // ---- undamaged logs in the traffic shapes of real buses: nothing is left out, every record lies at its time
+    {"three messages sent one after the other once a second, 97 us apart, 8 s",
+     [] { return cycles(3, kSecond, 97, 8); }},
+    {"four messages every 2 s, 1 ms apart, 400 s", [] { return cycles(4, 2 * kSecond, 1000, 200); }},
+    {"five messages every 0.5 s, 10 ms apart, 400 s", [] { return cycles(5, 500000, 10000, 800); }},
+    {"A every 10 ms for 1 s, 20 s of the 1 s message B alone, then A again",
+     [] {
+         return fastBesideSlow(22, {{0, 1}, {21, 22}});
+     }},
     {"A every 10 ms stopping for good, the 1 s message B going on for 19 s",
      [] {
          return fastBesideSlow(29, {{0, 10}});
+     }},
+    {"the 1 s message B alone for 60 s before A every 10 ms joins",
+     [] {
+         return fastBesideSlow(70, {{60, 70}});
      }},
     {"A every 10 ms stopping for good, the 1 s message B going on for 2 s to the log's end",
      [] { return fastBesideSlow(12, {{0, 10}}); }},
@@ -570,15 +629,21 @@ const ShapeCase kShapes[] = {
          inLogOrder(s);
          return s;
      }},
-    // Restarts of the clock close together keep the entries between them; zeros look like a restart until the
-    // entries after them go back to the log's line.
+    {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, at 1 Hz",
+     [] { return twoRestarts(300, kSecond); }},
     {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 20 minutes at 1 Hz",
      [] { return twoRestarts(1200, kSecond); }},
     {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 10 minutes at 10 Hz",
      [] { return twoRestarts(6000, 100000); }},
+    // Zeros look like a restart of the clock until the entries after them go back to the log's line.
     {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
      [] { return zerosAt(uint32_t(30 * kSecond - 1200 * kSecond), 1200); }},
+    // ---- a message written late, bursts at 1 Hz
+    {"a message every 10 ms written 0.3 s after its timestamps beside two at 1 Hz, a burst of 256 random values",
+     [] { return lateMessage(10000, 300000); }},
+    {"a message at 1 Hz written 5 s after its timestamps beside two more, a burst of 256 random values",
+     [] { return lateMessage(kSecond, 5 * kSecond); }},
     {"a burst of 60 random values at 1 Hz", [] { return withRandomBurst(kSecond, 600, false, 300, 60, 60); }},
 };
 
@@ -619,8 +684,9 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
         }
         log.add(canEntry(0, raw, identifierOf(e.source), le(n, 4) + QByteArray(4, '\0')));
         if (e.flip == 0) {
-            expected[e.source][n] = e.time;
-            start = std::min(start, e.time);
+            const uint64_t at = e.recordedAt == kOwnTime ? e.time : e.recordedAt;
+            expected[e.source][n] = at;
+            start = std::min(start, at);
         }
     }
     const QString name = QStringLiteral("shape_%1").arg(&GetParam() - kShapes);
@@ -630,6 +696,7 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
 
     uint64_t leftOut = 0;
     int jumps = 0;
+    QStringList others;
     const QRegularExpression leftOutLine(QStringLiteral(
         "^(\\d+) entries of .* (had a damaged timestamp and were left out\\.|were left out as possibly damaged: .*)$"));
     for (const QString& w : run.warnings) {
@@ -639,10 +706,11 @@ TEST_P(LogTimeShapes, GoodRecordsKeepTheirTimesAndLeftOutEntriesAreCounted)
         else if (w.startsWith(QStringLiteral("The log's time jumps ")))
             ++jumps;
         else
-            ADD_FAILURE() << "unexpected warning: " << w.toStdString();
+            others << w;
     }
     EXPECT_EQ(leftOut, damaged) << run.warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(jumps, shape.jumps) << run.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(others.join(QLatin1Char('\n')), shape.warnings.join(QLatin1Char('\n')));
 
     const Converted file = readConverted(run.output);
     for (int source = 0; source < kMessages; ++source) {
