@@ -146,21 +146,28 @@ void MDF4_ChannelGroupList::judgeHeld()
         m_pending.swap(pending);
 }
 
-void MDF4_ChannelGroupList::confirm(bool all)
+bool MDF4_ChannelGroupList::confirm(bool all)
 {
-    if (!m_logTime->known())
-        m_logTime->setLine(m_probe.line()); // (its first entries taken at the pace the watch measured)
     size_t next = SIZE_MAX;
     if (!all) {
+        uint32_t before = 0;
         uint32_t after = 0;
         for (size_t i = m_unconfirmed + 1; i < m_heldEnd; ++i) {
             if (next != SIZE_MAX && m_held[i].timed)
                 ++after;
             else if (m_heldFar[i])
                 next = i;
+            else if (m_held[i].timed)
+                ++before;
         }
+        // The log's start goes before a step off its line after fewer entries than give the log a pace only with
+        // that step: were the order to break after it, the judge would read the step without the log's pace.
+        if (!m_logTime->known() && next != SIZE_MAX && before < MDF4_LogTime::kPaceSpan && after < kConfirm)
+            return false;
         m_after = after;
     }
+    if (!m_logTime->known())
+        m_logTime->setLine(m_probe.line()); // (its first entries taken at the pace the watch measured)
     const size_t count = (next == SIZE_MAX ? m_heldEnd : next) - m_heldBegin;
     for (size_t n = 0; n < count; ++n) {
         const StdLogEntry& entry = m_held[m_heldBegin];
@@ -189,6 +196,7 @@ void MDF4_ChannelGroupList::confirm(bool all)
         m_restartWaits = false;
         m_steady = m_heldBegin == m_heldEnd;
     }
+    return true;
 }
 
 void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
@@ -377,8 +385,8 @@ bool MDF4_ChannelGroupList::endStepKept() const
 void MDF4_ChannelGroupList::finishLog()
 {
     if (m_logTime) {
-        while (m_watching && m_unconfirmed != SIZE_MAX && (m_after >= kConfirmAtEnd || endStepKept()))
-            confirm(false);
+        while (m_watching && m_unconfirmed != SIZE_MAX && (m_after >= kConfirmAtEnd || endStepKept()) && confirm(false)) {
+        }
         if (m_watching)
             judgeHeld();
         if (m_judge->active())

@@ -168,8 +168,9 @@ private:
         return uint32_t(raw - left + uint32_t(jitter)) < step + jitter;
     }
     void watch(const StdLogEntry& entry);
-    // Takes the entries held up to the next step off the line after the first that waits (all: every one).
-    void confirm(bool all);
+    // Takes the entries held up to the next step off the line after the first that waits (all: every one); false
+    // with nothing taken where the log's start waits for the step after it.
+    bool confirm(bool all);
     void judgeHeld();
     // Whether raw lies back onto a line the log left while watching (backOnto) rather than `step` on.
     bool backOntoLineLeft(uint32_t raw, uint32_t step) const;

@@ -105,7 +105,12 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // log's wide line by chance, so that the burst was kept and the log after it placed a wrap late, or a plausible line
 // followed through its jumps (309979, 336806); with CPU timestamps and a burst of a bit per entry at the log's
 // start, its steps a whole number of 2^28 µs off a median that was itself damage, the log's own shorter steps were
-// left out of the start's pace, so that the damage made it (26465, 375370).
+// left out of the start's pace, so that the damage made it (26465, 375370). Watching the order of the entries: a burst
+// of a flipped bit whose good values cross a power of two of the counter steps back to near its start from within
+// (218756, 263712, 295981), or lands back on the line the log left (209887, 263521), or just past it across the wrap
+// (210560), which is no restart of the clock; a plausible line a few dozen entries into the log read by the judge
+// from a start without a pace (10585, 17087); and two long plausible lines close together a hundred entries into the
+// log, which the judge reading from the log's start took for the log (326678; the start taken in order first now).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -117,7 +122,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 83090, 87535, 88923, 107455, 87456, 82781, 86842, 147820, 151143, 174916, 182617, 245417, 384103,
                 285319, 391063, 129666, 200950, 204947, 335809, 196823, 179599, 252676, 288248, 392468, 131593,
                 136021, 199298, 302183, 394851, 336806, 69299, 362573, 169472, 252714, 282782, 321378, 312855, 309979,
-                26465, 375370});
+                26465, 375370, 218756, 263712, 295981, 209887, 263521, 210560, 10585, 17087, 326678});
 }
 
 } // namespace
