@@ -618,6 +618,23 @@ const ShapeCase kShapes[] = {
          damageAt(s, 1199, bit(27));
          return s;
      }},
+    {"a short log: A and B at 1 Hz for 30 s, a silence of 10 minutes, then 100 s more",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 30, false);
+         addRun(s, 630 * kSecond, kSecond, 100, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"a short sparse log: three messages every 60 s",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, kMinute, 20);
+         addEvery(s, kB, 20 * kSecond, kMinute, 20);
+         addEvery(s, kC, 40 * kSecond, kMinute, 19);
+         inLogOrder(s);
+         return s;
+     }},
     {"a 1 ms message silent for 30 minutes while a 1 s message, a 1 min message and the CPU timestamps go on",
      [] {
          Shape s;
