@@ -1,20 +1,25 @@
-// The log's time over generated logs of random shapes (log_shapes.h): for a few hundred fixed seeds, and the seeds
-// the longer run (log_shapes_soak) once found failing, no good record moves, no good entry is left out, every
-// damaged entry is counted and every jump said is real.
-#include "log_shapes.h"
+// The log's time over generated logs of random shapes (log_shapes.h) and of the traffic of real buses
+// (log_traffic.h): for a few hundred fixed seeds, and the seeds the longer run (log_shapes_soak) once found failing,
+// no good record moves, no good entry is left out, every damaged entry is counted and every jump said is real.
+#include "log_traffic.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
 
-// Runs the seeds; a failure names its seed and shape (at most ten are shown).
-void checkSeeds(const std::vector<uint32_t>& seeds)
+// Runs the seeds (of the shapes, or of the traffic a maker draws); a failure names its seed and shape (at most ten
+// are shown).
+void checkSeeds(const std::vector<uint32_t>& seeds,
+                const std::function<logshapes::Log(uint32_t)>& make = [](uint32_t seed) {
+                    return logshapes::Generator(seed).make();
+                })
 {
     uint64_t entries = 0;
     uint64_t damaged = 0;
     int failed = 0;
     for (const uint32_t seed : seeds) {
-        const logshapes::Log log = logshapes::Generator(seed).make();
+        const logshapes::Log log = make(seed);
         const logshapes::Outcome outcome = logshapes::check(log);
         entries += outcome.entries;
         damaged += outcome.damaged;
@@ -123,6 +128,22 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 285319, 391063, 129666, 200950, 204947, 335809, 196823, 179599, 252676, 288248, 392468, 131593,
                 136021, 199298, 302183, 394851, 336806, 69299, 362573, 169472, 252714, 282782, 321378, 312855, 309979,
                 26465, 375370, 218756, 263712, 295981, 209887, 263521, 210560, 10585, 17087, 326678});
+}
+
+// Traffic of real buses that the longer run found losing or moving good records: undamaged (messages bunched per
+// cycle at the log's start, restarts of the clock close together, a slower message going on for a few entries at the
+// log's end where a faster one stopped), and damaged.
+TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
+{
+    checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
+                184, 208, 244, 254, 281, 283, 293, 306, 312, 315, 330, 336, 357, 358, 364, 379, 385, 388},
+               [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
+}
+
+TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
+{
+    checkSeeds({8, 27, 40, 82, 102, 117, 181},
+               [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 
 } // namespace

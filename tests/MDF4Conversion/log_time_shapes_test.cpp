@@ -618,6 +618,24 @@ const ShapeCase kShapes[] = {
          damageAt(s, 1199, bit(27));
          return s;
      }},
+    {"a silence of the whole log of 4000 s that the counter shows as a step back, after 20 minutes at 1 Hz",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 1200, false);
+         addRun(s, 1200 * kSecond + 4000 * kSecond, kSecond, 600, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"a silence of the whole log of 4000 s that the counter shows as a step back, after 10 minutes at 10 Hz, CPU "
+     "timestamps",
+     [] {
+         Shape s;
+         addRun(s, 0, 100000, 6000, true);
+         addRun(s, 600 * kSecond + 4000 * kSecond, 100000, 3000, true);
+         s.jumps = 1;
+         s.warnings << QStringLiteral("One or more cyclic sync-timestamps are missing."); // (in the silence)
+         return s;
+     }},
     {"a short log: A and B at 1 Hz for 30 s, a silence of 10 minutes, then 100 s more",
      [] {
          Shape s;
