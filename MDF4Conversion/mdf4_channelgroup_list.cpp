@@ -70,7 +70,8 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
     const uint32_t d = raw - uint32_t(m_probe.now());
     // (Not back onto a line the log left while watching: the way back from damage. Nor at the log's start: a step
     // back after its first entries says that those were damaged.)
-    const bool isRestart = m_logTime->known() && restart(raw, d, uint32_t(m_probe.now())) && !backOntoLineLeft(raw, 0u - d);
+    const bool isRestart =
+        m_logTime->known() && restart(raw, d, uint32_t(m_probe.now())) && !backOntoLineLeft(raw, 0u - d);
     const bool ahead = forward(d) || isRestart;
     bool inOrder = (ahead || uint32_t(d + MDF4_LogTime::kMaxJitter) <= MDF4_LogTime::kMaxJitter)
                    && (isRestart || m_probe.now() + (ahead ? d : 0) - m_watchFrom < MDF4_LogTime::kWrap / 2);
@@ -99,6 +100,11 @@ void MDF4_ChannelGroupList::watch(const StdLogEntry& entry)
         if (isRestart)
             m_watchFrom = m_probe.now();
     }
+    placeHeld(far);
+}
+
+void MDF4_ChannelGroupList::placeHeld(bool far)
+{
     m_heldAt[m_heldEnd - 1] = m_probe.now();
     m_heldFar[m_heldEnd - 1] = far;
     if (m_unconfirmed == SIZE_MAX) {
@@ -213,13 +219,14 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
         const uint32_t d = entry.timestamp - uint32_t(m_logTime->now());
         const bool judgeIt = m_judgeNext;
         m_judgeNext = false;
-        if (!judgeIt && (!m_logTime->known() || forward(d) || restart(entry.timestamp, d, uint32_t(m_logTime->now())))) {
+        const bool known = m_logTime->known();
+        if (!judgeIt && (!known || forward(d) || restart(entry.timestamp, d, uint32_t(m_logTime->now())))) {
             m_watching = true;
             m_restartWaits = false;
             m_lineCount = 0;
             m_watchLast.clear();
             m_unconfirmed = SIZE_MAX;
-            if (m_logTime->known()) {
+            if (known) {
                 m_probe = *m_logTime;
                 m_watchFrom = m_logTime->now();
                 m_watchBegan = uint32_t(m_watchFrom);
@@ -233,10 +240,7 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
             m_watchFrom = m_probe.now();
             m_watchBegan = entry.timestamp;
             m_watchLast[sourceKey(entry)] = entry.timestamp;
-            m_heldAt[m_heldEnd - 1] = m_probe.now();
-            m_heldFar[m_heldEnd - 1] = 1;
-            m_unconfirmed = m_heldEnd - 1;
-            m_after = 0;
+            placeHeld(true);
             m_steady = false;
             return;
         }
@@ -385,7 +389,9 @@ bool MDF4_ChannelGroupList::endStepKept() const
 void MDF4_ChannelGroupList::finishLog()
 {
     if (m_logTime) {
-        while (m_watching && m_unconfirmed != SIZE_MAX && (m_after >= kConfirmAtEnd || endStepKept()) && confirm(false)) {
+        while (m_watching && m_unconfirmed != SIZE_MAX && (m_after >= kConfirmAtEnd || endStepKept())) {
+            if (!confirm(false))
+                break; // (the log's start waits for a step that nothing confirms: the judge reads it)
         }
         if (m_watching)
             judgeHeld();

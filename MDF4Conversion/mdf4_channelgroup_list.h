@@ -168,6 +168,9 @@ private:
         return uint32_t(raw - left + uint32_t(jitter)) < step + jitter;
     }
     void watch(const StdLogEntry& entry);
+    // Where the entry held last puts the log's time (the probe's), whether it stepped off the line (far), and
+    // whether that confirms the step that waits.
+    void placeHeld(bool far);
     // Takes the entries held up to the next step off the line after the first that waits (all: every one); false
     // with nothing taken where the log's start waits for the step after it.
     bool confirm(bool all);

@@ -54,6 +54,28 @@ struct Log {
     std::string what;
 };
 
+// For each item, the nearest undamaged one before it and after it (SIZE_MAX: none).
+struct GoodNeighbours {
+    std::vector<size_t> prev;
+    std::vector<size_t> next;
+};
+inline GoodNeighbours goodNeighbours(const Log& log)
+{
+    const size_t n = log.items.size();
+    GoodNeighbours good{std::vector<size_t>(n, SIZE_MAX), std::vector<size_t>(n, SIZE_MAX)};
+    for (size_t i = 0, last = SIZE_MAX; i < n; ++i) {
+        good.prev[i] = last;
+        if (!log.items[i].damaged)
+            last = i;
+    }
+    for (size_t i = n, next = SIZE_MAX; i-- > 0;) {
+        good.next[i] = next;
+        if (!log.items[i].damaged)
+            next = i;
+    }
+    return good;
+}
+
 // Whether b lies within the jitter of a, either way.
 inline bool nearRaw(uint32_t a, uint32_t b)
 {
@@ -326,17 +348,9 @@ private:
     void markLenient(Log& log, bool sparse)
     {
         const size_t n = log.items.size();
-        std::vector<size_t> prevGood(n, SIZE_MAX), nextGood(n, SIZE_MAX);
-        for (size_t i = 0, last = SIZE_MAX; i < n; ++i) {
-            prevGood[i] = last;
-            if (!log.items[i].damaged)
-                last = i;
-        }
-        for (size_t i = n, next = SIZE_MAX; i-- > 0;) {
-            nextGood[i] = next;
-            if (!log.items[i].damaged)
-                next = i;
-        }
+        const GoodNeighbours good = goodNeighbours(log);
+        const std::vector<size_t>& prevGood = good.prev;
+        const std::vector<size_t>& nextGood = good.next;
         for (size_t i = 0; i < n; ++i) {
             Item& item = log.items[i];
             if (!item.damaged)
@@ -558,7 +572,8 @@ inline Outcome check(const Log& log)
         const auto it = got[s].find(n);
         const bool present = it != got[s].end();
         const uint64_t t = present ? it->second : 0;
-        const uint64_t expected = present && !item.damaged ? placedAt(item, t) : item.time - firstTrue + firstGot + shift;
+        const uint64_t expected =
+            present && !item.damaged ? placedAt(item, t) : item.time - firstTrue + firstGot + shift;
         out.placed[n] = present ? int64_t(t - expected) : INT64_MIN;
         if (item.damaged) {
             if (present)

@@ -448,17 +448,9 @@ private:
     void markLenient(Log& log)
     {
         const size_t n = log.items.size();
-        std::vector<size_t> prevGood(n, SIZE_MAX), nextGood(n, SIZE_MAX);
-        for (size_t i = 0, last = SIZE_MAX; i < n; ++i) {
-            prevGood[i] = last;
-            if (!log.items[i].damaged)
-                last = i;
-        }
-        for (size_t i = n, next = SIZE_MAX; i-- > 0;) {
-            nextGood[i] = next;
-            if (!log.items[i].damaged)
-                next = i;
-        }
+        const GoodNeighbours good = goodNeighbours(log);
+        const std::vector<size_t>& prevGood = good.prev;
+        const std::vector<size_t>& nextGood = good.next;
         for (size_t i = 0; i < n; ++i) {
             Item& item = log.items[i];
             if (!item.damaged)
@@ -470,7 +462,8 @@ private:
             const uint32_t next = uint32_t(log.items[nextGood[i]].time);
             if (prevGood[i] == SIZE_MAX) {
                 // At the log's start: behind the first good entry (a start, then a silence), or near it.
-                item.lenient = uint32_t(next - item.raw) < 0x80000000u || uint32_t(item.raw - next + kJitter) <= 2 * kJitter;
+                item.lenient =
+                    uint32_t(next - item.raw) < 0x80000000u || uint32_t(item.raw - next + kJitter) <= 2 * kJitter;
                 continue;
             }
             const uint32_t lo = uint32_t(log.items[prevGood[i]].time) - kJitter;
