@@ -179,8 +179,19 @@ bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
     if (!entry->timed || getSampleCount() == 0 || !context || !context->cpuTimestamps)
         return false;
     const MDF4_LogTime& time = context->cpuTimestamps->logTime;
-    if (!time.known() || time.place(entry->timestamp) > getTimestamp() || !ownsEntry(entry))
+    const uint64_t at = time.known() ? time.place(entry->timestamp) : 0;
+    const uint64_t last = getTimestamp();
+    if (!time.known() || at > last || !ownsEntry(entry))
         return false;
+    // One entry of a message behind its previous one by less than the paths' jitter is good; a run of them (the
+    // same value again and again) is not, hence the last moved record is not moved past again.
+    if (at < last && last - at <= kPathJitter && last != m_movedTo) {
+        ++jitteredTimestamps;
+        m_movedTo = last + 1;
+        m_retakeRaw = uint32_t(m_movedTo);
+        m_retake = entry;
+        return true;
+    }
     ++damagedTimestamps;
     return true;
 }

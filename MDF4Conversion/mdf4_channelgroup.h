@@ -75,8 +75,21 @@ public:
     bool extractRecord(const StdLogEntry* entry);
     // Whether the entry, one of the group's, lies at or behind the group's last record on the log's time: the
     // logger writes one message's entries in order, so it (or that record) is damaged. It is then left out and
-    // counted with the damaged ones, instead of a record out of order.
+    // counted with the damaged ones, instead of a record out of order. Where it lies kPathJitter or less before
+    // that record (and that record was not itself moved), it is the jitter between the logger's paths, not damage:
+    // it is not taken as it is, but retakeAt gives the timestamp 1 µs after that record to take it with.
     bool leftOutOfOrder(const StdLogEntry* entry);
+    // How far one message's entry may lie before its previous one where the logger's paths meet (1 ms).
+    static constexpr uint64_t kPathJitter = 1000;
+    // Whether the entry, which the group turned down last, is to be taken again with the raw timestamp given.
+    bool retakeAt(const StdLogEntry* entry, uint32_t& raw)
+    {
+        if (m_retake != entry)
+            return false;
+        m_retake = nullptr;
+        raw = m_retakeRaw;
+        return true;
+    }
 
     // Timestamp and sample count of the first channel (or of the state the group holds for its channels); 0
     // without channels. The sample count is the number of records the group wrote.
@@ -123,6 +136,8 @@ public:
     // group's last record), and those that nothing in the log could tell from good ones.
     uint64_t damagedTimestamps = 0;
     uint64_t possiblyDamagedTimestamps = 0;
+    // Entries that lay up to kPathJitter before the group's last record, recorded 1 µs after it.
+    uint64_t jitteredTimestamps = 0;
 
     // Routes for CAN frames of one identifier value on one interface, standard and extended alike (where the value
     // fits the format): for groups that compare the identifier's value only.
@@ -159,6 +174,9 @@ private:
     // The held state becomes the first channel's.
     void takeFirstChannelsState();
     TimestampState* m_held = nullptr;
+    const StdLogEntry* m_retake = nullptr; // the entry turned down last, to be taken at m_retakeRaw
+    uint32_t m_retakeRaw = 0;
+    uint64_t m_movedTo = UINT64_MAX; // the record moved last for a jitter of the paths
     bool m_shortPayloadWarned = false;
     uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;

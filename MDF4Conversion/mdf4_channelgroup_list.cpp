@@ -410,6 +410,14 @@ void MDF4_ChannelGroupList::finishLog()
                                                 .arg(group->damagedTimestamps)
                                                 .arg(group->name)));
         }
+        if (group->jitteredTimestamps != 0) {
+            m_context->reportWarning(
+                toUtf8(QStringLiteral("%1 entries of %2 lay up to %3 µs before the entry of theirs before them (a "
+                                      "jitter of the logger's paths) and were recorded 1 µs after it.")
+                           .arg(group->jitteredTimestamps)
+                           .arg(group->name)
+                           .arg(MDF4_ChannelGroup::kPathJitter)));
+        }
         if (group->possiblyDamagedTimestamps != 0) {
             m_context->reportWarning(
                 toUtf8(QStringLiteral("%1 entries of %2 were left out as possibly damaged: their timestamps lie far "
@@ -632,16 +640,20 @@ void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
     const GroupRange range = groupsFor(entry);
     for (uint32_t i = range.begin; i < range.end; ++i) {
         const Routed& routed = m_routed[i];
-        uint64_t t = 0;
-        if (routed.plan && routed.plan->current) {
-            if (!Interface_MDF4_CAN_DBC::takeFrame(*routed.plan, entry) || !cpu)
+        if (!take(routed, entry)) {
+            // An entry a jitter of the paths behind its group's last record is taken just after it.
+            uint32_t raw = 0;
+            if (!routed.group->retakeAt(&entry, raw))
                 continue;
-            t = routed.plan->state.timestamp;
-        } else {
-            if (!routed.group->processLogEntry(&entry) || !cpu)
+            m_retaken.assign(entry);
+            m_retaken.timestamp = raw;
+            if (!take(routed, m_retaken))
                 continue;
-            t = routed.group->getTimestamp();
         }
+        if (!cpu)
+            continue;
+        const uint64_t t = routed.plan && routed.plan->current ? routed.plan->state.timestamp
+                                                               : routed.group->getTimestamp();
         if (t > cpu->latestTimestamp)
             cpu->latestTimestamp = t;
         if (cpu->firstTimestamps.empty())
@@ -649,6 +661,13 @@ void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
     }
     if (Interface_MetaDataAndDebugInfos::takesType(entry.type))
         m_metadata->processLogEntry(&entry);
+}
+
+bool MDF4_ChannelGroupList::take(const Routed& routed, const StdLogEntry& entry)
+{
+    if (routed.plan && routed.plan->current)
+        return Interface_MDF4_CAN_DBC::takeFrame(*routed.plan, entry);
+    return routed.group->processLogEntry(&entry);
 }
 
 void MDF4_ChannelGroupList::noteFirstTimestamp(const MDF4_ChannelGroup& group, uint64_t t)

@@ -141,7 +141,7 @@ private:
     static constexpr uint32_t kConfirm = 257;
     static constexpr uint32_t kConfirmAtEnd = 3;
     static constexpr uint64_t kEntryPrice = uint64_t(1) << 24;
-    static constexpr uint32_t kOrderJitter = 1000;
+    static constexpr uint32_t kOrderJitter = uint32_t(MDF4_ChannelGroup::kPathJitter);
     // Whether a step of d (modulo 2^32) goes forward: less than half the counter.
     static bool forward(uint32_t d) { return d < uint32_t(MDF4_LogTime::kWrap / 2); }
     // Whether raw, d from the log's time `now` (modulo 2^32), looks like a restart of the logger's clock: a step back
@@ -285,8 +285,11 @@ private:
         MDF4_ChannelGroup* group;
         Interface_MDF4_CAN_DBC::FramePlan* plan;
     };
+    // Offers the entry to one routed group (its plan where it has one): whether it was taken.
+    static bool take(const Routed& routed, const StdLogEntry& entry);
     // Every list of groups of the index, one after the other, each in list order.
     std::vector<Routed> m_routed;
+    StdLogEntry m_retaken; // an entry taken again just after its group's last record
     // Per entry type: the groups for each interface index (none when the type has no route of its own: then
     // the groups that take every type), and for CAN the groups of each (interface, identifier), in a table
     // of open addressing (a power of two slots, at most half of them taken).

@@ -680,6 +680,19 @@ const ShapeCase kShapes[] = {
     {"a message at 1 Hz written 5 s after its timestamps beside two more, a burst of 256 random values",
      [] { return lateMessage(kSecond, 5 * kSecond); }},
     {"a burst of 60 random values at 1 Hz", [] { return withRandomBurst(kSecond, 600, false, 300, 60, 60); }},
+    // ---- a jitter of the logger's paths
+    {"a message's entry 1 ms before its own previous one, two messages every 10 ms",
+     [] {
+         Shape s;
+         addRun(s, 0, 10000, 3000, false);
+         // A's entry 1500 (entry 3000 of the log), stamped 1 ms before A's entry 1499.
+         const uint64_t before = s.entries[2998].time;
+         s.entries[3000].time = before - 1000;
+         s.entries[3000].recordedAt = before + 1;
+         s.warnings << QStringLiteral("1 entries of CAN_0_DBC lay up to 1000 µs before the entry of theirs before "
+                                      "them (a jitter of the logger's paths) and were recorded 1 µs after it.");
+         return s;
+     }},
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os)

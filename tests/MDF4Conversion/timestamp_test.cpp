@@ -236,8 +236,19 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         std::vector<int> taken;      // their numbers
         int jumps = 0;               // far steps of the log's time taken
     } cases[] = {
-        // One message's entries come in order: one behind the message's last record is damaged (or that was).
-        {"one a little behind the message's last record", {1000, 2000, 1500, 3000}, {1000, 2000, 3000}, {0, 1, 3}},
+        // One message's entries come in order: one behind the message's last record is damaged (or that was),
+        // unless it lies within the jitter of the logger's paths (1 ms) behind it: then it is recorded just after it,
+        // once (a value repeated is damage).
+        {"one a little behind the message's last record",
+         {1000, 2000, 1500, 3000},
+         {1000, 2000, 2001, 3000},
+         {0, 1, 2, 3}},
+        {"one 1 ms behind the message's last record, twice",
+         {1000, 2000, 1000, 1000, 3000},
+         {1000, 2000, 2001, 3000},
+         {0, 1, 2, 4}},
+        {"one at the message's last record", {1000, 2000, 2000, 3000}, {1000, 2000, 3000}, {0, 1, 3}},
+        {"one more than 1 ms behind the message's last record", {1000, 3000, 1999, 4000}, {1000, 3000, 4000}, {0, 1, 3}},
         {"the 32-bit counter wraps",
          {0xFFFFFF00u, 0x100, 0x200},
          {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200},
@@ -331,7 +342,14 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
                                                  std::to_string(g->possiblyDamagedTimestamps)
                                                      + " entries of G were left out as possibly damaged: "),
                   possiblyLines);
-        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + damagedLines + possiblyLines));
+        const int jitteredLines = g->jitteredTimestamps > 0 ? 1 : 0;
+        EXPECT_EQ(RecordingMessages::countPrefix(c.messages.warnings,
+                                                 std::to_string(g->jitteredTimestamps)
+                                                     + " entries of G lay up to 1000 µs before the entry of theirs "
+                                                       "before them (a jitter of the logger's paths) and were "
+                                                       "recorded 1 µs after it."),
+                  jitteredLines);
+        EXPECT_EQ(c.messages.warnings.size(), size_t(k.jumps + damagedLines + possiblyLines + jitteredLines));
     }
 }
 
