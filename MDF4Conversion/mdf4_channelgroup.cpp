@@ -193,6 +193,48 @@ bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
         return true;
     }
     ++damagedTimestamps;
+    if (at < last && last != m_movedTo && giveBackLast(at, time.now())) {
+        m_retakeRaw = entry->timestamp;
+        m_retake = entry;
+    }
+    return true;
+}
+
+bool MDF4_ChannelGroup::giveBackLast(uint64_t at, uint64_t now)
+{
+    // The entry lies between the last two records: either it is damaged (behind) or the last record was (ahead).
+    // A value ahead costs every entry of its message up to it where it stays, one where it goes; a value behind
+    // one either way. The message's step before tells which: where the entry lies two steps on from the record
+    // before the last (within half a step), the last record stood in for the entry between them and goes, unless
+    // the log has gone on past it since (then it was on the log's line).
+    const uint64_t last = getTimestamp();
+    uint64_t before[2] = {0, 0}; // the records before the last
+    const size_t size = size_t(recordSize());
+    if (!tmpFile || getSampleCount() < 3 || now > last + kPathJitter || !tmpFile->lastInBuffer(size, 3, before)
+        || before[0] >= at || before[1] >= before[0])
+        return false;
+    const uint64_t step = before[0] - before[1];
+    const uint64_t twoSteps = at - before[0];
+    if ((twoSteps > 2 * step ? twoSteps - 2 * step : 2 * step - twoSteps) * 2 > step)
+        return false;
+    const uint64_t previous = before[0];
+    // Channels on their own took the last record all together only where they stand in step.
+    if (!m_held && !channelsInStep())
+        return false;
+    tmpFile->takeBackLast(size);
+    // (The smallest and largest step between records keep the step to it: they are not kept per record.)
+    const auto takeBack = [&](auto& state) {
+        state.sumInterval -= last - previous;
+        --state.sampleCount;
+        state.timestamp = previous;
+    };
+    if (m_held) {
+        takeBack(*m_held);
+        m_held->channelsBehind = true;
+    } else {
+        for (const auto& channel : dataChannels)
+            takeBack(*channel);
+    }
     return true;
 }
 

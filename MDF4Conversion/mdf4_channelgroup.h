@@ -75,9 +75,13 @@ public:
     bool extractRecord(const StdLogEntry* entry);
     // Whether the entry, one of the group's, lies at or behind the group's last record on the log's time: the
     // logger writes one message's entries in order, so it (or that record) is damaged. It is then left out and
-    // counted with the damaged ones, instead of a record out of order. Where it lies kPathJitter or less before
-    // that record (and that record was not itself moved), it is the jitter between the logger's paths, not damage:
-    // it is not taken as it is, but retakeAt gives the timestamp 1 µs after that record to take it with.
+    // counted with the damaged ones, instead of a record out of order. Two cases are taken again (retakeAt):
+    // - it lies kPathJitter or less before that record (and that record was not itself moved): the jitter between
+    //   the logger's paths, not damage; it is recorded 1 µs after that record;
+    // - it lies two of its message's steps on from the record before the last, and the log has not gone on past the
+    //   last since: that record was a value ahead, standing in for the entry between them. It is taken back (while
+    //   it and the two before it are still in the buffer) and counted as damaged instead, and the entry is taken
+    //   as it is.
     bool leftOutOfOrder(const StdLogEntry* entry);
     // How far one message's entry may lie before its previous one where the logger's paths meet (1 ms).
     static constexpr uint64_t kPathJitter = 1000;
@@ -173,6 +177,9 @@ private:
     void warnShortPayload(uint64_t need);
     // The held state becomes the first channel's.
     void takeFirstChannelsState();
+    // Takes back the last record for an entry at `at` that lies between it and the one before (see
+    // leftOutOfOrder), the log's time at now: whether it did.
+    bool giveBackLast(uint64_t at, uint64_t now);
     TimestampState* m_held = nullptr;
     const StdLogEntry* m_retake = nullptr; // the entry turned down last, to be taken at m_retakeRaw
     uint32_t m_retakeRaw = 0;

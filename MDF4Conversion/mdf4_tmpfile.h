@@ -95,6 +95,20 @@ public:
     void commitRecord(size_t count) { m_bufferUsed += count; }
     // Drops every byte written so far (a group that starts its records anew).
     void clear();
+    // Whether the last n records of count bytes are still where they were written (the write buffer, or a staged
+    // file's block, not yet counted), so that the last can be taken back; timestamps[i] is then the timestamp of
+    // the one i + 1 records before the last.
+    bool lastInBuffer(size_t count, size_t n, uint64_t* timestamps) const
+    {
+        const size_t settled = m_stage ? size_t(m_stage->used) : 0;
+        if (m_failed || m_bufferUsed < settled + n * count)
+            return false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            std::memcpy(&timestamps[i], m_write + m_bufferUsed - (i + 2) * count, 8);
+        return true;
+    }
+    // Takes back the last record, of count bytes (lastInBuffer said it is there).
+    void takeBackLast(size_t count) { m_bufferUsed -= count; }
 
     // Bytes written so far, buffered ones included.
     uint64_t size() const

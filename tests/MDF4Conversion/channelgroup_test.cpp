@@ -270,6 +270,54 @@ TEST(TmpFile, StagingTakesTheRecordsWrittenBeforeIt)
     }
 }
 
+// The last record can be taken back while it and the records asked about are still where they were written (the
+// write buffer, or a staged file's block before it is counted and rebased): the timestamps given are theirs as
+// written, and the file reads back without the records taken back. Elsewhere (written out, counted) nothing is.
+TEST(TmpFile, TheLastRecordIsTakenBackOnlyWhereItWasWritten)
+{
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged" : "buffered");
+        Conversion c;
+        c.context.tmpFileLimits().maxBufferSize = 64u << 10;
+        MDF4_BlockStore store(&c.context, 1);
+        store.setStartOffset(1000);
+        MDF4_TmpFile tmp(&c.context, QStringLiteral("back"));
+        std::vector<uint64_t> kept; // timestamps of the records in the file
+        QByteArray written;
+        int takenBack = 0;
+        int refused = 0;
+        for (uint64_t n = 0; n < MDF4_BlockStore::kBlockSize / 16 + 9000; ++n) {
+            if (staged && n == 100) {
+                ASSERT_TRUE(tmp.startStaging(&store, 16));
+            }
+            QByteArray record;
+            putLe(record, 1000 + 10 * n, 8);
+            putLe(record, n * 7919, 8);
+            ASSERT_TRUE(tmp.writeRecord(reinterpret_cast<const uint8_t*>(record.constData()), 16));
+            kept.push_back(1000 + 10 * n);
+            written += record;
+            uint64_t before[2] = {0, 0};
+            if (kept.size() < 3 || !tmp.lastInBuffer(16, 3, before)) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(before[0], kept[kept.size() - 2]) << n;
+            ASSERT_EQ(before[1], kept[kept.size() - 3]) << n;
+            if (n % 97 != 0)
+                continue;
+            tmp.takeBackLast(16);
+            kept.pop_back();
+            written.chop(16);
+            ++takenBack;
+        }
+        EXPECT_GT(takenBack, 100);
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(tmp.size(), uint64_t(written.size()));
+        EXPECT_TRUE(tmpFileBytes(tmp) == written);
+        EXPECT_FALSE(c.context.hasFailed());
+    }
+}
+
 TEST(TmpFile, FirstTimestampOfAMissingOrEmptyFileIsABrokenInvariant)
 {
     Conversion c;

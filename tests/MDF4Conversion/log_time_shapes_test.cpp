@@ -316,6 +316,14 @@ struct ShapeCase {
     Shape (*make)();
 };
 
+// The first entry from the n-th of the whole log on whose timestamp has bit b clear gets it set: 2^b µs ahead.
+void aheadBy(Shape& s, size_t n, int b)
+{
+    while (n < s.entries.size() && ((s.base + s.entries[n].time) & bit(b)) != 0)
+        ++n;
+    damageAt(s, n, bit(b));
+}
+
 const ShapeCase kShapes[] = {
     {"two adjacent entries with bit 29 flipped",
      [] {
@@ -680,6 +688,21 @@ const ShapeCase kShapes[] = {
     {"a message at 1 Hz written 5 s after its timestamps beside two more, a burst of 256 random values",
      [] { return lateMessage(kSecond, 5 * kSecond); }},
     {"a burst of 60 random values at 1 Hz", [] { return withRandomBurst(kSecond, 600, false, 300, 60, 60); }},
+    // ---- one damaged value a little ahead costs only itself
+    {"one entry 8.192 ms ahead (bit 13), two messages every 1 ms",
+     [] {
+         Shape s;
+         addRun(s, 0, 1000, 10000, false);
+         aheadBy(s, 10000, 13);
+         return s;
+     }},
+    {"one entry 8.39 s ahead (bit 23), one message at 1 Hz",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, kSecond, 300);
+         aheadBy(s, 150, 23);
+         return s;
+     }},
     // ---- a jitter of the logger's paths
     {"a message's entry 1 ms before its own previous one, two messages every 10 ms",
      [] {

@@ -248,7 +248,16 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
          {1000, 2000, 2001, 3000},
          {0, 1, 2, 4}},
         {"one at the message's last record", {1000, 2000, 2000, 3000}, {1000, 2000, 3000}, {0, 1, 3}},
-        {"one more than 1 ms behind the message's last record", {1000, 3000, 1999, 4000}, {1000, 3000, 4000}, {0, 1, 3}},
+        {"one more than 1 ms behind the message's last record, off its pace", {1000, 3000, 1999, 4000}, {1000, 3000, 4000}, {0, 1, 3}},
+        {"one before the message's last two records", {1000, 2000, 3000, 1500, 4000}, {1000, 2000, 3000, 4000}, {0, 1, 2, 4}},
+        // A value a little ahead (on the log's line) is the one out of order where the entries after it go on at
+        // the message's pace from the record before it: it goes, they stay.
+        {"one 8.192 ms ahead", {1000, 2000, 3000 + 8192, 4000, 5000}, {1000, 2000, 4000, 5000}, {0, 1, 3, 4}},
+        // Where the message's steps are uneven nothing tells which one is out of order: the earlier one stays.
+        {"one 8.192 ms ahead after an uneven step of the message",
+         {1000, 2000, 6000, 7000 + 8192, 8000, 9000},
+         {1000, 2000, 6000, 7000 + 8192},
+         {0, 1, 2, 3}},
         {"the 32-bit counter wraps",
          {0xFFFFFF00u, 0x100, 0x200},
          {0xFFFFFF00u, kWrap + 0x100, kWrap + 0x200},
