@@ -635,6 +635,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.alive = true;
     f.cost = best.cost - kLeaveOut;
     f.pred = fromId;
+    setJump(f, p, fromId);
     f.kind = best.kind;
     f.now = best.now;
     f.raw = r;
@@ -834,19 +835,41 @@ int64_t MDF4_LogJudge::best() const
     return at;
 }
 
+void MDF4_LogJudge::setJump(Node& f, const Node& from, int64_t fromId) const
+{
+    // Skew-binary jumps: where the jump of `from` spans as many entries as the jump from there does, the next one
+    // spans both, else it spans one. Only the root and the entries after it are held: a jump from behind the root
+    // is never taken, so one that reaches behind it starts the jumps anew from `from`.
+    f.depth = from.depth + 1;
+    f.jump = fromId;
+    f.jumpDepth = from.depth;
+    if (from.jump != m_root && posOf(from.jump) <= posOf(m_root))
+        return;
+    const Node& j = node(from.jump);
+    if (from.depth - j.depth == j.depth - j.jumpDepth) {
+        f.jump = j.jump;
+        f.jumpDepth = j.jumpDepth;
+    }
+}
+
 int64_t MDF4_LogJudge::rootChild(int64_t pos) const
 {
     if (pos == m_root)
         return kNone;
-    while (node(pos).pred != m_root)
-        pos = node(pos).pred;
+    const int64_t depth = node(m_root).depth + 1;
+    while (node(pos).depth > depth) {
+        const Node& n = node(pos);
+        pos = n.jumpDepth >= depth ? n.jump : n.pred;
+    }
     return pos;
 }
 
 bool MDF4_LogJudge::descendsFrom(int64_t id, int64_t ancestor) const
 {
-    while (posOf(id) > ancestor)
-        id = node(id).pred;
+    while (posOf(id) > ancestor) {
+        const Node& n = node(id);
+        id = posOf(n.jump) > ancestor ? n.jump : n.pred;
+    }
     return posOf(id) == ancestor;
 }
 

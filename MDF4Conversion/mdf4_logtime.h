@@ -423,6 +423,13 @@ private:
     struct Node {
         int64_t cost = 0; // less kLeaveOut per entry before it, so that entries left out after it cost nothing here
         int64_t pred = kBase;
+        // The kept entries before it on its reading (from the judge's start), and a jump back along them: to its
+        // reading's kept entry at jumpDepth, chosen so that any earlier entry of the reading is found in a number
+        // of steps that grows with the logarithm of the distance (a reading may keep hundreds of held entries, and
+        // every decision asks each reading followed for one of them).
+        int64_t depth = 0;
+        int64_t jump = kBase;
+        int64_t jumpDepth = 0;
         uint64_t now = 0;
         uint32_t raw = 0;
         uint32_t children = 0;
@@ -549,6 +556,8 @@ private:
     // The entry after the root on the reading ending at pos (kBase: none).
     int64_t rootChild(int64_t pos) const;
     bool descendsFrom(int64_t pos, int64_t ancestor) const;
+    // The jump of a reading that keeps its next entry after the reading `from` (which its node f names already).
+    void setJump(Node& f, const Node& from, int64_t fromId) const;
     void decide(const Decision& d);
     Decision keptAt(int64_t pos) const;
     void leaveUpTo(int64_t pos, bool plain);
