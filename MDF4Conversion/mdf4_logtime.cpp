@@ -362,27 +362,25 @@ bool MDF4_LogJudge::unevenStep(uint32_t d) const
     return width <= kCloseWidth && MDF4_LogTime::Line::offset(d, pace()) > int64_t(width);
 }
 
-bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d, uint32_t flip) const
+bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
 {
-    const uint64_t p = closePace();
     const uint64_t width = closeWidth(n);
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
         return false;
-    for (const uint32_t f : {flip, uint32_t(0) - flip}) {
-        const int64_t off = MDF4_LogTime::Line::offset(d - f, n * p);
-        if (distance(off) <= width)
-            return true;
-    }
-    return false;
+    return distance(MDF4_LogTime::Line::offset(d, n * closePace())) <= width;
 }
 
 bool MDF4_LogJudge::flippedBy(uint64_t n, uint32_t d) const
 {
-    for (uint32_t b = 28; b < 32; ++b) {
-        if (closeTo(n, d, 1u << b))
-            return true;
-    }
-    return false;
+    // closeTo for each flip of bit 28 to 31 either way at once: the width is far below 2^28, so the entry lies
+    // within it of the line moved by m * 2^28 exactly when its offset plus the width has m as its top four bits and
+    // at most twice the width below them. m: 1, 2, 4, 8 and -1, -2, -4 modulo 16 (15, 14, 12).
+    constexpr uint32_t kFlips = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 12 | 1u << 14 | 1u << 15;
+    const uint64_t width = closeWidth(n);
+    if (width > kCloseWidth)
+        return false;
+    const uint32_t y = d - uint32_t(n * closePace()) + uint32_t(width);
+    return (y & 0x0FFFFFFFu) <= 2 * width && (kFlips >> (y >> 28) & 1u) != 0;
 }
 
 int64_t MDF4_LogJudge::flippedRun(int64_t q, uint32_t r) const
@@ -481,16 +479,15 @@ void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
     }
 }
 
-MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom)
+bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
 {
     Node& n = node(id);
     const int64_t k = posOf(id);
-    Candidate c;
     c.now = r;
     if (k == kBase && !m_known) {
         // The log's first kept entry; after a run longer than any burst on one line, a return: that run was the log.
         c.cost = n.cost + (m_startLine ? kReturn : 0);
-        return c;
+        return false;
     }
     const uint32_t d = r - uint32_t(n.now);
     const MDF4_LogTime::Step s = m_line.step(uint64_t(q - k), d);
@@ -526,18 +523,16 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
     if (c.kind == Kind::OnLine && q > k + 1 && jumpedAfter(k, q, d, r))
         c.cost += kJump;
     if (c.kind != Kind::Jump)
-        return c; // on its line, or one of its own pace, wherever that goes
+        return false; // on its line, or one of its own pace, wherever that goes
     see(n, k, q, r); // off its own line: the entry may lie on a line it left
     c.cost = n.cost;
-    c.onMain = n.main.set && onAnchor(n.main, q, r);
-    c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
-    c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
-    // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
-    // (As closely as the log's own entries lie on a line, where that tells, and not behind a point further than the
-    // log goes ahead: see onPassedLine.)
-    const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
+    return true;
+}
+
+int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const
+{
     // (The same jump as the one before is no stray: the clock may be running fast.)
-    int64_t j = n.segment < kSegment && !c.sameStride ? kJump + kShortLine : kJump;
+    int64_t j = n.segment < kSegment && !sameStride ? kJump + kShortLine : kJump;
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
         // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
@@ -547,6 +542,22 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
         else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart)
             j = kStartBack;
     }
+    return j;
+}
+
+void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Candidate& c) const
+{
+    const Node& n = node(id);
+    const int64_t k = posOf(id);
+    const uint32_t d = r - uint32_t(n.now);
+    c.onMain = n.main.set && onAnchor(n.main, q, r);
+    c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
+    c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
+    // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
+    // (As closely as the log's own entries lie on a line, where that tells, and not behind a point further than the
+    // log goes ahead: see onPassedLine.)
+    const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
+    int64_t j = jumpPrice(n, k, q, d, c.sameStride);
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
@@ -579,7 +590,6 @@ MDF4_LogJudge::Candidate MDF4_LogJudge::stepFrom(int64_t id, int64_t q, uint32_t
         || onPassed || onEarlier)
         j += kReturn;
     c.cost += j;
-    return c;
 }
 
 void MDF4_LogJudge::process(int64_t q)
@@ -594,8 +604,19 @@ void MDF4_LogJudge::process(int64_t q)
     Candidate direct;
     direct.cost = INT64_MAX;
     int64_t directFrom = kNone;
+    // Every reading followed looks at the entry (what it sees of the lines it left changes its cost); the price of a
+    // jump off its own line is worked out only where it could make the cheapest reading or the direct one: a jump
+    // costs at least its floor, and the cheapest reading costs no more than the cheapest so far. Dense damage makes
+    // hundreds of readings followed, nearly all of them far dearer than the cheapest.
     for (const int64_t k : m_alive) {
-        const Candidate c = stepFrom(k, q, r, earlier, flipFrom);
+        Candidate c;
+        if (stepOn(k, q, r, c)) {
+            const Node& n = node(k);
+            const bool plain = !n.main.set && n.confirmed; // a direct reading
+            if (!plain && c.cost + jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride) > best.cost)
+                continue;
+            stepOff(k, q, r, earlier, flipFrom, c);
+        }
         if (c.cost <= best.cost) {
             best = c;
             from = k;
@@ -889,9 +910,13 @@ void MDF4_LogJudge::decideFront()
     const int64_t front = m_decided;
     const int64_t c = rootChild(best());
     const bool keep = c != kNone && posOf(c) == front;
+    // Left out where no reading followed keeps it (the readings that kept it are gone, and so are their entries):
+    // none to drop. (A second reading's place may hold one of an earlier entry: then the readings are asked.)
+    const size_t slot = size_t(front) & (kCapacity - 1);
+    const bool none = !keep && m_nodes[slot].removed && m_others[slot].removed;
     for (const int64_t k : m_alive) {
         // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
-        if (descendsFrom(k, front) != keep)
+        if (!none && descendsFrom(k, front) != keep)
             kill(k);
     }
     size_t kept = 0;

@@ -479,8 +479,15 @@ private:
         bool sameStride = false; // the same step as the jump before
         bool behind = false;     // on the line, behind the last kept entry further than the line goes ahead
     };
-    // earlier: earlierOnLine of the entry at q; flipFrom: its flippedRun.
-    Candidate stepFrom(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom);
+    // Keeping the entry at q after the reading k in two parts: its step and what the reading sees of the lines it
+    // left (every reading followed, at every entry: true where the step is a jump off its line, whose cost so far
+    // is c.cost), then the price of that jump (stepOff; earlier: earlierOnLine of the entry at q; flipFrom: its
+    // flippedRun).
+    bool stepOn(int64_t k, int64_t q, uint32_t r, Candidate& c);
+    void stepOff(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Candidate& c) const;
+    // What a jump from the reading n (its last kept entry at k) to the entry at q (d: the entry's timestamp less the
+    // reading's time) costs before the returns it may pay on top.
+    int64_t jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const;
     void process(int64_t pos);
     // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
     void keepAfter(int64_t id, int64_t from, const Candidate& c);
@@ -501,11 +508,10 @@ private:
     // flipped bit does not put off the line of the reader's last kept entry (at, timestamp atRaw); kSegment on that
     // of the first two it passed over when it left the log's line, where one flipped bit does.
     uint8_t seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const;
-    // Whether an entry n entries after a point lies on its line (or, flip: off it by that flipped bit of the counter)
-    // as closely as the log's own entries do, its steps' spread (a pace where they are uneven), drift and kAhead,
-    // where that is at most kCloseWidth either way, at the pace of the log's run where that is known (closePace; d:
-    // its timestamp less the point's).
-    bool closeTo(uint64_t n, uint32_t d, uint32_t flip = 0) const;
+    // Whether an entry n entries after a point lies on its line as closely as the log's own entries do, its steps'
+    // spread (a pace where they are uneven), drift and kAhead, where that is at most kCloseWidth either way, at the
+    // pace of the log's run where that is known (closePace; d: its timestamp less the point's).
+    bool closeTo(uint64_t n, uint32_t d) const;
     // Whether an entry lies one step on from the one before it on the line, no further ahead than closeTo allows
     // where that tells (d: its timestamp less that entry's).
     bool closeStep(uint32_t d) const;
