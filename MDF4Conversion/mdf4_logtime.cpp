@@ -1,5 +1,6 @@
 #include "mdf4_logtime.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -81,6 +82,7 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_rootNode.segment = kSegment; // the log's line
     m_rootNode.confirmed = m_known;
     m_alive.assign(1, kBase);
+    m_cheapest = kNone;
     m_lines.fill(kNone);
 }
 
@@ -281,7 +283,7 @@ bool MDF4_LogJudge::onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const
     return a.tail && on(a.tailPos, a.tailRaw);
 }
 
-uint8_t MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
+inline uint8_t MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
 {
     // (Ahead of the line no further than the log goes ahead: a value further ahead met it by chance.)
     const auto on = [this](uint64_t n, uint32_t d) {
@@ -290,11 +292,13 @@ uint8_t MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int
     if (on(uint64_t(pos - a.pos[0]), r - a.raw[0]))
         return kSeen;
     uint8_t need = 0;
-    for (int i = 1; i < a.count; ++i) {
+    // (Only the points two in a row on one line, in their order.)
+    for (uint32_t row = a.inRow & ((1u << a.count) - 1u) & ~1u; row != 0; row &= row - 1) {
+        const int i = __builtin_ctz(row);
         // (Two that one flipped bit puts off the reader's own line: damage to it, which may recur anywhere; only where
         // they are the first two it passed over when it left the log's line, a run of kSegment on their line: the
         // log after a silence or a restart just before a burst of that bit, as damage seldom recurs that long.)
-        if ((a.inRow >> i & 1) && on(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])) {
+        if (on(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)])) {
             if (!flippedBit(uint64_t(at - a.pos[size_t(i)]), atRaw - a.raw[size_t(i)]))
                 return kSeen;
             if (a.log && a.pos[size_t(i)] <= a.pos[0] + 2)
@@ -340,7 +344,7 @@ bool MDF4_LogJudge::behindAhead(uint64_t n, uint32_t d) const
     return off < -int64_t(m_line.ahead(n));
 }
 
-uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
+inline uint64_t MDF4_LogJudge::closeWidth(uint64_t n) const
 {
     const uint64_t p = pace();
     // Where the log's steps are uneven (by a 16th of its pace or more), entries that come at one time (a CPU
@@ -362,7 +366,7 @@ bool MDF4_LogJudge::unevenStep(uint32_t d) const
     return width <= kCloseWidth && MDF4_LogTime::Line::offset(d, pace()) > int64_t(width);
 }
 
-bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
+inline bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
 {
     const uint64_t width = closeWidth(n);
     if (width > kCloseWidth) // a slow log's line, followed far: met by chance too often
@@ -451,32 +455,35 @@ int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
 
 void MDF4_LogJudge::see(Node& k, int64_t at, int64_t pos, uint32_t r)
 {
-    for (Anchor* a : {&k.main, &k.last, &k.recent}) {
+    const auto look = [&](Anchor& a, bool main) {
         // (Entries that a reading passed over before it began tell only when it jumps onto their line: damage at the
         // log's start can recur on the same lines later, a flipped bit again.)
-        if (!a->set || a->paid || !a->kept)
-            continue;
+        if (!a.set || a.paid || !a.kept)
+            return;
         // One entry on the line of the log it left, as closely as the log's own entries lie on it: a damaged value
         // meets that by chance far less often than a reading takes damage for the log.
-        if (a == &k.main && a->log && a->length >= kSegment && closeTo(uint64_t(pos - a->pos[0]), r - a->raw[0])) {
-            a->paid = true;
+        if (main && a.log && a.length >= kSegment && closeTo(uint64_t(pos - a.pos[0]), r - a.raw[0])) {
+            a.paid = true;
             k.cost += kReturn;
-            continue;
+            return;
         }
-        const uint8_t need = seesLine(*a, at, k.raw, pos, r);
+        const uint8_t need = seesLine(a, at, k.raw, pos, r);
         if (need == 0)
-            continue;
+            return;
         // In a row on one line: the points of an anchor may lie on several (damage passed over); a step no further
         // ahead than the log's own, where that tells (a plausible line of damage steps on faster).
-        const bool row = a->seenAt == pos - 1 && closeStep(r - a->seenRaw);
-        a->seen = row ? uint8_t(a->seen + 1) : uint8_t(1);
-        a->seenAt = pos;
-        a->seenRaw = r;
-        if (a->seen >= need) {
-            a->paid = true;
+        const bool row = a.seenAt == pos - 1 && closeStep(r - a.seenRaw);
+        a.seen = row ? uint8_t(a.seen + 1) : uint8_t(1);
+        a.seenAt = pos;
+        a.seenRaw = r;
+        if (a.seen >= need) {
+            a.paid = true;
             k.cost += kReturn;
         }
-    }
+    };
+    look(k.main, true);
+    look(k.last, false);
+    look(k.recent, false);
 }
 
 bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
@@ -536,10 +543,12 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
         // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
-        const bool restart = m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flippedBit(uint64_t(q - k), d);
+        const auto restart = [&] {
+            return m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flippedBit(uint64_t(q - k), d);
+        };
         if (d < 0x80000000u && index == 0 && q == k + 1)
             j = kFirstJump;
-        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart)
+        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart())
             j = kStartBack;
     }
     return j;
@@ -608,12 +617,25 @@ void MDF4_LogJudge::process(int64_t q)
     // jump off its own line is worked out only where it could make the cheapest reading or the direct one: a jump
     // costs at least its floor, and the cheapest reading costs no more than the cheapest so far. Dense damage makes
     // hundreds of readings followed, nearly all of them far dearer than the cheapest.
-    for (const int64_t k : m_alive) {
+    // The reading that cost least after the last entry is looked at first: the cheapest one so far from the start.
+    const auto hint = std::find(m_alive.begin(), m_alive.end(), m_cheapest);
+    Candidate hinted;
+    int64_t bound = INT64_MAX;
+    if (hint != m_alive.end()) {
+        if (stepOn(m_cheapest, q, r, hinted))
+            stepOff(m_cheapest, q, r, earlier, flipFrom, hinted);
+        bound = hinted.cost;
+    }
+    for (auto it = m_alive.begin(); it != m_alive.end(); ++it) {
+        const int64_t k = *it;
         Candidate c;
-        if (stepOn(k, q, r, c)) {
+        if (it == hint) {
+            c = hinted;
+        } else if (stepOn(k, q, r, c)) {
             const Node& n = node(k);
             const bool plain = !n.main.set && n.confirmed; // a direct reading
-            if (!plain && c.cost + jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride) > best.cost)
+            if (!plain
+                && c.cost + jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride) > std::min(bound, best.cost))
                 continue;
             stepOff(k, q, r, earlier, flipFrom, c);
         }
@@ -757,9 +779,12 @@ void MDF4_LogJudge::prune()
     const int64_t margin =
         !m_known && m_startIndex + uint64_t(m_processed) <= uint64_t(kCapacity) ? kStartPrune : kPrune;
     int64_t least = INT64_MAX;
+    m_cheapest = kNone;
     for (const int64_t k : m_alive) {
-        if (node(k).alive)
-            least = std::min(least, node(k).cost);
+        if (node(k).alive && node(k).cost < least) {
+            least = node(k).cost;
+            m_cheapest = k;
+        }
     }
     size_t kept = 0;
     for (const int64_t k : m_alive) {
