@@ -615,9 +615,9 @@ void MDF4_LogJudge::process(int64_t q)
     int64_t directFrom = kNone;
     // Every reading followed looks at the entry (what it sees of the lines it left changes its cost); the price of a
     // jump off its own line is worked out only where it could make the cheapest reading or the direct one: a jump
-    // costs at least its floor, and the cheapest reading costs no more than the cheapest so far. Dense damage makes
-    // hundreds of readings followed, nearly all of them far dearer than the cheapest.
-    // The reading that cost least after the last entry is looked at first: the cheapest one so far from the start.
+    // costs at least jumpPrice on top of the reading's cost, and the cheapest reading no more than any one priced.
+    // Dense damage makes hundreds of readings followed, nearly all of them far dearer than the cheapest; the one
+    // that cost least after the last entry is priced first, so that the others are held against it from the start.
     const auto hint = std::find(m_alive.begin(), m_alive.end(), m_cheapest);
     Candidate hinted;
     int64_t bound = INT64_MAX;
@@ -883,9 +883,9 @@ int64_t MDF4_LogJudge::best() const
 
 void MDF4_LogJudge::setJump(Node& f, const Node& from, int64_t fromId) const
 {
-    // Skew-binary jumps: where the jump of `from` spans as many entries as the jump from there does, the next one
-    // spans both, else it spans one. Only the root and the entries after it are held: a jump from behind the root
-    // is never taken, so one that reaches behind it starts the jumps anew from `from`.
+    // Skew-binary jumps: where the jump of `from` spans as many kept entries as the jump from there does, the new
+    // one spans both and one more, else it spans one. Only the root and the entries after it are held (a search
+    // never goes behind the root): where the jump of `from` reaches behind it, the jumps start anew from `from`.
     f.depth = from.depth + 1;
     f.jump = fromId;
     f.jumpDepth = from.depth;

@@ -606,6 +606,6 @@ private:
     static constexpr int kLineShift = 25;
     std::array<int64_t, size_t(1) << (32 - kLineShift)> m_lines{};
     std::vector<int64_t> m_alive; // positions of the readings followed
-    int64_t m_cheapest = kNone;   // the one that cost least after the last entry read
+    int64_t m_cheapest = kNone;   // the reading followed that cost least after the last entry read
     std::vector<int64_t> m_walk;  // scratch
 };
