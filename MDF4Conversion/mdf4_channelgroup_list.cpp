@@ -38,7 +38,9 @@ MDF4_ChannelGroupList::MDF4_ChannelGroupList(MDF4_Conversion_Context* context)
 void MDF4_ChannelGroupList::append(const StdLogEntry& entry)
 {
     if (m_heldEnd == m_held.size()) {
-        if (m_heldBegin > 0) {
+        // Moved to the front only where as many slots are free there as are held: moving them at every entry
+        // while only a few were taken at the front would cost as many copies as entries held, each time.
+        if (m_heldBegin > 0 && m_heldBegin >= m_heldEnd - m_heldBegin) {
             // To the front, into the slots there (assign keeps the identifier's format flag and reuses storage).
             for (size_t i = m_heldBegin; i < m_heldEnd; ++i) {
                 m_held[i - m_heldBegin].assign(m_held[i]);
