@@ -703,6 +703,27 @@ const ShapeCase kShapes[] = {
          aheadBy(s, 150, 23);
          return s;
      }},
+    // Nothing after them tells the first entries of a log far behind its line from a silence of the whole log after
+    // them: the log is read as the silence, whole, and says the jump.
+    {"128 entries 25 ms apart, then a silence of the whole log of 56 minutes, then 4800 at 1 Hz",
+     [] {
+         Shape s;
+         s.base = uint32_t(0x01000000 - 56 * kMinute); // the timestamps of a damaged line 56 minutes behind
+         for (uint64_t k = 0; k < 128; ++k)
+             s.entries.push_back({k % 2 == 0 ? kA : kB, k * 25000});
+         addRun(s, 56 * kMinute + 64 * kSecond, kSecond, 2400, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"the first 64 entries, then a silence of the whole log of 19 s, two messages every 100 ms",
+     [] {
+         Shape s;
+         s.base = 0x10000000 - 19 * kSecond; // the same timestamps as those of the row before
+         addRun(s, 0, 100000, 32, false);
+         addRun(s, 3200000 + 19 * kSecond, 100000, 568, false);
+         s.jumps = 1;
+         return s;
+     }},
     // ---- a jitter of the logger's paths
     {"a message's entry 1 ms before its own previous one, two messages every 10 ms",
      [] {
