@@ -183,9 +183,10 @@ bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
     const uint64_t last = getTimestamp();
     if (!time.known() || at > last || !ownsEntry(entry))
         return false;
+    const bool behind = at < last && last != m_movedTo;
     // One entry of a message behind its previous one by less than the paths' jitter is good; a run of them (the
     // same value again and again) is not, hence the last moved record is not moved past again.
-    if (at < last && last - at <= kPathJitter && last != m_movedTo) {
+    if (behind && last - at <= kPathJitter) {
         ++jitteredTimestamps;
         m_movedTo = last + 1;
         m_retakeRaw = uint32_t(m_movedTo);
@@ -193,7 +194,7 @@ bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
         return true;
     }
     ++damagedTimestamps;
-    if (at < last && last != m_movedTo && giveBackLast(at, time.now())) {
+    if (behind && giveBackLast(at, time.now())) {
         m_retakeRaw = entry->timestamp;
         m_retake = entry;
     }
@@ -210,7 +211,7 @@ bool MDF4_ChannelGroup::giveBackLast(uint64_t at, uint64_t now)
     const uint64_t last = getTimestamp();
     uint64_t before[2] = {0, 0}; // the records before the last
     const size_t size = size_t(recordSize());
-    if (!tmpFile || getSampleCount() < 3 || now > last + kPathJitter || !tmpFile->lastInBuffer(size, 3, before)
+    if (!tmpFile || now > last + kPathJitter || !tmpFile->lastInBuffer(size, 3, before)
         || before[0] >= at || before[1] >= before[0])
         return false;
     const uint64_t step = before[0] - before[1];

@@ -643,7 +643,8 @@ void MDF4_ChannelGroupList::dispatch(const StdLogEntry& entry)
     for (uint32_t i = range.begin; i < range.end; ++i) {
         const Routed& routed = m_routed[i];
         if (!take(routed, entry)) {
-            // An entry a jitter of the paths behind its group's last record is taken just after it.
+            // The group may take it again: just after its last record (a jitter of the paths), or as it is once the
+            // last record, a value ahead, went back.
             uint32_t raw = 0;
             if (!routed.group->retakeAt(&entry, raw))
                 continue;

@@ -289,7 +289,7 @@ private:
     static bool take(const Routed& routed, const StdLogEntry& entry);
     // Every list of groups of the index, one after the other, each in list order.
     std::vector<Routed> m_routed;
-    StdLogEntry m_retaken; // an entry taken again just after its group's last record
+    StdLogEntry m_retaken; // an entry a group takes again, with the timestamp the group gives
     // Per entry type: the groups for each interface index (none when the type has no route of its own: then
     // the groups that take every type), and for CAN the groups of each (interface, identifier), in a table
     // of open addressing (a power of two slots, at most half of them taken).

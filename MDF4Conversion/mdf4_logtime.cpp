@@ -554,7 +554,8 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
     return j;
 }
 
-void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Candidate& c) const
+void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, int64_t price,
+                            Candidate& c) const
 {
     const Node& n = node(id);
     const int64_t k = posOf(id);
@@ -566,7 +567,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // (As closely as the log's own entries lie on a line, where that tells, and not behind a point further than the
     // log goes ahead: see onPassedLine.)
     const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
-    int64_t j = jumpPrice(n, k, q, d, c.sameStride);
+    int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go.
     const bool round =
         n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
@@ -618,12 +619,16 @@ void MDF4_LogJudge::process(int64_t q)
     // costs at least jumpPrice on top of the reading's cost, and the cheapest reading no more than any one priced.
     // Dense damage makes hundreds of readings followed, nearly all of them far dearer than the cheapest; the one
     // that cost least after the last entry is priced first, so that the others are held against it from the start.
+    const auto priceOf = [&](int64_t k, const Candidate& c) {
+        const Node& n = node(k);
+        return jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride);
+    };
     const auto hint = std::find(m_alive.begin(), m_alive.end(), m_cheapest);
     Candidate hinted;
     int64_t bound = INT64_MAX;
     if (hint != m_alive.end()) {
         if (stepOn(m_cheapest, q, r, hinted))
-            stepOff(m_cheapest, q, r, earlier, flipFrom, hinted);
+            stepOff(m_cheapest, q, r, earlier, flipFrom, priceOf(m_cheapest, hinted), hinted);
         bound = hinted.cost;
     }
     for (auto it = m_alive.begin(); it != m_alive.end(); ++it) {
@@ -634,10 +639,10 @@ void MDF4_LogJudge::process(int64_t q)
         } else if (stepOn(k, q, r, c)) {
             const Node& n = node(k);
             const bool plain = !n.main.set && n.confirmed; // a direct reading
-            if (!plain
-                && c.cost + jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride) > std::min(bound, best.cost))
+            const int64_t price = priceOf(k, c);
+            if (!plain && c.cost + price > std::min(bound, best.cost))
                 continue;
-            stepOff(k, q, r, earlier, flipFrom, c);
+            stepOff(k, q, r, earlier, flipFrom, price, c);
         }
         if (c.cost <= best.cost) {
             best = c;

@@ -482,9 +482,10 @@ private:
     // Keeping the entry at q after the reading k in two parts: its step and what the reading sees of the lines it
     // left (every reading followed, at every entry: true where the step is a jump off its line, whose cost so far
     // is c.cost), then the price of that jump (stepOff; earlier: earlierOnLine of the entry at q; flipFrom: its
-    // flippedRun).
+    // flippedRun; price: its jumpPrice).
     bool stepOn(int64_t k, int64_t q, uint32_t r, Candidate& c);
-    void stepOff(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Candidate& c) const;
+    void stepOff(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, int64_t price,
+                 Candidate& c) const;
     // What a jump from the reading n (its last kept entry at k) to the entry at q (d: the entry's timestamp less the
     // reading's time) costs before the returns it may pay on top.
     int64_t jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const;

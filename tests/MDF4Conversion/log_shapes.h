@@ -34,6 +34,18 @@ constexpr uint32_t kJitter = MDF4_LogTime::kMaxJitter;
 constexpr uint8_t kCpuSource = 0xFF;
 constexpr size_t kLongestBurst = 256;
 
+// The length of a burst of damage: mostly short, now and then up to kLongestBurst.
+inline size_t burstLength(std::mt19937& rng)
+{
+    const auto pick = [&rng](uint64_t n) { return size_t(rng() % n); };
+    const size_t r = pick(20);
+    if (r < 8)
+        return 1 + pick(8);
+    if (r < 15)
+        return 9 + pick(56);
+    return 65 + pick(kLongestBurst - 64);
+}
+
 // One entry of a generated log.
 struct Item {
     uint8_t source = 0; // a message 0..3, or kCpuSource
@@ -195,20 +207,10 @@ private:
         return true;
     }
 
-    size_t burstLength()
-    {
-        const uint64_t r = pick(20);
-        if (r < 8)
-            return 1 + pick(8);
-        if (r < 15)
-            return 9 + pick(56);
-        return 65 + pick(kLongestBurst - 64);
-    }
-
     void addBurst(Log& log, std::ostringstream& what)
     {
         const size_t n = log.items.size();
-        size_t length = burstLength();
+        size_t length = burstLength(m_rng);
         const Kind kind = Kind(pick(4));
         static const char* const kKinds[] = {"one bit", "a bit per entry", "random values", "a plausible line"};
         const uint64_t where = pick(5);

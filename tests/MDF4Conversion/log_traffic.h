@@ -334,22 +334,12 @@ private:
         }
     }
 
-    size_t burstLength()
-    {
-        const uint64_t r = pick(20);
-        if (r < 8)
-            return 1 + pick(8);
-        if (r < 15)
-            return 9 + pick(56);
-        return 65 + pick(kLongestBurst - 64);
-    }
-
     void addBurst(Log& log, std::ostringstream& what)
     {
         const size_t n = log.items.size();
         if (n < 64)
             return;
-        size_t length = std::min(burstLength(), n / 4);
+        size_t length = std::min(burstLength(m_rng), n / 4);
         const Kind kind = Kind(pick(size_t(Kind::Count)));
         static const char* const kKinds[] = {"one bit",  "a bit per entry", "random values", "a plausible line",
                                              "a repeated value", "zeros", "all ones", "steps back"};
