@@ -543,8 +543,14 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
         // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
+        // Not where the step is one flipped high bit of the counter: right after the line's last entry, as closely as
+        // the log's own entries lie on a line (a silence that the counter shows as a step back lies within the jitter
+        // of a flipped bit once in some sixteen); across entries passed over, the error of the pace adds up, and only
+        // the jitter tells.
         const auto restart = [&] {
-            return m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flippedBit(uint64_t(q - k), d);
+            const uint64_t span = uint64_t(q - k);
+            const bool flipped = span > 1 || closeWidth(span) > kCloseWidth ? flippedBit(span, d) : flippedBy(span, d);
+            return m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flipped;
         };
         if (d < 0x80000000u && index == 0 && q == k + 1)
             j = kFirstJump;
@@ -613,6 +619,8 @@ void MDF4_LogJudge::process(int64_t q)
     int64_t from = kBase;
     Candidate direct;
     direct.cost = INT64_MAX;
+    Candidate begin; // the reading that begins with the entry, where there is one
+    bool hasBegin = false;
     int64_t directFrom = kNone;
     // Every reading followed looks at the entry (what it sees of the lines it left changes its cost); the price of a
     // jump off its own line is worked out only where it could make the cheapest reading or the direct one: a jump
@@ -648,6 +656,10 @@ void MDF4_LogJudge::process(int64_t q)
             best = c;
             from = k;
         }
+        if (k == kBase && !m_known) {
+            begin = c;
+            hasBegin = true;
+        }
         if (keepsDirect(k, c) && c.cost <= direct.cost) {
             direct = c;
             directFrom = k;
@@ -656,6 +668,14 @@ void MDF4_LogJudge::process(int64_t q)
     m_run = q > 0 && m_line.step(1, r - raw(q - 1)).onLine ? m_run + 1 : 1;
     m_startLine = m_startLine || m_run >= kConfirmed;
     keepAfter(q, from, best);
+    // A step back from the log's first line taken as a restart: that line may as well have been damage, and the
+    // reading that begins here, leaving it out, is followed too until the entries after tell.
+    if (best.kind == Kind::Jump && !m_known && from != kBase && node(from).lineStart == 0
+        && node(from).segment >= kSegment && uint32_t(r - uint32_t(node(from).now)) >= 0x80000000u && hasBegin
+        && begin.cost < best.cost + kPrune) {
+        directFrom = kBase;
+        direct = begin;
+    }
     if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
         keepAfter(q + kOther, directFrom, direct);
     indexLine(q, r);
@@ -693,7 +713,8 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     const bool anew = along && p.held < kConfirmed && q > from + int64_t(kSegment) && passesLine(from, q);
     f.held = along && !anew ? p.held + 1 : 1;
     f.confirmed = p.confirmed || f.held >= kConfirmed;
-    f.direct = keepsDirect(fromId, best);
+    // (The reading that begins with the entry beside a restart has left no line.)
+    f.direct = keepsDirect(fromId, best) || (id >= kOther && best.kind == Kind::Begin);
     f.lineStart = along ? p.lineStart : q;
     if (along) {
         f.stride = p.stride;

@@ -644,6 +644,16 @@ const ShapeCase kShapes[] = {
          s.warnings << QStringLiteral("One or more cyclic sync-timestamps are missing."); // (in the silence)
          return s;
      }},
+    // The counter shows the silence as a step back of 2^29 µs less 0.34 s: a flipped bit 29 would put the log's
+    // entries that far from their line to the microsecond, not a third of a second off.
+    {"76 s of A and B at 1 Hz, then a silence of the whole log that the counter shows as a step back of 536.5 s",
+     [] {
+         Shape s;
+         addRun(s, 0, kSecond, 76, false);
+         addRun(s, 75500000 + (1ull << 32) - (1u << 29) + 340000, kSecond, 175, false);
+         s.jumps = 1;
+         return s;
+     }},
     {"a short log: A and B at 1 Hz for 30 s, a silence of 10 minutes, then 100 s more",
      [] {
          Shape s;
