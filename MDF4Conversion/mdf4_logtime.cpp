@@ -546,11 +546,15 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
         // Not where the step is one flipped high bit of the counter: right after the line's last entry, as closely as
         // the log's own entries lie on a line (a silence that the counter shows as a step back lies within the jitter
         // of a flipped bit once in some sixteen); across entries passed over, the error of the pace adds up, and only
-        // the jitter tells.
+        // the jitter tells. A step back to near the counter's start (as far on as the jitter and a pace) is a restart
+        // from a shorter first line too, of three entries or more in a row from the log's first: the logger's clock
+        // starts there.
         const auto restart = [&] {
             const uint64_t span = uint64_t(q - k);
             const bool flipped = span > 1 || closeWidth(span) > kCloseWidth ? flippedBit(span, d) : flippedBy(span, d);
-            return m_startIndex == 0 && n.lineStart == 0 && n.segment >= kSegment && !flipped;
+            const bool nearStart = uint32_t(uint32_t(n.now) + d) <= MDF4_LogTime::kMaxJitter + pace()
+                                   && n.segment >= 3 && int64_t(n.segment) == k + 1;
+            return m_startIndex == 0 && n.lineStart == 0 && !flipped && (n.segment >= kSegment || nearStart);
         };
         if (d < 0x80000000u && index == 0 && q == k + 1)
             j = kFirstJump;

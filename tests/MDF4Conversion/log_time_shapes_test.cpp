@@ -688,6 +688,17 @@ const ShapeCase kShapes[] = {
      [] { return twoRestarts(1200, kSecond); }},
     {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 10 minutes at 10 Hz",
      [] { return twoRestarts(6000, 100000); }},
+    {"one message every 5 minutes for 40 minutes across a wrap, then a restart of the clock, its first entry 238 s "
+     "after the counter's start",
+     [] {
+         Shape s;
+         s.base = 4017423511u;
+         addEvery(s, kA, 0, 5 * kMinute, 9);
+         const uint64_t at = 45 * kMinute;
+         addEvery(s, kA, at + restartShift(s, at, 237652464), 5 * kMinute, 10);
+         s.jumps = 1;
+         return s;
+     }},
     // Zeros look like a restart of the clock until the entries after them go back to the log's line.
     {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
