@@ -516,8 +516,11 @@ bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
     if (c.kind == Kind::OnLine && n.kind == Kind::Jump && n.segment == 1 && behindAhead(uint64_t(q - k), d))
         c.cost += kJump + kShortLine;
     // So far behind the last entry kept since a jump off a line: the log is behind the line the reading took up,
-    // which was damage (a detour, paid once).
-    c.behind = c.kind == Kind::OnLine && n.main.kept && !n.main.paid && behindAhead(uint64_t(q - k), d);
+    // which was damage (a detour, paid once). Not where the reading kept kSegment entries on its line since that jump
+    // and the entry lies no further behind the one the jump kept than kAhead: it is one of a path of the logger that
+    // writes its entries late (a silence of the whole log before it was real).
+    const bool late = n.segment >= kSegment && -int64_t(int32_t(r - n.landRaw)) <= int64_t(MDF4_LogTime::kAhead);
+    c.behind = c.kind == Kind::OnLine && n.main.kept && !n.main.paid && behindAhead(uint64_t(q - k), d) && !late;
     if (c.behind)
         c.cost += kReturn;
     // One step on from the entry before, ahead of the line further than the log's own steps go (where that tells):
@@ -720,6 +723,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     // (The reading that begins with the entry beside a restart has left no line.)
     f.direct = keepsDirect(fromId, best) || (id >= kOther && best.kind == Kind::Begin);
     f.lineStart = along ? p.lineStart : q;
+    f.landRaw = along ? p.landRaw : r;
     if (along) {
         f.stride = p.stride;
         f.strides = p.strides + (best.kind == Kind::Stride);

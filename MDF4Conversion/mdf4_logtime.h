@@ -446,6 +446,7 @@ private:
         uint32_t strides = 0; // jumps of that step one after the other
         bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
         bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
+        uint32_t landRaw = 0;   // the timestamp of the entry its last jump kept
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one

@@ -708,6 +708,19 @@ const ShapeCase kShapes[] = {
      [] { return lateMessage(10000, 300000); }},
     {"a message at 1 Hz written 5 s after its timestamps beside two more, a burst of 256 random values",
      [] { return lateMessage(kSecond, 5 * kSecond); }},
+    {"a message at 1 Hz written 5 s after its timestamps beside one every 20 ms, a silence of the whole log of 30 "
+     "minutes",
+     [] {
+         Shape s;
+         const uint64_t after = 60 * kSecond + 30 * kMinute;
+         addEvery(s, kA, 0, 20000, 3000);
+         addEvery(s, kA, after, 20000, 3000);
+         addEvery(s, kC, 2000, kSecond, 55);
+         addEvery(s, kC, after + 2000, kSecond, 55);
+         inLogOrder(s, [](const Entry& e) { return e.source == kC ? e.time + 5 * kSecond : e.time; });
+         s.jumps = 1;
+         return s;
+     }},
     {"a burst of 60 random values at 1 Hz", [] { return withRandomBurst(kSecond, 600, false, 300, 60, 60); }},
     // ---- one damaged value a little ahead costs only itself
     {"one entry 8.192 ms ahead (bit 13), two messages every 1 ms",
