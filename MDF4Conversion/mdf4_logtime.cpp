@@ -117,6 +117,8 @@ void MDF4_LogJudge::indexLine(int64_t pos, uint32_t r)
 
 void MDF4_LogJudge::add(uint32_t r)
 {
+    if (m_next == 0)
+        m_firstRaw = r;
     m_raws[size_t(m_next) & (kCapacity - 1)] = r;
     ++m_next;
     if (!m_paceReady) {
@@ -559,7 +561,7 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
                                    && n.segment >= 3 && int64_t(n.segment) == k + 1;
             return m_startIndex == 0 && n.lineStart == 0 && !flipped && (n.segment >= kSegment || nearStart);
         };
-        if (d < 0x80000000u && index == 0 && q == k + 1)
+        if (startStep(n, k, q, d))
             j = kFirstJump;
         else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart())
             j = kStartBack;

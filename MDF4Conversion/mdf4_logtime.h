@@ -301,8 +301,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
-//   restart of the clock. The log's first entry followed at once by a forward jump
-//   (of any length) is a start, then a silence of the whole log: kFirstJump, less than an entry. A reading that
+//   restart of the clock. A forward jump from a reading that kept every entry from the log's first one, while the
+//   log has gone less than half a wrap of the counter from that first entry, costs kFirstJump, less than an entry:
+//   nothing before it could contradict it, and a plain chain of forward steps that short hides no wrap of damage
+//   (a sparse start, a slow message before faster ones join, the log's start and then a silence). A reading that
 //   begins after kConfirmed entries in a row on one line (more than any burst) pays kReturn: that line was the log.
 // The cheapest readings are followed entry by entry, one per last kept entry (and a second one where the cheapest
 // comes through a detour: the cheapest that keeps the entry by one jump from the log's line, since a detour's
@@ -545,6 +547,14 @@ private:
     // Whether an entry n entries after a point lies further behind it than the log's line goes ahead over n entries
     // (d: its timestamp less the point's): the point lay ahead of the line, as no entry of the log does by so much.
     bool behindAhead(uint64_t n, uint32_t d) const;
+    // Whether keeping the entry at q right after the reading n (its last kept entry at k; d: the entry's timestamp
+    // less the reading's time) is a forward step of the log's plain start: the reading kept every entry from the
+    // log's first one, and the log goes less than half a wrap from there.
+    bool startStep(const Node& n, int64_t k, int64_t q, uint32_t d) const
+    {
+        return !m_known && m_startIndex == 0 && q == k + 1 && n.depth == k + 1 && d < 0x80000000u
+               && n.now + d - m_firstRaw < 0x80000000u;
+    }
     // The line's pace as the judge measures by it (a slow log's capped).
     uint64_t pace() const { return std::min(m_line.pace, MDF4_LogTime::kMaxPace); }
     // The pace by which closeTo tells how closely an entry lies on a line: the log's over its run since its last
@@ -592,6 +602,7 @@ private:
     uint64_t m_runPace = 0; // the log's pace over its run, where it agrees with the line's (0: none)
     uint64_t m_startIndex = 0; // timed entries of the log before the first one added
     int64_t m_next = 0;        // the position of the next entry added
+    uint32_t m_firstRaw = 0;   // the timestamp of the first entry added
     int64_t m_processed = 0;   // entries read so far (at the log's start after the pace is estimated)
     int64_t m_run = 0;         // entries in a row on one line up to the last one read
     bool m_startLine = false;  // a run of kConfirmed of them was read

@@ -671,6 +671,28 @@ const ShapeCase kShapes[] = {
          inLogOrder(s);
          return s;
      }},
+    // The log's start goes at a pace of its own, slower than the log after it: nothing before its steps contradicts
+    // them. (Off the pace the log goes on at, the steps of 33 s are said as jumps.)
+    {"two messages once a minute 27 s apart for 30 minutes, then one every 10 s joins",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, kMinute, 31);
+         addEvery(s, kB, 26719581, kMinute, 31);
+         addEvery(s, kC, 30 * kMinute + 32 * kSecond, 10 * kSecond, 270);
+         inLogOrder(s);
+         s.jumps = 30;
+         return s;
+     }},
+    {"one message every minute, a pause of 6 minutes after its second entry, then two of them 4 ms apart",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, kMinute, 2);
+         addEvery(s, kA, 7 * kMinute, kMinute, 30);
+         addEvery(s, kB, 9 * kMinute + 4286, kMinute, 28);
+         inLogOrder(s);
+         s.jumps = 1;
+         return s;
+     }},
     {"a 1 ms message silent for 30 minutes while a 1 s message, a 1 min message and the CPU timestamps go on",
      [] {
          Shape s;
