@@ -615,6 +615,40 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
         || onPassed || onEarlier)
         j += kReturn;
     c.cost += j;
+    c.price = price;
+    c.returns = j != price;
+}
+
+void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const
+{
+    const bool step = q == k + 1 && !c.behind && !c.returns && c.now - n.now < 0x80000000u;
+    int64_t saving = n.tailSaving;
+    int64_t last = n.tailLast;
+    uint64_t from = n.tailFrom;
+    const bool jump = c.kind == Kind::Jump || c.kind == Kind::Stride;
+    const uint32_t run = jump ? 0 : n.tailRun + 1;
+    if (!step || (from != kNoTail && c.now - from >= 0x80000000u)) {
+        // The tail ends (this step pays in full, and the next jump begins another).
+        c.cost += saving;
+        saving = last = 0;
+        from = kNoTail;
+    } else if (jump) {
+        if (from == kNoTail)
+            from = n.now;
+        last = c.kind == Kind::Jump ? std::max<int64_t>(c.price - kFirstJump, 0) : 0;
+        c.cost -= last;
+        saving += last;
+    } else if (from != kNoTail && run >= kTailRun) {
+        // Entries go on from its last jump: the log is there, and that jump costs what it cost so far; the ones before
+        // it are paid in full (a line of damage that steps evenly by chance may lead there too).
+        c.cost += saving - last;
+        saving = last = 0;
+        from = kNoTail;
+    }
+    c.tailSaving = saving;
+    c.tailLast = last;
+    c.tailFrom = from;
+    c.tailRun = run;
 }
 
 void MDF4_LogJudge::process(int64_t q)
@@ -646,6 +680,7 @@ void MDF4_LogJudge::process(int64_t q)
     if (hint != m_alive.end()) {
         if (stepOn(m_cheapest, q, r, hinted))
             stepOff(m_cheapest, q, r, earlier, flipFrom, priceOf(m_cheapest, hinted), hinted);
+        settleTail(node(m_cheapest), posOf(m_cheapest), q, hinted);
         bound = hinted.cost;
     }
     for (auto it = m_alive.begin(); it != m_alive.end(); ++it) {
@@ -657,9 +692,14 @@ void MDF4_LogJudge::process(int64_t q)
             const Node& n = node(k);
             const bool plain = !n.main.set && n.confirmed; // a direct reading
             const int64_t price = priceOf(k, c);
-            if (!plain && c.cost + price > std::min(bound, best.cost))
+            // (A tail's jump may cost as little as kFirstJump for now.)
+            const int64_t least = posOf(k) + 1 == q ? std::min(price, kFirstJump) : price;
+            if (!plain && c.cost + least > std::min(bound, best.cost))
                 continue;
             stepOff(k, q, r, earlier, flipFrom, price, c);
+            settleTail(n, posOf(k), q, c);
+        } else {
+            settleTail(node(k), posOf(k), q, c);
         }
         if (c.cost <= best.cost) {
             best = c;
@@ -726,6 +766,10 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.direct = keepsDirect(fromId, best) || (id >= kOther && best.kind == Kind::Begin);
     f.lineStart = along ? p.lineStart : q;
     f.landRaw = along ? p.landRaw : r;
+    f.tailSaving = best.tailSaving;
+    f.tailLast = best.tailLast;
+    f.tailFrom = best.tailFrom;
+    f.tailRun = best.tailRun;
     if (along) {
         f.stride = p.stride;
         f.strides = p.strides + (best.kind == Kind::Stride);
@@ -904,13 +948,21 @@ void MDF4_LogJudge::moveRoot(int64_t pos)
     m_rootNode = n;
 }
 
-int64_t MDF4_LogJudge::best() const
+int64_t MDF4_LogJudge::endCost(int64_t id) const
+{
+    const Node& n = node(id);
+    const bool goesOn = n.kind == Kind::OnLine || n.kind == Kind::Stride || (n.kind == Kind::Jump && n.strides >= 2);
+    return n.cost + (posOf(id) == m_next - 1 && goesOn ? 0 : n.tailSaving);
+}
+
+int64_t MDF4_LogJudge::best(bool atEnd) const
 {
     int64_t at = m_root;
     int64_t least = INT64_MAX;
     for (const int64_t k : m_alive) {
-        if (node(k).cost <= least) {
-            least = node(k).cost;
+        const int64_t cost = atEnd ? endCost(k) : node(k).cost;
+        if (cost <= least) {
+            least = cost;
             at = k;
         }
     }
@@ -998,7 +1050,7 @@ void MDF4_LogJudge::finish()
 {
     readAll();
     // The cheapest reading decides what is left: the entries it keeps after the root, the others left out.
-    const int64_t b = best();
+    const int64_t b = best(true);
     m_walk.clear();
     for (int64_t p = b; p != m_root; p = node(p).pred)
         m_walk.push_back(p);

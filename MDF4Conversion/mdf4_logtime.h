@@ -306,6 +306,13 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   nothing before it could contradict it, and a plain chain of forward steps that short hides no wrap of damage
 //   (a sparse start, a slow message before faster ones join, the log's start and then a silence). A reading that
 //   begins after kConfirmed entries in a row on one line (more than any burst) pays kReturn: that line was the log.
+// - a jump of a reading's tail (the entries it kept one after the other by forward steps that pay no return) costs
+//   kFirstJump until the tail ends, and the rest of its price then: by an entry left out, a return or a step back;
+//   by going half a wrap from the tail's first jump (a plain chain of forward steps that short hides no wrap of
+//   damage); by kTailRun entries going on from its last jump on the line (that jump stays at kFirstJump: the log is
+//   there); at the log's end, unless its last entry goes on from the one before (on the line or by the same step:
+//   one far value alone is no tail). Nothing after the jumps of a tail at the log's end contradicts them: a slow
+//   message going on alone where the faster ones stopped keeps its entries.
 // The cheapest readings are followed entry by entry, one per last kept entry (and a second one where the cheapest
 // comes through a detour: the cheapest that keeps the entry by one jump from the log's line, since a detour's
 // return may be paid only later; a reading that an entry on its line would take on is no longer needed; one that
@@ -384,6 +391,9 @@ public:
 private:
     static constexpr int64_t kBase = -1; // the position of the log's time before the first entry added
     static constexpr int64_t kNone = INT64_MIN;
+    static constexpr uint64_t kNoTail = UINT64_MAX;
+    // Entries on the line after a tail's last jump that show the log is there.
+    static constexpr uint32_t kTailRun = 2;
     // How a reading came to an entry: the log's first, on the log's line, by a jump, or by the same step as the jump
     // before it (a line of its own pace: said as jumps, but costing nothing more).
     enum class Kind : uint8_t { Begin, OnLine, Jump, Stride };
@@ -449,6 +459,13 @@ private:
         bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
         bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         uint32_t landRaw = 0;   // the timestamp of the entry its last jump kept
+        // Its tail: what the jumps among the entries it kept one after the other (by forward steps that pay no
+        // return) cost more than kFirstJump, not paid yet; the log's time before the first of them (kNoTail: no tail);
+        // entries kept on the line since the last.
+        int64_t tailSaving = 0;
+        int64_t tailLast = 0; // of that, its last jump's
+        uint64_t tailFrom = kNoTail;
+        uint32_t tailRun = 0; // entries kept since its last jump
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one
@@ -481,6 +498,12 @@ private:
         bool onRecent = false; // on the line it left most recently, where that is not the last one
         bool sameStride = false; // the same step as the jump before
         bool behind = false;     // on the line, behind the last kept entry further than the line goes ahead
+        int64_t price = 0;       // a jump: its price before the returns it pays
+        bool returns = false;    // a jump that pays a return
+        int64_t tailSaving = 0;  // the reading's tail with it (Node)
+        int64_t tailLast = 0;
+        uint64_t tailFrom = kNoTail;
+        uint32_t tailRun = 0;
     };
     // Keeping the entry at q after the reading k in two parts: its step and what the reading sees of the lines it
     // left (every reading followed, at every entry: true where the step is a jump off its line, whose cost so far
@@ -570,7 +593,14 @@ private:
     void kill(int64_t pos);
     void removeIfDone(int64_t pos);
     void advanceRoot();
-    int64_t best() const;
+    // The reading followed that costs least (atEnd: by endCost).
+    int64_t best(bool atEnd = false) const;
+    // The tail of the reading n (its last kept entry at k) with the entry at q kept as c says: c's cost with what its
+    // tail's jumps leave to pay now, and the tail it goes on with.
+    void settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const;
+    // What the reading costs at the log's end, its tail's jumps paid where its last entry does not go on from the one
+    // before or it does not keep the log's last entry.
+    int64_t endCost(int64_t id) const;
     // The entry after the root on the reading ending at pos (kBase: none).
     int64_t rootChild(int64_t pos) const;
     bool descendsFrom(int64_t pos, int64_t ancestor) const;

@@ -693,6 +693,25 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // At the log's end nothing after the slow message's steps contradicts them.
+    {"a message every 5 s for 25 minutes beside one every 5 minutes, which goes on alone for 20 minutes more",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, 5 * kSecond, 300);
+         addEvery(s, kB, 2500000, 5 * kMinute, 9);
+         inLogOrder(s);
+         s.jumps = 3; // (the slow message's steps, off the pace of the log before them)
+         return s;
+     }},
+    {"one message every minute: 20 entries, a silence of 463 s, 19 entries, a silence of 523 s, two entries",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, kMinute, 20);
+         addEvery(s, kA, 19 * kMinute + 463 * kSecond, kMinute, 19);
+         addEvery(s, kA, 37 * kMinute + 986 * kSecond, kMinute, 2);
+         s.jumps = 2;
+         return s;
+     }},
     {"a 1 ms message silent for 30 minutes while a 1 s message, a 1 min message and the CPU timestamps go on",
      [] {
          Shape s;
