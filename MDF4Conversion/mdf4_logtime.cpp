@@ -583,9 +583,10 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // log goes ahead: see onPassedLine.)
     const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
     int64_t j = price;
-    // Round the counter from the line it left first: further ahead of it than a jump can go.
-    const bool round =
-        n.main.kept && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
+    // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
+    // than any burst: the log, after a silence as real as this one.)
+    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst)
+                       && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
     const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && earlier != kNone

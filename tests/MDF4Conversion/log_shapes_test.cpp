@@ -146,18 +146,18 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // log's end where a faster one stopped, a silence after the log's first entries that the counter shows as a step back
 // of about a flipped bit, a restart after the first few entries of a sparse log, a message written late that goes
 // on after a silence of the whole log, a log's start slower than the log after it, a slow message going on alone at
-// the log's end), and damaged.
+// the log's end, two silences that together go round the counter), and damaged.
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
                 184, 208, 244, 254, 281, 283, 293, 306, 312, 315, 330, 336, 357, 358, 364, 379, 385, 388,
-                17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399},
+                17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
 TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
-    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168},
+    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 

@@ -712,6 +712,16 @@ const ShapeCase kShapes[] = {
          s.jumps = 2;
          return s;
      }},
+    // Two real silences that together go round the counter, a line longer than any burst between them.
+    {"a message every 5 s: 141 entries, a silence of 3761 s, 282 entries, a silence of 3716 s, 300 entries",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, 5 * kSecond, 141);
+         addEvery(s, kA, 700 * kSecond + 3761 * kSecond, 5 * kSecond, 282);
+         addEvery(s, kA, 700 * kSecond + 3761 * kSecond + 1405 * kSecond + 3716 * kSecond, 5 * kSecond, 300);
+         s.jumps = 2;
+         return s;
+     }},
     {"a 1 ms message silent for 30 minutes while a 1 s message, a 1 min message and the CPU timestamps go on",
      [] {
          Shape s;
