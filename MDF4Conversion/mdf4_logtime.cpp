@@ -629,11 +629,13 @@ void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c
     const bool jump = c.kind == Kind::Jump || c.kind == Kind::Stride;
     const uint32_t run = jump ? 0 : n.tailRun + 1;
     if (!step || (from != kNoTail && c.now - from >= 0x80000000u)) {
-        // The tail ends (this step pays in full, and the next jump begins another).
+        // The tail ends: this step pays in full, and where it is a forward jump the next one goes on with another.
         c.cost += saving;
         saving = last = 0;
-        from = kNoTail;
-    } else if (jump) {
+        from = step && jump ? n.now : kNoTail;
+    } else if (jump && (from != kNoTail || n.kind != Kind::Jump)) {
+        // (A tail begins with a jump from a line: one from a value reached by a jump is a stray's, as dense damage
+        // makes them by the hundred.)
         if (from == kNoTail)
             from = n.now;
         last = c.kind == Kind::Jump ? std::max<int64_t>(c.price - kFirstJump, 0) : 0;

@@ -306,8 +306,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   nothing before it could contradict it, and a plain chain of forward steps that short hides no wrap of damage
 //   (a sparse start, a slow message before faster ones join, the log's start and then a silence). A reading that
 //   begins after kConfirmed entries in a row on one line (more than any burst) pays kReturn: that line was the log.
-// - a jump of a reading's tail (the entries it kept one after the other by forward steps that pay no return) costs
-//   kFirstJump until the tail ends, and the rest of its price then: by an entry left out, a return or a step back;
+// - a jump of a reading's tail (the entries it kept one after the other by forward steps that pay no return, from a
+//   jump off a line on: not from a stray's value) costs kFirstJump until the tail ends, and the rest of its price
+//   then: by an entry left out, a return or a step back;
 //   by going half a wrap from the tail's first jump (a plain chain of forward steps that short hides no wrap of
 //   damage); by kTailRun entries going on from its last jump on the line (that jump stays at kFirstJump: the log is
 //   there); at the log's end, unless its last entry goes on from the one before (on the line or by the same step:
