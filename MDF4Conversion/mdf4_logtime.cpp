@@ -623,11 +623,11 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
 void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const
 {
     const bool step = q == k + 1 && !c.behind && !c.returns && c.now - n.now < 0x80000000u;
-    int64_t saving = n.tailSaving;
-    int64_t last = n.tailLast;
-    uint64_t from = n.tailFrom;
+    int64_t saving = n.tail.saving;
+    int64_t last = n.tail.last;
+    uint64_t from = n.tail.from;
     const bool jump = c.kind == Kind::Jump || c.kind == Kind::Stride;
-    const uint32_t run = jump ? 0 : n.tailRun + 1;
+    const uint32_t run = jump ? 0 : n.tail.run + 1;
     if (!step || (from != kNoTail && c.now - from >= 0x80000000u)) {
         // The tail ends: this step pays in full, and where it is a forward jump the next one goes on with another.
         c.cost += saving;
@@ -648,10 +648,7 @@ void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c
         saving = last = 0;
         from = kNoTail;
     }
-    c.tailSaving = saving;
-    c.tailLast = last;
-    c.tailFrom = from;
-    c.tailRun = run;
+    c.tail = Tail{saving, last, from, run};
 }
 
 void MDF4_LogJudge::process(int64_t q)
@@ -769,10 +766,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.direct = keepsDirect(fromId, best) || (id >= kOther && best.kind == Kind::Begin);
     f.lineStart = along ? p.lineStart : q;
     f.landRaw = along ? p.landRaw : r;
-    f.tailSaving = best.tailSaving;
-    f.tailLast = best.tailLast;
-    f.tailFrom = best.tailFrom;
-    f.tailRun = best.tailRun;
+    f.tail = best.tail;
     if (along) {
         f.stride = p.stride;
         f.strides = p.strides + (best.kind == Kind::Stride);
@@ -955,7 +949,7 @@ int64_t MDF4_LogJudge::endCost(int64_t id) const
 {
     const Node& n = node(id);
     const bool goesOn = n.kind == Kind::OnLine || n.kind == Kind::Stride || (n.kind == Kind::Jump && n.strides >= 2);
-    return n.cost + (posOf(id) == m_next - 1 && goesOn ? 0 : n.tailSaving);
+    return n.cost + (posOf(id) == m_next - 1 && goesOn ? 0 : n.tail.saving);
 }
 
 int64_t MDF4_LogJudge::best(bool atEnd) const

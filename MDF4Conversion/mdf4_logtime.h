@@ -294,8 +294,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo tells,
 //   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
 //   the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump never
-//   does), unless it kept more entries on one line since its last jump than any burst has (two real silences). kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only
-//   its own entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
+//   does), unless it kept more entries on one line since its last jump than any burst has (two real silences).
+//   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
+//   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
 //   costs so much, so a real jump followed by damage, or damage followed by a real jump, costs what it is;
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
@@ -398,6 +399,14 @@ private:
     // How a reading came to an entry: the log's first, on the log's line, by a jump, or by the same step as the jump
     // before it (a line of its own pace: said as jumps, but costing nothing more).
     enum class Kind : uint8_t { Begin, OnLine, Jump, Stride };
+    // A reading's tail: what the jumps among the entries it kept one after the other (by forward steps that pay no
+    // return) cost more than kFirstJump, not paid yet.
+    struct Tail {
+        int64_t saving = 0;
+        int64_t last = 0;        // of that, its last jump's
+        uint64_t from = kNoTail; // the log's time before the first of them (kNoTail: no tail)
+        uint32_t run = 0;        // entries kept on the line since its last jump
+    };
     // How close a step must come to the jump before it to be the same (a share of it), how long that step may be,
     // and how many entries on after the jump.
     static constexpr uint64_t kStrideShare = 64;
@@ -460,13 +469,7 @@ private:
         bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
         bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         uint32_t landRaw = 0;   // the timestamp of the entry its last jump kept
-        // Its tail: what the jumps among the entries it kept one after the other (by forward steps that pay no
-        // return) cost more than kFirstJump, not paid yet; the log's time before the first of them (kNoTail: no tail);
-        // entries kept on the line since the last.
-        int64_t tailSaving = 0;
-        int64_t tailLast = 0; // of that, its last jump's
-        uint64_t tailFrom = kNoTail;
-        uint32_t tailRun = 0; // entries kept since its last jump
+        Tail tail;
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one
@@ -501,10 +504,7 @@ private:
         bool behind = false;     // on the line, behind the last kept entry further than the line goes ahead
         int64_t price = 0;       // a jump: its price before the returns it pays
         bool returns = false;    // a jump that pays a return
-        int64_t tailSaving = 0;  // the reading's tail with it (Node)
-        int64_t tailLast = 0;
-        uint64_t tailFrom = kNoTail;
-        uint32_t tailRun = 0;
+        Tail tail;               // the reading's tail with it
     };
     // Keeping the entry at q after the reading k in two parts: its step and what the reading sees of the lines it
     // left (every reading followed, at every entry: true where the step is a jump off its line, whose cost so far
