@@ -541,29 +541,33 @@ bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
     return true;
 }
 
+bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const
+{
+    // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
+    // Not where the step is one flipped high bit of the counter: right after the line's last entry, as closely as the
+    // log's own entries lie on a line (a silence that the counter shows as a step back lies within the jitter of a
+    // flipped bit once in some sixteen); across entries passed over, the error of the pace adds up, and only the
+    // jitter tells. A step back to near the counter's start (as far on as the jitter and a pace) is a restart after a
+    // shorter start too, of three entries or more, where the reading kept every entry from the log's first one by
+    // forward steps and restarts: the logger's clock starts there, and a start of damage seldom goes so plainly.
+    if (d < 0x80000000u || m_known || m_startIndex != 0)
+        return false;
+    const uint64_t span = uint64_t(q - k);
+    const bool flipped = span > 1 || closeWidth(span) > kCloseWidth ? flippedBit(span, d) : flippedBy(span, d);
+    const bool nearStart = nearCounterStart(uint32_t(n.now) + d) && k >= 2
+                           && (q == k + 1 ? n.startFrom != kNoTail : int64_t(n.segment) == k + 1);
+    return !flipped && ((n.lineStart == 0 && n.segment >= kSegment) || nearStart);
+}
+
 int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const
 {
     // (The same jump as the one before is no stray: the clock may be running fast.)
     int64_t j = n.segment < kSegment && !sameStride ? kJump + kShortLine : kJump;
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
-        // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
-        // Not where the step is one flipped high bit of the counter: right after the line's last entry, as closely as
-        // the log's own entries lie on a line (a silence that the counter shows as a step back lies within the jitter
-        // of a flipped bit once in some sixteen); across entries passed over, the error of the pace adds up, and only
-        // the jitter tells. A step back to near the counter's start (as far on as the jitter and a pace) is a restart
-        // from a shorter first line too, of three entries or more in a row from the log's first: the logger's clock
-        // starts there.
-        const auto restart = [&] {
-            const uint64_t span = uint64_t(q - k);
-            const bool flipped = span > 1 || closeWidth(span) > kCloseWidth ? flippedBit(span, d) : flippedBy(span, d);
-            const bool nearStart = uint32_t(uint32_t(n.now) + d) <= MDF4_LogTime::kMaxJitter + pace()
-                                   && n.segment >= 3 && int64_t(n.segment) == k + 1;
-            return m_startIndex == 0 && n.lineStart == 0 && !flipped && (n.segment >= kSegment || nearStart);
-        };
         if (startStep(n, k, q, d))
             j = kFirstJump;
-        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restart())
+        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restartAt(n, k, q, d))
             j = kStartBack;
     }
     return j;
@@ -612,8 +616,13 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     if (flipFrom != kNone && k < flipFrom && k + 1 >= m_next - kCapacity && !flippedBit(1, raw(k + 1) - n.raw)
         && !inRow(k + 1, flipFrom))
         j += kReturn;
-    if (((c.onMain || round) && !n.main.paid) || (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid)
-        || onPassed || onEarlier)
+    // A forward step of the log's plain start comes back from nothing: every entry before it was kept in order. But
+    // for one onto the line it left first, after a restart near the counter's start: that line is the log's, the
+    // restart a burst of damage that lay there.
+    const bool plain = startStep(n, k, q, d);
+    const bool toMain = (c.onMain || round) && !n.main.paid;
+    const bool toOther = (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid) || onPassed || onEarlier;
+    if ((toMain && !(plain && n.startFrom == m_firstRaw)) || (toOther && !plain))
         j += kReturn;
     c.cost += j;
     c.price = price;
@@ -767,6 +776,15 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.lineStart = along ? p.lineStart : q;
     f.landRaw = along ? p.landRaw : r;
     f.tail = best.tail;
+    if (best.kind == Kind::Begin)
+        f.startFrom = q == 0 && m_startIndex == 0 && !m_known ? best.now : kNoTail;
+    else if (p.startFrom != kNoTail && q == from + 1) {
+        const uint32_t d = r - uint32_t(p.now);
+        if (best.kind != Kind::Jump || d < 0x80000000u)
+            f.startFrom = p.startFrom;
+        else if (nearCounterStart(r) && restartAt(p, from, q, d))
+            f.startFrom = best.now; // (the clock starts there: a restart anywhere else ends the plain start)
+    }
     if (along) {
         f.stride = p.stride;
         f.strides = p.strides + (best.kind == Kind::Stride);

@@ -301,12 +301,15 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   costs so much, so a real jump followed by damage, or damage followed by a real jump, costs what it is;
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
-//   leaves the log's first line after kSegment entries, and by other than one flipped high bit of the counter, is a
-//   restart of the clock. A forward jump from a reading that kept every entry from the log's first one, while the
-//   log has gone less than half a wrap of the counter from that first entry, costs kFirstJump, less than an entry:
-//   nothing before it could contradict it, and a plain chain of forward steps that short hides no wrap of damage
-//   (a sparse start, a slow message before faster ones join, the log's start and then a silence). A reading that
-//   begins after kConfirmed entries in a row on one line (more than any burst) pays kReturn: that line was the log.
+//   leaves the log's first line after kSegment entries, or lands near the counter's start after a plain start (below)
+//   of three entries or more, and by other than one flipped high bit of the counter, is a restart of the clock. A
+//   forward jump of the log's plain start (a reading that kept every entry from the log's first one, by forward steps
+//   and restarts near the counter's start), while the log has gone less than half a wrap of the counter from that
+//   first entry or the last such restart, costs kFirstJump, less than an entry, and pays no return (after a restart,
+//   but for one onto the line it left first: a burst of damage near the counter's start): nothing before it could
+//   contradict it, and a plain chain of forward steps that short hides no wrap of damage (a sparse start, a slow
+//   message before faster ones join, the log's start and then a silence). A reading that begins after kConfirmed
+//   entries in a row on one line (more than any burst) pays kReturn: that line was the log.
 // - a jump of a reading's tail (the entries it kept one after the other by forward steps that pay no return, from a
 //   jump off a line on: not from a stray's value) costs kFirstJump until the tail ends, and the rest of its price
 //   then: by an entry left out, a return or a step back;
@@ -470,6 +473,9 @@ private:
         bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         uint32_t landRaw = 0;   // the timestamp of the entry its last jump kept
         Tail tail;
+        // Its plain start, while it kept every entry from the log's first one by forward steps and restarts of the
+        // clock: the log's time at the first one or at the last restart (kNoTail: none).
+        uint64_t startFrom = kNoTail;
         Anchor main; // the line the reading left first (none: it is on the log's line)
         Anchor last; // the last line it left after main (of the longest, where it left strays after it)
         Anchor recent; // the line it left most recently, where last is an earlier, longer one
@@ -573,12 +579,16 @@ private:
     bool behindAhead(uint64_t n, uint32_t d) const;
     // Whether keeping the entry at q right after the reading n (its last kept entry at k; d: the entry's timestamp
     // less the reading's time) is a forward step of the log's plain start: the reading kept every entry from the
-    // log's first one, and the log goes less than half a wrap from there.
+    // log's first one, and the log goes less than half a wrap from there (or from the restart of the clock since).
     bool startStep(const Node& n, int64_t k, int64_t q, uint32_t d) const
     {
-        return !m_known && m_startIndex == 0 && q == k + 1 && n.depth == k + 1 && d < 0x80000000u
-               && n.now + d - m_firstRaw < 0x80000000u;
+        return n.startFrom != kNoTail && q == k + 1 && d < 0x80000000u && n.now + d - n.startFrom < 0x80000000u;
     }
+    // Whether that entry, a step back, is a restart of the clock.
+    bool restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const;
+    // Whether a timestamp lies near the counter's start, where the logger's clock starts (as far on as the jitter
+    // and a pace).
+    bool nearCounterStart(uint32_t r) const { return r <= MDF4_LogTime::kMaxJitter + pace(); }
     // The line's pace as the judge measures by it (a slow log's capped).
     uint64_t pace() const { return std::min(m_line.pace, MDF4_LogTime::kMaxPace); }
     // The pace by which closeTo tells how closely an entry lies on a line: the log's over its run since its last

@@ -185,11 +185,11 @@ Shape onePercentRandom(bool near)
     return s;
 }
 
-// How far the log's time moves when the logger's clock restarts at true time `at` with the raw timestamp
-// `restart`: the log cannot tell a restart from a silence of the whole log, so its time goes on from there.
-uint64_t restartShift(const Shape& s, uint64_t at, uint32_t restart)
+// Where the log's time goes on when the logger's clock restarts at true time `at` with the raw timestamp `restart`:
+// the log cannot tell a restart from a silence of the whole log, so its time goes on from there.
+uint64_t restarted(const Shape& s, uint64_t at, uint32_t restart)
 {
-    return uint32_t(restart - uint32_t(s.base + at));
+    return at + uint32_t(restart - uint32_t(s.base + at));
 }
 
 // A and B every period for `before` periods, then the clock restarts to 0x100, a minute later to 5000 µs, and they go
@@ -198,9 +198,9 @@ Shape twoRestarts(int before, uint64_t period)
 {
     Shape s;
     addRun(s, 0, period, before, false);
-    const uint64_t first = before * period + restartShift(s, before * period, 0x100);
+    const uint64_t first = restarted(s, before * period, 0x100);
     addRun(s, first, period, int(kMinute / period), false);
-    const uint64_t second = first + kMinute + restartShift(s, first + kMinute, 5000);
+    const uint64_t second = restarted(s, first + kMinute, 5000);
     addRun(s, second, period, int(300 * kSecond / period), false);
     s.jumps = 2;
     return s;
@@ -224,7 +224,7 @@ Shape restartThenDamage(uint64_t period, int after, uint32_t restart)
     Shape s;
     addRun(s, 0, period, int(30 * kSecond / period), false);
     const size_t at = s.entries.size();
-    addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, restart), period, after, false);
+    addRun(s, restarted(s, 30 * kSecond, restart), period, after, false);
     damageAt(s, at + 1, bit(30));
     damageAt(s, at + 2, bit(30));
     s.jumps = 1;
@@ -501,7 +501,7 @@ const ShapeCase kShapes[] = {
      [] {
          Shape s;
          addRun(s, 0, 100000, 300, false);
-         addRun(s, 30 * kSecond + restartShift(s, 30 * kSecond, 0x100), 100000, 300, false);
+         addRun(s, restarted(s, 30 * kSecond, 0x100), 100000, 300, false);
          s.jumps = 1;
          return s;
      }},
@@ -745,8 +745,39 @@ const ShapeCase kShapes[] = {
          Shape s;
          s.base = 4017423511u;
          addEvery(s, kA, 0, 5 * kMinute, 9);
-         const uint64_t at = 45 * kMinute;
-         addEvery(s, kA, at + restartShift(s, at, 237652464), 5 * kMinute, 10);
+         addEvery(s, kA, restarted(s, 45 * kMinute, 237652464), 5 * kMinute, 10);
+         s.jumps = 1;
+         return s;
+     }},
+    // A slow start whose steps lie within the jitter of the line it left, a restart near the counter's start, then a
+    // faster message: the entries before the fast one set the pace.
+    {"one message every 5 s: 19 entries, a restart of the clock to 4.6 s, 11 entries, a silence of 159 s, then one "
+     "every 20 ms joins",
+     [] {
+         Shape s;
+         s.base = 1896334354u;
+         addEvery(s, kA, 0, 5 * kSecond, 19);
+         const uint64_t from = restarted(s, 95 * kSecond, 4594979);
+         addEvery(s, kA, from, 5 * kSecond, 11);
+         addEvery(s, kB, from + 50 * kSecond + 158792281, 20000, 2000);
+         inLogOrder(s);
+         s.jumps = 2;
+         return s;
+     }},
+    {"three messages every 2 s, 152 us apart, and one every second, for 66 s, a restart of the clock to 1.5 s, two "
+     "of the four go on for 60 s, then one every 20 ms joins",
+     [] {
+         Shape s;
+         s.base = 1965138090u;
+         addEvery(s, kA, 0, 2 * kSecond, 34);
+         addEvery(s, kB, 152, 2 * kSecond, 34);
+         addEvery(s, kC, 304, 2 * kSecond, 34);
+         addEvery(s, kD, 638042, kSecond, 66);
+         const uint64_t from = restarted(s, 66638042, 1505572);
+         addEvery(s, kD, from, kSecond, 60);
+         addEvery(s, kA, from + 1361958, 2 * kSecond, 30);
+         addEvery(s, kE, from + 59940040, 20000, 3000);
+         inLogOrder(s);
          s.jumps = 1;
          return s;
      }},
