@@ -588,8 +588,15 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
     int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
-    // than any burst: the log, after a silence as real as this one.)
-    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst)
+    // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
+    // counter's start, where the log's time reads a restart, from a line of kSegment entries: the clock restarts
+    // wherever the log's time was. Unless the reading took up that line by one flipped high bit off the line it left
+    // first: a burst of that bit, across which the log wrapped.)
+    const auto ontoFlip = [&] {
+        return n.main.kept && flippedBit(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
+    };
+    const bool restart = d >= 0x80000000u && r <= MDF4_LogTime::kMaxJitter && n.segment >= kSegment && !ontoFlip();
+    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
                        && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.

@@ -294,7 +294,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   that line: a damaged value meets a line by chance too often; nearer, a single one only as closely as closeTo tells,
 //   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
 //   the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump never
-//   does), unless it kept more entries on one line since its last jump than any burst has (two real silences).
+//   does), unless it kept more entries on one line since its last jump than any burst has (two real silences) or
+//   the jump steps back to within the jitter of the counter's start from a line of kSegment entries that it did
+//   not take up by one flipped high bit (a restart of the clock).
 //   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
 //   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back

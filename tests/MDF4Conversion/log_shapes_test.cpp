@@ -127,7 +127,9 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // after it: entries going on from a jump confirm that jump, not the ones before it (129157). A burst of a plausible
 // line near the counter's start after the log's first entries, read as a restart: the log's entries after it come
 // back to the line the reading left before it, which costs a return even on the log's plain start (14178, 16146,
-// 49946, 99234, 102321, 108495, 153917, 182184, 200815, 244052, 268945, 280268).
+// 49946, 99234, 102321, 108495, 153917, 182184, 200815, 244052, 268945, 280268). A burst of one flipped bit across
+// which the log wraps (or restarts), the log after it near the counter's start: no restart from the burst's line,
+// which the reading took up by that bit (92776, 168864, 253127).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -142,7 +144,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 26465, 375370, 218756, 263712, 295981, 209887, 263521, 210560, 10585, 17087, 326678, 42053,
                 107682, 207757, 246588, 261466, 273402, 282681, 329855, 142005, 249058, 260216, 279610, 310717,
                 361537, 382540, 387541, 395172, 233449, 281831, 129157, 14178, 16146, 49946, 99234, 102321,
-                108495, 153917, 182184, 200815, 244052, 268945, 280268});
+                108495, 153917, 182184, 200815, 244052, 268945, 280268, 92776, 168864, 253127});
 }
 
 // Traffic of real buses that the longer run found losing or moving good records: undamaged (messages bunched per
@@ -151,19 +153,20 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // of about a flipped bit, a restart after the first few entries of a sparse log, a message written late that goes
 // on after a silence of the whole log, a log's start slower than the log after it, a slow message going on alone at
 // the log's end, two silences that together go round the counter, a slow start with a restart near the counter's
-// start before faster messages join), and damaged.
+// start before faster messages join, a silence and a restart near the counter's start that together go round the
+// counter), and damaged.
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
                 184, 208, 244, 254, 281, 283, 293, 306, 312, 315, 330, 336, 357, 358, 364, 379, 385, 388,
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
-                142, 148, 353, 387},
+                142, 148, 353, 387, 173, 179, 224, 361},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
 TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
-    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148},
+    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 

@@ -781,6 +781,20 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // A restart near the counter's start that the counter shows as a step forward, a minute later another one: the
+    // two jumps go round the counter, but the second lands where the clock starts, after a line of the log's.
+    {"one message every second: 190 entries, a restart of the clock to 0.9 s, 60 entries, a restart to 0.8 s, 56 "
+     "entries",
+     [] {
+         Shape s;
+         s.base = 3591084793u;
+         addEvery(s, kA, 0, kSecond, 190);
+         const uint64_t first = restarted(s, 190 * kSecond, 932025);
+         addEvery(s, kA, first, kSecond, 60);
+         addEvery(s, kA, restarted(s, first + 60 * kSecond, 775165), kSecond, 56);
+         s.jumps = 2;
+         return s;
+     }},
     // Zeros look like a restart of the clock until the entries after them go back to the log's line.
     {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
