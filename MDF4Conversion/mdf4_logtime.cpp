@@ -567,8 +567,15 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
         const uint64_t index = m_startIndex + uint64_t(k);
         if (startStep(n, k, q, d))
             j = kFirstJump;
-        else if (d >= 0x80000000u && index < uint64_t(kMaxBurst) && !restartAt(n, k, q, d))
-            j = kStartBack;
+        else if (d >= 0x80000000u) {
+            // (A restart right after the plain start costs a jump: the stretch before it is no stray.)
+            const bool plain = n.startFrom != kNoTail && q == k + 1;
+            const bool restart = (plain || index < uint64_t(kMaxBurst)) && restartAt(n, k, q, d);
+            if (!restart && index < uint64_t(kMaxBurst))
+                j = kStartBack;
+            else if (restart && plain)
+                j = kJump;
+        }
     }
     return j;
 }

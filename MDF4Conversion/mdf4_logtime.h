@@ -304,14 +304,15 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - at the log's start there is no line to come back to, and the log's first entries are read as damaged when the
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, or lands near the counter's start after a plain start (below)
-//   of three entries or more, and by other than one flipped high bit of the counter, is a restart of the clock. A
-//   forward jump of the log's plain start (a reading that kept every entry from the log's first one, by forward steps
-//   and restarts near the counter's start), while the log has gone less than half a wrap of the counter from that
-//   first entry or the last such restart, costs kFirstJump, less than an entry, and pays no return (after a restart,
-//   but for one onto the line it left first: a burst of damage near the counter's start): nothing before it could
-//   contradict it, and a plain chain of forward steps that short hides no wrap of damage (a sparse start, a slow
-//   message before faster ones join, the log's start and then a silence). A reading that begins after kConfirmed
-//   entries in a row on one line (more than any burst) pays kReturn: that line was the log.
+//   of three entries or more, and by other than one flipped high bit of the counter, is a restart of the clock (one
+//   right after the plain start costs kJump: the stretch before it is no stray). A forward jump of the log's plain
+//   start (a reading that kept every entry from the log's first one, by forward steps and restarts near the
+//   counter's start), while the log has gone less than half a wrap of the counter from that first entry or the last
+//   such restart, costs kFirstJump, less than an entry, and pays no return (after a restart, but for one onto the
+//   line it left first: a burst of damage near the counter's start): nothing before it could contradict it, and a
+//   plain chain of forward steps that short hides no wrap of damage (a sparse start, a slow message before faster
+//   ones join, the log's start and then a silence). A reading that begins after kConfirmed entries in a row on one
+//   line (more than any burst) pays kReturn: that line was the log.
 // - a jump of a reading's tail (the entries it kept one after the other by forward steps that pay no return, from a
 //   jump off a line on: not from a stray's value) costs kFirstJump until the tail ends, and the rest of its price
 //   then: by an entry left out, a return or a step back;

@@ -153,20 +153,20 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // of about a flipped bit, a restart after the first few entries of a sparse log, a message written late that goes
 // on after a silence of the whole log, a log's start slower than the log after it, a slow message going on alone at
 // the log's end, two silences that together go round the counter, a slow start with a restart near the counter's
-// start before faster messages join, a silence and a restart near the counter's start that together go round the
-// counter), and damaged.
+// start before faster messages join or after a few entries, a silence and a restart near the counter's start that
+// together go round the counter), and damaged.
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
                 184, 208, 244, 254, 281, 283, 293, 306, 312, 315, 330, 336, 357, 358, 364, 379, 385, 388,
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
-                142, 148, 353, 387, 173, 179, 224, 361},
+                142, 148, 353, 387, 173, 179, 224, 361, 75},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
 TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
-    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81},
+    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 

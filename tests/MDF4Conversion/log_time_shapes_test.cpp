@@ -781,6 +781,21 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // Three entries of the plain start and a restart: the stretch before the restart is no stray.
+    {"a message every second and another 0.47 s after its third entry, a restart of the clock to 1.6 s, then a 1 ms "
+     "message joins",
+     [] {
+         Shape s;
+         s.base = 346606666u;
+         addEvery(s, kC, 0, kSecond, 3);
+         addEvery(s, kA, 2465049, 5 * kSecond, 1);
+         const uint64_t from = restarted(s, 3 * kSecond, 1648875);
+         addEvery(s, kC, from, kSecond, 10);
+         addEvery(s, kB, from + 2894783, 1000, 5000);
+         inLogOrder(s);
+         s.jumps = 1;
+         return s;
+     }},
     // A restart near the counter's start that the counter shows as a step forward, a minute later another one: the
     // two jumps go round the counter, but the second lands where the clock starts, after a line of the log's.
     {"one message every second: 190 entries, a restart of the clock to 0.9 s, 60 entries, a restart to 0.8 s, 56 "
