@@ -431,6 +431,7 @@ private:
         bool paid = false;
         bool kept = false; // entries[0] was kept (its time is `time`)
         bool log = false;  // the reading left the log's line there (it was confirmed and on no detour)
+        uint64_t restartBack = 0; // the step back of the clock's restart since, where there was one (0: none)
         int64_t length = 0; // entries of the line (a stray: one or two)
         int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;
@@ -513,6 +514,7 @@ private:
         bool behind = false;     // on the line, behind the last kept entry further than the line goes ahead
         int64_t price = 0;       // a jump: its price before the returns it pays
         bool returns = false;    // a jump that pays a return
+        bool restart = false;    // a jump that restarts the clock after a line of the log's
         Tail tail;               // the reading's tail with it
     };
     // Keeping the entry at q after the reading k in two parts: its step and what the reading sees of the lines it

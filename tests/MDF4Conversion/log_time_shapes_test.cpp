@@ -810,6 +810,24 @@ const ShapeCase kShapes[] = {
          s.jumps = 2;
          return s;
      }},
+    // After a restart of the clock the log goes on past where the clock stood before it, a slow message alone at
+    // the end: its steps are jumps, each far shorter than the clock stepped back.
+    {"two messages every 10 s, 113 us apart, and one every 5 minutes, for 10 minutes, the bus asleep, a restart of the "
+     "clock to 9.2 s, the two go on for 3 and 4.5 minutes, the slow one alone for 30 minutes",
+     [] {
+         Shape s;
+         s.base = 4235149508u;
+         addEvery(s, kA, 0, 10 * kSecond, 61);
+         addEvery(s, kB, 113, 10 * kSecond, 61);
+         addEvery(s, kC, 200299413, 5 * kMinute, 2);
+         const uint64_t from = restarted(s, 4363972702, 9187618);
+         addEvery(s, kA, from, 10 * kSecond, 19);
+         addEvery(s, kB, from + 113, 10 * kSecond, 28);
+         addEvery(s, kC, from + 190299413, 5 * kMinute, 7);
+         inLogOrder(s);
+         s.jumps = 7; // (the restart and the slow message's steps, off the pace of the log before them)
+         return s;
+     }},
     // Zeros look like a restart of the clock until the entries after them go back to the log's line.
     {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
