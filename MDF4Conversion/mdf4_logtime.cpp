@@ -598,15 +598,18 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
     // counter's start, where the log's time reads a restart, from a line of kSegment entries: the clock restarts
     // wherever the log's time was. Unless the reading took up that line by one flipped high bit off the line it left
-    // first: a burst of that bit, across which the log wrapped. Nor, after a restart of the clock since, by a jump no
-    // longer than the clock stepped back there: the log after a restart goes on past where the clock stood before
-    // it, in steps of its own; a burst near the counter's start read as a restart is left by a jump that undoes it.)
+    // first: a burst of that bit, across which the log wrapped. After a restart of the clock since, only by a jump
+    // that undoes it: one longer than the clock stepped back there, landing ahead of the line before the restart no
+    // further than a silence goes. A burst near the counter's start read as a restart is left by such a jump; the log
+    // after a real restart goes on past where the clock stood before it in steps of its own, or jumps elsewhere.)
     const auto ontoFlip = [&] {
         return n.main.kept && flippedBit(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
     };
     const bool restart = d >= 0x80000000u && r <= MDF4_LogTime::kMaxJitter && n.segment >= kSegment && !ontoFlip();
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
-                       && c.now - n.now > n.main.restartBack
+                       && (n.main.restartBack == 0
+                           || (c.now - n.now > n.main.restartBack
+                               && r - (n.main.raw[0] + uint32_t(uint64_t(q - n.main.pos[0]) * pace())) < 0x80000000u))
                        && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
@@ -644,7 +647,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     c.cost += j;
     c.price = price;
     c.returns = j != price;
-    c.restart = restart;
+    c.restart = restart && !flippedBy(uint64_t(q - k), d); // (one flipped high bit: as likely a burst of it)
 }
 
 void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const
@@ -834,6 +837,10 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         if (f.held < kConfirmed) {
             f.main = p.main;
             f.main.paid = p.main.paid || best.behind;
+            // (A restart counts once entries go on from it: a burst of random values may begin near the counter's
+            // start.)
+            if (f.main.restartStep > f.main.restartBack && f.lineStart == f.main.restartPos && f.segment >= kSeen)
+                f.main.restartBack = f.main.restartStep;
             f.last = p.last;
             f.recent = p.recent;
         }
@@ -868,8 +875,10 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
                 a.log = p.confirmed;
                 f.main = a;
             }
-            if (best.restart)
-                f.main.restartBack = std::max(f.main.restartBack, MDF4_LogTime::kWrap - (best.now - p.now));
+            if (best.restart) {
+                f.main.restartStep = MDF4_LogTime::kWrap - (best.now - p.now);
+                f.main.restartPos = q;
+            }
         }
     }
     m_alive.push_back(id);

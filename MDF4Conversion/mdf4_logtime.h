@@ -296,7 +296,11 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump never
 //   does), unless it kept more entries on one line since its last jump than any burst has (two real silences) or
 //   the jump steps back to within the jitter of the counter's start from a line of kSegment entries that it did
-//   not take up by one flipped high bit (a restart of the clock).
+//   not take up by one flipped high bit (a restart of the clock). After such a restart (by other than one flipped
+//   high bit, kSeen entries going on from it), only a jump that undoes it goes round: one longer than the clock
+//   stepped back, landing ahead of the line before the restart no further than half a wrap (the log after a real
+//   restart passes where the clock stood before it in steps of its own, or jumps elsewhere; a burst near the
+//   counter's start, read as a restart, is left so).
 //   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
 //   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
@@ -431,7 +435,11 @@ private:
         bool paid = false;
         bool kept = false; // entries[0] was kept (its time is `time`)
         bool log = false;  // the reading left the log's line there (it was confirmed and on no detour)
-        uint64_t restartBack = 0; // the step back of the clock's restart since, where there was one (0: none)
+        // The step back of the clock's restart since, once kSeen entries went on from it (0: none), and of one that
+        // may yet be, at restartPos.
+        uint64_t restartBack = 0;
+        uint64_t restartStep = 0;
+        int64_t restartPos = 0;
         int64_t length = 0; // entries of the line (a stray: one or two)
         int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;

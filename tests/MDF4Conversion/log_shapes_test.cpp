@@ -131,7 +131,8 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // which the log wraps (or restarts), the log after it near the counter's start: no restart from the burst's line,
 // which the reading took up by that bit (92776, 168864, 253127). A burst near the counter's start read as a restart,
 // hiding a silence or a restart of the log: the jump that leaves it goes further than the clock stepped back, round
-// the counter from the line before it (3130, 8612, 17734).
+// the counter from the line before it (3130, 8612, 17734); one that lands a flipped high bit off that line (31327);
+// a silence that lands near the counter's start, a burst of random values right after it (160101).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -147,7 +148,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 107682, 207757, 246588, 261466, 273402, 282681, 329855, 142005, 249058, 260216, 279610, 310717,
                 361537, 382540, 387541, 395172, 233449, 281831, 129157, 14178, 16146, 49946, 99234, 102321,
                 108495, 153917, 182184, 200815, 244052, 268945, 280268, 92776, 168864, 253127, 3130,
-                8612,   17734});
+                8612,   17734, 160101});
 }
 
 // Traffic of real buses that the longer run found losing or moving good records: undamaged (messages bunched per
@@ -163,13 +164,13 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
                 184, 208, 244, 254, 281, 283, 293, 306, 312, 315, 330, 336, 357, 358, 364, 379, 385, 388,
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
-                142, 148, 353, 387, 173, 179, 224, 361, 75,  356},
+                142, 148, 353, 387, 173, 179, 224, 361, 75,  356, 191, 317},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
 TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
-    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75},
+    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 
