@@ -828,6 +828,20 @@ const ShapeCase kShapes[] = {
          s.jumps = 7; // (the restart and the slow message's steps, off the pace of the log before them)
          return s;
      }},
+    // A restart of the clock, then a silence longer than half a wrap: the jump goes further than the clock stepped
+    // back, but lands nowhere near the line before the restart.
+    {"a message every 100 ms for 2 minutes, a restart of the clock to 0.9 s, 48 entries, a silence of 3628 s, 7 "
+     "entries",
+     [] {
+         Shape s;
+         s.base = 456597848u;
+         addEvery(s, kA, 0, 100000, 1200);
+         const uint64_t from = restarted(s, 120 * kSecond, 932175);
+         addEvery(s, kA, from, 100000, 48);
+         addEvery(s, kA, from + 4800000 + 3628 * kSecond, 100000, 7);
+         s.jumps = 2;
+         return s;
+     }},
     // Zeros look like a restart of the clock until the entries after them go back to the log's line.
     {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
