@@ -609,7 +609,8 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
                        && (n.main.restartBack == 0
                            || (c.now - n.now > n.main.restartBack
-                               && r - (n.main.raw[0] + uint32_t(uint64_t(q - n.main.pos[0]) * pace())) < 0x80000000u))
+                               && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())
+                                      >= 0))
                        && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
