@@ -378,13 +378,16 @@ inline bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
 
 bool MDF4_LogJudge::flippedBy(uint64_t n, uint32_t d) const
 {
+    const uint64_t width = closeWidth(n);
+    return width <= kCloseWidth && flippedWithin(n, d, width);
+}
+
+bool MDF4_LogJudge::flippedWithin(uint64_t n, uint32_t d, uint64_t width) const
+{
     // closeTo for each flip of bit 28 to 31 either way at once: the width is far below 2^28, so the entry lies
     // within it of the line moved by m * 2^28 exactly when its offset plus the width has m as its top four bits and
     // at most twice the width below them. m: 1, 2, 4, 8 and -1, -2, -4 modulo 16 (15, 14, 12).
     constexpr uint32_t kFlips = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 12 | 1u << 14 | 1u << 15;
-    const uint64_t width = closeWidth(n);
-    if (width > kCloseWidth)
-        return false;
     const uint32_t y = d - uint32_t(n * closePace()) + uint32_t(width);
     return (y & 0x0FFFFFFFu) <= 2 * width && (kFlips >> (y >> 28) & 1u) != 0;
 }
@@ -438,6 +441,11 @@ bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
         }
     }
     return false;
+}
+
+bool MDF4_LogJudge::flippedAcross(uint64_t n, uint32_t d) const
+{
+    return n > 1 ? flippedBit(n, d) : flippedWithin(1, d, std::min(closeWidth(1), m_line.tolerance(1)));
 }
 
 int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const
@@ -544,16 +552,13 @@ bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
 bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const
 {
     // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
-    // Not where the step is one flipped high bit of the counter: right after the line's last entry, as closely as the
-    // log's own entries lie on a line (a silence that the counter shows as a step back lies within the jitter of a
-    // flipped bit once in some sixteen); across entries passed over, the error of the pace adds up, and only the
-    // jitter tells. A step back to near the counter's start (as far on as the jitter and a pace) is a restart after a
+    // Not where the step is one flipped high bit of the counter (flippedAcross). A step back to near the counter's start (as far on as the jitter and a pace) is a restart after a
     // shorter start too, of three entries or more, where the reading kept every entry from the log's first one by
     // forward steps and restarts: the logger's clock starts there, and a start of damage seldom goes so plainly.
     if (d < 0x80000000u || m_known || m_startIndex != 0)
         return false;
     const uint64_t span = uint64_t(q - k);
-    const bool flipped = span > 1 || closeWidth(span) > kCloseWidth ? flippedBit(span, d) : flippedBy(span, d);
+    const bool flipped = flippedAcross(span, d);
     const bool nearStart = nearCounterStart(uint32_t(n.now) + d) && k >= 2
                            && (q == k + 1 ? n.startFrom != kNoTail : int64_t(n.segment) == k + 1);
     return !flipped && ((n.lineStart == 0 && n.segment >= kSegment) || nearStart);
@@ -596,16 +601,18 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
     // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
-    // counter's start, where the log's time reads a restart, from a line of kSegment entries: the clock restarts
-    // wherever the log's time was. Unless the reading took up that line by one flipped high bit off the line it left
-    // first: a burst of that bit, across which the log wrapped. After a restart of the clock since, only by a jump
+    // counter's start, where the log's time reads a restart, from a line of kSegment entries or right after the log's
+    // plain start where that restarts the clock: the clock restarts wherever the log's time was. Unless the reading
+    // took up that line by one flipped high bit off the line it left first: a burst of that bit, across which the log
+    // wrapped. After a restart of the clock since, only by a jump
     // that undoes it: one longer than the clock stepped back there, landing ahead of the line before the restart no
     // further than a silence goes. A burst near the counter's start read as a restart is left by such a jump; the log
     // after a real restart goes on past where the clock stood before it in steps of its own, or jumps elsewhere.)
     const auto ontoFlip = [&] {
-        return n.main.kept && flippedBit(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
+        return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
     };
-    const bool restart = d >= 0x80000000u && r <= MDF4_LogTime::kMaxJitter && n.segment >= kSegment && !ontoFlip();
+    const bool restart = d >= 0x80000000u && r <= MDF4_LogTime::kMaxJitter && !ontoFlip()
+                         && (n.segment >= kSegment || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
                        && (n.main.restartBack == 0
                            || (c.now - n.now > n.main.restartBack

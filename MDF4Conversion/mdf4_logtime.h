@@ -295,8 +295,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   where it tells), one that jumps from the log's line onto that of an entry within kRunLook that it passes over with
 //   the jump, and one whose jumps together go round the 32-bit counter from the line it left (a single jump never
 //   does), unless it kept more entries on one line since its last jump than any burst has (two real silences) or
-//   the jump steps back to within the jitter of the counter's start from a line of kSegment entries that it did
-//   not take up by one flipped high bit (a restart of the clock). After such a restart (by other than one flipped
+//   the jump steps back to within the jitter of the counter's start from a line of kSegment entries (or right after
+//   the log's plain start, where that restarts the clock) that it did not take up by one flipped high bit (a restart
+//   of the clock). After such a restart (by other than one flipped
 //   high bit, kSeen entries going on from it), only a jump that undoes it goes round: one longer than the clock
 //   stepped back, landing ahead of the line before the restart no further than half a wrap (the log after a real
 //   restart passes where the clock stood before it in steps of its own, or jumps elsewhere; a burst near the
@@ -571,6 +572,8 @@ private:
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 as closely as closeTo
     // tells (d: its timestamp less the point's).
     bool flippedBy(uint64_t n, uint32_t d) const;
+    // flippedBy within a width given (far below 2^28).
+    bool flippedWithin(uint64_t n, uint32_t d, uint64_t width) const;
     // Where the run of kSegment entries in a row on one line that ends just before the entry at q (timestamp r)
     // begins, when the entry lies off that line by one flipped bit as closely as flippedBy tells (kNone: no such
     // run).
@@ -587,6 +590,11 @@ private:
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 (d: its timestamp less
     // the point's).
     bool flippedBit(uint64_t n, uint32_t d) const;
+    // Whether a step over n entries is one flipped bit of 28 to 31 off the line: right after the line's last entry
+    // as closely as the log's own entries lie on a line, where that tells (a silence or a restart that the counter
+    // shows as such a step lies within the jitter of a flipped bit once in some sixteen); across entries passed over
+    // the error of the pace adds up, and only the jitter tells (flippedBit).
+    bool flippedAcross(uint64_t n, uint32_t d) const;
     // Whether an entry n entries after a point lies further behind it than the log's line goes ahead over n entries
     // (d: its timestamp less the point's): the point lay ahead of the line, as no entry of the log does by so much.
     bool behindAhead(uint64_t n, uint32_t d) const;

@@ -192,11 +192,12 @@ uint64_t restarted(const Shape& s, uint64_t at, uint32_t restart)
     return at + uint32_t(restart - uint32_t(s.base + at));
 }
 
-// A and B every period for `before` periods, then the clock restarts to 0x100, a minute later to 5000 µs, and they go
-// on for 300 s.
-Shape twoRestarts(int before, uint64_t period)
+// A and B every period for `before` periods from the raw timestamp base, then the clock restarts to 0x100, a minute
+// later to 5000 µs, and they go on for 300 s.
+Shape twoRestarts(int before, uint64_t period, uint32_t base = Shape().base)
 {
     Shape s;
+    s.base = base;
     addRun(s, 0, period, before, false);
     const uint64_t first = restarted(s, before * period, 0x100);
     addRun(s, first, period, int(kMinute / period), false);
@@ -739,6 +740,29 @@ const ShapeCase kShapes[] = {
      [] { return twoRestarts(1200, kSecond); }},
     {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 10 minutes at 10 Hz",
      [] { return twoRestarts(6000, 100000); }},
+    // The first restart is one that the counter shows as a step forward, and between the two lie fewer entries than
+    // make a line of the log's: the second lands where the clock starts, after the log's plain start.
+    {"two restarts of the clock 60 s apart, to 0x100 and to 5000 us, after 400 s of A and B every 5 s from 3300 s on "
+     "the counter",
+     [] { return twoRestarts(80, 5 * kSecond, 3300000000u); }},
+    // The same with A and B sent together, the first restart's step forward 7.5 s more than 2^29 us: the log's
+    // entries lie on its line as closely as a pace, which no burst of a flipped bit 29 meets so far off.
+    {"A and B every 5 s, 113 us apart, for 400 s, a restart of the clock to 0x100 by a step forward of 544.4 s, a "
+     "minute later one to 5000 us, then 300 s",
+     [] {
+         Shape s;
+         s.base = 3355596527u;
+         const uint64_t first = restarted(s, 400 * kSecond, 0x100);
+         const uint64_t second = restarted(s, first + kMinute, 5000);
+         for (const uint64_t from : {uint64_t(0), first, second}) {
+             const int cycles = from == 0 ? 80 : from == first ? 12 : 60;
+             addEvery(s, kA, from, 5 * kSecond, cycles);
+             addEvery(s, kB, from + 113, 5 * kSecond, cycles);
+         }
+         inLogOrder(s);
+         s.jumps = 2;
+         return s;
+     }},
     {"one message every 5 minutes for 40 minutes across a wrap, then a restart of the clock, its first entry 238 s "
      "after the counter's start",
      [] {
