@@ -259,13 +259,18 @@ int MDF4_LogJudge::keepEven(MDF4_LogTime::Line* lines, const bool* even, int str
     return kept > 0 ? kept : stretches;
 }
 
-bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r) const
+bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool closely) const
 {
+    const auto on = [&](int64_t at, uint32_t atRaw) {
+        const uint64_t n = uint64_t(pos - at);
+        const uint32_t d = r - atRaw;
+        return m_line.follows(n, d) && (!closely || closeWidth(n) > kCloseWidth || closeTo(n, d));
+    };
     for (int i = 0; i < a.count; ++i) {
-        if (m_line.follows(uint64_t(pos - a.pos[size_t(i)]), r - a.raw[size_t(i)]))
+        if (on(a.pos[size_t(i)], a.raw[size_t(i)]))
             return true;
     }
-    return a.tail && m_line.follows(uint64_t(pos - a.tailPos), r - a.tailRaw);
+    return a.tail && on(a.tailPos, a.tailRaw);
 }
 
 bool MDF4_LogJudge::onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const
@@ -591,9 +596,12 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const Node& n = node(id);
     const int64_t k = posOf(id);
     const uint32_t d = r - uint32_t(n.now);
+    // (Onto the lines it left since the first one only as closely as the log's own entries lie on a line, where that
+    // tells: those are short, strays or the log's start, and within the jitter of one a damaged value or the log's
+    // next entries meet it by chance.)
     c.onMain = n.main.set && onAnchor(n.main, q, r);
-    c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r);
-    c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r);
+    c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r, true);
+    c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r, true);
     // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
     // (As closely as the log's own entries lie on a line, where that tells, and not behind a point further than the
     // log goes ahead: see onPassedLine.)

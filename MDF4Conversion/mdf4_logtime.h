@@ -546,8 +546,9 @@ private:
     // Whether the entries passed over between the kept ones at from and q hold kSegment in a row, each one step on
     // from the one before as closeStep tells, within kRunLook of q (the log between two bursts on one line).
     bool passesLine(int64_t from, int64_t q) const;
-    // Whether the entry at pos (timestamp r) lies on the line of one of an anchor's points.
-    bool onAnchor(const Anchor& a, int64_t pos, uint32_t r) const;
+    // Whether the entry at pos (timestamp r) lies on the line of one of an anchor's points; closely: and as closely as
+    // closeTo tells, where it does.
+    bool onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool closely = false) const;
     // onAnchor for the entries a reading's line passed over, but not where the entry lies further behind one than the
     // log goes ahead (behindAhead), and only as closely as closeTo tells, where it does.
     bool onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const;

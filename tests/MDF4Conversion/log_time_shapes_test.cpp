@@ -443,6 +443,19 @@ const ShapeCase kShapes[] = {
          randomBurst(s, 0, 4, rng);
          return s;
      }},
+    // The log's pace is the gap within a bunch, so that each cycle is a jump, landing within the jitter of the line
+    // of the cycle before: no return to a line left, which the log's own entries lie on far more closely.
+    {"the first 4 entries random, then A, B and C every 5 s, 144 us apart",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, 5 * kSecond, 60);
+         addEvery(s, kB, 144, 5 * kSecond, 60);
+         addEvery(s, kC, 288, 5 * kSecond, 60);
+         inLogOrder(s);
+         std::mt19937 rng(87);
+         randomBurst(s, 0, 4, rng);
+         return s;
+     }},
     {"one first entry before a silence of the whole log of 10 minutes",
      [] {
          Shape s;
