@@ -557,9 +557,10 @@ bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
 bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const
 {
     // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
-    // Not where the step is one flipped high bit of the counter (flippedAcross). A step back to near the counter's start (as far on as the jitter and a pace) is a restart after a
-    // shorter start too, of three entries or more, where the reading kept every entry from the log's first one by
-    // forward steps and restarts: the logger's clock starts there, and a start of damage seldom goes so plainly.
+    // Not where the step is one flipped high bit of the counter (flippedAcross). A step back to near the counter's
+    // start (as far on as the jitter and a pace) is a restart after a shorter start too, of three entries or more,
+    // where the reading kept every entry from the log's first one by forward steps and restarts: the logger's clock
+    // starts there, and a start of damage seldom goes so plainly.
     if (d < 0x80000000u || m_known || m_startIndex != 0)
         return false;
     const uint64_t span = uint64_t(q - k);
@@ -612,10 +613,10 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // counter's start, where the log's time reads a restart, from a line of kSegment entries or right after the log's
     // plain start where that restarts the clock: the clock restarts wherever the log's time was. Unless the reading
     // took up that line by one flipped high bit off the line it left first: a burst of that bit, across which the log
-    // wrapped. After a restart of the clock since, only by a jump
-    // that undoes it: one longer than the clock stepped back there, landing ahead of the line before the restart no
-    // further than a silence goes. A burst near the counter's start read as a restart is left by such a jump; the log
-    // after a real restart goes on past where the clock stood before it in steps of its own, or jumps elsewhere.)
+    // wrapped. After a restart of the clock since, only by a jump that undoes it: one longer than the clock stepped
+    // back there, landing ahead of the line before the restart no further than a silence goes. A burst near the
+    // counter's start read as a restart is left by such a jump; the log after a real restart goes on past where the
+    // clock stood before it in steps of its own, or jumps elsewhere.)
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
     };

@@ -269,7 +269,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
 //   behind the line it took up, which was damage ahead of the log (kept, its records would put the log's next ones
 //   out of order in their groups);
-// - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, or
+// - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again: onto
+//   a line it left after the first one only as closely as the log's own entries lie on a line, where that tells; or
 //   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
 //   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere; those
 //   the first two it passed over when it left the log's line, kSegment in a row: the log after a silence or a
@@ -297,11 +298,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   does), unless it kept more entries on one line since its last jump than any burst has (two real silences) or
 //   the jump steps back to within the jitter of the counter's start from a line of kSegment entries (or right after
 //   the log's plain start, where that restarts the clock) that it did not take up by one flipped high bit (a restart
-//   of the clock). After such a restart (by other than one flipped
-//   high bit, kSeen entries going on from it), only a jump that undoes it goes round: one longer than the clock
-//   stepped back, landing ahead of the line before the restart no further than half a wrap (the log after a real
-//   restart passes where the clock stood before it in steps of its own, or jumps elsewhere; a burst near the
-//   counter's start, read as a restart, is left so).
+//   of the clock). After such a restart (by other than one flipped high bit, kSeen entries going on from it), only a
+//   jump that undoes it goes round: one longer than the clock stepped back, landing ahead of the line before the
+//   restart no further than half a wrap (the log after a real restart passes where the clock stood before it in steps
+//   of its own, or jumps elsewhere; a burst near the counter's start, read as a restart, is left so).
 //   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
 //   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
