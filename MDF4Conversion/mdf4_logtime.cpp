@@ -261,10 +261,13 @@ int MDF4_LogJudge::keepEven(MDF4_LogTime::Line* lines, const bool* even, int str
 
 bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool closely) const
 {
+    // (Ahead of the line no further than the log goes ahead, as its own steps are told: where a faster message stops
+    // and slower ones go on, each of their steps lies within the jitter of the line they left, but far ahead of it.)
     const auto on = [&](int64_t at, uint32_t atRaw) {
         const uint64_t n = uint64_t(pos - at);
         const uint32_t d = r - atRaw;
-        return m_line.follows(n, d) && (!closely || closeWidth(n) > kCloseWidth || closeTo(n, d));
+        return m_line.follows(n, d) && MDF4_LogTime::Line::offset(d, n * pace()) <= int64_t(m_line.ahead(n))
+               && (!closely || closeWidth(n) > kCloseWidth || closeTo(n, d));
     };
     for (int i = 0; i < a.count; ++i) {
         if (on(a.pos[size_t(i)], a.raw[size_t(i)]))

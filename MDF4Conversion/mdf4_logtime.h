@@ -269,12 +269,12 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 // - kReturn once for a step so far behind from any entry kept since the reading left a line it kept: the log is
 //   behind the line it took up, which was damage ahead of the log (kept, its records would put the log's next ones
 //   out of order in their groups);
-// - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again: onto
-//   a line it left after the first one only as closely as the log's own entries lie on a line, where that tells; or
-//   passes over kSeen entries in a row on the line of the entry it kept there or of two in a row it passed over,
-//   unless one flipped bit puts those two off the line it is on: damage to that line, which recurs anywhere; those
-//   the first two it passed over when it left the log's line, kSegment in a row: the log after a silence or a
-//   restart just before a burst of that bit)
+// - kReturn once for every detour: a reading that leaves a line and then comes back to it (jumps onto it again, no
+//   further ahead of it than the log goes ahead, and onto a line it left after the first one only as closely as the
+//   log's own entries lie on a line, where that tells; or passes over kSeen entries in a row on the line of the
+//   entry it kept there or of two in a row it passed over, unless one flipped bit puts those two off the line it is
+//   on: damage to that line, which recurs anywhere; those the first two it passed over when it left the log's line,
+//   kSegment in a row: the log after a silence or a restart just before a burst of that bit)
 //   has kept damaged entries in between; so has one that passes over a single entry on the line it left first,
 //   where that was the log's line of kSegment entries or more, as closely as the line's own entries lie (closeTo): a
 //   damaged value meets the log's line that closely far less often than a reading takes damage for the log.
@@ -546,8 +546,8 @@ private:
     // Whether the entries passed over between the kept ones at from and q hold kSegment in a row, each one step on
     // from the one before as closeStep tells, within kRunLook of q (the log between two bursts on one line).
     bool passesLine(int64_t from, int64_t q) const;
-    // Whether the entry at pos (timestamp r) lies on the line of one of an anchor's points; closely: and as closely as
-    // closeTo tells, where it does.
+    // Whether the entry at pos (timestamp r) lies on the line of one of an anchor's points (behind it as far as the
+    // jitter, ahead no further than the log goes ahead); closely: and as closely as closeTo tells, where it does.
     bool onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool closely = false) const;
     // onAnchor for the entries a reading's line passed over, but not where the entry lies further behind one than the
     // log goes ahead (behindAhead), and only as closely as closeTo tells, where it does.
