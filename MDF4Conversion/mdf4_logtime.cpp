@@ -102,8 +102,7 @@ int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
         // line as closely as the log's own entries do, as far as that tells.
         if (!(at > 0 && at - 1 > pos - kCapacity && closeStep(raw(at) - raw(at - 1)))
             && !closeStep(raw(at + 1) - raw(at))
-            && (at < pos - kRunLook
-                || (closeWidth(uint64_t(pos - at)) <= kCloseWidth && !closeTo(uint64_t(pos - at), r - raw(at)))))
+            && (at < pos - kRunLook || !closeWhereTold(uint64_t(pos - at), r - raw(at))))
             continue;
         latest = at;
     }
@@ -266,8 +265,7 @@ bool MDF4_LogJudge::onAnchor(const Anchor& a, int64_t pos, uint32_t r, bool clos
     const auto on = [&](int64_t at, uint32_t atRaw) {
         const uint64_t n = uint64_t(pos - at);
         const uint32_t d = r - atRaw;
-        return m_line.follows(n, d) && MDF4_LogTime::Line::offset(d, n * pace()) <= int64_t(m_line.ahead(n))
-               && (!closely || closeWidth(n) > kCloseWidth || closeTo(n, d));
+        return onLineAhead(n, d) && (!closely || closeWhereTold(n, d));
     };
     for (int i = 0; i < a.count; ++i) {
         if (on(a.pos[size_t(i)], a.raw[size_t(i)]))
@@ -284,7 +282,7 @@ bool MDF4_LogJudge::onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const
     const auto on = [&](int64_t at, uint32_t atRaw) {
         const uint64_t n = uint64_t(pos - at);
         const uint32_t d = r - atRaw;
-        return m_line.follows(n, d) && !behindAhead(n, d) && (closeWidth(n) > kCloseWidth || closeTo(n, d));
+        return m_line.follows(n, d) && !behindAhead(n, d) && closeWhereTold(n, d);
     };
     for (int i = 0; i < a.count; ++i) {
         if (on(a.pos[size_t(i)], a.raw[size_t(i)]))
@@ -296,9 +294,7 @@ bool MDF4_LogJudge::onPassedLine(const Anchor& a, int64_t pos, uint32_t r) const
 inline uint8_t MDF4_LogJudge::seesLine(const Anchor& a, int64_t at, uint32_t atRaw, int64_t pos, uint32_t r) const
 {
     // (Ahead of the line no further than the log goes ahead: a value further ahead met it by chance.)
-    const auto on = [this](uint64_t n, uint32_t d) {
-        return m_line.follows(n, d) && MDF4_LogTime::Line::offset(d, n * pace()) <= int64_t(m_line.ahead(n));
-    };
+    const auto on = [this](uint64_t n, uint32_t d) { return onLineAhead(n, d); };
     if (on(uint64_t(pos - a.pos[0]), r - a.raw[0]))
         return kSeen;
     uint8_t need = 0;
@@ -384,6 +380,16 @@ inline bool MDF4_LogJudge::closeTo(uint64_t n, uint32_t d) const
     return distance(MDF4_LogTime::Line::offset(d, n * closePace())) <= width;
 }
 
+bool MDF4_LogJudge::onLineAhead(uint64_t n, uint32_t d) const
+{
+    return m_line.follows(n, d) && MDF4_LogTime::Line::offset(d, n * pace()) <= int64_t(m_line.ahead(n));
+}
+
+bool MDF4_LogJudge::closeWhereTold(uint64_t n, uint32_t d) const
+{
+    return closeWidth(n) > kCloseWidth || closeTo(n, d);
+}
+
 bool MDF4_LogJudge::flippedBy(uint64_t n, uint32_t d) const
 {
     const uint64_t width = closeWidth(n);
@@ -453,7 +459,9 @@ bool MDF4_LogJudge::flippedBit(uint64_t n, uint32_t d) const
 
 bool MDF4_LogJudge::flippedAcross(uint64_t n, uint32_t d) const
 {
-    return n > 1 ? flippedBit(n, d) : flippedWithin(1, d, std::min(closeWidth(1), m_line.tolerance(1)));
+    // (A line so wide that it reaches half of 2^28 meets a flipped bit anywhere: flippedBit says so as well.)
+    const uint64_t width = std::min(closeWidth(1), m_line.tolerance(1));
+    return n == 1 && width < (uint64_t(1) << 27) ? flippedWithin(1, d, width) : flippedBit(n, d);
 }
 
 int64_t MDF4_LogJudge::passedLine(const Anchor& a, int first) const

@@ -573,6 +573,11 @@ private:
     // Whether an entry n entries after a point lies off its line by one flipped bit of 28 to 31 as closely as closeTo
     // tells (d: its timestamp less the point's).
     bool flippedBy(uint64_t n, uint32_t d) const;
+    // Whether an entry n entries after a point lies on its line as a step of the line is told: behind it as far as
+    // the jitter, ahead no further than the log goes ahead (d: its timestamp less the point's).
+    bool onLineAhead(uint64_t n, uint32_t d) const;
+    // closeTo where it tells (a line no wider than kCloseWidth), else true.
+    bool closeWhereTold(uint64_t n, uint32_t d) const;
     // flippedBy within a width given (far below 2^28).
     bool flippedWithin(uint64_t n, uint32_t d, uint64_t width) const;
     // Where the run of kSegment entries in a row on one line that ends just before the entry at q (timestamp r)
