@@ -583,10 +583,10 @@ bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) c
 
 int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const
 {
-    // (The same jump as the one before is no stray: the clock may be running fast; nor one from a line of its own
-    // pace, or from an entry the log went on to by kSeen short steps in a row.)
-    const bool stray = n.segment < kSegment && !sameStride && !ownPace(n) && n.onward < kSeen;
-    int64_t j = stray ? kJump + kShortLine : kJump;
+    // (The same jump as the one before is no stray: the clock may be running fast; nor a step back to the counter's
+    // start from a line of its own pace: the clock restarting where a slower message went on alone.)
+    const bool restarts = d >= 0x80000000u && uint32_t(n.now) + d <= MDF4_LogTime::kMaxJitter && ownPace(n);
+    int64_t j = n.segment < kSegment && !sameStride && !restarts ? kJump + kShortLine : kJump;
     // A step on to the very next entry no further ahead than the jitter: the log going on at another rate (a slower
     // message where the faster ones stopped, the next frames of a task cycle). It costs less than an entry left out,
     // so that a log whose rate changes keeps its entries; a damaged value a little ahead pays where the entries after

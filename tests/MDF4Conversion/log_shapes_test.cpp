@@ -170,7 +170,8 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 
 TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
-    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146},
+    checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146, 361,
+                336},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 
