@@ -635,20 +635,23 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
     int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
-    // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
-    // counter's start, where the log's time reads a restart, from a line of kSegment entries or of its own pace or
-    // right after the log's plain start where that restarts the clock: the clock restarts wherever the log's time was.
-    // Unless the reading took up that line by one flipped high bit off the line it left first: a burst of that bit,
-    // across which the log wrapped. After a restart of the clock since (once entries confirm it, or while the log goes
-    // on from it), only by a jump that undoes it: one longer than the clock stepped back there, landing ahead of the
-    // line before the restart no further than a silence goes. A burst near the counter's start read as a restart is
-    // left by such a jump; the log after a real restart goes on past where the clock stood before it in steps of its
-    // own, or jumps elsewhere.)
+    // than any burst: the log, after a silence as real as this one; nor by a step to within the jitter of the counter's
+    // start, back or, right after the entry before, forward across its end (the clock restarted where the counter stood
+    // past half a wrap), where the log's time reads a restart, from a line of kSegment entries, of its own pace or that
+    // went on from a restart since it left its first line, or right after the log's plain start where that restarts the
+    // clock: the clock restarts wherever the log's time was. Unless the reading took up that line by one flipped high
+    // bit off the line it left first: a burst of that bit, across which the log wrapped. After a restart of the clock
+    // since (once entries confirm it, or while the log goes on from it), only by a jump that undoes it: one longer than
+    // the clock stepped back there, landing ahead of the line before the restart no further than a silence goes. A
+    // burst near the counter's start read as a restart is left by such a jump; the log after a real restart goes on
+    // past where the clock stood before it in steps of its own, or jumps elsewhere.)
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
     };
-    const bool restart = d >= 0x80000000u && r <= MDF4_LogTime::kMaxJitter && !ontoFlip()
+    const bool toStart = (d >= 0x80000000u || (q == k + 1 && r < uint32_t(n.now))) && r <= MDF4_LogTime::kMaxJitter;
+    const bool restart = toStart && !ontoFlip()
                          && (n.segment >= kSegment || ownPace(n)
+                             || (n.main.restartBack != 0 && n.lineStart == n.main.restartPos)
                              || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
@@ -922,7 +925,9 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
                 f.main = a;
             }
             if (best.restart) {
-                f.main.restartStep = MDF4_LogTime::kWrap - (best.now - p.now);
+                // (How far the counter stepped back: the log's time may have moved on by more than a wrap to it,
+                // over the entries passed over.)
+                f.main.restartStep = uint32_t(uint32_t(p.now) - r);
                 f.main.restartPos = q;
             }
         }

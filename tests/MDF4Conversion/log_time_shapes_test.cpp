@@ -261,6 +261,26 @@ void addEvery(Shape& s, Source source, uint64_t from, uint64_t period, uint64_t 
         s.entries.push_back({source, from + i * period});
 }
 
+// One message A every period: `count` entries from the raw timestamp base, then after each restart of the clock
+// (`gap` µs after the last entry before it, to the raw timestamp `to`) `count` entries more; each restart said.
+struct Restart {
+    uint64_t gap;
+    uint32_t to;
+    int count;
+};
+Shape restartsOfOne(uint32_t base, uint64_t period, int count, std::initializer_list<Restart> restarts)
+{
+    Shape s;
+    s.base = base;
+    addEvery(s, kA, 0, period, uint64_t(count));
+    for (const Restart& r : restarts) {
+        const uint64_t from = restarted(s, s.entries.back().time + r.gap, r.to);
+        addEvery(s, kA, from, period, uint64_t(r.count));
+    }
+    s.jumps = int(restarts.size());
+    return s;
+}
+
 // The entries in the order the logger writes them: by the time each is written, those written at the same time in
 // the order they were added.
 template <class WrittenAt>
@@ -776,27 +796,21 @@ const ShapeCase kShapes[] = {
          s.jumps = 2;
          return s;
      }},
+    // A restart where the counter stood past half a wrap shows as a step forward across its end; a minute later the
+    // clock restarts again from the line that went on from the first.
+    {"one message every 2 s: 1033 entries to 2191 s on the counter, a restart of the clock to 2.0 s, 30 entries, a "
+     "restart to 0.9 s, 300 entries",
+     [] { return restartsOfOne(126900389u, 2 * kSecond, 1033, {{2 * kSecond, 2009943, 30}, {1072638, 937305, 300}}); }},
     {"one message every 5 minutes for 40 minutes across a wrap, then a restart of the clock, its first entry 238 s "
      "after the counter's start",
-     [] {
-         Shape s;
-         s.base = 4017423511u;
-         addEvery(s, kA, 0, 5 * kMinute, 9);
-         addEvery(s, kA, restarted(s, 45 * kMinute, 237652464), 5 * kMinute, 10);
-         s.jumps = 1;
-         return s;
-     }},
+     [] { return restartsOfOne(4017423511u, 5 * kMinute, 9, {{5 * kMinute, 237652464, 10}}); }},
     // A slow start whose steps lie within the jitter of the line it left, a restart near the counter's start, then a
     // faster message: the entries before the fast one set the pace.
     {"one message every 5 s: 19 entries, a restart of the clock to 4.6 s, 11 entries, a silence of 159 s, then one "
      "every 20 ms joins",
      [] {
-         Shape s;
-         s.base = 1896334354u;
-         addEvery(s, kA, 0, 5 * kSecond, 19);
-         const uint64_t from = restarted(s, 95 * kSecond, 4594979);
-         addEvery(s, kA, from, 5 * kSecond, 11);
-         addEvery(s, kB, from + 50 * kSecond + 158792281, 20000, 2000);
+         Shape s = restartsOfOne(1896334354u, 5 * kSecond, 19, {{5 * kSecond, 4594979, 11}});
+         addEvery(s, kB, s.entries.back().time + 158792281, 20000, 2000);
          inLogOrder(s);
          s.jumps = 2;
          return s;
@@ -837,16 +851,7 @@ const ShapeCase kShapes[] = {
     // two jumps go round the counter, but the second lands where the clock starts, after a line of the log's.
     {"one message every second: 190 entries, a restart of the clock to 0.9 s, 60 entries, a restart to 0.8 s, 56 "
      "entries",
-     [] {
-         Shape s;
-         s.base = 3591084793u;
-         addEvery(s, kA, 0, kSecond, 190);
-         const uint64_t first = restarted(s, 190 * kSecond, 932025);
-         addEvery(s, kA, first, kSecond, 60);
-         addEvery(s, kA, restarted(s, first + 60 * kSecond, 775165), kSecond, 56);
-         s.jumps = 2;
-         return s;
-     }},
+     [] { return restartsOfOne(3591084793u, kSecond, 190, {{kSecond, 932025, 60}, {kSecond, 775165, 56}}); }},
     // After a restart of the clock the log goes on past where the clock stood before it, a slow message alone at
     // the end: its steps are jumps, each far shorter than the clock stepped back.
     {"two messages every 10 s, 113 us apart, and one every 5 minutes, for 10 minutes, the bus asleep, a restart of the "
