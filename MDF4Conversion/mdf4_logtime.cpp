@@ -635,24 +635,28 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool onPassed = n.passed.count > 0 && onPassedLine(n.passed, q, r);
     int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
-    // than any burst: the log, after a silence as real as this one; nor by a step to within the jitter of the counter's
-    // start, back or, right after the entry before, forward across its end (the clock restarted where the counter stood
-    // past half a wrap), where the log's time reads a restart, from a line of kSegment entries, of its own pace or that
+    // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
+    // counter's start, where the log's time reads a restart, from a line of kSegment entries, of its own pace or that
     // went on from a restart since it left its first line, or right after the log's plain start where that restarts the
     // clock: the clock restarts wherever the log's time was. Unless the reading took up that line by one flipped high
     // bit off the line it left first: a burst of that bit, across which the log wrapped. After a restart of the clock
     // since (once entries confirm it, or while the log goes on from it), only by a jump that undoes it: one longer than
     // the clock stepped back there, landing ahead of the line before the restart no further than a silence goes. A
     // burst near the counter's start read as a restart is left by such a jump; the log after a real restart goes on
-    // past where the clock stood before it in steps of its own, or jumps elsewhere.)
+    // past where the clock stood before it in steps of its own, or jumps elsewhere.) A step forward across the
+    // counter's end to within the jitter of its start, right after the entry before, restarts the clock too (where the
+    // counter stood past half a wrap) and counts as a restart for the steps after it; but it waives nothing here: the
+    // log crossing the counter's end after a burst on a line of its own meets the counter's start so as well.
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
     };
-    const bool toStart = (d >= 0x80000000u || (q == k + 1 && r < uint32_t(n.now))) && r <= MDF4_LogTime::kMaxJitter;
-    const bool restart = toStart && !ontoFlip()
+    const bool across = q == k + 1 && d < 0x80000000u && r < uint32_t(n.now);
+    const bool toStart = (d >= 0x80000000u || across) && r <= MDF4_LogTime::kMaxJitter;
+    const bool restarts = toStart && !ontoFlip()
                          && (n.segment >= kSegment || ownPace(n)
                              || (n.main.restartBack != 0 && n.lineStart == n.main.restartPos)
                              || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
+    const bool restart = restarts && !across;
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
                        && (back == 0
@@ -696,7 +700,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     c.cost += j;
     c.price = price;
     c.returns = j != price;
-    c.restart = restart && !flippedBy(uint64_t(q - k), d); // (one flipped high bit: as likely a burst of it)
+    c.restart = restarts && !flippedBy(uint64_t(q - k), d); // (one flipped high bit: as likely a burst of it)
 }
 
 void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const
