@@ -51,10 +51,11 @@ void MDF4_LogTime::measurePace()
 }
 
 MDF4_LogJudge::MDF4_LogJudge()
-    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
+    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
+    m_byCost.reserve(2 * kCapacity + 1);
 }
 
 void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
@@ -84,6 +85,8 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_alive.assign(1, kBase);
     m_cheapest = kNone;
     m_lines.fill(kNone);
+    m_rootSlot = Slot();
+    resetSearch();
 }
 
 int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
@@ -584,7 +587,7 @@ bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) c
 int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const
 {
     // (The same jump as the one before is no stray: the clock may be running fast.)
-    int64_t j = n.segment < kSegment && !sameStride ? kJump + kShortLine : kJump;
+    int64_t j = basePrice(n, sameStride);
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
         if (startStep(n, k, q, d))
@@ -715,66 +718,20 @@ void MDF4_LogJudge::process(int64_t q)
     const int64_t earlier = earlierOnLine(q, r);
     const int64_t flipFrom = flippedRun(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
-    Candidate best;
-    best.cost = INT64_MAX;
-    int64_t from = kBase;
-    Candidate direct;
-    direct.cost = INT64_MAX;
-    Candidate begin; // the reading that begins with the entry, where there is one
-    bool hasBegin = false;
-    int64_t directFrom = kNone;
-    // Every reading followed looks at the entry (what it sees of the lines it left changes its cost); the price of a
-    // jump off its own line is worked out only where it could make the cheapest reading or the direct one: a jump
-    // costs at least jumpPrice on top of the reading's cost, and the cheapest reading no more than any one priced.
-    // Dense damage makes hundreds of readings followed, nearly all of them far dearer than the cheapest; the one
-    // that cost least after the last entry is priced first, so that the others are held against it from the start.
-    const auto priceOf = [&](int64_t k, const Candidate& c) {
-        const Node& n = node(k);
-        return jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride);
-    };
-    const auto hint = std::find(m_alive.begin(), m_alive.end(), m_cheapest);
-    Candidate hinted;
-    int64_t bound = INT64_MAX;
-    if (hint != m_alive.end()) {
-        if (stepOn(m_cheapest, q, r, hinted))
-            stepOff(m_cheapest, q, r, earlier, flipFrom, priceOf(m_cheapest, hinted), hinted);
-        settleTail(node(m_cheapest), posOf(m_cheapest), q, hinted);
-        bound = hinted.cost;
-    }
-    for (auto it = m_alive.begin(); it != m_alive.end(); ++it) {
-        const int64_t k = *it;
-        Candidate c;
-        if (it == hint) {
-            c = hinted;
-        } else if (stepOn(k, q, r, c)) {
-            const Node& n = node(k);
-            const bool plain = !n.main.set && n.confirmed; // a direct reading
-            const int64_t price = priceOf(k, c);
-            // (A tail's jump may cost as little as kFirstJump for now.)
-            const int64_t least = posOf(k) + 1 == q ? std::min(price, kFirstJump) : price;
-            if (!plain && c.cost + least > std::min(bound, best.cost))
-                continue;
-            stepOff(k, q, r, earlier, flipFrom, price, c);
-            settleTail(n, posOf(k), q, c);
-        } else {
-            settleTail(node(k), posOf(k), q, c);
-        }
-        if (c.cost <= best.cost) {
-            best = c;
-            from = k;
-        }
-        if (k == kBase && !m_known) {
-            begin = c;
-            hasBegin = true;
-        }
-        if (keepsDirect(k, c) && c.cost <= direct.cost) {
-            direct = c;
-            directFrom = k;
-        }
-    }
+    Choice ch;
+    ch.best.cost = INT64_MAX;
+    ch.direct.cost = INT64_MAX;
+    lookAtAll(q, r, earlier, flipFrom, ch);
+    Candidate& best = ch.best;
+    const int64_t from = ch.from;
+    Candidate& direct = ch.direct;
+    int64_t& directFrom = ch.directFrom;
+    const Candidate& begin = ch.begin;
+    const bool hasBegin = ch.hasBegin;
     m_run = q > 0 && m_line.step(1, r - raw(q - 1)).onLine ? m_run + 1 : 1;
     m_startLine = m_startLine || m_run >= kConfirmed;
     keepAfter(q, from, best);
+    follow(q);
     // A step back from the log's first line taken as a restart: that line may as well have been damage, and the
     // reading that begins here, leaving it out, is followed too until the entries after tell.
     if (best.kind == Kind::Jump && !m_known && from != kBase && node(from).lineStart == 0
@@ -783,11 +740,268 @@ void MDF4_LogJudge::process(int64_t q)
         directFrom = kBase;
         direct = begin;
     }
-    if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
+    m_lastOther = kNone;
+    if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune) {
         keepAfter(q + kOther, directFrom, direct);
+        follow(q + kOther);
+        m_lastOther = q + kOther;
+    }
     indexLine(q, r);
     prune();
     advanceRoot();
+}
+
+void MDF4_LogJudge::LineIndex::clear()
+{
+    for (std::vector<Point>& b : m_bands)
+        b.clear();
+    m_size = 0;
+    m_oldest = INT64_MAX;
+}
+
+void MDF4_LogJudge::LineIndex::add(const Point& p)
+{
+    m_bands[p.line >> kShift].push_back(p);
+    ++m_size;
+    m_oldest = std::min(m_oldest, p.pos);
+}
+
+template <class Live, class F>
+void MDF4_LogJudge::LineIndex::near(uint32_t line, uint64_t width, Live live, F f)
+{
+    if (m_size == 0)
+        return;
+    const bool all = width >= 0x7FFFFFFFu;
+    const uint32_t from = all ? line : line - uint32_t(width);
+    const size_t bands = all ? kBands : std::min(kBands, size_t((2 * width) >> kShift) + 2);
+    for (size_t b = 0; b < bands; ++b) {
+        std::vector<Point>& band = m_bands[((from >> kShift) + b) & (kBands - 1)];
+        for (size_t i = 0; i < band.size();) {
+            const Point p = band[i];
+            if (!live(p)) { // (the order of a band's points does not matter)
+                band[i] = band.back();
+                band.pop_back();
+                --m_size;
+                continue;
+            }
+            ++i;
+            if (all || uint32_t(p.line - from) <= 2 * width)
+                f(p, int64_t(int32_t(line - p.line)));
+        }
+    }
+}
+
+bool MDF4_LogJudge::followed(int64_t id)
+{
+    return id != kNone && slot(id).id == id && node(id).alive;
+}
+
+void MDF4_LogJudge::lookAt(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Choice& ch)
+{
+    Slot& s = slot(k);
+    if (s.looked == q)
+        return;
+    s.looked = q;
+    const int64_t before = node(k).cost;
+    Candidate c;
+    const bool off = stepOn(k, q, r, c);
+    if (node(k).cost != before)
+        m_changed.emplace_back(k, before);
+    const Node& n = node(k);
+    if (off) {
+        // The price of a jump off its own line is worked out only where it could make the cheapest reading or the
+        // direct one: a jump costs at least jumpPrice on top of the reading's cost (a tail's jump as little as
+        // kFirstJump for now), and the cheapest reading no more than any one priced.
+        const bool plain = !n.main.set && n.confirmed; // a direct reading
+        const int64_t price = jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride);
+        const int64_t least = posOf(k) + 1 == q ? std::min(price, kFirstJump) : price;
+        if (!plain && c.cost + least > ch.best.cost)
+            return;
+        stepOff(k, q, r, earlier, flipFrom, price, c);
+    }
+    settleTail(n, posOf(k), q, c);
+    // Of readings that cost alike, the one that began last is taken (as though they looked in that order).
+    const auto better = [&](const Candidate& than, int64_t thanFrom) {
+        return c.cost < than.cost || (c.cost == than.cost && rankOf(k) > rankOf(thanFrom));
+    };
+    if (better(ch.best, ch.from)) {
+        ch.best = c;
+        ch.from = k;
+    }
+    if (k == kBase && !m_known) {
+        ch.begin = c;
+        ch.hasBegin = true;
+    }
+    if (keepsDirect(k, c) && (ch.directFrom == kNone || better(ch.direct, ch.directFrom))) {
+        ch.direct = c;
+        ch.directFrom = k;
+    }
+}
+
+void MDF4_LogJudge::lookAtAll(int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Choice& ch)
+{
+    // A reading's look at an entry changes the reading only through see (where the entry lies on a line it left),
+    // and makes a candidate no cheaper than the reading (on its line), than the reading and jumpPrice (a jump), or,
+    // right after its last entry, than the reading and kFirstJump; a direct candidate only from a plain reading or
+    // on the line of a direct one. So these look, and no other reading could change anything:
+    // - the one that cost least after the last entry (first, so that the others are held against it), the plain
+    //   readings and the one before the log's first entry, and those whose last entry is the one before;
+    // - those with a point of a line they left near the entry's line (see), and the direct ones on whose line it is;
+    // - by cost, as long as they may cost no more than the cheapest found: those on whose line it is, or whose jump
+    //   over the entries they left out may.
+    if (followed(m_cheapest))
+        lookAt(m_cheapest, q, r, earlier, flipFrom, ch);
+    for (const int64_t k : m_always)
+        lookAt(k, q, r, earlier, flipFrom, ch);
+    if (followed(q - 1))
+        lookAt(q - 1, q, r, earlier, flipFrom, ch);
+    if (followed(m_lastOther))
+        lookAt(m_lastOther, q, r, earlier, flipFrom, ch);
+    const uint32_t line = lineOf(q, r);
+    const auto live = [this](const LineIndex::Point& p) { return current(p); };
+    m_anchorPoints.near(line, meetWidth(q, m_anchorPoints.oldest()), live,
+                        [&](const LineIndex::Point& p, int64_t off) {
+                            if (mayMeet(uint64_t(q - p.pos), off))
+                                lookAt(p.id, q, r, earlier, flipFrom, ch);
+                        });
+    // (Readings go no further back than the root.)
+    const uint64_t tolerance = m_line.tolerance(uint64_t(q - posOf(m_root)));
+    m_directLines.near(line, tolerance, live, [&](const LineIndex::Point& p, int64_t off) {
+        const uint64_t n = uint64_t(q - p.pos);
+        if (m_line.step(n, uint32_t(off) + uint32_t(n * pace())).onLine)
+            lookAt(p.id, q, r, earlier, flipFrom, ch);
+    });
+    for (const Ranked& e : m_byCost) {
+        if (e.cost > ch.best.cost)
+            break;
+        const int64_t n = q - posOf(e.id);
+        if (e.cost + e.least <= ch.best.cost || m_line.step(uint64_t(n), r - uint32_t(e.now)).onLine)
+            lookAt(e.id, q, r, earlier, flipFrom, ch);
+    }
+    for (const auto& [id, before] : m_changed) {
+        Ranked e = ranked(id);
+        e.cost = before;
+        m_byCost.erase(std::lower_bound(m_byCost.begin(), m_byCost.end(), e));
+        e.cost = node(id).cost;
+        m_byCost.insert(std::upper_bound(m_byCost.begin(), m_byCost.end(), e), e);
+        // (It paid for a line it left: that line's points are no longer looked at.)
+        ++slot(id).version;
+        index(id);
+    }
+    m_changed.clear();
+}
+
+bool MDF4_LogJudge::current(const LineIndex::Point& p)
+{
+    const Slot& s = slot(p.id);
+    return s.id == p.id && s.version == p.version;
+}
+
+bool MDF4_LogJudge::mayMeet(uint64_t n, int64_t off) const
+{
+    // onLineAhead asks that the line be narrow enough to follow, and the entry within its tolerance; closeTo that
+    // it lie within closeWidth at the run's pace, which over n entries drifts from the line's pace.
+    const uint64_t dist = distance(off);
+    const uint64_t tol = m_line.tolerance(n);
+    if (tol <= MDF4_LogTime::kWrap / 64 && dist <= tol)
+        return true;
+    const uint64_t width = closeWidth(n);
+    const uint64_t p = pace();
+    const uint64_t c = closePace();
+    return width <= kCloseWidth && dist <= width + n * (c > p ? c - p : p - c);
+}
+
+uint64_t MDF4_LogJudge::meetWidth(int64_t q, int64_t oldest) const
+{
+    // The tolerance grows with the entries between; closeTo holds only where n * pace / 1024 is at most kCloseWidth.
+    const uint64_t n = oldest < q ? uint64_t(q - oldest) : 0;
+    const uint64_t follows = std::min(MDF4_LogTime::kWrap / 64, m_line.tolerance(n));
+    const uint64_t p = pace();
+    const uint64_t c = closePace();
+    if (closeWidth(0) > kCloseWidth)
+        return follows;
+    const uint64_t close = p == 0 ? n : std::min(n, (kCloseWidth + 1) * 1024 / p + 1);
+    return std::max(follows, kCloseWidth + close * (c > p ? c - p : p - c));
+}
+
+MDF4_LogJudge::Ranked MDF4_LogJudge::ranked(int64_t id) const
+{
+    const Node& n = node(id);
+    Ranked e;
+    e.cost = n.cost;
+    e.rank = rankOf(id);
+    e.id = id;
+    e.now = n.now;
+    e.least = basePrice(n, false);
+    return e;
+}
+
+void MDF4_LogJudge::follow(int64_t id)
+{
+    Slot& s = slot(id);
+    s.id = id;
+    s.looked = kNone;
+    ++s.version;
+    const Ranked e = ranked(id);
+    m_byCost.insert(std::upper_bound(m_byCost.begin(), m_byCost.end(), e), e);
+    const Node& n = node(id);
+    if ((!n.main.set && n.confirmed) || (id == kBase && !m_known))
+        m_always.push_back(id);
+    index(id);
+}
+
+void MDF4_LogJudge::index(int64_t id)
+{
+    const Node& n = node(id);
+    const int64_t k = posOf(id);
+    const uint32_t version = slot(id).version;
+    if (n.direct)
+        m_directLines.add({lineOf(k, uint32_t(n.now)), version, k, id});
+    // The points see looks at: an anchor's kept entry, and the entries it passed over two in a row on one line.
+    for (const Anchor* a : {&n.main, &n.last, &n.recent}) {
+        if (!a->set || !a->kept || a->paid)
+            continue;
+        for (int i = 0; i < a->count; ++i) {
+            if (i == 0 || (a->inRow >> i & 1u) != 0)
+                m_anchorPoints.add({lineOf(a->pos[size_t(i)], a->raw[size_t(i)]), version, a->pos[size_t(i)], id});
+        }
+    }
+}
+
+void MDF4_LogJudge::forget(int64_t id)
+{
+    const Ranked e = ranked(id);
+    const auto at = std::lower_bound(m_byCost.begin(), m_byCost.end(), e);
+    if (at == m_byCost.end() || at->id != id)
+        return; // not followed
+    m_byCost.erase(at);
+    ++slot(id).version;
+    m_alive.erase(std::lower_bound(m_alive.begin(), m_alive.end(), id,
+                                   [](int64_t a, int64_t b) { return rankOf(a) < rankOf(b); }));
+    const auto always = std::find(m_always.begin(), m_always.end(), id);
+    if (always != m_always.end())
+        m_always.erase(always);
+}
+
+void MDF4_LogJudge::reindex()
+{
+    m_directLines.clear();
+    m_anchorPoints.clear();
+    for (const int64_t id : m_alive)
+        index(id);
+    m_indexLimit = 2 * (m_directLines.size() + m_anchorPoints.size()) + kCapacity;
+    m_indexedAt = m_processed;
+}
+
+void MDF4_LogJudge::resetSearch()
+{
+    m_byCost.clear();
+    m_always.clear();
+    m_changed.clear();
+    m_lastOther = kNone;
+    for (const int64_t id : m_alive)
+        follow(id);
+    reindex();
 }
 
 bool MDF4_LogJudge::keepsDirect(int64_t k, const Candidate& c) const
@@ -930,29 +1144,19 @@ void MDF4_LogJudge::prune()
 {
     const int64_t margin =
         !m_known && m_startIndex + uint64_t(m_processed) <= uint64_t(kCapacity) ? kStartPrune : kPrune;
-    int64_t least = INT64_MAX;
-    m_cheapest = kNone;
-    for (const int64_t k : m_alive) {
-        if (node(k).alive && node(k).cost < least) {
-            least = node(k).cost;
-            m_cheapest = k;
-        }
-    }
-    size_t kept = 0;
-    for (const int64_t k : m_alive) {
-        if (!node(k).alive)
-            continue;
-        if (node(k).cost > least + margin) {
-            kill(k);
-            continue;
-        }
-        m_alive[kept++] = k;
-    }
-    m_alive.resize(kept);
+    m_cheapest = m_byCost.empty() ? kNone : m_byCost.front().id;
+    while (!m_byCost.empty() && m_byCost.back().cost > m_byCost.front().cost + margin)
+        kill(m_byCost.back().id);
+    // (Built anew now and then: the points of readings gone stay where no search meets them, and the oldest point
+    // of those left widens every search.)
+    if (m_directLines.size() + m_anchorPoints.size() > m_indexLimit || m_processed - m_indexedAt >= kCapacity)
+        reindex();
 }
 
 void MDF4_LogJudge::kill(int64_t pos)
 {
+    if (node(pos).alive)
+        forget(pos);
     node(pos).alive = false;
     removeIfDone(pos);
 }
@@ -1016,8 +1220,14 @@ void MDF4_LogJudge::advanceRoot()
 void MDF4_LogJudge::moveRoot(int64_t pos)
 {
     const Node n = node(pos);
+    const Slot s = slot(pos);
+    const int64_t old = m_root;
     m_root = pos;
     m_rootNode = n;
+    m_rootSlot = s;
+    // (The old root's node lives on in its slot as it was when it became the root: not a reading followed.)
+    if (old != pos && slot(old).id == old)
+        slot(old).id = kNone;
 }
 
 int64_t MDF4_LogJudge::endCost(int64_t id) const
@@ -1029,6 +1239,12 @@ int64_t MDF4_LogJudge::endCost(int64_t id) const
 
 int64_t MDF4_LogJudge::best(bool atEnd) const
 {
+    if (!atEnd && !m_byCost.empty()) {
+        // The last to begin of those that cost least.
+        Ranked least = m_byCost.front();
+        least.rank = INT64_MAX;
+        return std::prev(std::upper_bound(m_byCost.begin(), m_byCost.end(), least))->id;
+    }
     int64_t at = m_root;
     int64_t least = INT64_MAX;
     for (const int64_t k : m_alive) {
@@ -1099,17 +1315,12 @@ void MDF4_LogJudge::decideFront()
     // none to drop. (A second reading's place may hold one of an earlier entry: then the readings are asked.)
     const size_t slot = size_t(front) & (kCapacity - 1);
     const bool none = !keep && m_nodes[slot].removed && m_others[slot].removed;
-    for (const int64_t k : m_alive) {
+    m_walk = m_alive;
+    for (const int64_t k : m_walk) {
         // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
         if (!none && descendsFrom(k, front) != keep)
             kill(k);
     }
-    size_t kept = 0;
-    for (const int64_t k : m_alive) {
-        if (node(k).alive)
-            m_alive[kept++] = k;
-    }
-    m_alive.resize(kept);
     if (!keep) {
         Decision d;
         d.plain = c != kNone && node(c).kind != Kind::Jump;
@@ -1135,6 +1346,7 @@ void MDF4_LogJudge::finish()
     leaveUpTo(m_next, false); // after the last entry kept: nothing tells them
     moveRoot(b);
     m_alive.assign(1, b);
+    resetSearch();
 }
 
 MDF4_LogJudge::Decision MDF4_LogJudge::takeDecision()
