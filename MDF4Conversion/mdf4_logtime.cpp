@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -719,9 +721,14 @@ void MDF4_LogJudge::process(int64_t q)
     const int64_t flipFrom = flippedRun(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
     Choice ch;
+    ch.q = q;
+    ch.r = r;
+    ch.earlier = earlier;
+    ch.flipFrom = flipFrom;
     ch.best.cost = INT64_MAX;
     ch.direct.cost = INT64_MAX;
-    lookAtAll(q, r, earlier, flipFrom, ch);
+    lookAtAll(ch);
+    rankChanged();
     Candidate& best = ch.best;
     const int64_t from = ch.from;
     Candidate& direct = ch.direct;
@@ -753,8 +760,10 @@ void MDF4_LogJudge::process(int64_t q)
 
 void MDF4_LogJudge::LineIndex::clear()
 {
-    for (std::vector<Point>& b : m_bands)
-        b.clear();
+    if (m_size != 0) { // (a judge begins at every entry off the log's line)
+        for (std::vector<Point>& b : m_bands)
+            b.clear();
+    }
     m_size = 0;
     m_oldest = INT64_MAX;
 }
@@ -767,17 +776,22 @@ void MDF4_LogJudge::LineIndex::add(const Point& p)
 }
 
 template <class Live, class F>
-void MDF4_LogJudge::LineIndex::near(uint32_t line, uint64_t width, Live live, F f)
+void MDF4_LogJudge::LineIndex::near(uint32_t line, uint64_t behind, uint64_t ahead, Live live, F f)
 {
     if (m_size == 0)
         return;
-    const bool all = width >= 0x7FFFFFFFu;
-    const uint32_t from = all ? line : line - uint32_t(width);
-    const size_t bands = all ? kBands : std::min(kBands, size_t((2 * width) >> kShift) + 2);
+    const uint64_t span = behind + ahead;
+    const bool all = span >= 0x7FFFFFFFu;
+    const uint32_t from = all ? line : line - uint32_t(ahead);
+    const size_t bands = all ? kBands : std::min(kBands, size_t(((from & ((1u << kShift) - 1)) + span) >> kShift) + 1);
     for (size_t b = 0; b < bands; ++b) {
         std::vector<Point>& band = m_bands[((from >> kShift) + b) & (kBands - 1)];
         for (size_t i = 0; i < band.size();) {
             const Point p = band[i];
+            if (!all && uint32_t(p.line - from) > span) {
+                ++i;
+                continue;
+            }
             if (!live(p)) { // (the order of a band's points does not matter)
                 band[i] = band.back();
                 band.pop_back();
@@ -785,8 +799,7 @@ void MDF4_LogJudge::LineIndex::near(uint32_t line, uint64_t width, Live live, F 
                 continue;
             }
             ++i;
-            if (all || uint32_t(p.line - from) <= 2 * width)
-                f(p, int64_t(int32_t(line - p.line)));
+            f(p, int64_t(int32_t(line - p.line)));
         }
     }
 }
@@ -796,8 +809,10 @@ bool MDF4_LogJudge::followed(int64_t id)
     return id != kNone && slot(id).id == id && node(id).alive;
 }
 
-void MDF4_LogJudge::lookAt(int64_t k, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Choice& ch)
+void MDF4_LogJudge::lookAt(int64_t k, Choice& ch)
 {
+    const int64_t q = ch.q;
+    const uint32_t r = ch.r;
     Slot& s = slot(k);
     if (s.looked == q)
         return;
@@ -817,7 +832,7 @@ void MDF4_LogJudge::lookAt(int64_t k, int64_t q, uint32_t r, int64_t earlier, in
         const int64_t least = posOf(k) + 1 == q ? std::min(price, kFirstJump) : price;
         if (!plain && c.cost + least > ch.best.cost)
             return;
-        stepOff(k, q, r, earlier, flipFrom, price, c);
+        stepOff(k, q, r, ch.earlier, ch.flipFrom, price, c);
     }
     settleTail(n, posOf(k), q, c);
     // Of readings that cost alike, the one that began last is taken (as though they looked in that order).
@@ -838,7 +853,7 @@ void MDF4_LogJudge::lookAt(int64_t k, int64_t q, uint32_t r, int64_t earlier, in
     }
 }
 
-void MDF4_LogJudge::lookAtAll(int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Choice& ch)
+void MDF4_LogJudge::lookAtAll(Choice& ch)
 {
     // A reading's look at an entry changes the reading only through see (where the entry lies on a line it left),
     // and makes a candidate no cheaper than the reading (on its line), than the reading and jumpPrice (a jump), or,
@@ -849,46 +864,77 @@ void MDF4_LogJudge::lookAtAll(int64_t q, uint32_t r, int64_t earlier, int64_t fl
     // - those with a point of a line they left near the entry's line (see), and the direct ones on whose line it is;
     // - by cost, as long as they may cost no more than the cheapest found: those on whose line it is, or whose jump
     //   over the entries they left out may.
+    const int64_t q = ch.q;
+    const uint32_t r = ch.r;
     if (followed(m_cheapest))
-        lookAt(m_cheapest, q, r, earlier, flipFrom, ch);
+        lookAt(m_cheapest, ch);
+    if (!searchIndexed()) {
+        for (const int64_t k : m_alive)
+            lookAt(k, ch);
+        return;
+    }
     for (const int64_t k : m_always)
-        lookAt(k, q, r, earlier, flipFrom, ch);
+        lookAt(k, ch);
     if (followed(q - 1))
-        lookAt(q - 1, q, r, earlier, flipFrom, ch);
+        lookAt(q - 1, ch);
     if (followed(m_lastOther))
-        lookAt(m_lastOther, q, r, earlier, flipFrom, ch);
+        lookAt(m_lastOther, ch);
     const uint32_t line = lineOf(q, r);
     const auto live = [this](const LineIndex::Point& p) { return current(p); };
-    m_anchorPoints.near(line, meetWidth(q, m_anchorPoints.oldest()), live,
-                        [&](const LineIndex::Point& p, int64_t off) {
-                            if (mayMeet(uint64_t(q - p.pos), off))
-                                lookAt(p.id, q, r, earlier, flipFrom, ch);
-                        });
+    const int64_t oldest = m_anchorPoints.oldest();
+    const auto [behind, ahead] = meetWidth(oldest < q ? uint64_t(q - oldest) : 0);
+    m_anchorPoints.near(line, behind, ahead, live, [&](const LineIndex::Point& p, int64_t off) {
+        if (mayMeet(uint64_t(q - p.pos), off))
+            lookAt(p.id, ch);
+    });
     // (Readings go no further back than the root.)
-    const uint64_t tolerance = m_line.tolerance(uint64_t(q - posOf(m_root)));
-    m_directLines.near(line, tolerance, live, [&](const LineIndex::Point& p, int64_t off) {
+    const uint64_t n = uint64_t(q - posOf(m_root));
+    m_directLines.near(line, m_line.tolerance(n), m_line.ahead(n), live, [&](const LineIndex::Point& p, int64_t off) {
         const uint64_t n = uint64_t(q - p.pos);
         if (m_line.step(n, uint32_t(off) + uint32_t(n * pace())).onLine)
-            lookAt(p.id, q, r, earlier, flipFrom, ch);
+            lookAt(p.id, ch);
     });
     for (const Ranked& e : m_byCost) {
         if (e.cost > ch.best.cost)
             break;
-        const int64_t n = q - posOf(e.id);
-        if (e.cost + e.least <= ch.best.cost || m_line.step(uint64_t(n), r - uint32_t(e.now)).onLine)
-            lookAt(e.id, q, r, earlier, flipFrom, ch);
+        const Slot& s = slot(e.id);
+        if (e.cost + s.least <= ch.best.cost || m_line.step(uint64_t(q - posOf(e.id)), r - uint32_t(s.now)).onLine)
+            lookAt(e.id, ch);
     }
+}
+
+void MDF4_LogJudge::rankChanged()
+{
+    static_assert(std::is_trivially_copyable_v<Ranked>);
     for (const auto& [id, before] : m_changed) {
-        Ranked e = ranked(id);
-        e.cost = before;
-        m_byCost.erase(std::lower_bound(m_byCost.begin(), m_byCost.end(), e));
-        e.cost = node(id).cost;
-        m_byCost.insert(std::upper_bound(m_byCost.begin(), m_byCost.end(), e), e);
+        // (A cost only grows: the reading moves towards the dearer ones.)
+        const auto at = std::lower_bound(m_byCost.begin(), m_byCost.end(), Ranked{before, id});
+        const Ranked e{node(id).cost, id};
+        const auto to = std::upper_bound(at + 1, m_byCost.end(), e);
+        std::memmove(&*at, &*(at + 1), size_t(to - at - 1) * sizeof(Ranked));
+        *(to - 1) = e;
         // (It paid for a line it left: that line's points are no longer looked at.)
         ++slot(id).version;
-        index(id);
+        if (m_indexed)
+            index(id);
     }
     m_changed.clear();
+}
+
+bool MDF4_LogJudge::searchIndexed()
+{
+    // (Built anew now and then: the points of readings gone stay where no search meets them, and the oldest point
+    // of those left widens every search.)
+    if (m_indexed && m_alive.size() < kFewReadings) {
+        m_indexed = false;
+        m_directLines.clear();
+        m_anchorPoints.clear();
+    } else if (m_alive.size() > kManyReadings || m_indexed) {
+        if (!m_indexed || m_directLines.size() + m_anchorPoints.size() > m_indexLimit
+            || m_processed - m_indexedAt >= kCapacity)
+            reindex();
+    }
+    return m_indexed;
 }
 
 bool MDF4_LogJudge::current(const LineIndex::Point& p)
@@ -899,55 +945,49 @@ bool MDF4_LogJudge::current(const LineIndex::Point& p)
 
 bool MDF4_LogJudge::mayMeet(uint64_t n, int64_t off) const
 {
-    // onLineAhead asks that the line be narrow enough to follow, and the entry within its tolerance; closeTo that
-    // it lie within closeWidth at the run's pace, which over n entries drifts from the line's pace.
-    const uint64_t dist = distance(off);
+    // onLineAhead asks that the line be narrow enough to follow, and the entry within its tolerance behind it and
+    // no further ahead than the log goes ahead; closeTo that it lie within closeWidth at the run's pace, which over
+    // n entries drifts from the line's pace.
     const uint64_t tol = m_line.tolerance(n);
-    if (tol <= MDF4_LogTime::kWrap / 64 && dist <= tol)
+    if (tol <= MDF4_LogTime::kWrap / 64 && off >= -int64_t(tol) && off <= int64_t(std::min(tol, m_line.ahead(n))))
         return true;
+    const uint64_t dist = distance(off);
     const uint64_t width = closeWidth(n);
     const uint64_t p = pace();
     const uint64_t c = closePace();
     return width <= kCloseWidth && dist <= width + n * (c > p ? c - p : p - c);
 }
 
-uint64_t MDF4_LogJudge::meetWidth(int64_t q, int64_t oldest) const
+std::pair<uint64_t, uint64_t> MDF4_LogJudge::meetWidth(uint64_t n) const
 {
-    // The tolerance grows with the entries between; closeTo holds only where n * pace / 1024 is at most kCloseWidth.
-    const uint64_t n = oldest < q ? uint64_t(q - oldest) : 0;
-    const uint64_t follows = std::min(MDF4_LogTime::kWrap / 64, m_line.tolerance(n));
+    // The tolerance and how far ahead the log goes grow with the entries between; closeTo holds only where
+    // n * pace / 1024 is at most kCloseWidth.
+    const uint64_t tol = std::min(MDF4_LogTime::kWrap / 64, m_line.tolerance(n));
+    const uint64_t ahead = std::min(tol, m_line.ahead(n));
     const uint64_t p = pace();
     const uint64_t c = closePace();
     if (closeWidth(0) > kCloseWidth)
-        return follows;
-    const uint64_t close = p == 0 ? n : std::min(n, (kCloseWidth + 1) * 1024 / p + 1);
-    return std::max(follows, kCloseWidth + close * (c > p ? c - p : p - c));
-}
-
-MDF4_LogJudge::Ranked MDF4_LogJudge::ranked(int64_t id) const
-{
-    const Node& n = node(id);
-    Ranked e;
-    e.cost = n.cost;
-    e.rank = rankOf(id);
-    e.id = id;
-    e.now = n.now;
-    e.least = basePrice(n, false);
-    return e;
+        return {tol, ahead};
+    const uint64_t close = kCloseWidth + (p == 0 ? n : std::min(n, (kCloseWidth + 1) * 1024 / p + 1)) * (c > p ? c - p : p - c);
+    return {std::max(tol, close), std::max(ahead, close)};
 }
 
 void MDF4_LogJudge::follow(int64_t id)
 {
+    const Node& n = node(id);
     Slot& s = slot(id);
     s.id = id;
     s.looked = kNone;
+    s.now = n.now;
+    s.least = basePrice(n, false);
+    s.childOf = kNone;
     ++s.version;
-    const Ranked e = ranked(id);
+    const Ranked e{n.cost, id};
     m_byCost.insert(std::upper_bound(m_byCost.begin(), m_byCost.end(), e), e);
-    const Node& n = node(id);
     if ((!n.main.set && n.confirmed) || (id == kBase && !m_known))
         m_always.push_back(id);
-    index(id);
+    if (m_indexed)
+        index(id);
 }
 
 void MDF4_LogJudge::index(int64_t id)
@@ -970,8 +1010,7 @@ void MDF4_LogJudge::index(int64_t id)
 
 void MDF4_LogJudge::forget(int64_t id)
 {
-    const Ranked e = ranked(id);
-    const auto at = std::lower_bound(m_byCost.begin(), m_byCost.end(), e);
+    const auto at = std::lower_bound(m_byCost.begin(), m_byCost.end(), Ranked{node(id).cost, id});
     if (at == m_byCost.end() || at->id != id)
         return; // not followed
     m_byCost.erase(at);
@@ -985,6 +1024,7 @@ void MDF4_LogJudge::forget(int64_t id)
 
 void MDF4_LogJudge::reindex()
 {
+    m_indexed = true;
     m_directLines.clear();
     m_anchorPoints.clear();
     for (const int64_t id : m_alive)
@@ -999,9 +1039,11 @@ void MDF4_LogJudge::resetSearch()
     m_always.clear();
     m_changed.clear();
     m_lastOther = kNone;
+    m_indexed = false;
+    m_directLines.clear();
+    m_anchorPoints.clear();
     for (const int64_t id : m_alive)
         follow(id);
-    reindex();
 }
 
 bool MDF4_LogJudge::keepsDirect(int64_t k, const Candidate& c) const
@@ -1147,10 +1189,6 @@ void MDF4_LogJudge::prune()
     m_cheapest = m_byCost.empty() ? kNone : m_byCost.front().id;
     while (!m_byCost.empty() && m_byCost.back().cost > m_byCost.front().cost + margin)
         kill(m_byCost.back().id);
-    // (Built anew now and then: the points of readings gone stay where no search meets them, and the oldest point
-    // of those left widens every search.)
-    if (m_directLines.size() + m_anchorPoints.size() > m_indexLimit || m_processed - m_indexedAt >= kCapacity)
-        reindex();
 }
 
 void MDF4_LogJudge::kill(int64_t pos)
@@ -1241,9 +1279,10 @@ int64_t MDF4_LogJudge::best(bool atEnd) const
 {
     if (!atEnd && !m_byCost.empty()) {
         // The last to begin of those that cost least.
-        Ranked least = m_byCost.front();
-        least.rank = INT64_MAX;
-        return std::prev(std::upper_bound(m_byCost.begin(), m_byCost.end(), least))->id;
+        const int64_t least = m_byCost.front().cost;
+        return std::prev(std::partition_point(m_byCost.begin(), m_byCost.end(),
+                                              [least](const Ranked& e) { return e.cost == least; }))
+            ->id;
     }
     int64_t at = m_root;
     int64_t least = INT64_MAX;
@@ -1295,6 +1334,41 @@ bool MDF4_LogJudge::descendsFrom(int64_t id, int64_t ancestor) const
     return posOf(id) == ancestor;
 }
 
+int64_t MDF4_LogJudge::childOfRoot(int64_t id)
+{
+    // (Readings share most of their entries: each is walked once for every root.)
+    m_path.clear();
+    int64_t child = kNone;
+    for (int64_t p = id; p != m_root; p = node(p).pred) {
+        const Slot& s = slot(p);
+        if (s.id == p && s.childOf == m_root) {
+            child = s.child;
+            break;
+        }
+        m_path.push_back(p);
+        child = p;
+    }
+    for (const int64_t p : m_path) {
+        Slot& s = slot(p);
+        if (s.id == p) {
+            s.childOf = m_root;
+            s.child = child;
+        }
+    }
+    return child;
+}
+
+bool MDF4_LogJudge::keepsFront(int64_t id, int64_t front)
+{
+    // Every entry after the root that a reading followed keeps lies at front or later (those before are decided):
+    // the entry after the root tells. (descendsFrom asks where that does not hold.)
+    const Slot& s = slot(id);
+    const int64_t child = s.id == id && s.childOf == m_root && id != m_root ? s.child : childOfRoot(id);
+    if (child == kNone || posOf(child) < front)
+        return descendsFrom(id, front);
+    return posOf(child) == front;
+}
+
 void MDF4_LogJudge::readAll()
 {
     if (!m_paceReady)
@@ -1318,7 +1392,7 @@ void MDF4_LogJudge::decideFront()
     m_walk = m_alive;
     for (const int64_t k : m_walk) {
         // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
-        if (!none && descendsFrom(k, front) != keep)
+        if (!none && keepsFront(k, front) != keep)
             kill(k);
     }
     if (!keep) {

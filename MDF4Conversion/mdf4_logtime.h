@@ -548,14 +548,14 @@ private:
     // finds these through indexes instead of asking every reading at every entry.
     //
     // A reading as the search ranks it: by its cost, then in the order the readings began (which the choices among
-    // readings of one cost follow). least: what a jump over entries left out costs it at least (basePrice).
+    // readings of one cost follow).
     struct Ranked {
         int64_t cost = 0;
-        int64_t rank = 0;
         int64_t id = 0;
-        uint64_t now = 0;
-        int64_t least = 0;
-        bool operator<(const Ranked& o) const { return cost != o.cost ? cost < o.cost : rank < o.rank; }
+        bool operator<(const Ranked& o) const
+        {
+            return cost != o.cost ? cost < o.cost : rankOf(id) < rankOf(o.id);
+        }
     };
     static int64_t rankOf(int64_t id) { return 2 * posOf(id) + (id >= kOther ? 1 : 0); }
     // Points of lines (a timestamp less the log's pace times its position, modulo 2^32) with the reading they
@@ -575,11 +575,11 @@ private:
         size_t size() const { return m_size; }
         // The earliest position of a point added since the index was cleared.
         int64_t oldest() const { return m_oldest; }
-        // f(point, offset) for every point of those live says are current whose line lies within width of line,
-        // either way (offset: line less the point's, as a signed distance); every point where width reaches half of
-        // 2^32.
+        // f(point, offset) for every point of those live says are current that line lies at most behind ahead of
+        // and at most ahead behind (offset: line less the point's, as a signed distance); every point where that
+        // spans half of 2^32.
         template <class Live, class F>
-        void near(uint32_t line, uint64_t width, Live live, F f);
+        void near(uint32_t line, uint64_t behind, uint64_t ahead, Live live, F f);
 
     private:
         static constexpr int kShift = 24;
@@ -588,9 +588,13 @@ private:
         size_t m_size = 0;
         int64_t m_oldest = INT64_MAX;
     };
-    // What each reading looked at makes of the entry at q: the cheapest reading that keeps it, the cheapest direct
-    // one, and the one that begins with it.
+    // What each reading looked at makes of the entry at q (timestamp r; earlier: earlierOnLine, flipFrom:
+    // flippedRun): the cheapest reading that keeps it, the cheapest direct one, and the one that begins with it.
     struct Choice {
+        int64_t q = 0;
+        uint32_t r = 0;
+        int64_t earlier = kNone;
+        int64_t flipFrom = kNone;
         Candidate best;
         int64_t from = kBase;
         Candidate direct;
@@ -598,11 +602,17 @@ private:
         Candidate begin;
         bool hasBegin = false;
     };
-    // The slot of a reading's node: whose it is now, and the entry it was last looked at for.
+    // The slot of a reading's node: whose it is now, and the entry it was last looked at for; the reading's time and
+    // what a jump over entries left out costs it at least (basePrice), as the search asks them of many readings.
     struct Slot {
         int64_t id = kNone;
         int64_t looked = kNone;
+        uint64_t now = 0;
+        int64_t least = 0;
         uint32_t version = 0; // of the reading's points in the indexes
+        // The entry after the root on its reading, while the root is childOf (see keepsFront).
+        int64_t childOf = kNone;
+        int64_t child = kNone;
     };
     Slot& slot(int64_t id)
     {
@@ -611,15 +621,15 @@ private:
     }
     // Whether the reading id is still followed (its slot not taken by a later one).
     bool followed(int64_t id);
-    // The reading id looks at the entry at q (timestamp r) once: its step to it, and the candidate it makes.
-    void lookAt(int64_t id, int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Choice& ch);
+    // The reading id looks at the entry once: its step to it, and the candidate it makes.
+    void lookAt(int64_t id, Choice& ch);
     // Every reading whose look at the entry may change it or the choice: see the .cpp.
-    void lookAtAll(int64_t q, uint32_t r, int64_t earlier, int64_t flipFrom, Choice& ch);
+    void lookAtAll(Choice& ch);
     // Whether see may find the entry on the line of a point n entries before it (off: the entry's distance from the
     // point's line at the log's pace).
     bool mayMeet(uint64_t n, int64_t off) const;
-    // How far from a point's line an entry at q lies at most where mayMeet holds, for points from oldest on.
-    uint64_t meetWidth(int64_t q, int64_t oldest) const;
+    // How far behind and ahead of a point's line an entry n entries after it lies at most where mayMeet holds.
+    std::pair<uint64_t, uint64_t> meetWidth(uint64_t n) const;
     // Whether a point of the indexes is one of a reading followed as it is now.
     bool current(const LineIndex::Point& p);
     // An entry's line at the log's pace (see LineIndex).
@@ -629,8 +639,18 @@ private:
     void forget(int64_t id);
     void index(int64_t id);
     void reindex();
+    // Readings ranked again where looking at the entry changed their cost.
+    void rankChanged();
+    // Whether the search goes through the indexes: where the readings followed are few, every one looks, which
+    // costs less than keeping the indexes (from more than kManyReadings until fewer than kFewReadings).
+    bool searchIndexed();
+    static constexpr size_t kFewReadings = 32;
+    static constexpr size_t kManyReadings = 64;
     void resetSearch();
-    Ranked ranked(int64_t id) const;
+    // The entry after the root on the reading ending at id (kNone: it is the root), remembered for every entry on
+    // the way while the root stays; and whether that reading keeps the entry at front (as descendsFrom tells).
+    int64_t childOfRoot(int64_t id);
+    bool keepsFront(int64_t id, int64_t front);
     // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
     void keepAfter(int64_t id, int64_t from, const Candidate& c);
     // Whether the reading that keeps an entry after the reading k as c says keeps, since it left the log's line,
@@ -783,6 +803,7 @@ private:
     std::vector<int64_t> m_alive; // positions of the readings followed
     int64_t m_cheapest = kNone;   // the reading followed that cost least after the last entry read
     std::vector<int64_t> m_walk;  // scratch
+    std::vector<int64_t> m_path;  // scratch
     // The readings followed by cost (see Ranked); those looked at for every entry (plain readings, and the reading
     // before the log's first entry); the lines of direct readings; the points of the lines the readings left (of
     // their anchors: see).
@@ -790,6 +811,7 @@ private:
     std::vector<int64_t> m_always;
     LineIndex m_directLines;
     LineIndex m_anchorPoints;
+    bool m_indexed = false;   // the indexes are kept (searchIndexed)
     size_t m_indexLimit = 0;  // points the indexes hold before they are built anew
     int64_t m_indexedAt = 0;  // the entry at which they were
     std::vector<Slot> m_slots;
