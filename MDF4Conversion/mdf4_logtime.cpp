@@ -888,12 +888,13 @@ void MDF4_LogJudge::lookAtAll(Choice& ch)
             lookAt(p.id, ch);
     });
     // (Readings go no further back than the root.)
-    const uint64_t n = uint64_t(q - posOf(m_root));
-    m_directLines.near(line, m_line.tolerance(n), m_line.ahead(n), live, [&](const LineIndex::Point& p, int64_t off) {
+    const uint64_t held = uint64_t(q - posOf(m_root));
+    const auto onItsLine = [&](const LineIndex::Point& p, int64_t off) {
         const uint64_t n = uint64_t(q - p.pos);
         if (m_line.step(n, uint32_t(off) + uint32_t(n * pace())).onLine)
             lookAt(p.id, ch);
-    });
+    };
+    m_directLines.near(line, m_line.tolerance(held), m_line.ahead(held), live, onItsLine);
     for (const Ranked& e : m_byCost) {
         if (e.cost > ch.best.cost)
             break;
@@ -968,7 +969,8 @@ std::pair<uint64_t, uint64_t> MDF4_LogJudge::meetWidth(uint64_t n) const
     const uint64_t c = closePace();
     if (closeWidth(0) > kCloseWidth)
         return {tol, ahead};
-    const uint64_t close = kCloseWidth + (p == 0 ? n : std::min(n, (kCloseWidth + 1) * 1024 / p + 1)) * (c > p ? c - p : p - c);
+    const uint64_t closeEntries = p == 0 ? n : std::min(n, (kCloseWidth + 1) * 1024 / p + 1);
+    const uint64_t close = kCloseWidth + closeEntries * (c > p ? c - p : p - c);
     return {std::max(tol, close), std::max(ahead, close)};
 }
 
@@ -1389,11 +1391,14 @@ void MDF4_LogJudge::decideFront()
     // none to drop. (A second reading's place may hold one of an earlier entry: then the readings are asked.)
     const size_t slot = size_t(front) & (kCapacity - 1);
     const bool none = !keep && m_nodes[slot].removed && m_others[slot].removed;
-    m_walk = m_alive;
-    for (const int64_t k : m_walk) {
-        // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
-        if (!none && keepsFront(k, front) != keep)
-            kill(k);
+    if (!none) {
+        m_walk = m_alive; // (kill takes a reading out of m_alive)
+        for (const int64_t k : m_walk) {
+            // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps
+            // it.
+            if (keepsFront(k, front) != keep)
+                kill(k);
+        }
     }
     if (!keep) {
         Decision d;

@@ -575,9 +575,9 @@ private:
         size_t size() const { return m_size; }
         // The earliest position of a point added since the index was cleared.
         int64_t oldest() const { return m_oldest; }
-        // f(point, offset) for every point of those live says are current that line lies at most behind ahead of
-        // and at most ahead behind (offset: line less the point's, as a signed distance); every point where that
-        // spans half of 2^32.
+        // f(point, offset) for every point that live says is current and whose line the given line lies no further
+        // behind than behind and no further ahead of than ahead (offset: the line less the point's, signed); every
+        // current point where the two span half of 2^32 or more.
         template <class Live, class F>
         void near(uint32_t line, uint64_t behind, uint64_t ahead, Live live, F f);
 
@@ -800,7 +800,7 @@ private:
     // timestamp less the pace times its position), the latest entry in it.
     static constexpr int kLineShift = 25;
     std::array<int64_t, size_t(1) << (32 - kLineShift)> m_lines{};
-    std::vector<int64_t> m_alive; // positions of the readings followed
+    std::vector<int64_t> m_alive; // positions of the readings followed, in the order they began (rankOf)
     int64_t m_cheapest = kNone;   // the reading followed that cost least after the last entry read
     std::vector<int64_t> m_walk;  // scratch
     std::vector<int64_t> m_path;  // scratch
