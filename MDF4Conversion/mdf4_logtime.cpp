@@ -982,14 +982,40 @@ void MDF4_LogJudge::follow(int64_t id)
     s.looked = kNone;
     s.now = n.now;
     s.least = basePrice(n, false);
-    s.childOf = kNone;
+    s.firstChild = kNone;
     ++s.version;
+    if (id != m_root)
+        link(id);
     const Ranked e{n.cost, id};
     m_byCost.insert(std::upper_bound(m_byCost.begin(), m_byCost.end(), e), e);
     if ((!n.main.set && n.confirmed) || (id == kBase && !m_known))
         m_always.push_back(id);
     if (m_indexed)
         index(id);
+}
+
+void MDF4_LogJudge::link(int64_t id)
+{
+    Slot& c = slot(id);
+    Slot& p = slot(node(id).pred);
+    c.prevSibling = kNone;
+    c.nextSibling = p.firstChild;
+    if (p.firstChild != kNone)
+        slot(p.firstChild).prevSibling = id;
+    p.firstChild = id;
+}
+
+void MDF4_LogJudge::unlink(int64_t id)
+{
+    const Slot& c = slot(id);
+    if (c.id != id)
+        return; // (not in a list: a node whose slot the search no longer holds for it)
+    if (c.prevSibling != kNone)
+        slot(c.prevSibling).nextSibling = c.nextSibling;
+    else
+        slot(node(id).pred).firstChild = c.nextSibling;
+    if (c.nextSibling != kNone)
+        slot(c.nextSibling).prevSibling = c.prevSibling;
 }
 
 void MDF4_LogJudge::index(int64_t id)
@@ -1208,6 +1234,7 @@ void MDF4_LogJudge::removeIfDone(int64_t pos)
         if (n.alive || n.children > 0 || n.removed)
             return;
         n.removed = true;
+        unlink(pos);
         pos = n.pred;
         --node(pos).children;
     }
@@ -1336,39 +1363,40 @@ bool MDF4_LogJudge::descendsFrom(int64_t id, int64_t ancestor) const
     return posOf(id) == ancestor;
 }
 
-int64_t MDF4_LogJudge::childOfRoot(int64_t id)
+void MDF4_LogJudge::readingsDeciding(int64_t front, bool keep)
 {
-    // (Readings share most of their entries: each is walked once for every root.)
-    m_path.clear();
-    int64_t child = kNone;
-    for (int64_t p = id; p != m_root; p = node(p).pred) {
-        const Slot& s = slot(p);
-        if (s.id == p && s.childOf == m_root) {
-            child = s.child;
-            break;
-        }
-        m_path.push_back(p);
-        child = p;
-    }
-    for (const int64_t p : m_path) {
-        Slot& s = slot(p);
-        if (s.id == p) {
-            s.childOf = m_root;
-            s.child = child;
+    // Every entry after the root that a reading followed keeps lies at front or later (those before are decided): the
+    // entry after the root tells, and the readings through one such entry are those found from it. (Where that does
+    // not hold, every reading is asked.)
+    m_walk.clear();
+    for (int64_t c = slot(m_root).firstChild; c != kNone; c = slot(c).nextSibling) {
+        if (posOf(c) < front) {
+            for (const int64_t k : m_alive) {
+                if (descendsFrom(k, front) == keep)
+                    m_walk.push_back(k);
+            }
+            return;
         }
     }
-    return child;
+    if (!keep && node(m_root).alive)
+        m_walk.push_back(m_root);
+    for (int64_t c = slot(m_root).firstChild; c != kNone; c = slot(c).nextSibling) {
+        if ((posOf(c) == front) == keep)
+            readingsFrom(c);
+    }
 }
 
-bool MDF4_LogJudge::keepsFront(int64_t id, int64_t front)
+void MDF4_LogJudge::readingsFrom(int64_t id)
 {
-    // Every entry after the root that a reading followed keeps lies at front or later (those before are decided):
-    // the entry after the root tells. (descendsFrom asks where that does not hold.)
-    const Slot& s = slot(id);
-    const int64_t child = s.id == id && s.childOf == m_root && id != m_root ? s.child : childOfRoot(id);
-    if (child == kNone || posOf(child) < front)
-        return descendsFrom(id, front);
-    return posOf(child) == front;
+    m_path.assign(1, id);
+    while (!m_path.empty()) {
+        const int64_t p = m_path.back();
+        m_path.pop_back();
+        if (node(p).alive)
+            m_walk.push_back(p);
+        for (int64_t c = slot(p).firstChild; c != kNone; c = slot(c).nextSibling)
+            m_path.push_back(c);
+    }
 }
 
 void MDF4_LogJudge::readAll()
@@ -1389,16 +1417,13 @@ void MDF4_LogJudge::decideFront()
     const bool keep = c != kNone && posOf(c) == front;
     // Left out where no reading followed keeps it (the readings that kept it are gone, and so are their entries):
     // none to drop. (A second reading's place may hold one of an earlier entry: then the readings are asked.)
-    const size_t slot = size_t(front) & (kCapacity - 1);
-    const bool none = !keep && m_nodes[slot].removed && m_others[slot].removed;
+    const size_t at = size_t(front) & (kCapacity - 1);
+    const bool none = !keep && m_nodes[at].removed && m_others[at].removed;
     if (!none) {
-        m_walk = m_alive; // (kill takes a reading out of m_alive)
-        for (const int64_t k : m_walk) {
-            // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps
-            // it.
-            if (keepsFront(k, front) != keep)
-                kill(k);
-        }
+        // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
+        readingsDeciding(front, !keep);
+        for (const int64_t k : m_walk)
+            kill(k);
     }
     if (!keep) {
         Decision d;

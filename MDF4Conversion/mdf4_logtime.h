@@ -610,9 +610,10 @@ private:
         uint64_t now = 0;
         int64_t least = 0;
         uint32_t version = 0; // of the reading's points in the indexes
-        // The entry after the root on its reading, while the root is childOf (see keepsFront).
-        int64_t childOf = kNone;
-        int64_t child = kNone;
+        // The entries kept right after this one on the readings held (a list through their slots).
+        int64_t firstChild = kNone;
+        int64_t nextSibling = kNone;
+        int64_t prevSibling = kNone;
     };
     Slot& slot(int64_t id)
     {
@@ -639,6 +640,9 @@ private:
     void forget(int64_t id);
     void index(int64_t id);
     void reindex();
+    // The node id in the list of those kept right after its predecessor, or out of it.
+    void link(int64_t id);
+    void unlink(int64_t id);
     // Readings ranked again where looking at the entry changed their cost.
     void rankChanged();
     // Whether the search goes through the indexes: where the readings followed are few, every one looks, which
@@ -647,10 +651,10 @@ private:
     static constexpr size_t kFewReadings = 32;
     static constexpr size_t kManyReadings = 64;
     void resetSearch();
-    // The entry after the root on the reading ending at id (kNone: it is the root), remembered for every entry on
-    // the way while the root stays; and whether that reading keeps the entry at front (as descendsFrom tells).
-    int64_t childOfRoot(int64_t id);
-    bool keepsFront(int64_t id, int64_t front);
+    // The readings followed that keep (keep) or leave out the entry at front, as descendsFrom tells, into m_walk.
+    void readingsDeciding(int64_t front, bool keep);
+    // The readings followed among the entry id and those kept after it, into m_walk.
+    void readingsFrom(int64_t id);
     // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
     void keepAfter(int64_t id, int64_t from, const Candidate& c);
     // Whether the reading that keeps an entry after the reading k as c says keeps, since it left the log's line,
