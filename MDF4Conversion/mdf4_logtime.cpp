@@ -811,12 +811,17 @@ bool MDF4_LogJudge::followed(int64_t id)
 
 void MDF4_LogJudge::lookAt(int64_t k, Choice& ch)
 {
+    Slot& s = slot(k);
+    if (s.looked == ch.q)
+        return;
+    s.looked = ch.q;
+    consider(k, ch);
+}
+
+void MDF4_LogJudge::consider(int64_t k, Choice& ch)
+{
     const int64_t q = ch.q;
     const uint32_t r = ch.r;
-    Slot& s = slot(k);
-    if (s.looked == q)
-        return;
-    s.looked = q;
     const int64_t before = node(k).cost;
     Candidate c;
     const bool off = stepOn(k, q, r, c);
@@ -866,11 +871,14 @@ void MDF4_LogJudge::lookAtAll(Choice& ch)
     //   over the entries they left out may.
     const int64_t q = ch.q;
     const uint32_t r = ch.r;
-    if (followed(m_cheapest))
+    const bool hint = followed(m_cheapest);
+    if (hint)
         lookAt(m_cheapest, ch);
     if (!searchIndexed()) {
-        for (const int64_t k : m_alive)
-            lookAt(k, ch);
+        for (const int64_t k : m_alive) {
+            if (!hint || k != m_cheapest)
+                consider(k, ch);
+        }
         return;
     }
     for (const int64_t k : m_always)

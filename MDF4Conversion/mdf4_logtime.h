@@ -622,8 +622,10 @@ private:
     }
     // Whether the reading id is still followed (its slot not taken by a later one).
     bool followed(int64_t id);
-    // The reading id looks at the entry once: its step to it, and the candidate it makes.
+    // The reading id looks at the entry once (lookAt; consider where every reading looks once anyway): its step to
+    // it, and the candidate it makes.
     void lookAt(int64_t id, Choice& ch);
+    void consider(int64_t id, Choice& ch);
     // Every reading whose look at the entry may change it or the choice: see the .cpp.
     void lookAtAll(Choice& ch);
     // Whether see may find the entry on the line of a point n entries before it (off: the entry's distance from the
@@ -648,8 +650,8 @@ private:
     // Whether the search goes through the indexes: where the readings followed are few, every one looks, which
     // costs less than keeping the indexes (from more than kManyReadings until fewer than kFewReadings).
     bool searchIndexed();
-    static constexpr size_t kFewReadings = 32;
-    static constexpr size_t kManyReadings = 64;
+    static constexpr size_t kFewReadings = 64;
+    static constexpr size_t kManyReadings = 128;
     void resetSearch();
     // The readings followed that keep (keep) or leave out the entry at front, as descendsFrom tells, into m_walk.
     void readingsDeciding(int64_t front, bool keep);
