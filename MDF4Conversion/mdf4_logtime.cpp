@@ -588,8 +588,16 @@ bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) c
 
 int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const
 {
-    // (The same jump as the one before is no stray: the clock may be running fast.)
-    int64_t j = basePrice(n, sameStride);
+    // (The same jump as the one before is no stray: the clock may be running fast; nor a step back to the counter's
+    // start from a line of its own pace: the clock restarting where a slower message went on alone.)
+    const bool restarts = d >= 0x80000000u && uint32_t(n.now) + d <= MDF4_LogTime::kMaxJitter && ownPace(n);
+    int64_t j = n.segment < kSegment && !sameStride && !restarts ? kJump + kShortLine : kJump;
+    // A step on to the very next entry no further ahead than the jitter: the log going on at another rate (a slower
+    // message where the faster ones stopped, the next frames of a task cycle). It costs less than an entry left out,
+    // so that a log whose rate changes keeps its entries; a damaged value a little ahead pays where the entries after
+    // it lie behind it.
+    if (shortStep(k, q, d))
+        j = std::min(j, kFirstJump);
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);
         if (startStep(n, k, q, d))
@@ -613,10 +621,17 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const Node& n = node(id);
     const int64_t k = posOf(id);
     const uint32_t d = r - uint32_t(n.now);
+    // Going on from a restart of the clock since it left the line it left first: every entry from the restart on
+    // kept in a row by short forward steps, this one too. The log goes on from the restart, so the restart counts
+    // (below) before entries confirm it, and this entry lies on that first line only as closely as the log's own
+    // entries lie on a line: a clock restarted near the counter's start meets, within the jitter, the line of a log
+    // that stood there a minute before by chance.
+    const bool fromRestart = n.main.restartStep != 0 && n.main.restartPos <= k
+                             && int64_t(n.onward) > k - n.main.restartPos && shortStep(k, q, d);
+    c.onMain = n.main.set && onAnchor(n.main, q, r, fromRestart);
     // (Onto the lines it left since the first one only as closely as the log's own entries lie on a line, where that
     // tells: those are short, strays or the log's start, and within the jitter of one a damaged value or the log's
     // next entries meet it by chance.)
-    c.onMain = n.main.set && onAnchor(n.main, q, r);
     c.onLast = !c.onMain && n.last.set && onAnchor(n.last, q, r, true);
     c.onRecent = !c.onMain && !c.onLast && n.recent.set && onAnchor(n.recent, q, r, true);
     // Onto the line of the entries it passed over last, on its own line: it left those out and comes back to them.
@@ -626,21 +641,24 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
     // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
-    // counter's start, where the log's time reads a restart, from a line of kSegment entries or right after the log's
-    // plain start where that restarts the clock: the clock restarts wherever the log's time was. Unless the reading
-    // took up that line by one flipped high bit off the line it left first: a burst of that bit, across which the log
-    // wrapped. After a restart of the clock since, only by a jump that undoes it: one longer than the clock stepped
-    // back there, landing ahead of the line before the restart no further than a silence goes. A burst near the
-    // counter's start read as a restart is left by such a jump; the log after a real restart goes on past where the
-    // clock stood before it in steps of its own, or jumps elsewhere.)
+    // counter's start, where the log's time reads a restart, from a line of kSegment entries or of its own pace or
+    // right after the log's plain start where that restarts the clock: the clock restarts wherever the log's time was.
+    // Unless the reading took up that line by one flipped high bit off the line it left first: a burst of that bit,
+    // across which the log wrapped. After a restart of the clock since (once entries confirm it, or while the log goes
+    // on from it), only by a jump that undoes it: one longer than the clock stepped back there, landing ahead of the
+    // line before the restart no further than a silence goes. A burst near the counter's start read as a restart is
+    // left by such a jump; the log after a real restart goes on past where the clock stood before it in steps of its
+    // own, or jumps elsewhere.)
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
     };
     const bool restart = d >= 0x80000000u && r <= MDF4_LogTime::kMaxJitter && !ontoFlip()
-                         && (n.segment >= kSegment || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
+                         && (n.segment >= kSegment || ownPace(n)
+                             || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
+    const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
-                       && (n.main.restartBack == 0
-                           || (c.now - n.now > n.main.restartBack
+                       && (back == 0
+                           || (c.now - n.now > back
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())
                                       >= 0))
                        && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
@@ -989,7 +1007,7 @@ void MDF4_LogJudge::follow(int64_t id)
     s.id = id;
     s.looked = kNone;
     s.now = n.now;
-    s.least = basePrice(n, false);
+    s.least = leastPrice(n);
     s.firstChild = kNone;
     ++s.version;
     if (id != m_root)
@@ -1201,6 +1219,12 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
             }
         }
     }
+    // (A restart counts once entries go on from it: kSeen on its line, above, or kSeen in a row by short forward
+    // steps, at whatever pace.)
+    f.onward = shortStep(from, q, r - uint32_t(p.now)) ? p.onward + 1 : 1;
+    if (f.main.restartStep > f.main.restartBack && f.main.restartPos < q
+        && int64_t(f.onward) > q - f.main.restartPos && q + 1 - f.main.restartPos >= int64_t(kSeen))
+        f.main.restartBack = f.main.restartStep;
     m_alive.push_back(id);
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.
     if (along)

@@ -485,6 +485,9 @@ private:
         bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
         bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         uint32_t landRaw = 0;   // the timestamp of the entry its last jump kept
+        // Entries kept in a row up to this one, each a forward step from the one before of at most the jitter: the
+        // log going on at a rate of its own, as a stray reached by a jump does not.
+        uint32_t onward = 0;
         Tail tail;
         // Its plain start, while it kept every entry from the log's first one by forward steps and restarts of the
         // clock: the log's time at the first one or at the last restart (kNoTail: none).
@@ -536,10 +539,12 @@ private:
     // What a jump from the reading n (its last kept entry at k) to the entry at q (d: the entry's timestamp less the
     // reading's time) costs before the returns it may pay on top.
     int64_t jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const;
-    // What any jump from the reading n costs at least before jumpPrice's other terms.
-    static int64_t basePrice(const Node& n, bool sameStride)
+    // What jumpPrice asks at least for a jump from the reading n over entries left out (not to the very next entry:
+    // no short step, no same step as the jump before), before its other terms: a reading of its own pace may restart
+    // the clock.
+    static int64_t leastPrice(const Node& n)
     {
-        return n.segment < kSegment && !sameStride ? kJump + kShortLine : kJump;
+        return n.segment < kSegment && !ownPace(n) ? kJump + kShortLine : kJump;
     }
     void process(int64_t pos);
 
@@ -603,7 +608,7 @@ private:
         bool hasBegin = false;
     };
     // The slot of a reading's node: whose it is now, and the entry it was last looked at for; the reading's time and
-    // what a jump over entries left out costs it at least (basePrice), as the search asks them of many readings.
+    // what a jump over entries left out costs it at least (leastPrice), as the search asks them of many readings.
     struct Slot {
         int64_t id = kNone;
         int64_t looked = kNone;
@@ -724,6 +729,15 @@ private:
     // Whether an entry n entries after a point lies further behind it than the log's line goes ahead over n entries
     // (d: its timestamp less the point's): the point lay ahead of the line, as no entry of the log does by so much.
     bool behindAhead(uint64_t n, uint32_t d) const;
+    // Whether keeping the entry at q right after the one at k, d later, is a short step on: to the very next entry,
+    // forward by no more than the jitter (the log going on, at whatever rate).
+    static bool shortStep(int64_t k, int64_t q, uint32_t d) { return q == k + 1 && d <= MDF4_LogTime::kMaxJitter; }
+    // Whether the reading n goes on at a pace of its own: by the same jump as the one before, kStrides times in a
+    // row (a slower message going on alone where the faster ones stopped, a clock running fast).
+    static bool ownPace(const Node& n)
+    {
+        return n.kind == Kind::Stride || (n.kind == Kind::Jump && n.strides >= kStrides);
+    }
     // Whether keeping the entry at q right after the reading n (its last kept entry at k; d: the entry's timestamp
     // less the reading's time) is a forward step of the log's plain start: the reading kept every entry from the
     // log's first one, and the log goes less than half a wrap from there (or from the restart of the clock since).
