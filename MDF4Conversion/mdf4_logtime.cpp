@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -51,10 +53,11 @@ void MDF4_LogTime::measurePace()
 }
 
 MDF4_LogJudge::MDF4_LogJudge()
-    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity)
+    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
+    m_byCost.reserve(2 * kCapacity + 1);
 }
 
 void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
@@ -84,6 +87,8 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_alive.assign(1, kBase);
     m_cheapest = kNone;
     m_lines.fill(kNone);
+    m_rootSlot = Slot();
+    resetSearch();
 }
 
 int64_t MDF4_LogJudge::earlierOnLine(int64_t pos, uint32_t r) const
@@ -740,66 +745,25 @@ void MDF4_LogJudge::process(int64_t q)
     const int64_t earlier = earlierOnLine(q, r);
     const int64_t flipFrom = flippedRun(q, r);
     // The cheapest reading that keeps the entry: from the reading followed that costs least with the step to it.
-    Candidate best;
-    best.cost = INT64_MAX;
-    int64_t from = kBase;
-    Candidate direct;
-    direct.cost = INT64_MAX;
-    Candidate begin; // the reading that begins with the entry, where there is one
-    bool hasBegin = false;
-    int64_t directFrom = kNone;
-    // Every reading followed looks at the entry (what it sees of the lines it left changes its cost); the price of a
-    // jump off its own line is worked out only where it could make the cheapest reading or the direct one: a jump
-    // costs at least jumpPrice on top of the reading's cost, and the cheapest reading no more than any one priced.
-    // Dense damage makes hundreds of readings followed, nearly all of them far dearer than the cheapest; the one
-    // that cost least after the last entry is priced first, so that the others are held against it from the start.
-    const auto priceOf = [&](int64_t k, const Candidate& c) {
-        const Node& n = node(k);
-        return jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride);
-    };
-    const auto hint = std::find(m_alive.begin(), m_alive.end(), m_cheapest);
-    Candidate hinted;
-    int64_t bound = INT64_MAX;
-    if (hint != m_alive.end()) {
-        if (stepOn(m_cheapest, q, r, hinted))
-            stepOff(m_cheapest, q, r, earlier, flipFrom, priceOf(m_cheapest, hinted), hinted);
-        settleTail(node(m_cheapest), posOf(m_cheapest), q, hinted);
-        bound = hinted.cost;
-    }
-    for (auto it = m_alive.begin(); it != m_alive.end(); ++it) {
-        const int64_t k = *it;
-        Candidate c;
-        if (it == hint) {
-            c = hinted;
-        } else if (stepOn(k, q, r, c)) {
-            const Node& n = node(k);
-            const bool plain = !n.main.set && n.confirmed; // a direct reading
-            const int64_t price = priceOf(k, c);
-            // (A tail's jump may cost as little as kFirstJump for now.)
-            const int64_t least = posOf(k) + 1 == q ? std::min(price, kFirstJump) : price;
-            if (!plain && c.cost + least > std::min(bound, best.cost))
-                continue;
-            stepOff(k, q, r, earlier, flipFrom, price, c);
-            settleTail(n, posOf(k), q, c);
-        } else {
-            settleTail(node(k), posOf(k), q, c);
-        }
-        if (c.cost <= best.cost) {
-            best = c;
-            from = k;
-        }
-        if (k == kBase && !m_known) {
-            begin = c;
-            hasBegin = true;
-        }
-        if (keepsDirect(k, c) && c.cost <= direct.cost) {
-            direct = c;
-            directFrom = k;
-        }
-    }
+    Choice ch;
+    ch.q = q;
+    ch.r = r;
+    ch.earlier = earlier;
+    ch.flipFrom = flipFrom;
+    ch.best.cost = INT64_MAX;
+    ch.direct.cost = INT64_MAX;
+    lookAtAll(ch);
+    rankChanged();
+    Candidate& best = ch.best;
+    const int64_t from = ch.from;
+    Candidate& direct = ch.direct;
+    int64_t& directFrom = ch.directFrom;
+    const Candidate& begin = ch.begin;
+    const bool hasBegin = ch.hasBegin;
     m_run = q > 0 && m_line.step(1, r - raw(q - 1)).onLine ? m_run + 1 : 1;
     m_startLine = m_startLine || m_run >= kConfirmed;
     keepAfter(q, from, best);
+    follow(q);
     // A step back from the log's first line taken as a restart: that line may as well have been damage, and the
     // reading that begins here, leaving it out, is followed too until the entries after tell.
     if (best.kind == Kind::Jump && !m_known && from != kBase && node(from).lineStart == 0
@@ -808,11 +772,339 @@ void MDF4_LogJudge::process(int64_t q)
         directFrom = kBase;
         direct = begin;
     }
-    if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune)
+    m_lastOther = kNone;
+    if (directFrom != kNone && directFrom != from && !keepsDirect(from, best) && direct.cost < best.cost + kPrune) {
         keepAfter(q + kOther, directFrom, direct);
+        follow(q + kOther);
+        m_lastOther = q + kOther;
+    }
     indexLine(q, r);
     prune();
     advanceRoot();
+}
+
+void MDF4_LogJudge::LineIndex::clear()
+{
+    if (m_size != 0) { // (a judge begins at every entry off the log's line)
+        for (std::vector<Point>& b : m_bands)
+            b.clear();
+    }
+    m_size = 0;
+    m_oldest = INT64_MAX;
+}
+
+void MDF4_LogJudge::LineIndex::add(const Point& p)
+{
+    m_bands[p.line >> kShift].push_back(p);
+    ++m_size;
+    m_oldest = std::min(m_oldest, p.pos);
+}
+
+template <class Live, class F>
+void MDF4_LogJudge::LineIndex::near(uint32_t line, uint64_t behind, uint64_t ahead, Live live, F f)
+{
+    if (m_size == 0)
+        return;
+    const uint64_t span = behind + ahead;
+    const bool all = span >= 0x7FFFFFFFu;
+    const uint32_t from = all ? line : line - uint32_t(ahead);
+    const size_t bands = all ? kBands : std::min(kBands, size_t(((from & ((1u << kShift) - 1)) + span) >> kShift) + 1);
+    for (size_t b = 0; b < bands; ++b) {
+        std::vector<Point>& band = m_bands[((from >> kShift) + b) & (kBands - 1)];
+        for (size_t i = 0; i < band.size();) {
+            const Point p = band[i];
+            if (!all && uint32_t(p.line - from) > span) {
+                ++i;
+                continue;
+            }
+            if (!live(p)) { // (the order of a band's points does not matter)
+                band[i] = band.back();
+                band.pop_back();
+                --m_size;
+                continue;
+            }
+            ++i;
+            f(p, int64_t(int32_t(line - p.line)));
+        }
+    }
+}
+
+bool MDF4_LogJudge::followed(int64_t id)
+{
+    return id != kNone && slot(id).id == id && node(id).alive;
+}
+
+void MDF4_LogJudge::lookAt(int64_t k, Choice& ch)
+{
+    Slot& s = slot(k);
+    if (s.looked == ch.q)
+        return;
+    s.looked = ch.q;
+    consider(k, ch);
+}
+
+void MDF4_LogJudge::consider(int64_t k, Choice& ch)
+{
+    const int64_t q = ch.q;
+    const uint32_t r = ch.r;
+    const int64_t before = node(k).cost;
+    Candidate c;
+    const bool off = stepOn(k, q, r, c);
+    if (node(k).cost != before)
+        m_changed.emplace_back(k, before);
+    const Node& n = node(k);
+    if (off) {
+        // The price of a jump off its own line is worked out only where it could make the cheapest reading or the
+        // direct one: a jump costs at least jumpPrice on top of the reading's cost (a tail's jump as little as
+        // kFirstJump for now), and the cheapest reading no more than any one priced.
+        const bool plain = !n.main.set && n.confirmed; // a direct reading
+        const int64_t price = jumpPrice(n, posOf(k), q, r - uint32_t(n.now), c.sameStride);
+        const int64_t least = posOf(k) + 1 == q ? std::min(price, kFirstJump) : price;
+        if (!plain && c.cost + least > ch.best.cost)
+            return;
+        stepOff(k, q, r, ch.earlier, ch.flipFrom, price, c);
+    }
+    settleTail(n, posOf(k), q, c);
+    // Of readings that cost alike, the one that began last is taken (as though they looked in that order).
+    const auto better = [&](const Candidate& than, int64_t thanFrom) {
+        return c.cost < than.cost || (c.cost == than.cost && rankOf(k) > rankOf(thanFrom));
+    };
+    if (better(ch.best, ch.from)) {
+        ch.best = c;
+        ch.from = k;
+    }
+    if (k == kBase && !m_known) {
+        ch.begin = c;
+        ch.hasBegin = true;
+    }
+    if (keepsDirect(k, c) && (ch.directFrom == kNone || better(ch.direct, ch.directFrom))) {
+        ch.direct = c;
+        ch.directFrom = k;
+    }
+}
+
+void MDF4_LogJudge::lookAtAll(Choice& ch)
+{
+    // A reading's look at an entry changes the reading only through see (where the entry lies on a line it left),
+    // and makes a candidate no cheaper than the reading (on its line), than the reading and jumpPrice (a jump), or,
+    // right after its last entry, than the reading and kFirstJump; a direct candidate only from a plain reading or
+    // on the line of a direct one. So these look, and no other reading could change anything:
+    // - the one that cost least after the last entry (first, so that the others are held against it), the plain
+    //   readings and the one before the log's first entry, and those whose last entry is the one before;
+    // - those with a point of a line they left near the entry's line (see), and the direct ones on whose line it is;
+    // - by cost, as long as they may cost no more than the cheapest found: those on whose line it is, or whose jump
+    //   over the entries they left out may.
+    const int64_t q = ch.q;
+    const uint32_t r = ch.r;
+    const bool hint = followed(m_cheapest);
+    if (hint)
+        lookAt(m_cheapest, ch);
+    if (!searchIndexed()) {
+        for (const int64_t k : m_alive) {
+            if (!hint || k != m_cheapest)
+                consider(k, ch);
+        }
+        return;
+    }
+    for (const int64_t k : m_always)
+        lookAt(k, ch);
+    if (followed(q - 1))
+        lookAt(q - 1, ch);
+    if (followed(m_lastOther))
+        lookAt(m_lastOther, ch);
+    const uint32_t line = lineOf(q, r);
+    const auto live = [this](const LineIndex::Point& p) { return current(p); };
+    const int64_t oldest = m_anchorPoints.oldest();
+    const auto [behind, ahead] = meetWidth(oldest < q ? uint64_t(q - oldest) : 0);
+    m_anchorPoints.near(line, behind, ahead, live, [&](const LineIndex::Point& p, int64_t off) {
+        if (mayMeet(uint64_t(q - p.pos), off))
+            lookAt(p.id, ch);
+    });
+    // (Readings go no further back than the root.)
+    const uint64_t held = uint64_t(q - posOf(m_root));
+    const auto onItsLine = [&](const LineIndex::Point& p, int64_t off) {
+        const uint64_t n = uint64_t(q - p.pos);
+        if (m_line.step(n, uint32_t(off) + uint32_t(n * pace())).onLine)
+            lookAt(p.id, ch);
+    };
+    m_directLines.near(line, m_line.tolerance(held), m_line.ahead(held), live, onItsLine);
+    for (const Ranked& e : m_byCost) {
+        if (e.cost > ch.best.cost)
+            break;
+        const Slot& s = slot(e.id);
+        if (e.cost + s.least <= ch.best.cost || m_line.step(uint64_t(q - posOf(e.id)), r - uint32_t(s.now)).onLine)
+            lookAt(e.id, ch);
+    }
+}
+
+void MDF4_LogJudge::rankChanged()
+{
+    static_assert(std::is_trivially_copyable_v<Ranked>);
+    for (const auto& [id, before] : m_changed) {
+        // (A cost only grows: the reading moves towards the dearer ones.)
+        const auto at = std::lower_bound(m_byCost.begin(), m_byCost.end(), Ranked{before, id});
+        const Ranked e{node(id).cost, id};
+        const auto to = std::upper_bound(at + 1, m_byCost.end(), e);
+        std::memmove(&*at, &*(at + 1), size_t(to - at - 1) * sizeof(Ranked));
+        *(to - 1) = e;
+        // (It paid for a line it left: that line's points are no longer looked at.)
+        ++slot(id).version;
+        if (m_indexed)
+            index(id);
+    }
+    m_changed.clear();
+}
+
+bool MDF4_LogJudge::searchIndexed()
+{
+    // (Built anew now and then: the points of readings gone stay where no search meets them, and the oldest point
+    // of those left widens every search.)
+    if (m_indexed && m_alive.size() < kFewReadings) {
+        m_indexed = false;
+        m_directLines.clear();
+        m_anchorPoints.clear();
+    } else if (m_alive.size() > kManyReadings || m_indexed) {
+        if (!m_indexed || m_directLines.size() + m_anchorPoints.size() > m_indexLimit
+            || m_processed - m_indexedAt >= kCapacity)
+            reindex();
+    }
+    return m_indexed;
+}
+
+bool MDF4_LogJudge::current(const LineIndex::Point& p)
+{
+    const Slot& s = slot(p.id);
+    return s.id == p.id && s.version == p.version;
+}
+
+bool MDF4_LogJudge::mayMeet(uint64_t n, int64_t off) const
+{
+    // onLineAhead asks that the line be narrow enough to follow, and the entry within its tolerance behind it and
+    // no further ahead than the log goes ahead; closeTo that it lie within closeWidth at the run's pace, which over
+    // n entries drifts from the line's pace.
+    const uint64_t tol = m_line.tolerance(n);
+    if (tol <= MDF4_LogTime::kWrap / 64 && off >= -int64_t(tol) && off <= int64_t(std::min(tol, m_line.ahead(n))))
+        return true;
+    const uint64_t dist = distance(off);
+    const uint64_t width = closeWidth(n);
+    const uint64_t p = pace();
+    const uint64_t c = closePace();
+    return width <= kCloseWidth && dist <= width + n * (c > p ? c - p : p - c);
+}
+
+std::pair<uint64_t, uint64_t> MDF4_LogJudge::meetWidth(uint64_t n) const
+{
+    // The tolerance and how far ahead the log goes grow with the entries between; closeTo holds only where
+    // n * pace / 1024 is at most kCloseWidth.
+    const uint64_t tol = std::min(MDF4_LogTime::kWrap / 64, m_line.tolerance(n));
+    const uint64_t ahead = std::min(tol, m_line.ahead(n));
+    const uint64_t p = pace();
+    const uint64_t c = closePace();
+    if (closeWidth(0) > kCloseWidth)
+        return {tol, ahead};
+    const uint64_t closeEntries = p == 0 ? n : std::min(n, (kCloseWidth + 1) * 1024 / p + 1);
+    const uint64_t close = kCloseWidth + closeEntries * (c > p ? c - p : p - c);
+    return {std::max(tol, close), std::max(ahead, close)};
+}
+
+void MDF4_LogJudge::follow(int64_t id)
+{
+    const Node& n = node(id);
+    Slot& s = slot(id);
+    s.id = id;
+    s.looked = kNone;
+    s.now = n.now;
+    s.least = leastPrice(n);
+    s.firstChild = kNone;
+    ++s.version;
+    if (id != m_root)
+        link(id);
+    const Ranked e{n.cost, id};
+    m_byCost.insert(std::upper_bound(m_byCost.begin(), m_byCost.end(), e), e);
+    if ((!n.main.set && n.confirmed) || (id == kBase && !m_known))
+        m_always.push_back(id);
+    if (m_indexed)
+        index(id);
+}
+
+void MDF4_LogJudge::link(int64_t id)
+{
+    Slot& c = slot(id);
+    Slot& p = slot(node(id).pred);
+    c.prevSibling = kNone;
+    c.nextSibling = p.firstChild;
+    if (p.firstChild != kNone)
+        slot(p.firstChild).prevSibling = id;
+    p.firstChild = id;
+}
+
+void MDF4_LogJudge::unlink(int64_t id)
+{
+    const Slot& c = slot(id);
+    if (c.id != id)
+        return; // (not in a list: a node whose slot the search no longer holds for it)
+    if (c.prevSibling != kNone)
+        slot(c.prevSibling).nextSibling = c.nextSibling;
+    else
+        slot(node(id).pred).firstChild = c.nextSibling;
+    if (c.nextSibling != kNone)
+        slot(c.nextSibling).prevSibling = c.prevSibling;
+}
+
+void MDF4_LogJudge::index(int64_t id)
+{
+    const Node& n = node(id);
+    const int64_t k = posOf(id);
+    const uint32_t version = slot(id).version;
+    if (n.direct)
+        m_directLines.add({lineOf(k, uint32_t(n.now)), version, k, id});
+    // The points see looks at: an anchor's kept entry, and the entries it passed over two in a row on one line.
+    for (const Anchor* a : {&n.main, &n.last, &n.recent}) {
+        if (!a->set || !a->kept || a->paid)
+            continue;
+        for (int i = 0; i < a->count; ++i) {
+            if (i == 0 || (a->inRow >> i & 1u) != 0)
+                m_anchorPoints.add({lineOf(a->pos[size_t(i)], a->raw[size_t(i)]), version, a->pos[size_t(i)], id});
+        }
+    }
+}
+
+void MDF4_LogJudge::forget(int64_t id)
+{
+    const auto at = std::lower_bound(m_byCost.begin(), m_byCost.end(), Ranked{node(id).cost, id});
+    if (at == m_byCost.end() || at->id != id)
+        return; // not followed
+    m_byCost.erase(at);
+    ++slot(id).version;
+    m_alive.erase(std::lower_bound(m_alive.begin(), m_alive.end(), id,
+                                   [](int64_t a, int64_t b) { return rankOf(a) < rankOf(b); }));
+    const auto always = std::find(m_always.begin(), m_always.end(), id);
+    if (always != m_always.end())
+        m_always.erase(always);
+}
+
+void MDF4_LogJudge::reindex()
+{
+    m_indexed = true;
+    m_directLines.clear();
+    m_anchorPoints.clear();
+    for (const int64_t id : m_alive)
+        index(id);
+    m_indexLimit = 2 * (m_directLines.size() + m_anchorPoints.size()) + kCapacity;
+    m_indexedAt = m_processed;
+}
+
+void MDF4_LogJudge::resetSearch()
+{
+    m_byCost.clear();
+    m_always.clear();
+    m_changed.clear();
+    m_lastOther = kNone;
+    m_indexed = false;
+    m_directLines.clear();
+    m_anchorPoints.clear();
+    for (const int64_t id : m_alive)
+        follow(id);
 }
 
 bool MDF4_LogJudge::keepsDirect(int64_t k, const Candidate& c) const
@@ -963,29 +1255,15 @@ void MDF4_LogJudge::prune()
 {
     const int64_t margin =
         !m_known && m_startIndex + uint64_t(m_processed) <= uint64_t(kCapacity) ? kStartPrune : kPrune;
-    int64_t least = INT64_MAX;
-    m_cheapest = kNone;
-    for (const int64_t k : m_alive) {
-        if (node(k).alive && node(k).cost < least) {
-            least = node(k).cost;
-            m_cheapest = k;
-        }
-    }
-    size_t kept = 0;
-    for (const int64_t k : m_alive) {
-        if (!node(k).alive)
-            continue;
-        if (node(k).cost > least + margin) {
-            kill(k);
-            continue;
-        }
-        m_alive[kept++] = k;
-    }
-    m_alive.resize(kept);
+    m_cheapest = m_byCost.empty() ? kNone : m_byCost.front().id;
+    while (!m_byCost.empty() && m_byCost.back().cost > m_byCost.front().cost + margin)
+        kill(m_byCost.back().id);
 }
 
 void MDF4_LogJudge::kill(int64_t pos)
 {
+    if (node(pos).alive)
+        forget(pos);
     node(pos).alive = false;
     removeIfDone(pos);
 }
@@ -997,6 +1275,7 @@ void MDF4_LogJudge::removeIfDone(int64_t pos)
         if (n.alive || n.children > 0 || n.removed)
             return;
         n.removed = true;
+        unlink(pos);
         pos = n.pred;
         --node(pos).children;
     }
@@ -1049,8 +1328,14 @@ void MDF4_LogJudge::advanceRoot()
 void MDF4_LogJudge::moveRoot(int64_t pos)
 {
     const Node n = node(pos);
+    const Slot s = slot(pos);
+    const int64_t old = m_root;
     m_root = pos;
     m_rootNode = n;
+    m_rootSlot = s;
+    // (The old root's node lives on in its slot as it was when it became the root: not a reading followed.)
+    if (old != pos && slot(old).id == old)
+        slot(old).id = kNone;
 }
 
 int64_t MDF4_LogJudge::endCost(int64_t id) const
@@ -1062,6 +1347,13 @@ int64_t MDF4_LogJudge::endCost(int64_t id) const
 
 int64_t MDF4_LogJudge::best(bool atEnd) const
 {
+    if (!atEnd && !m_byCost.empty()) {
+        // The last to begin of those that cost least.
+        const int64_t least = m_byCost.front().cost;
+        return std::prev(std::partition_point(m_byCost.begin(), m_byCost.end(),
+                                              [least](const Ranked& e) { return e.cost == least; }))
+            ->id;
+    }
     int64_t at = m_root;
     int64_t least = INT64_MAX;
     for (const int64_t k : m_alive) {
@@ -1112,6 +1404,42 @@ bool MDF4_LogJudge::descendsFrom(int64_t id, int64_t ancestor) const
     return posOf(id) == ancestor;
 }
 
+void MDF4_LogJudge::readingsDeciding(int64_t front, bool keep)
+{
+    // Every entry after the root that a reading followed keeps lies at front or later (those before are decided): the
+    // entry after the root tells, and the readings through one such entry are those found from it. (Where that does
+    // not hold, every reading is asked.)
+    m_walk.clear();
+    for (int64_t c = slot(m_root).firstChild; c != kNone; c = slot(c).nextSibling) {
+        if (posOf(c) < front) {
+            for (const int64_t k : m_alive) {
+                if (descendsFrom(k, front) == keep)
+                    m_walk.push_back(k);
+            }
+            return;
+        }
+    }
+    if (!keep && node(m_root).alive)
+        m_walk.push_back(m_root);
+    for (int64_t c = slot(m_root).firstChild; c != kNone; c = slot(c).nextSibling) {
+        if ((posOf(c) == front) == keep)
+            readingsFrom(c);
+    }
+}
+
+void MDF4_LogJudge::readingsFrom(int64_t id)
+{
+    m_path.assign(1, id);
+    while (!m_path.empty()) {
+        const int64_t p = m_path.back();
+        m_path.pop_back();
+        if (node(p).alive)
+            m_walk.push_back(p);
+        for (int64_t c = slot(p).firstChild; c != kNone; c = slot(c).nextSibling)
+            m_path.push_back(c);
+    }
+}
+
 void MDF4_LogJudge::readAll()
 {
     if (!m_paceReady)
@@ -1130,19 +1458,14 @@ void MDF4_LogJudge::decideFront()
     const bool keep = c != kNone && posOf(c) == front;
     // Left out where no reading followed keeps it (the readings that kept it are gone, and so are their entries):
     // none to drop. (A second reading's place may hold one of an earlier entry: then the readings are asked.)
-    const size_t slot = size_t(front) & (kCapacity - 1);
-    const bool none = !keep && m_nodes[slot].removed && m_others[slot].removed;
-    for (const int64_t k : m_alive) {
+    const size_t at = size_t(front) & (kCapacity - 1);
+    const bool none = !keep && m_nodes[at].removed && m_others[at].removed;
+    if (!none) {
         // Kept: every reading that leaves it out is dropped, and the root's own; left out: every one that keeps it.
-        if (!none && descendsFrom(k, front) != keep)
+        readingsDeciding(front, !keep);
+        for (const int64_t k : m_walk)
             kill(k);
     }
-    size_t kept = 0;
-    for (const int64_t k : m_alive) {
-        if (node(k).alive)
-            m_alive[kept++] = k;
-    }
-    m_alive.resize(kept);
     if (!keep) {
         Decision d;
         d.plain = c != kNone && node(c).kind != Kind::Jump;
@@ -1168,6 +1491,7 @@ void MDF4_LogJudge::finish()
     leaveUpTo(m_next, false); // after the last entry kept: nothing tells them
     moveRoot(b);
     m_alive.assign(1, b);
+    resetSearch();
 }
 
 MDF4_LogJudge::Decision MDF4_LogJudge::takeDecision()

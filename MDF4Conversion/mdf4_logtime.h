@@ -539,7 +539,129 @@ private:
     // What a jump from the reading n (its last kept entry at k) to the entry at q (d: the entry's timestamp less the
     // reading's time) costs before the returns it may pay on top.
     int64_t jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const;
+    // What jumpPrice asks at least for a jump from the reading n over entries left out (not to the very next entry:
+    // no short step, no same step as the jump before), before its other terms: a reading of its own pace may restart
+    // the clock.
+    static int64_t leastPrice(const Node& n)
+    {
+        return n.segment < kSegment && !ownPace(n) ? kJump + kShortLine : kJump;
+    }
     void process(int64_t pos);
+
+    // The search over the readings followed. Dense damage makes hundreds of them, and an entry changes few: those
+    // whose lines it lies on (their own, or one they left: see) and those that may keep it most cheaply. The judge
+    // finds these through indexes instead of asking every reading at every entry.
+    //
+    // A reading as the search ranks it: by its cost, then in the order the readings began (which the choices among
+    // readings of one cost follow).
+    struct Ranked {
+        int64_t cost = 0;
+        int64_t id = 0;
+        bool operator<(const Ranked& o) const
+        {
+            return cost != o.cost ? cost < o.cost : rankOf(id) < rankOf(o.id);
+        }
+    };
+    static int64_t rankOf(int64_t id) { return 2 * posOf(id) + (id >= kOther ? 1 : 0); }
+    // Points of lines (a timestamp less the log's pace times its position, modulo 2^32) with the reading they
+    // belong to, in bands of 2^kShift µs: the points near an entry's line are found in a few bands. A point is
+    // dropped once its reading is gone or has other points (its version is no longer the reading's), when a search
+    // meets it or when the index is built anew.
+    class LineIndex {
+    public:
+        struct Point {
+            uint32_t line = 0;
+            uint32_t version = 0;
+            int64_t pos = 0;
+            int64_t id = 0;
+        };
+        void clear();
+        void add(const Point& p);
+        size_t size() const { return m_size; }
+        // The earliest position of a point added since the index was cleared.
+        int64_t oldest() const { return m_oldest; }
+        // f(point, offset) for every point that live says is current and whose line the given line lies no further
+        // behind than behind and no further ahead of than ahead (offset: the line less the point's, signed); every
+        // current point where the two span half of 2^32 or more.
+        template <class Live, class F>
+        void near(uint32_t line, uint64_t behind, uint64_t ahead, Live live, F f);
+
+    private:
+        static constexpr int kShift = 24;
+        static constexpr size_t kBands = size_t(1) << (32 - kShift);
+        std::array<std::vector<Point>, kBands> m_bands;
+        size_t m_size = 0;
+        int64_t m_oldest = INT64_MAX;
+    };
+    // What each reading looked at makes of the entry at q (timestamp r; earlier: earlierOnLine, flipFrom:
+    // flippedRun): the cheapest reading that keeps it, the cheapest direct one, and the one that begins with it.
+    struct Choice {
+        int64_t q = 0;
+        uint32_t r = 0;
+        int64_t earlier = kNone;
+        int64_t flipFrom = kNone;
+        Candidate best;
+        int64_t from = kBase;
+        Candidate direct;
+        int64_t directFrom = kNone;
+        Candidate begin;
+        bool hasBegin = false;
+    };
+    // The slot of a reading's node: whose it is now, and the entry it was last looked at for; the reading's time and
+    // what a jump over entries left out costs it at least (leastPrice), as the search asks them of many readings.
+    struct Slot {
+        int64_t id = kNone;
+        int64_t looked = kNone;
+        uint64_t now = 0;
+        int64_t least = 0;
+        uint32_t version = 0; // of the reading's points in the indexes
+        // The entries kept right after this one on the readings held (a list through their slots).
+        int64_t firstChild = kNone;
+        int64_t nextSibling = kNone;
+        int64_t prevSibling = kNone;
+    };
+    Slot& slot(int64_t id)
+    {
+        return id == m_root ? m_rootSlot
+                            : m_slots[(id >= kOther ? size_t(kCapacity) : 0) + (size_t(posOf(id)) & (kCapacity - 1))];
+    }
+    // Whether the reading id is still followed (its slot not taken by a later one).
+    bool followed(int64_t id);
+    // The reading id looks at the entry once (lookAt; consider where every reading looks once anyway): its step to
+    // it, and the candidate it makes.
+    void lookAt(int64_t id, Choice& ch);
+    void consider(int64_t id, Choice& ch);
+    // Every reading whose look at the entry may change it or the choice: see the .cpp.
+    void lookAtAll(Choice& ch);
+    // Whether see may find the entry on the line of a point n entries before it (off: the entry's distance from the
+    // point's line at the log's pace).
+    bool mayMeet(uint64_t n, int64_t off) const;
+    // How far behind and ahead of a point's line an entry n entries after it lies at most where mayMeet holds.
+    std::pair<uint64_t, uint64_t> meetWidth(uint64_t n) const;
+    // Whether a point of the indexes is one of a reading followed as it is now.
+    bool current(const LineIndex::Point& p);
+    // An entry's line at the log's pace (see LineIndex).
+    uint32_t lineOf(int64_t pos, uint32_t r) const { return r - uint32_t(uint64_t(pos) * pace()); }
+    // A reading begins to be followed, or is no longer: the search's lists and indexes.
+    void follow(int64_t id);
+    void forget(int64_t id);
+    void index(int64_t id);
+    void reindex();
+    // The node id in the list of those kept right after its predecessor, or out of it.
+    void link(int64_t id);
+    void unlink(int64_t id);
+    // Readings ranked again where looking at the entry changed their cost.
+    void rankChanged();
+    // Whether the search goes through the indexes: where the readings followed are few, every one looks, which
+    // costs less than keeping the indexes (from more than kManyReadings until fewer than kFewReadings).
+    bool searchIndexed();
+    static constexpr size_t kFewReadings = 64;
+    static constexpr size_t kManyReadings = 128;
+    void resetSearch();
+    // The readings followed that keep (keep) or leave out the entry at front, as descendsFrom tells, into m_walk.
+    void readingsDeciding(int64_t front, bool keep);
+    // The readings followed among the entry id and those kept after it, into m_walk.
+    void readingsFrom(int64_t id);
     // The reading `id` (ending at the entry it names) that keeps that entry after the reading `from` as c says.
     void keepAfter(int64_t id, int64_t from, const Candidate& c);
     // Whether the reading that keeps an entry after the reading k as c says keeps, since it left the log's line,
@@ -698,7 +820,23 @@ private:
     // timestamp less the pace times its position), the latest entry in it.
     static constexpr int kLineShift = 25;
     std::array<int64_t, size_t(1) << (32 - kLineShift)> m_lines{};
-    std::vector<int64_t> m_alive; // positions of the readings followed
+    std::vector<int64_t> m_alive; // positions of the readings followed, in the order they began (rankOf)
     int64_t m_cheapest = kNone;   // the reading followed that cost least after the last entry read
     std::vector<int64_t> m_walk;  // scratch
+    std::vector<int64_t> m_path;  // scratch
+    // The readings followed by cost (see Ranked); those looked at for every entry (plain readings, and the reading
+    // before the log's first entry); the lines of direct readings; the points of the lines the readings left (of
+    // their anchors: see).
+    std::vector<Ranked> m_byCost;
+    std::vector<int64_t> m_always;
+    LineIndex m_directLines;
+    LineIndex m_anchorPoints;
+    bool m_indexed = false;   // the indexes are kept (searchIndexed)
+    size_t m_indexLimit = 0;  // points the indexes hold before they are built anew
+    int64_t m_indexedAt = 0;  // the entry at which they were
+    std::vector<Slot> m_slots;
+    Slot m_rootSlot;
+    int64_t m_lastOther = kNone; // the second reading kept at the entry before
+    // Readings whose cost an entry changed, with their cost before: ranked again once every reading has looked.
+    std::vector<std::pair<int64_t, int64_t>> m_changed;
 };
