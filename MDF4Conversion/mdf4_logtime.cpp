@@ -626,8 +626,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // (below) before entries confirm it, and this entry lies on that first line only as closely as the log's own
     // entries lie on a line: a clock restarted near the counter's start meets, within the jitter, the line of a log
     // that stood there a minute before by chance.
-    const bool fromRestart = n.main.restartStep != 0 && n.main.restartPos <= k
-                             && int64_t(n.onward) > k - n.main.restartPos && shortStep(k, q, d);
+    const bool fromRestart = onFromRestart(n, k) && shortStep(k, q, d);
     c.onMain = n.main.set && onAnchor(n.main, q, r, fromRestart);
     // (Onto the lines it left since the first one only as closely as the log's own entries lie on a line, where that
     // tells: those are short, strays or the log's start, and within the jitter of one a damaged value or the log's
@@ -1231,8 +1230,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     // (A restart counts once entries go on from it: kSeen on its line, above, or kSeen in a row by short forward
     // steps, at whatever pace.)
     f.onward = shortStep(from, q, r - uint32_t(p.now)) ? p.onward + 1 : 1;
-    if (f.main.restartStep > f.main.restartBack && f.main.restartPos < q
-        && int64_t(f.onward) > q - f.main.restartPos && q + 1 - f.main.restartPos >= int64_t(kSeen))
+    if (f.main.restartStep > f.main.restartBack && onFromRestart(f, q) && q + 1 - f.main.restartPos >= int64_t(kSeen))
         f.main.restartBack = f.main.restartStep;
     m_alive.push_back(id);
     // A reading that an entry on its line took on is no longer needed: the one that took it goes on from there.

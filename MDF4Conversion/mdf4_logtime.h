@@ -732,6 +732,12 @@ private:
     // Whether keeping the entry at q right after the one at k, d later, is a short step on: to the very next entry,
     // forward by no more than the jitter (the log going on, at whatever rate).
     static bool shortStep(int64_t k, int64_t q, uint32_t d) { return q == k + 1 && d <= MDF4_LogTime::kMaxJitter; }
+    // Whether the reading n (its last kept entry at k) kept every entry from the restart of the clock it took since
+    // it left its first line on, one after the other by short steps: the log goes on from that restart.
+    static bool onFromRestart(const Node& n, int64_t k)
+    {
+        return n.main.restartStep != 0 && n.main.restartPos <= k && int64_t(n.onward) > k - n.main.restartPos;
+    }
     // Whether the reading n goes on at a pace of its own: by the same jump as the one before, kStrides times in a
     // row (a slower message going on alone where the faster ones stopped, a clock running fast).
     static bool ownPace(const Node& n)
