@@ -82,6 +82,7 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
     m_rootNode.cost = kLeaveOut; // the base lies one entry before position 0
     m_rootNode.now = time.now();
     m_rootNode.raw = uint32_t(time.now());
+    m_rootNode.leftRaw = m_rootNode.raw;
     m_rootNode.segment = kSegment; // the log's line
     m_rootNode.confirmed = m_known;
     m_alive.assign(1, kBase);
@@ -643,7 +644,9 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // counter's start, where the log's time reads a restart, from a line of kSegment entries, of its own pace or that
     // went on from a restart since it left its first line, or right after the log's plain start where that restarts the
     // clock: the clock restarts wherever the log's time was. Unless the reading took up that line by one flipped high
-    // bit off the line it left first: a burst of that bit, across which the log wrapped. After a restart of the clock
+    // bit off the line it took it up from (past strays): a burst of that bit, across which the log wrapped; not off
+    // the line it left first where a line of its own lay between, across whose jumps the log's time is not that
+    // line's and a wide line meets the flipped bit by chance. After a restart of the clock
     // since (once entries confirm it, or while the log goes on from it), only by a jump that undoes it: one longer than
     // the clock stepped back there, landing ahead of the line before the restart no further than a silence goes. A
     // burst near the counter's start read as a restart is left by such a jump; the log after a real restart goes on
@@ -652,7 +655,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // counter stood past half a wrap) and counts as a restart for the steps after it; but it waives nothing here: the
     // log crossing the counter's end after a burst on a line of its own meets the counter's start so as well.
     const auto ontoFlip = [&] {
-        return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.main.pos[0]), n.landRaw - n.main.raw[0]);
+        return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
     const bool across = q == k + 1 && d < 0x80000000u && r < uint32_t(n.now);
     const bool toStart = (d >= 0x80000000u || across) && r <= MDF4_LogTime::kMaxJitter;
@@ -1140,6 +1143,9 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
     f.direct = keepsDirect(fromId, best) || (id >= kOther && best.kind == Kind::Begin);
     f.lineStart = along ? p.lineStart : q;
     f.landRaw = along ? p.landRaw : r;
+    const bool fromLine = !along && p.segment >= kSegment;
+    f.leftPos = fromLine ? from : p.leftPos;
+    f.leftRaw = fromLine ? p.raw : p.leftRaw;
     f.tail = best.tail;
     if (best.kind == Kind::Begin)
         f.startFrom = q == 0 && m_startIndex == 0 && !m_known ? best.now : kNoTail;

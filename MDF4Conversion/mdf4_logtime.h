@@ -485,6 +485,10 @@ private:
         bool confirmed = false; // it kept kConfirmed entries on one line at some time, or began on the log's time
         bool direct = false;    // since it left the log's line, it kept entries of one line only, after one jump
         uint32_t landRaw = 0;   // the timestamp of the entry its last jump kept
+        // The entry its last jump left from, or where that left a stray, the last one left from a line of kSegment
+        // entries or more: the line its own line was taken up from.
+        int64_t leftPos = kBase;
+        uint32_t leftRaw = 0;
         // Entries kept in a row up to this one, each a forward step from the one before of at most the jitter: the
         // log going on at a rate of its own, as a stray reached by a jump does not.
         uint32_t onward = 0;

@@ -165,14 +165,14 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
                 184, 208, 244, 254, 281, 283, 293, 306, 312, 315, 330, 336, 357, 358, 364, 379, 385, 388,
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
                 142, 148, 353, 387, 173, 179, 224, 361, 75,  356, 191, 317, 264, 66,  133, 327,
-                349, 764},
+                349, 764, 641},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
 TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146, 361,
-                336, 293},
+                336, 293, 136},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 
