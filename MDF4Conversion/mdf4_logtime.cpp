@@ -652,8 +652,9 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // burst near the counter's start read as a restart is left by such a jump; the log after a real restart goes on
     // past where the clock stood before it in steps of its own, or jumps elsewhere.) A step forward across the
     // counter's end to within the jitter of its start, right after the entry before, restarts the clock too (where the
-    // counter stood past half a wrap) and counts as a restart for the steps after it; but it waives nothing here: the
-    // log crossing the counter's end after a burst on a line of its own meets the counter's start so as well.
+    // counter stood past half a wrap) and counts as a restart for the steps after it; here it waives the charge only
+    // from a line kept at the log's own pace (the log after a silence): the log crossing the counter's end after a
+    // burst on a line of a pace of its own meets the counter's start so as well.
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
@@ -663,7 +664,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
                          && (n.segment >= kSegment || ownPace(n)
                              || (n.main.restartBack != 0 && n.lineStart == n.main.restartPos)
                              || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
-    const bool restart = restarts && !across;
+    const bool restart = restarts && (!across || m_line.follows(uint64_t(k - n.lineStart), n.raw - n.landRaw));
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
                        && (back == 0
