@@ -194,39 +194,60 @@ bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
         return true;
     }
     ++damagedTimestamps;
-    if (behind && giveBackLast(at, time.now())) {
+    if (m_outAfter != getSampleCount()) {
+        m_outAfter = getSampleCount();
+        m_outRun = 0;
+    }
+    const uint64_t given = behind ? giveBackLast(at) : 0;
+    if (given > 0) {
+        damagedTimestamps += given - 1; // (the entry counted above is taken again)
         m_retakeRaw = entry->timestamp;
         m_retake = entry;
+    } else {
+        ++m_outRun;
     }
     return true;
 }
 
-bool MDF4_ChannelGroup::giveBackLast(uint64_t at, uint64_t now)
+uint64_t MDF4_ChannelGroup::giveBackLast(uint64_t at)
 {
-    // The entry lies between the last two records: either it is damaged (behind) or the last record was (ahead).
-    // A value ahead costs every entry of its message up to it where it stays, one where it goes; a value behind
-    // one either way. The message's step before tells which: where the entry lies two steps on from the record
-    // before the last (within half a step), the last record stood in for the entry between them and goes, unless
-    // the log has gone on past it since (then it was on the log's line).
+    // The entry lies behind the last records and on from the one before them: either it is damaged (behind) or
+    // those were (ahead). A value ahead costs every entry of its message up to it where it stays, one where it goes;
+    // a value behind one either way. The message's step before tells which: where the entry lies on from the record
+    // before them by one step for each of them and each entry left out since (within half a step), those records
+    // stood in for the entries between and go (were they good, the entry would lie after them). Wherever the log's
+    // time stands: a burst of values ahead moves it along, and a message written late lies behind it anyway.
     const uint64_t last = getTimestamp();
-    uint64_t before[2] = {0, 0}; // the records before the last
+    if (!tmpFile)
+        return 0;
     const size_t size = size_t(recordSize());
-    if (!tmpFile || now > last + kPathJitter || !tmpFile->lastInBuffer(size, 3, before)
-        || before[0] >= at || before[1] >= before[0])
-        return false;
-    const uint64_t step = before[0] - before[1];
-    const uint64_t twoSteps = at - before[0];
-    if ((twoSteps > 2 * step ? twoSteps - 2 * step : 2 * step - twoSteps) * 2 > step)
-        return false;
-    const uint64_t previous = before[0];
+    uint64_t before[kGiveBack + 1] = {}; // before[i]: the record i + 1 records before the last
+    uint64_t ahead = 1;                  // records that the entry lies behind
+    while (true) {
+        if (!tmpFile->lastInBuffer(size, size_t(ahead) + 2, before))
+            return 0;
+        if (before[ahead - 1] < at)
+            break;
+        if (++ahead > kGiveBack)
+            return 0;
+    }
+    const uint64_t previous = before[ahead - 1];
+    if (before[ahead] >= previous)
+        return 0;
+    const uint64_t step = previous - before[ahead];
+    const uint64_t steps = (at - previous + step / 2) / step;
+    const uint64_t off = at - previous > steps * step ? at - previous - steps * step : steps * step - (at - previous);
+    if (off * 2 > step || steps < ahead + 1 || steps > ahead + 1 + m_outRun)
+        return 0;
     // Channels on their own took the last record all together only where they stand in step.
     if (!m_held && !channelsInStep())
-        return false;
-    tmpFile->takeBackLast(size);
-    // (The smallest and largest step between records keep the step to it: they are not kept per record.)
+        return 0;
+    for (uint64_t i = 0; i < ahead; ++i)
+        tmpFile->takeBackLast(size);
+    // (The smallest and largest step between records keep the steps to them: they are not kept per record.)
     const auto takeBack = [&](auto& state) {
         state.sumInterval -= last - previous;
-        --state.sampleCount;
+        state.sampleCount -= ahead;
         state.timestamp = previous;
     };
     if (m_held) {
@@ -236,7 +257,7 @@ bool MDF4_ChannelGroup::giveBackLast(uint64_t at, uint64_t now)
         for (const auto& channel : dataChannels)
             takeBack(*channel);
     }
-    return true;
+    return ahead;
 }
 
 bool MDF4_ChannelGroup::extractRecord(const StdLogEntry* entry)

@@ -78,10 +78,10 @@ public:
     // counted with the damaged ones, instead of a record out of order. Two cases are taken again (retakeAt):
     // - it lies kPathJitter or less before that record (and that record was not itself moved): the jitter between
     //   the logger's paths, not damage; it is recorded 1 µs after that record;
-    // - it lies two of its message's steps on from the record before the last, and the log has not gone on past the
-    //   last since: that record was a value ahead, standing in for the entry between them. It is taken back (while
-    //   it and the two before it are still in the buffer) and counted as damaged instead, and the entry is taken
-    //   as it is.
+    // - it lies on from the record before the last few (up to kGiveBack) that it lies behind, by one of its
+    //   message's steps for each of them and for each entry of the message left out since: those records were
+    //   values ahead, standing in for the entries between. They are taken back (while they and the two before them
+    //   are still in the buffer) and counted as damaged instead, and the entry is taken as it is.
     bool leftOutOfOrder(const StdLogEntry* entry);
     // How far one message's entry may lie before its previous one where the logger's paths meet (1 ms).
     static constexpr uint64_t kPathJitter = 1000;
@@ -177,13 +177,18 @@ private:
     void warnShortPayload(uint64_t need);
     // The held state becomes the first channel's.
     void takeFirstChannelsState();
-    // Takes back the last record for an entry at `at` that lies between it and the one before (see
-    // leftOutOfOrder), the log's time at now: whether it did.
-    bool giveBackLast(uint64_t at, uint64_t now);
+    // Takes back the last records for an entry at `at` that lies behind them and on from the one before them (see
+    // leftOutOfOrder): how many it took back (0: none).
+    uint64_t giveBackLast(uint64_t at);
+    // The most records given back for one entry: a short burst of values a little ahead.
+    static constexpr size_t kGiveBack = 4;
     TimestampState* m_held = nullptr;
     const StdLogEntry* m_retake = nullptr; // the entry turned down last, to be taken at m_retakeRaw
     uint32_t m_retakeRaw = 0;
     uint64_t m_movedTo = UINT64_MAX; // the record moved last for a jitter of the paths
+    // Entries left out in a row for lying at or behind the last record, while the group wrote m_outAfter records.
+    uint64_t m_outAfter = 0;
+    uint64_t m_outRun = 0;
     bool m_shortPayloadWarned = false;
     uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;

@@ -922,6 +922,32 @@ const ShapeCase kShapes[] = {
          aheadBy(s, 150, 23);
          return s;
      }},
+    {"five entries in a row 2.1 s ahead (bit 21), A and B sent together every 2 ms, C every 2 ms written 0.3 s late",
+     [] {
+         Shape s;
+         for (uint64_t t = 300000; t < 10 * kSecond; t += 2000) {
+             s.entries.push_back({kA, t});
+             s.entries.push_back({kB, t + 100});
+             s.entries.push_back({kC, t - 300000 + 200});
+         }
+         size_t n = 6000;
+         while (((s.base + s.entries[n].time) | (s.base + s.entries[n + 4].time)) & bit(21))
+             n += 3;
+         for (size_t i = n; i < n + 5; ++i)
+             damageAt(s, i, bit(21));
+         return s;
+     }},
+    {"A every 5 ms, B every 5 ms written 5 s late, one entry of B with the timestamp of A's before it",
+     [] {
+         Shape s;
+         for (uint64_t t = 5 * kSecond; t < 15 * kSecond; t += 5000) {
+             s.entries.push_back({kA, t});
+             s.entries.push_back({kB, t - 5 * kSecond + 100});
+         }
+         Entry& e = s.entries[1001];
+         e.flip = uint32_t(s.base + s.entries[1000].time) ^ uint32_t(s.base + e.time);
+         return s;
+     }},
     // Nothing after them tells the first entries of a log far behind its line from a silence of the whole log after
     // them: the log is read as the silence, whole, and says the jump.
     {"128 entries 25 ms apart, then a silence of the whole log of 56 minutes, then 4800 at 1 Hz",

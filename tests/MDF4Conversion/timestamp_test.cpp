@@ -253,6 +253,14 @@ TEST(LogTime, EntriesFarFromTheLogsTimeWaitForTheNextOne)
         // A value a little ahead (on the log's line) is the one out of order where the entries after it go on at
         // the message's pace from the record before it: it goes, they stay.
         {"one 8.192 ms ahead", {1000, 2000, 3000 + 8192, 4000, 5000}, {1000, 2000, 4000, 5000}, {0, 1, 3, 4}},
+        {"two 8.192 ms ahead in a row",
+         {1000, 2000, 3000 + 8192, 4000 + 8192, 5000, 6000},
+         {1000, 2000, 5000, 6000},
+         {0, 1, 4, 5}},
+        {"one 8.192 ms ahead, then its value twice again",
+         {1000, 2000, 3000 + 8192, 3000 + 8192, 3000 + 8192, 6000, 7000},
+         {1000, 2000, 6000, 7000},
+         {0, 1, 5, 6}},
         // Where the message's steps are uneven nothing tells which one is out of order: the earlier one stays.
         {"one 8.192 ms ahead after an uneven step of the message",
          {1000, 2000, 6000, 7000 + 8192, 8000, 9000},
