@@ -422,6 +422,15 @@ int64_t MDF4_LogJudge::flippedRun(int64_t q, uint32_t r) const
     return from == q - int64_t(kSegment) ? from : kNone;
 }
 
+bool MDF4_LogJudge::standsStill(int64_t k) const
+{
+    for (int64_t i = std::max<int64_t>(0, m_next - kCapacity); i < k; ++i) {
+        if (raw(i) != raw(k))
+            return false;
+    }
+    return true;
+}
+
 bool MDF4_LogJudge::inRow(int64_t from, int64_t to) const
 {
     for (int64_t i = from + 1; i <= to; ++i) {
@@ -705,10 +714,17 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool toOther = (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid) || onPassed || onEarlier;
     if ((toMain && !(plain && n.startFrom == m_firstRaw)) || (toOther && !plain))
         j += kReturn;
+    // A plain start that stood still, kSegment entries or more at one timestamp (as memory erased to zeros or ones,
+    // or a value repeated, reads; no logger's clock stands so, though the CPU timestamps of several interfaces come at
+    // one time), is no start: a jump off it comes back from damage.
+    const bool still = n.startFrom != kNoTail && n.now == n.startFrom && k + 1 >= int64_t(kSegment)
+                       && n.segment == uint32_t(k + 1) && standsStill(k);
+    if (still)
+        j += kReturn;
     c.cost += j;
     c.price = price;
     c.returns = j != price;
-    c.restart = restarts && !flippedBy(uint64_t(q - k), d); // (one flipped high bit: as likely a burst of it)
+    c.restart = restarts && !still && !flippedBy(uint64_t(q - k), d); // (one flipped high bit: as likely a burst)
 }
 
 void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const

@@ -886,6 +886,24 @@ const ShapeCase kShapes[] = {
      }},
     // Zeros look like a restart of the clock until the entries after them go back to the log's line.
     {"a burst of 100 zeros after 20 minutes at 1 Hz", [] { return zerosAt(0x01000000, 1200); }},
+    // Memory erased to zeros or ones at the log's start stands still on one value, as no clock does: the log begins
+    // after it, whichever way its first good timestamp lies from it.
+    {"the first 60 entries zeros, then A and B every 5 ms from 3900 s on the counter",
+     [] {
+         Shape s;
+         s.base = uint32_t(3900 * kSecond);
+         addRun(s, 0, 5000, 2000, false);
+         line(s, 0, 60, -int64_t(s.base), [] { return 0; });
+         return s;
+     }},
+    {"the first 60 entries all ones, then A and B every 5 ms from 2400 s on the counter",
+     [] {
+         Shape s;
+         s.base = uint32_t(2400 * kSecond);
+         addRun(s, 0, 5000, 2000, false);
+         line(s, 0, 60, int64_t(UINT32_MAX) - int64_t(s.base), [] { return 0; });
+         return s;
+     }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
      [] { return zerosAt(uint32_t(30 * kSecond - 1200 * kSecond), 1200); }},
     // ---- a message written late, bursts at 1 Hz
