@@ -198,15 +198,44 @@ bool MDF4_ChannelGroup::leftOutOfOrder(const StdLogEntry* entry)
         m_outAfter = getSampleCount();
         m_outRun = 0;
     }
-    const uint64_t given = behind ? giveBackLast(at) : 0;
+    uint64_t given = behind ? giveBackLast(at) : 0;
+    if (given == 0 && behind)
+        given = giveBackBeforeRun(at);
     if (given > 0) {
         damagedTimestamps += given - 1; // (the entry counted above is taken again)
         m_retakeRaw = entry->timestamp;
         m_retake = entry;
     } else {
+        m_outAt[0] = m_outAt[1];
+        m_outAt[1] = at;
         ++m_outRun;
     }
     return true;
+}
+
+uint64_t MDF4_ChannelGroup::giveBackBeforeRun(uint64_t at)
+{
+    // The third entry of the message in a row behind the group's first records (up to kGiveBack: nothing before them
+    // to step from), the three at one steady step (within half a step): the message goes on at its own pace behind
+    // them, as it would not for values ahead of them that the log's time took. Those records go; the two entries
+    // before this one stay left out. (Further on, the step before the records tells, giveBackLast.)
+    if (m_outRun < 2 || !tmpFile)
+        return 0;
+    const uint64_t first = m_outAt[0];
+    const uint64_t second = m_outAt[1];
+    if (!(first < second && second < at))
+        return 0;
+    const uint64_t step = second - first;
+    const uint64_t next = at - second;
+    if ((step > next ? step - next : next - step) * 2 > step)
+        return 0;
+    const uint64_t count = getSampleCount();
+    const size_t size = size_t(recordSize());
+    uint64_t before[kGiveBack + 1] = {};
+    if (count > kGiveBack || !tmpFile->lastInBuffer(size, size_t(count), before)
+        || (count >= 2 && before[count - 2] <= first))
+        return 0;
+    return takeBackLast(count, 0);
 }
 
 uint64_t MDF4_ChannelGroup::giveBackLast(uint64_t at)
@@ -217,7 +246,6 @@ uint64_t MDF4_ChannelGroup::giveBackLast(uint64_t at)
     // before them by one step for each of them and each entry left out since (within half a step), those records
     // stood in for the entries between and go (were they good, the entry would lie after them). Wherever the log's
     // time stands: a burst of values ahead moves it along, and a message written late lies behind it anyway.
-    const uint64_t last = getTimestamp();
     if (!tmpFile)
         return 0;
     const size_t size = size_t(recordSize());
@@ -239,16 +267,28 @@ uint64_t MDF4_ChannelGroup::giveBackLast(uint64_t at)
     const uint64_t off = at - previous > steps * step ? at - previous - steps * step : steps * step - (at - previous);
     if (off * 2 > step || steps < ahead + 1 || steps > ahead + 1 + m_outRun)
         return 0;
-    // Channels on their own took the last record all together only where they stand in step.
+    return takeBackLast(ahead, previous);
+}
+
+uint64_t MDF4_ChannelGroup::takeBackLast(uint64_t count, uint64_t previous)
+{
+    // Channels on their own took the last records all together only where they stand in step.
     if (!m_held && !channelsInStep())
         return 0;
-    for (uint64_t i = 0; i < ahead; ++i)
-        tmpFile->takeBackLast(size);
-    // (The smallest and largest step between records keep the steps to them: they are not kept per record.)
+    const uint64_t last = getTimestamp();
+    const bool none = count == getSampleCount();
+    for (uint64_t i = 0; i < count; ++i)
+        tmpFile->takeBackLast(size_t(recordSize()));
+    // (The smallest and largest step between records keep the steps to them: they are not kept per record; a group
+    // left without records starts them anew.)
     const auto takeBack = [&](auto& state) {
-        state.sumInterval -= last - previous;
-        state.sampleCount -= ahead;
+        state.sumInterval = none ? 0 : state.sumInterval - (last - previous);
+        state.sampleCount -= count;
         state.timestamp = previous;
+        if (none) {
+            state.minInterval = UINT64_MAX;
+            state.maxInterval = 0;
+        }
     };
     if (m_held) {
         takeBack(*m_held);
@@ -257,7 +297,7 @@ uint64_t MDF4_ChannelGroup::giveBackLast(uint64_t at)
         for (const auto& channel : dataChannels)
             takeBack(*channel);
     }
-    return ahead;
+    return count;
 }
 
 bool MDF4_ChannelGroup::extractRecord(const StdLogEntry* entry)

@@ -180,6 +180,12 @@ private:
     // Takes back the last records for an entry at `at` that lies behind them and on from the one before them (see
     // leftOutOfOrder): how many it took back (0: none).
     uint64_t giveBackLast(uint64_t at);
+    // Takes back the group's first records where the entry at `at` is the third of a run left out behind them at a
+    // steady step (see giveBackBeforeRun's comment): how many it took back (0: none).
+    uint64_t giveBackBeforeRun(uint64_t at);
+    // Takes back the last count records, the one before them at previous (0: none before them): count, or 0 where
+    // the channels cannot.
+    uint64_t takeBackLast(uint64_t count, uint64_t previous);
     // The most records given back for one entry: a short burst of values a little ahead.
     static constexpr size_t kGiveBack = 4;
     TimestampState* m_held = nullptr;
@@ -189,6 +195,7 @@ private:
     // Entries left out in a row for lying at or behind the last record, while the group wrote m_outAfter records.
     uint64_t m_outAfter = 0;
     uint64_t m_outRun = 0;
+    uint64_t m_outAt[2] = {0, 0}; // where the last two of them lay
     bool m_shortPayloadWarned = false;
     uint64_t m_payloadNeed = 0; // of the channels, counted when their number changes
     size_t m_needChannels = 0;

@@ -173,7 +173,7 @@ TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146, 361,
                 336, 293, 136, 53, 219, 255, 267, 290, 299, 315, 326, 329, 376, 20, 22, 45, 74, 76, 92, 174, 230,
-                239, 283, 304},
+                239, 283, 304, 187},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 
