@@ -75,13 +75,15 @@ public:
     bool extractRecord(const StdLogEntry* entry);
     // Whether the entry, one of the group's, lies at or behind the group's last record on the log's time: the
     // logger writes one message's entries in order, so it (or that record) is damaged. It is then left out and
-    // counted with the damaged ones, instead of a record out of order. Two cases are taken again (retakeAt):
+    // counted with the damaged ones, instead of a record out of order. Three cases are taken again (retakeAt):
     // - it lies kPathJitter or less before that record (and that record was not itself moved): the jitter between
     //   the logger's paths, not damage; it is recorded 1 µs after that record;
     // - it lies on from the record before the last few (up to kGiveBack) that it lies behind, by one of its
     //   message's steps for each of them and for each entry of the message left out since: those records were
     //   values ahead, standing in for the entries between. They are taken back (while they and the two before them
-    //   are still in the buffer) and counted as damaged instead, and the entry is taken as it is.
+    //   are still in the buffer) and counted as damaged instead, and the entry is taken as it is;
+    // - it is the third in a row behind the group's first few records (up to kGiveBack), the three at one steady
+    //   step: likewise, those records go (nothing before them tells their step).
     bool leftOutOfOrder(const StdLogEntry* entry);
     // How far one message's entry may lie before its previous one where the logger's paths meet (1 ms).
     static constexpr uint64_t kPathJitter = 1000;
