@@ -751,12 +751,12 @@ private:
     // Whether keeping the entry at q right after the reading n (its last kept entry at k; d: the entry's timestamp
     // less the reading's time) is a forward step of the log's plain start: the reading kept every entry from the
     // log's first one, and the log goes less than half a wrap from there (or from the restart of the clock since).
-    // Whether the entries still held up to k all carry its timestamp.
-    bool standsStill(int64_t k) const;
     bool startStep(const Node& n, int64_t k, int64_t q, uint32_t d) const
     {
         return n.startFrom != kNoTail && q == k + 1 && d < 0x80000000u && n.now + d - n.startFrom < 0x80000000u;
     }
+    // Whether the entries still held up to k all carry its timestamp.
+    bool standsStill(int64_t k) const;
     // Whether that entry, a step back, is a restart of the clock.
     bool restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const;
     // Whether a timestamp lies near the counter's start, where the logger's clock starts (as far on as the jitter

@@ -218,6 +218,16 @@ Shape zerosAt(uint32_t base, uint64_t at)
     return s;
 }
 
+// A and B every 5 ms for 10 s from the raw timestamp base, the first 60 entries all at the raw timestamp `value`.
+Shape standingStart(uint32_t base, uint32_t value)
+{
+    Shape s;
+    s.base = base;
+    addRun(s, 0, 5000, 2000, false);
+    line(s, 0, 60, int64_t(value) - int64_t(s.base), [] { return 0; });
+    return s;
+}
+
 // A and B every period for 30 s, then the clock restarts at `restart` and they go on for `after` periods, the second
 // and third entry after the restart with bit 30 flipped.
 Shape restartThenDamage(uint64_t period, int after, uint32_t restart)
@@ -889,21 +899,9 @@ const ShapeCase kShapes[] = {
     // Memory erased to zeros or ones at the log's start stands still on one value, as no clock does: the log begins
     // after it, whichever way its first good timestamp lies from it.
     {"the first 60 entries zeros, then A and B every 5 ms from 3900 s on the counter",
-     [] {
-         Shape s;
-         s.base = uint32_t(3900 * kSecond);
-         addRun(s, 0, 5000, 2000, false);
-         line(s, 0, 60, -int64_t(s.base), [] { return 0; });
-         return s;
-     }},
+     [] { return standingStart(uint32_t(3900 * kSecond), 0); }},
     {"the first 60 entries all ones, then A and B every 5 ms from 2400 s on the counter",
-     [] {
-         Shape s;
-         s.base = uint32_t(2400 * kSecond);
-         addRun(s, 0, 5000, 2000, false);
-         line(s, 0, 60, int64_t(UINT32_MAX) - int64_t(s.base), [] { return 0; });
-         return s;
-     }},
+     [] { return standingStart(uint32_t(2400 * kSecond), UINT32_MAX); }},
     {"a burst of 100 zeros 30 s after the counter's start, at 1 Hz",
      [] { return zerosAt(uint32_t(30 * kSecond - 1200 * kSecond), 1200); }},
     // ---- a message written late, bursts at 1 Hz
