@@ -250,7 +250,7 @@ void MDF4_ChannelGroupList::hold(const StdLogEntry& entry)
     }
     append(entry);
     if (entry.timed)
-        m_judge->add(entry.timestamp);
+        m_judge->add(entry.timestamp, sourceKey(entry));
     m_steady = false;
     release(false);
 }

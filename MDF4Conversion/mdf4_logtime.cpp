@@ -53,7 +53,8 @@ void MDF4_LogTime::measurePace()
 }
 
 MDF4_LogJudge::MDF4_LogJudge()
-    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_slots(2 * kCapacity)
+    : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_ownSteps(kCapacity),
+      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -72,6 +73,7 @@ void MDF4_LogJudge::begin(const MDF4_LogTime& time, uint64_t entriesBefore)
                     ? run
                     : 0;
     m_startIndex = entriesBefore;
+    m_messages.clear();
     m_next = m_processed = m_decided = m_taken = 0;
     m_run = 0;
     m_startLine = false;
@@ -120,11 +122,12 @@ void MDF4_LogJudge::indexLine(int64_t pos, uint32_t r)
     m_lines[lineSlot(pos, r)] = pos;
 }
 
-void MDF4_LogJudge::add(uint32_t r)
+void MDF4_LogJudge::add(uint32_t r, uint64_t source)
 {
     if (m_next == 0)
         m_firstRaw = r;
     m_raws[size_t(m_next) & (kCapacity - 1)] = r;
+    noteOwnStep(m_next, r, source);
     ++m_next;
     if (!m_paceReady) {
         if (m_next < kPaceEntries)
@@ -431,6 +434,41 @@ bool MDF4_LogJudge::standsStill(int64_t k) const
     return true;
 }
 
+void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
+{
+    OwnStep& m = m_messages[source];
+    const uint32_t step = r - m.raw;
+    // (Within a 64th of the step: a message's cycle jitters by far less; random damage meets it seldom.)
+    const auto near = [](uint32_t a, uint32_t b) { return uint32_t(a - b + b / 64) <= 2 * (b / 64); };
+    const bool told = m.own != 0;
+    const bool kept = told && near(step, m.own);
+    bool flipped = false;
+    for (int b = 24; b < 32 && told && !kept && !flipped; ++b)
+        flipped = near(step + (1u << b), m.own) || near(step - (1u << b), m.own);
+    // A message's own step: two steps in a row alike (a damaged one leaves it as it was).
+    if (m.seen >= 2 && step != 0 && step < 0x80000000u && near(step, m.step))
+        m.own = step;
+    if (m.seen >= 1)
+        m.step = step;
+    m.raw = r;
+    m.seen = std::min<uint32_t>(m.seen + 1, 2);
+    const size_t i = size_t(pos) & (kCapacity - 1);
+    const size_t before = size_t(pos - 1) & (kCapacity - 1);
+    m_ownSteps[i] = (pos > 0 ? m_ownSteps[before] : 0) + kept;
+    m_stepBroken[i] = told && !kept ? pos : pos > 0 ? m_stepBroken[before] : kBase;
+    m_flippedStep[i] = flipped;
+}
+
+bool MDF4_LogJudge::ownSteps(int64_t from, int64_t k, int64_t q) const
+{
+    if (from <= m_next - kCapacity || m_flippedStep[size_t(q) & (kCapacity - 1)])
+        return false;
+    const int64_t first = std::max(from, m_stepBroken[size_t(k) & (kCapacity - 1)] + 1);
+    const uint32_t kept = m_ownSteps[size_t(k) & (kCapacity - 1)]
+                          - (first > 0 ? m_ownSteps[size_t(first - 1) & (kCapacity - 1)] : 0);
+    return first <= k && kept >= kOwnSteps;
+}
+
 bool MDF4_LogJudge::inRow(int64_t from, int64_t to) const
 {
     for (int64_t i = from + 1; i <= to; ++i) {
@@ -582,7 +620,8 @@ bool MDF4_LogJudge::stepOn(int64_t id, int64_t q, uint32_t r, Candidate& c)
 
 bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const
 {
-    // A step back: a restart, when it leaves the log's first line after kSegment entries; else damage at the start.
+    // A step back: a restart, when it leaves the log's first line after kSegment entries, or the plain start or a line
+    // to near the counter's start where their messages step by their own steps; else damage at the start.
     // Not where the step is one flipped high bit of the counter (flippedAcross). A step back to near the counter's
     // start (as far on as the jitter and a pace) is a restart after a shorter start too, of three entries or more,
     // where the reading kept every entry from the log's first one by forward steps and restarts: the logger's clock
@@ -593,7 +632,8 @@ bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) c
     const bool flipped = flippedAcross(span, d);
     const bool nearStart = nearCounterStart(uint32_t(n.now) + d) && k >= 2
                            && (q == k + 1 ? n.startFrom != kNoTail : int64_t(n.segment) == k + 1);
-    return !flipped && ((n.lineStart == 0 && n.segment >= kSegment) || nearStart);
+    const bool own = (n.startFrom != kNoTail || nearCounterStart(uint32_t(n.now) + d)) && ownLine(n, k, q, d);
+    return !flipped && ((n.lineStart == 0 && n.segment >= kSegment) || own || nearStart);
 }
 
 int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const
@@ -650,32 +690,36 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     int64_t j = price;
     // Round the counter from the line it left first: further ahead of it than a jump can go. (Not from a line longer
     // than any burst: the log, after a silence as real as this one; nor by a step back to within the jitter of the
-    // counter's start, where the log's time reads a restart, from a line of kSegment entries, of its own pace or that
-    // went on from a restart since it left its first line, or right after the log's plain start where that restarts the
-    // clock: the clock restarts wherever the log's time was. Unless the reading took up that line by one flipped high
-    // bit off the line it took it up from (past strays): a burst of that bit, across which the log wrapped; not off
-    // the line it left first where a line of its own lay between, across whose jumps the log's time is not that
-    // line's and a wide line meets the flipped bit by chance. After a restart of the clock
-    // since (once entries confirm it, or while the log goes on from it), only by a jump that undoes it: one longer than
-    // the clock stepped back there, landing ahead of the line before the restart no further than a silence goes. A
-    // burst near the counter's start read as a restart is left by such a jump; the log after a real restart goes on
-    // past where the clock stood before it in steps of its own, or jumps elsewhere.) A step forward across the
-    // counter's end to within the jitter of its start, right after the entry before, restarts the clock too (where the
-    // counter stood past half a wrap) and counts as a restart for the steps after it; here it waives the charge only
-    // from a line kept at the log's own pace (the log after a silence): the log crossing the counter's end after a
-    // burst on a line of a pace of its own meets the counter's start so as well.
+    // counter's start, where the log's time reads a restart, from a line of kSegment entries, of its own pace, whose
+    // messages step by their own steps or that went on from a restart since it left its first line, or right after the
+    // log's plain start where that restarts the clock: the clock restarts wherever the log's time was. Unless the
+    // reading took up that line by one flipped high bit off the line it took it up from (past strays): a burst of that
+    // bit, across which the log wrapped; not off the line it left first where a line of its own lay between, across
+    // whose jumps the log's time is not that line's and a wide line meets the flipped bit by chance. After a restart
+    // of the clock since (once entries confirm it, or while the log goes on from it), only by a jump that undoes it:
+    // one longer than the clock stepped back there, landing ahead of the line before the restart no further than a
+    // silence goes. A burst near the counter's start read as a restart is left by such a jump; the log after a real
+    // restart goes on past where the clock stood before it in steps of its own, or jumps elsewhere.) A step forward
+    // across the counter's end to within the jitter of its start, right after the entry before, restarts the clock
+    // too (where the counter stood past half a wrap) and counts as a restart for the steps after it; here it waives
+    // the charge only from a line kept at the log's own pace (the log after a silence): the log crossing the
+    // counter's end after a burst on a line of a pace of its own meets the counter's start so as well.
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
     const bool across = q == k + 1 && d < 0x80000000u && r < uint32_t(n.now);
     const bool toStart = (d >= 0x80000000u || across) && r <= MDF4_LogTime::kMaxJitter;
     const bool restarts = toStart && !ontoFlip()
-                         && (n.segment >= kSegment || ownPace(n)
+                         && (n.segment >= kSegment || ownPace(n) || ownLine(n, k, q, d)
                              || (n.main.restartBack != 0 && n.lineStart == n.main.restartPos)
                              || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
     const bool restart = restarts && (!across || m_line.follows(uint64_t(k - n.lineStart), n.raw - n.landRaw));
+    // A step back from the log's plain start whose messages step by their own steps: that start is the log, and the
+    // step a silence of more than half a wrap or a restart, which goes round the counter and lands where it may.
+    const bool fromOwnStart = q == k + 1 && n.startFrom != kNoTail && !m_known && m_startIndex == 0
+                              && d >= 0x80000000u && ownLine(n, k, q, d);
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
-    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart
+    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart
                        && (back == 0
                            || (c.now - n.now > back
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())
@@ -683,7 +727,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
                        && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
-    const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && earlier != kNone
+    const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && earlier != kNone && !fromOwnStart
                            && (!n.confirmed || (n.main.set ? earlier >= n.main.pos[0]
                                                            : earlier > k && earlier >= q - kRunLook))
                            && earlier != k
@@ -725,6 +769,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     c.price = price;
     c.returns = j != price;
     c.restart = restarts && !still && !flippedBy(uint64_t(q - k), d); // (one flipped high bit: as likely a burst)
+    c.ownStart = fromOwnStart && !c.restart;
 }
 
 void MDF4_LogJudge::settleTail(const Node& n, int64_t k, int64_t q, Candidate& c) const
@@ -1170,7 +1215,7 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         const uint32_t d = r - uint32_t(p.now);
         if (best.kind != Kind::Jump || d < 0x80000000u)
             f.startFrom = p.startFrom;
-        else if (nearCounterStart(r) && restartAt(p, from, q, d))
+        else if (best.ownStart || (nearCounterStart(r) && restartAt(p, from, q, d)))
             f.startFrom = best.now; // (the clock starts there: a restart anywhere else ends the plain start)
     }
     if (along) {
@@ -1212,19 +1257,27 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
             f.recent = p.recent;
         }
     } else if (best.kind == Kind::Jump) {
-        if (best.onLast) {
+        // The line it leaves, at the last entry it kept on it.
+        Anchor a;
+        a.set = true;
+        a.kept = true;
+        a.count = 1;
+        a.pos[0] = from;
+        a.raw[0] = p.raw;
+        a.time = p.now;
+        if (best.ownStart) {
+            // The start it leaves is the log: the line to come back to, and no other, as from a line confirmed.
+            a.log = true;
+            a.length = p.segment;
+            f.main = a;
+            f.last = f.recent = Anchor();
+            f.confirmed = true;
+        } else if (best.onLast) {
             f.main = p.main; // back on the line it left last
         } else if (best.onRecent) {
             f.main = p.main; // back on the line it left after the longer one
             f.last = p.last;
         } else if (!best.onMain) {
-            Anchor a;
-            a.set = true;
-            a.kept = true;
-            a.count = 1;
-            a.pos[0] = from;
-            a.raw[0] = p.raw;
-            a.time = p.now;
             pass(a, from + 1, q);
             // How much of a line it is: the entries kept on it before the jump, or those passed over.
             a.length = std::max<int64_t>(p.segment, passedLine(a, 1));

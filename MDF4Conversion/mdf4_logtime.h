@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -310,7 +311,11 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   clock would otherwise step back within the log's first kMaxBurst entries: kStartBack. Only a step back that
 //   leaves the log's first line after kSegment entries, or lands near the counter's start after a plain start (below)
 //   of three entries or more, and by other than one flipped high bit of the counter, is a restart of the clock (one
-//   right after the plain start costs kJump: the stretch before it is no stray). A forward jump of the log's plain
+//   right after the plain start costs kJump: the stretch before it is no stray). So is one further back than the
+//   jitter from the plain start, or to near the counter's start from any line, whose last entries step by their
+//   messages' own steps (ownSteps; damage keeps no message's step): a silence of more than half a wrap or a restart,
+//   after which the plain start goes on, coming back to the line it left as a detour and to no other (a line
+//   confirmed). A forward jump of the log's plain
 //   start (a reading that kept every entry from the log's first one, by forward steps and restarts near the
 //   counter's start), while the log has gone less than half a wrap of the counter from that first entry or the last
 //   such restart, costs kFirstJump, less than an entry, and pays no return (after a restart, but for one onto the
@@ -359,6 +364,9 @@ public:
     // can come back to (fewer: a step among damaged values).
     static constexpr uint8_t kSeen = 3;
     static constexpr uint32_t kSegment = 32;
+    // Entries in a row that step by their messages' own steps, at least, for the line they lie on to be the log's
+    // (see ownSteps).
+    static constexpr uint32_t kOwnSteps = 3;
     // How far before the entry a reading goes on with it looks for a run of good entries it passed over.
     static constexpr int64_t kRunLook = 64;
     // How close to a line (about 1 s) an entry lies on it at most to be one of the line's own: a damaged value meets
@@ -385,8 +393,8 @@ public:
     void begin(const MDF4_LogTime& time, uint64_t entriesBefore);
     // The reading is over (settled, or finished and every decision taken).
     void end() { m_active = false; }
-    // The next timed entry's timestamp.
-    void add(uint32_t raw);
+    // The next timed entry's timestamp, and the message (or stream of CPU timestamps) it belongs to.
+    void add(uint32_t raw, uint64_t source);
     // No more entries come (the log ended): every entry held is decided.
     void finish();
     // Whether the judge holds as many entries as it can: decideFront must make room.
@@ -531,6 +539,7 @@ private:
         int64_t price = 0;       // a jump: its price before the returns it pays
         bool returns = false;    // a jump that pays a return
         bool restart = false;    // a jump that restarts the clock after a line of the log's
+        bool ownStart = false;   // a step back from the log's plain start that its messages' steps show is the log's
         Tail tail;               // the reading's tail with it
     };
     // Keeping the entry at q after the reading k in two parts: its step and what the reading sees of the lines it
@@ -757,6 +766,20 @@ private:
     }
     // Whether the entries still held up to k all carry its timestamp.
     bool standsStill(int64_t k) const;
+    // Whether the entries from..k (held) are the log's by their messages' steps: since the last of them whose step
+    // from its message's entry before is not its message's own, kOwnSteps or more are (a message's own step: two steps
+    // in a row alike). Damage leaves no message its step, but for one flipped bit, which the entry at q, the next one
+    // kept, must not show against its own message either (the line it leaves was that bit off the log).
+    bool ownSteps(int64_t from, int64_t k, int64_t q) const;
+    // Whether the entries the reading n kept last (its last kept entry at k: since its last jump, or in a row going on
+    // by short steps, or from the log's first entry for its plain start) are the log's by their messages' steps, for
+    // a step back to the entry at q further than entries lie behind (d: its timestamp less the reading's time).
+    bool ownLine(const Node& n, int64_t k, int64_t q, uint32_t d) const
+    {
+        const int64_t from = n.startFrom != kNoTail ? 0 : std::min(n.lineStart, k + 1 - int64_t(n.onward));
+        return uint32_t(-d) > MDF4_LogTime::kMaxJitter && ownSteps(from, k, q);
+    }
+    void noteOwnStep(int64_t pos, uint32_t r, uint64_t source);
     // Whether that entry, a step back, is a restart of the clock.
     bool restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const;
     // Whether a timestamp lies near the counter's start, where the logger's clock starts (as far on as the jitter
@@ -828,6 +851,19 @@ private:
     std::vector<Node> m_others; // the second reading kept at an entry
     std::vector<uint32_t> m_raws;
     std::vector<Decision> m_decisions;
+    // The entries by their messages' steps (see ownSteps), since the reading began: each message's last timestamp,
+    // last step and own step; for each entry held, how many up to it stepped by their message's own step, the last
+    // one up to it that did not, and whether its step is its message's own but for one flipped bit of 24 to 31.
+    struct OwnStep {
+        uint32_t raw = 0;
+        uint32_t step = 0;
+        uint32_t own = 0; // 0: none yet
+        uint32_t seen = 0;
+    };
+    std::unordered_map<uint64_t, OwnStep> m_messages;
+    std::vector<uint32_t> m_ownSteps;
+    std::vector<int64_t> m_stepBroken;
+    std::vector<bool> m_flippedStep;
     // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
     // timestamp less the pace times its position), the latest entry in it.
     static constexpr int kLineShift = 25;

@@ -698,6 +698,33 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // A start too short to be the log by its length alone, then a silence longer than half a wrap: the messages
+    // stepping each by its own step say that start is the log, as damage does not.
+    {"A and B every 60 s for 14 minutes, then a silence of the whole log of 55 minutes that the counter shows as a "
+     "step back, and 30 minutes more",
+     [] {
+         Shape s;
+         addRun(s, 0, kMinute, 14, false);
+         addRun(s, 68 * kMinute, kMinute, 30, false);
+         s.jumps = 1;
+         return s;
+     }},
+    {"A every second, B and C together every 2 s, for 8 s, a silence of the whole log of 45 minutes that the counter "
+     "shows as a step back, 8 s more, then a restart of the clock to 1 s",
+     [] {
+         Shape s;
+         const auto stretch = [&s](uint64_t from, uint64_t seconds) {
+             addEvery(s, kA, from + 262453, kSecond, seconds);
+             addEvery(s, kB, from, 2 * kSecond, seconds / 2);
+             addEvery(s, kC, from + 11788, 2 * kSecond, seconds / 2);
+         };
+         stretch(0, 8);
+         stretch(8 * kSecond + 45 * kMinute, 8);
+         stretch(restarted(s, 16 * kSecond + 45 * kMinute, kSecond), 60);
+         inLogOrder(s);
+         s.jumps = 2;
+         return s;
+     }},
     {"a short log: A and B at 1 Hz for 30 s, a silence of 10 minutes, then 100 s more",
      [] {
          Shape s;
