@@ -54,7 +54,7 @@ void MDF4_LogTime::measurePace()
 
 MDF4_LogJudge::MDF4_LogJudge()
     : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_ownSteps(kCapacity),
-      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_slots(2 * kCapacity)
+      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_toldStep(kCapacity), m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -457,6 +457,7 @@ void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
     m_ownSteps[i] = (pos > 0 ? m_ownSteps[before] : 0) + kept;
     m_stepBroken[i] = told && !kept ? pos : pos > 0 ? m_stepBroken[before] : kBase;
     m_flippedStep[i] = flipped;
+    m_toldStep[i] = told;
 }
 
 bool MDF4_LogJudge::ownSteps(int64_t from, int64_t k, int64_t q) const
@@ -632,8 +633,11 @@ bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) c
     const bool flipped = flippedAcross(span, d);
     const bool nearStart = nearCounterStart(uint32_t(n.now) + d) && k >= 2
                            && (q == k + 1 ? n.startFrom != kNoTail : int64_t(n.segment) == k + 1);
+    // (Where the entry's message has a step of its own, that tells a flipped bit as closely as the message steps:
+    // ownLine.)
     const bool own = (n.startFrom != kNoTail || nearCounterStart(uint32_t(n.now) + d)) && ownLine(n, k, q, d);
-    return !flipped && ((n.lineStart == 0 && n.segment >= kSegment) || own || nearStart);
+    return (own && m_toldStep[size_t(q) & (kCapacity - 1)])
+           || (!flipped && ((n.lineStart == 0 && n.segment >= kSegment) || own || nearStart));
 }
 
 int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d, bool sameStride) const

@@ -864,6 +864,7 @@ private:
     std::vector<uint32_t> m_ownSteps;
     std::vector<int64_t> m_stepBroken;
     std::vector<bool> m_flippedStep;
+    std::vector<bool> m_toldStep; // its message had a step of its own before it
     // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
     // timestamp less the pace times its position), the latest entry in it.
     static constexpr int kLineShift = 25;

@@ -709,6 +709,18 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // The counter shows the silence as a step back of 127.5 s, within a sparse line's reach of a flipped bit 27 or
+    // 29; the message's own step of 300 s tells it is none, to the microsecond.
+    {"one message every 5 minutes for 30 minutes, then a silence of the whole log that the counter shows as a step "
+     "back of 127.5 s, and 30 minutes more",
+     [] {
+         Shape s;
+         s.base = 3824645480u;
+         addEvery(s, kA, 0, 5 * kMinute, 7);
+         addEvery(s, kA, 30 * kMinute + (1ull << 32) - 127500000, 5 * kMinute, 7);
+         s.jumps = 1;
+         return s;
+     }},
     {"A every second, B and C together every 2 s, for 8 s, a silence of the whole log of 45 minutes that the counter "
      "shows as a step back, 8 s more, then a restart of the clock to 1 s",
      [] {
