@@ -54,7 +54,8 @@ void MDF4_LogTime::measurePace()
 
 MDF4_LogJudge::MDF4_LogJudge()
     : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_ownSteps(kCapacity),
-      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_toldStep(kCapacity), m_slots(2 * kCapacity)
+      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_toldStep(kCapacity), m_sameBefore(kCapacity),
+      m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -458,6 +459,16 @@ void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
     m_stepBroken[i] = told && !kept ? pos : pos > 0 ? m_stepBroken[before] : kBase;
     m_flippedStep[i] = flipped;
     m_toldStep[i] = told;
+    m_sameBefore[i] = m.seen >= 2 ? m.pos : kNone;
+    m.pos = pos;
+}
+
+bool MDF4_LogJudge::ownStepFrom(int64_t k, int64_t q) const
+{
+    const size_t i = size_t(q) & (kCapacity - 1);
+    const int64_t before = m_sameBefore[i];
+    return before != kNone && before <= k && before > m_next - kCapacity
+           && m_ownSteps[i] != m_ownSteps[size_t(q - 1) & (kCapacity - 1)];
 }
 
 bool MDF4_LogJudge::ownSteps(int64_t from, int64_t k, int64_t q) const
@@ -651,6 +662,10 @@ int64_t MDF4_LogJudge::jumpPrice(const Node& n, int64_t k, int64_t q, uint32_t d
     // so that a log whose rate changes keeps its entries; a damaged value a little ahead pays where the entries after
     // it lie behind it.
     if (shortStep(k, q, d))
+        j = std::min(j, kFirstJump);
+    // A step forward to an entry that steps by its message's own step from that message's entry before (no later than
+    // the entry the reading kept last): the message going on at its cycle, as damage does not.
+    if (d < 0x80000000u && ownStepFrom(k, q))
         j = std::min(j, kFirstJump);
     if (!m_known) {
         const uint64_t index = m_startIndex + uint64_t(k);

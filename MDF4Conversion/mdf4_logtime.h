@@ -258,7 +258,9 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   or a restart of the clock, or a step onto a damaged value. Little more than an entry: a real jump is taken when
 //   two entries after it stay with it. A jump from a line that the reading took up fewer than kSegment entries
 //   before costs kShortLine more: a stretch that short between two jumps is a stray (damaged values that happen to
-//   lie close to each other), not the log;
+//   lie close to each other), not the log. A forward jump to the very next entry within the jitter, or to an entry
+//   that steps by its message's own step from that message's entry before, costs kFirstJump, less than an entry:
+//   the log going on at another rate, a message at its cycle (damage keeps neither);
 // - kUneven for a step from one kept entry to the entry right after it, on the line but further ahead than the
 //   log's own steps go (closeStep, where that tells: logs slower than some 6 ms per entry): a line of damage that goes
 //   on in uneven steps (a plausible line) costs more than the log's even steps;
@@ -780,6 +782,8 @@ private:
         return uint32_t(-d) > MDF4_LogTime::kMaxJitter && ownSteps(from, k, q);
     }
     void noteOwnStep(int64_t pos, uint32_t r, uint64_t source);
+    // Whether the entry at q steps by its message's own step from its message's entry before it, at or before k.
+    bool ownStepFrom(int64_t k, int64_t q) const;
     // Whether that entry, a step back, is a restart of the clock.
     bool restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const;
     // Whether a timestamp lies near the counter's start, where the logger's clock starts (as far on as the jitter
@@ -859,12 +863,14 @@ private:
         uint32_t step = 0;
         uint32_t own = 0; // 0: none yet
         uint32_t seen = 0;
+        int64_t pos = 0; // of its last entry
     };
     std::unordered_map<uint64_t, OwnStep> m_messages;
     std::vector<uint32_t> m_ownSteps;
     std::vector<int64_t> m_stepBroken;
     std::vector<bool> m_flippedStep;
     std::vector<bool> m_toldStep; // its message had a step of its own before it
+    std::vector<int64_t> m_sameBefore; // the entry of its message before it (kNone: none)
     // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
     // timestamp less the pace times its position), the latest entry in it.
     static constexpr int kLineShift = 25;
