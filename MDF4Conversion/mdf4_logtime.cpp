@@ -738,7 +738,9 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool fromOwnStart = q == k + 1 && n.startFrom != kNoTail && !m_known && m_startIndex == 0
                               && d >= 0x80000000u && ownLine(n, k, q, d);
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
-    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart
+    // A restart since, after which the messages stepped by their own steps: the log, which no jump undoes.
+    const bool ownRestart = n.main.restartStep != 0 && n.main.restartPos <= k && ownSteps(n.main.restartPos, k, q);
+    const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart && !ownRestart
                        && (back == 0
                            || (c.now - n.now > back
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())

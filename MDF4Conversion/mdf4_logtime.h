@@ -304,7 +304,8 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   of the clock). After such a restart (by other than one flipped high bit, kSeen entries going on from it), only a
 //   jump that undoes it goes round: one longer than the clock stepped back, landing ahead of the line before the
 //   restart no further than half a wrap (the log after a real restart passes where the clock stood before it in steps
-//   of its own, or jumps elsewhere; a burst near the counter's start, read as a restart, is left so).
+//   of its own, or jumps elsewhere; a burst near the counter's start, read as a restart, is left so), and none where
+//   the messages after it stepped by their own steps (ownSteps): that was the log.
 //   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
 //   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
