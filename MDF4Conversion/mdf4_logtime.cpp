@@ -437,6 +437,9 @@ bool MDF4_LogJudge::standsStill(int64_t k) const
 
 void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
 {
+    // (A log of ever new identifiers, damaged or strange, holds no more than so many: their steps tell nothing.)
+    if (m_messages.size() >= kMaxMessages && m_messages.find(source) == m_messages.end())
+        m_messages.clear();
     OwnStep& m = m_messages[source];
     const uint32_t step = r - m.raw;
     // (Within a 64th of the step: a message's cycle jitters by far less; random damage meets it seldom.)

@@ -370,6 +370,8 @@ public:
     // Entries in a row that step by their messages' own steps, at least, for the line they lie on to be the log's
     // (see ownSteps).
     static constexpr uint32_t kOwnSteps = 3;
+    // Messages whose steps the judge follows at most.
+    static constexpr size_t kMaxMessages = size_t(1) << 16;
     // How far before the entry a reading goes on with it looks for a run of good entries it passed over.
     static constexpr int64_t kRunLook = 64;
     // How close to a line (about 1 s) an entry lies on it at most to be one of the line's own: a damaged value meets
