@@ -54,8 +54,7 @@ void MDF4_LogTime::measurePace()
 
 MDF4_LogJudge::MDF4_LogJudge()
     : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_ownSteps(kCapacity),
-      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_toldStep(kCapacity), m_sameBefore(kCapacity),
-      m_slots(2 * kCapacity)
+      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_sameBefore(kCapacity), m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -461,7 +460,6 @@ void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
     m_ownSteps[i] = (pos > 0 ? m_ownSteps[before] : 0) + kept;
     m_stepBroken[i] = told && !kept ? pos : pos > 0 ? m_stepBroken[before] : kBase;
     m_flippedStep[i] = flipped;
-    m_toldStep[i] = told;
     m_sameBefore[i] = m.seen >= 2 ? m.pos : kNone;
     m.pos = pos;
 }
@@ -470,8 +468,12 @@ bool MDF4_LogJudge::ownStepFrom(int64_t k, int64_t q) const
 {
     const size_t i = size_t(q) & (kCapacity - 1);
     const int64_t before = m_sameBefore[i];
-    return before != kNone && before <= k && before > m_next - kCapacity
-           && m_ownSteps[i] != m_ownSteps[size_t(q - 1) & (kCapacity - 1)];
+    return before != kNone && before <= k && before > m_next - kCapacity && keptOwnStep(q);
+}
+
+bool MDF4_LogJudge::keptOwnStep(int64_t pos) const
+{
+    return m_ownSteps[size_t(pos) & (kCapacity - 1)] != (pos > 0 ? m_ownSteps[size_t(pos - 1) & (kCapacity - 1)] : 0);
 }
 
 bool MDF4_LogJudge::ownSteps(int64_t from, int64_t k, int64_t q) const
@@ -650,7 +652,8 @@ bool MDF4_LogJudge::restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) c
     // (Where the entry's message has a step of its own, that tells a flipped bit as closely as the message steps:
     // ownLine.)
     const bool own = (n.startFrom != kNoTail || nearCounterStart(uint32_t(n.now) + d)) && ownLine(n, k, q, d);
-    return (own && m_toldStep[size_t(q) & (kCapacity - 1)])
+    const bool told = keptOwnStep(q) || m_stepBroken[size_t(q) & (kCapacity - 1)] == q;
+    return (own && told)
            || (!flipped && ((n.lineStart == 0 && n.segment >= kSegment) || own || nearStart));
 }
 

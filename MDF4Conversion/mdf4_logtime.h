@@ -787,6 +787,8 @@ private:
     void noteOwnStep(int64_t pos, uint32_t r, uint64_t source);
     // Whether the entry at q steps by its message's own step from its message's entry before it, at or before k.
     bool ownStepFrom(int64_t k, int64_t q) const;
+    // Whether the entry at pos (held) stepped by its message's own step.
+    bool keptOwnStep(int64_t pos) const;
     // Whether that entry, a step back, is a restart of the clock.
     bool restartAt(const Node& n, int64_t k, int64_t q, uint32_t d) const;
     // Whether a timestamp lies near the counter's start, where the logger's clock starts (as far on as the jitter
@@ -872,7 +874,6 @@ private:
     std::vector<uint32_t> m_ownSteps;
     std::vector<int64_t> m_stepBroken;
     std::vector<bool> m_flippedStep;
-    std::vector<bool> m_toldStep; // its message had a step of its own before it
     std::vector<int64_t> m_sameBefore; // the entry of its message before it (kNone: none)
     // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's
     // timestamp less the pace times its position), the latest entry in it.
