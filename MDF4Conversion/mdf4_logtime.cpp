@@ -744,8 +744,10 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const bool fromOwnStart = q == k + 1 && n.startFrom != kNoTail && !m_known && m_startIndex == 0
                               && d >= 0x80000000u && ownLine(n, k, q, d);
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
-    // A restart since, after which the messages stepped by their own steps: the log, which no jump undoes.
-    const bool ownRestart = n.main.restartStep != 0 && n.main.restartPos <= k && ownSteps(n.main.restartPos, k, q);
+    // A restart since (a step back to near the counter's start, taken for one or not yet), after which the messages
+    // stepped by their own steps: the log, which no jump undoes.
+    const int64_t startBack = n.main.startBackPos;
+    const bool ownRestart = startBack != kNone && startBack <= k && ownSteps(startBack, k, q);
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart && !ownRestart
                        && (back == 0
                            || (c.now - n.now > back
@@ -1292,11 +1294,13 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
         a.pos[0] = from;
         a.raw[0] = p.raw;
         a.time = p.now;
+        const bool startBack = best.restart || (r - uint32_t(p.now) >= 0x80000000u && nearCounterStart(r));
         if (best.ownStart) {
             // The start it leaves is the log: the line to come back to, and no other, as from a line confirmed.
             a.log = true;
             a.length = p.segment;
             f.main = a;
+            f.main.startBackPos = startBack ? q : kNone;
             f.last = f.recent = Anchor();
             f.confirmed = true;
         } else if (best.onLast) {
@@ -1328,6 +1332,8 @@ void MDF4_LogJudge::keepAfter(int64_t id, int64_t fromId, const Candidate& best)
                 f.main.restartStep = uint32_t(uint32_t(p.now) - r);
                 f.main.restartPos = q;
             }
+            if (startBack)
+                f.main.startBackPos = q;
         }
     }
     // (A restart counts once entries go on from it: kSeen on its line, above, or kSeen in a row by short forward

@@ -454,6 +454,10 @@ private:
         uint64_t restartBack = 0;
         uint64_t restartStep = 0;
         int64_t restartPos = 0;
+        // The last step back to near the counter's start since (kNone: none), a restart or not: the first entry after
+        // a restart comes when the log takes one, a slow message's step after the clock's start; the entries after it
+        // show it a restart where their messages go on by their own steps.
+        int64_t startBackPos = kNone;
         int64_t length = 0; // entries of the line (a stray: one or two)
         int64_t run = 0;    // entries of the run in a row on one line that the last two passed over end (0: none)
         uint8_t seen = 0;

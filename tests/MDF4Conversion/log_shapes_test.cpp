@@ -158,7 +158,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // on after a silence of the whole log, a log's start slower than the log after it, a slow message going on alone at
 // the log's end, two silences that together go round the counter, a slow start with a restart near the counter's
 // start before faster messages join or after a few entries, a silence and a restart near the counter's start that
-// together go round the counter, a short start and then a silence of more than half a wrap), and damaged.
+// together go round the counter, a short start and then a silence of more than half a wrap, a restart whose first
+// entry comes a slow message's step after the counter's start), and damaged.
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
@@ -166,7 +167,7 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
                 142, 148, 353, 387, 173, 179, 224, 361, 75,  356, 191, 317, 264, 66,  133, 327,
                 349, 764, 641, 592, 110, 135, 136, 194, 241, 332, 418, 450, 464, 468, 487, 547, 575, 787,
-                476, 696, 503},
+                476, 696, 503, 429},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 

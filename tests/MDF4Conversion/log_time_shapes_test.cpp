@@ -853,6 +853,16 @@ const ShapeCase kShapes[] = {
     {"one message every 5 minutes for 40 minutes across a wrap, then a restart of the clock, its first entry 238 s "
      "after the counter's start",
      [] { return restartsOfOne(4017423511u, 5 * kMinute, 9, {{5 * kMinute, 237652464, 10}}); }},
+    // The first entry after a restart comes a step of the slow message after the clock's start, further on than the
+    // jitter; a silence later, the log goes on ahead of where the line before the restart would have been.
+    {"one message every minute: 29 entries, a restart of the clock, its first entry 49.6 s after the counter's "
+     "start, 31 entries, a silence of 1850 s, 29 entries",
+     [] {
+         Shape s = restartsOfOne(4191957913u, kMinute, 29, {{kMinute, 49593388, 31}});
+         addEvery(s, kA, s.entries.back().time + 1909522007, kMinute, 29);
+         s.jumps = 2;
+         return s;
+     }},
     // A slow start whose steps lie within the jitter of the line it left, a restart near the counter's start, then a
     // faster message: the entries before the fast one set the pace.
     {"one message every 5 s: 19 entries, a restart of the clock to 4.6 s, 11 entries, a silence of 159 s, then one "
