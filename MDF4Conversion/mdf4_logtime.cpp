@@ -728,7 +728,10 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // across the counter's end to within the jitter of its start, right after the entry before, restarts the clock
     // too (where the counter stood past half a wrap) and counts as a restart for the steps after it; here it waives
     // the charge only from a line kept at the log's own pace (the log after a silence): the log crossing the
-    // counter's end after a burst on a line of a pace of its own meets the counter's start so as well.
+    // counter's end after a burst on a line of a pace of its own meets the counter's start so as well. Nor from a line
+    // whose messages step by their own steps, but for one taken up by a flipped high bit: slow messages going on
+    // where the fast ones stopped jump at the log's pace at every step, and two silences take them round the
+    // counter as surely as damage does. A short step goes round nowhere: the log goes on from where the reading is.
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
@@ -749,11 +752,13 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const int64_t startBack = n.main.startBackPos;
     const bool ownRestart = startBack != kNone && startBack <= k && ownSteps(startBack, k, q);
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart && !ownRestart
+                       && !(ownLine(n, k, q, d) && !ontoFlip())
                        && (back == 0
                            || (c.now - n.now > back
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())
                                       >= 0))
-                       && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap;
+                       && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap
+                       && !shortStep(k, q, d);
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
     const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && earlier != kNone && !fromOwnStart

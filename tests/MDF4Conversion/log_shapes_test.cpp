@@ -132,7 +132,9 @@ TEST(LogShapes, GoodRecordsKeepTheirTimesForManySeeds)
 // which the reading took up by that bit (92776, 168864, 253127). A burst near the counter's start read as a restart,
 // hiding a silence or a restart of the log: the jump that leaves it goes further than the clock stepped back, round
 // the counter from the line before it (3130, 8612, 17734); one that lands a flipped high bit off that line (31327);
-// a silence that lands near the counter's start, a burst of random values right after it (160101).
+// a silence that lands near the counter's start, a burst of random values right after it (160101). Two bursts of a
+// plausible line about a restart, the log going on from it by short steps, which go round the counter nowhere
+// (281572).
 TEST(LogShapes, SeedsTheLongerRunFound)
 {
     checkSeeds({1054,  1316,  2021,  3331,  3503,  4628,  5011,  5020,  6884,  7519,  8026,  8089,  8117,  8120,
@@ -148,7 +150,7 @@ TEST(LogShapes, SeedsTheLongerRunFound)
                 107682, 207757, 246588, 261466, 273402, 282681, 329855, 142005, 249058, 260216, 279610, 310717,
                 361537, 382540, 387541, 395172, 233449, 281831, 129157, 14178, 16146, 49946, 99234, 102321,
                 108495, 153917, 182184, 200815, 244052, 268945, 280268, 92776, 168864, 253127, 3130,
-                8612,   17734, 160101, 76820, 14355, 82001, 13036});
+                8612,   17734, 160101, 76820, 14355, 82001, 13036, 281572});
 }
 
 // Traffic of real buses that the longer run found losing or moving good records: undamaged (messages bunched per
@@ -159,7 +161,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // the log's end, two silences that together go round the counter, a slow start with a restart near the counter's
 // start before faster messages join or after a few entries, a silence and a restart near the counter's start that
 // together go round the counter, a short start and then a silence of more than half a wrap, a restart whose first
-// entry comes a slow message's step after the counter's start), and damaged.
+// entry comes a slow message's step after the counter's start, slow messages going on where the fast ones stopped
+// across silences that together go round the counter), and damaged.
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
@@ -167,7 +170,7 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
                 142, 148, 353, 387, 173, 179, 224, 361, 75,  356, 191, 317, 264, 66,  133, 327,
                 349, 764, 641, 592, 110, 135, 136, 194, 241, 332, 418, 450, 464, 468, 487, 547, 575, 787,
-                476, 696, 503, 429},
+                476, 696, 503, 429, 146, 152, 414, 673},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
@@ -175,7 +178,7 @@ TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146, 361,
                 336, 293, 136, 53, 219, 255, 267, 290, 299, 315, 326, 329, 376, 20, 22, 45, 74, 76, 92, 174, 230,
-                239, 283, 304, 187, 173, 194, 241},
+                239, 283, 304, 187, 173, 194, 241, 152},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 

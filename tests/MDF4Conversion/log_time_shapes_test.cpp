@@ -863,6 +863,25 @@ const ShapeCase kShapes[] = {
          s.jumps = 2;
          return s;
      }},
+    // Once the fast message stops, every step of the slow ones is a jump at the log's pace; after two silences the
+    // log lies more than a wrap on from where it was, as damage kept puts it, but the messages go on by their steps.
+    {"A every 10 ms for 60 s, B and C every 2 s, 1.08 s apart, for 120 s, a silence of 1957 s, 44 s of B and C, a "
+     "silence of 4111 s (a step back of 184 s on the counter), 14 s of B and C",
+     [] {
+         Shape s;
+         addEvery(s, kA, 0, 10000, 6000);
+         uint64_t from = kSecond;
+         for (const auto& [silence, count] : {std::pair<uint64_t, uint64_t>{0, 60}, {1957 * kSecond, 22},
+                                              {4111 * kSecond, 7}}) {
+             from += silence;
+             addEvery(s, kB, from, 2 * kSecond, count);
+             addEvery(s, kC, from + 1076233, 2 * kSecond, count);
+             from += count * 2 * kSecond;
+         }
+         inLogOrder(s);
+         s.jumps = 2;
+         return s;
+     }},
     // A slow start whose steps lie within the jitter of the line it left, a restart near the counter's start, then a
     // faster message: the entries before the fast one set the pace.
     {"one message every 5 s: 19 entries, a restart of the clock to 4.6 s, 11 entries, a silence of 159 s, then one "
