@@ -731,7 +731,8 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // counter's end after a burst on a line of a pace of its own meets the counter's start so as well. Nor from a line
     // whose messages step by their own steps, but for one taken up by a flipped high bit: slow messages going on
     // where the fast ones stopped jump at the log's pace at every step, and two silences take them round the
-    // counter as surely as damage does. A short step goes round nowhere: the log goes on from where the reading is.
+    // counter as surely as damage does. A short step goes round nowhere, nor does a step by the entry's message's
+    // own step from its entry before: the log goes on from where the reading is.
     const auto ontoFlip = [&] {
         return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
@@ -758,7 +759,7 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())
                                       >= 0))
                        && c.now - n.main.time >= uint64_t(q - n.main.pos[0]) * m_line.pace + MDF4_LogTime::kWrap
-                       && !shortStep(k, q, d);
+                       && !shortStep(k, q, d) && !ownStepFrom(k, q);
     // Onto the line of an entry since the reading left the log's line (one it passed over, or kept and left), or,
     // from the log's line, of a recent entry it passes over with this jump; not the line it leaves.
     const bool onEarlier = !c.onMain && !c.onLast && !c.onRecent && earlier != kNone && !fromOwnStart

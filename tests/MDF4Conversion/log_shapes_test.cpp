@@ -162,7 +162,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // start before faster messages join or after a few entries, a silence and a restart near the counter's start that
 // together go round the counter, a short start and then a silence of more than half a wrap, a restart whose first
 // entry comes a slow message's step after the counter's start, slow messages going on where the fast ones stopped
-// across silences that together go round the counter), and damaged.
+// across silences that together go round the counter, messages bunched once a minute whose cycles after a second
+// silence step by their own steps), and damaged.
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
@@ -170,7 +171,7 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
                 142, 148, 353, 387, 173, 179, 224, 361, 75,  356, 191, 317, 264, 66,  133, 327,
                 349, 764, 641, 592, 110, 135, 136, 194, 241, 332, 418, 450, 464, 468, 487, 547, 575, 787,
-                476, 696, 503, 429, 146, 152, 414, 673},
+                476, 696, 503, 429, 146, 152, 414, 673, 2816},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
