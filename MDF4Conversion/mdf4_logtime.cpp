@@ -733,8 +733,10 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // where the fast ones stopped jump at the log's pace at every step, and two silences take them round the
     // counter as surely as damage does. A short step goes round nowhere, nor does a step by the entry's message's
     // own step from its entry before: the log goes on from where the reading is.
+    // (Not from the base where the log's time was not known: its timestamp stands for no line.)
     const auto ontoFlip = [&] {
-        return n.main.kept && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
+        return n.main.kept && (m_known || n.leftPos != kBase)
+               && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
     const bool across = q == k + 1 && d < 0x80000000u && r < uint32_t(n.now);
     const bool toStart = (d >= 0x80000000u || across) && r <= MDF4_LogTime::kMaxJitter;

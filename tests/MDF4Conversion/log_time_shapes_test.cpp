@@ -882,6 +882,25 @@ const ShapeCase kShapes[] = {
          s.jumps = 2;
          return s;
      }},
+    // Two silences take the log more than a wrap on from its first line, and the messages go on by their own steps:
+    // no detour round the counter. The log's time was not known at its start: the reading took its line up from
+    // nothing, which no later line lies a flipped bit off.
+    {"A, B and C every minute, 93 us apart: 27 cycles, a silence of 1452 s, 54 cycles, a silence of 1954 s, 30 "
+     "cycles",
+     [] {
+         Shape s;
+         uint64_t from = 0;
+         for (const auto& [silence, count] : {std::pair<uint64_t, int>{0, 27}, {1452 * kSecond, 54},
+                                              {1954 * kSecond, 30}}) {
+             from += silence;
+             Shape cycle = cycles(3, kMinute, 93, count);
+             for (Entry& e : cycle.entries)
+                 s.entries.push_back({e.source, e.time + from});
+             from += uint64_t(count) * kMinute;
+         }
+         s.jumps = 101; // (the two silences and each cycle's step, off the pace of the log's bunched entries)
+         return s;
+     }},
     // A slow start whose steps lie within the jitter of the line it left, a restart near the counter's start, then a
     // faster message: the entries before the fast one set the pace.
     {"one message every 5 s: 19 entries, a restart of the clock to 4.6 s, 11 entries, a silence of 159 s, then one "
