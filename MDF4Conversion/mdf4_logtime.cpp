@@ -752,10 +752,13 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
     // A restart since (a step back to near the counter's start, taken for one or not yet), after which the messages
     // stepped by their own steps: the log, which no jump undoes.
+    // (A line whose first entry stepped off its message's own step by one flipped bit is a burst of that bit: its
+    // entries keep the message's steps as the log's do.)
+    const bool flippedStart = n.lineStart > m_next - kCapacity && m_flippedStep[size_t(n.lineStart) & (kCapacity - 1)];
     const int64_t startBack = n.main.startBackPos;
     const bool ownRestart = startBack != kNone && startBack <= k && ownSteps(startBack, k, q);
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart && !ownRestart
-                       && !(ownLine(n, k, q, d) && !ontoFlip())
+                       && !(ownLine(n, k, q, d) && !ontoFlip() && !flippedStart)
                        && (back == 0
                            || (c.now - n.now > back
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())

@@ -163,7 +163,8 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // together go round the counter, a short start and then a silence of more than half a wrap, a restart whose first
 // entry comes a slow message's step after the counter's start, slow messages going on where the fast ones stopped
 // across silences that together go round the counter, messages bunched once a minute whose cycles after a second
-// silence step by their own steps, the same from a log's start whose time was not known), and damaged.
+// silence step by their own steps, the same from a log's start whose time was not known), and damaged (of late: a
+// burst of one flipped bit below the counter's high ones, whose entries keep their message's steps).
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
@@ -179,7 +180,7 @@ TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146, 361,
                 336, 293, 136, 53, 219, 255, 267, 290, 299, 315, 326, 329, 376, 20, 22, 45, 74, 76, 92, 174, 230,
-                239, 283, 304, 187, 173, 194, 241, 152, 1856},
+                239, 283, 304, 187, 173, 194, 241, 152, 1856, 690},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 
