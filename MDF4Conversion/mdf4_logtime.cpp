@@ -739,26 +739,27 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
                && flippedAcross(uint64_t(n.lineStart - n.leftPos), n.landRaw - n.leftRaw);
     };
     const bool across = q == k + 1 && d < 0x80000000u && r < uint32_t(n.now);
+    const bool own = ownLine(n, k, q, d);
     const bool toStart = (d >= 0x80000000u || across) && r <= MDF4_LogTime::kMaxJitter;
     const bool restarts = toStart && !ontoFlip()
-                         && (n.segment >= kSegment || ownPace(n) || ownLine(n, k, q, d)
+                         && (n.segment >= kSegment || ownPace(n) || own
                              || (n.main.restartBack != 0 && n.lineStart == n.main.restartPos)
                              || (q == k + 1 && n.startFrom != kNoTail && restartAt(n, k, q, d)));
     const bool restart = restarts && (!across || m_line.follows(uint64_t(k - n.lineStart), n.raw - n.landRaw));
     // A step back from the log's plain start whose messages step by their own steps: that start is the log, and the
     // step a silence of more than half a wrap or a restart, which goes round the counter and lands where it may.
     const bool fromOwnStart = q == k + 1 && n.startFrom != kNoTail && !m_known && m_startIndex == 0
-                              && d >= 0x80000000u && ownLine(n, k, q, d);
+                              && d >= 0x80000000u && own;
     const uint64_t back = fromRestart ? n.main.restartStep : n.main.restartBack;
-    // A restart since (a step back to near the counter's start, taken for one or not yet), after which the messages
-    // stepped by their own steps: the log, which no jump undoes.
     // (A line whose first entry stepped off its message's own step by one flipped bit is a burst of that bit: its
     // entries keep the message's steps as the log's do.)
     const bool flippedStart = n.lineStart > m_next - kCapacity && m_flippedStep[size_t(n.lineStart) & (kCapacity - 1)];
+    // A restart since (a step back to near the counter's start, taken for one or not yet), after which the messages
+    // stepped by their own steps: the log, which no jump undoes.
     const int64_t startBack = n.main.startBackPos;
     const bool ownRestart = startBack != kNone && startBack <= k && ownSteps(startBack, k, q);
     const bool round = n.main.kept && n.segment <= uint32_t(kMaxBurst) && !restart && !fromOwnStart && !ownRestart
-                       && !(ownLine(n, k, q, d) && !ontoFlip() && !flippedStart)
+                       && !(own && !ontoFlip() && !flippedStart)
                        && (back == 0
                            || (c.now - n.now > back
                                && MDF4_LogTime::Line::offset(r - n.main.raw[0], uint64_t(q - n.main.pos[0]) * pace())

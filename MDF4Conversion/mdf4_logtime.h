@@ -305,7 +305,10 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   jump that undoes it goes round: one longer than the clock stepped back, landing ahead of the line before the
 //   restart no further than half a wrap (the log after a real restart passes where the clock stood before it in steps
 //   of its own, or jumps elsewhere; a burst near the counter's start, read as a restart, is left so), and none where
-//   the messages after it stepped by their own steps (ownSteps): that was the log.
+//   the messages after it stepped by their own steps (ownSteps): that was the log. Nor from a line whose messages
+//   step by their own steps, unless a flipped bit took it up (slow messages where the fast ones stopped jump at the
+//   log's pace at every step); and never by a short step or one by the entry's message's own step, which go on from
+//   where the reading is.
 //   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
 //   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
