@@ -236,8 +236,10 @@ inline MDF4_LogTime::Step MDF4_LogTime::Line::step(uint64_t n, uint32_t d) const
     if (off >= -int64_t(tol) && off <= int64_t(ahead(n)))
         return {true, advance};
     // Off it: forward by its distance modulo 2^32, but no less than the pace over the entries between (a silence
-    // or a restart of the clock among entries left out comes after them), so with the wraps that takes.
-    const uint64_t least = expected > tol ? expected - tol : 0;
+    // or a restart of the clock among entries left out comes after them), so with the wraps that takes. To the very
+    // next entry none lie between: its distance, however slow the pace (traffic keeps to no pace: a message every
+    // minute a few seconds after one every five).
+    const uint64_t least = n > 1 && expected > tol ? expected - tol : 0;
     return {false, d >= least ? d : d + ((least - d + kWrap - 1) >> 32 << 32)};
 }
 

@@ -776,6 +776,16 @@ const ShapeCase kShapes[] = {
          s.jumps = 1;
          return s;
      }},
+    // Nothing but forward steps far shorter than a wrap: no reading goes round the counter.
+    {"a message every minute 13 s after one every 5 minutes, both stopping, 18 minutes",
+     [] {
+         Shape s;
+         s.base = 1417643807;
+         addEvery(s, kA, 13 * kSecond - 80, kMinute, 18);
+         addEvery(s, kB, 0, 5 * kMinute, 3);
+         inLogOrder(s);
+         return s;
+     }},
     // At the log's end nothing after the slow message's steps contradicts them.
     {"a message every 5 s for 25 minutes beside one every 5 minutes, which goes on alone for 20 minutes more",
      [] {
