@@ -54,7 +54,8 @@ void MDF4_LogTime::measurePace()
 
 MDF4_LogJudge::MDF4_LogJudge()
     : m_nodes(kCapacity), m_others(kCapacity), m_raws(kCapacity), m_decisions(kCapacity), m_ownSteps(kCapacity),
-      m_stepBroken(kCapacity), m_flippedStep(kCapacity), m_sameBefore(kCapacity), m_slots(2 * kCapacity)
+      m_stepBroken(kCapacity), m_cycleBroken(kCapacity), m_flippedStep(kCapacity), m_sameBefore(kCapacity),
+      m_slots(2 * kCapacity)
 {
     m_alive.reserve(kCapacity + 1);
     m_walk.reserve(kCapacity + 1);
@@ -445,6 +446,9 @@ void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
     const auto near = [](uint32_t a, uint32_t b) { return uint32_t(a - b + b / 64) <= 2 * (b / 64); };
     const bool told = m.own != 0;
     const bool kept = told && near(step, m.own);
+    // (A message that skips cycles comes back on its cycle: a whole number of its steps on, as closely as it steps.)
+    const uint32_t cycles = told ? (step + m.own / 2) / m.own : 0;
+    const bool onCycle = told && step < 0x80000000u && cycles != 0 && near(step, cycles * m.own);
     bool flipped = false;
     for (int b = 24; b < 32 && told && !kept && !flipped; ++b)
         flipped = near(step + (1u << b), m.own) || near(step - (1u << b), m.own);
@@ -459,6 +463,7 @@ void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
     const size_t before = size_t(pos - 1) & (kCapacity - 1);
     m_ownSteps[i] = (pos > 0 ? m_ownSteps[before] : 0) + kept;
     m_stepBroken[i] = told && !kept ? pos : pos > 0 ? m_stepBroken[before] : kBase;
+    m_cycleBroken[i] = told && !onCycle ? pos : pos > 0 ? m_cycleBroken[before] : kBase;
     m_flippedStep[i] = flipped;
     m_sameBefore[i] = m.seen >= 2 ? m.pos : kNone;
     m.pos = pos;
@@ -469,6 +474,11 @@ bool MDF4_LogJudge::ownStepFrom(int64_t k, int64_t q) const
     const size_t i = size_t(q) & (kCapacity - 1);
     const int64_t before = m_sameBefore[i];
     return before != kNone && before <= k && before > m_next - kCapacity && keptOwnStep(q);
+}
+
+bool MDF4_LogJudge::cycleGoesOn(int64_t k, int64_t q) const
+{
+    return ownStepFrom(k, q) && m_cycleBroken[size_t(k) & (kCapacity - 1)] < m_sameBefore[size_t(q) & (kCapacity - 1)];
 }
 
 bool MDF4_LogJudge::keptOwnStep(int64_t pos) const
@@ -796,7 +806,8 @@ void MDF4_LogJudge::stepOff(int64_t id, int64_t q, uint32_t r, int64_t earlier, 
     // restart a burst of damage that lay there.
     const bool plain = startStep(n, k, q, d);
     const bool toMain = (c.onMain || round) && !n.main.paid;
-    const bool toOther = (c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid) || onPassed || onEarlier;
+    const bool toOther = ((c.onLast && !n.last.paid) || (c.onRecent && !n.recent.paid) || onPassed || onEarlier)
+                         && !(!n.confirmed && cycleGoesOn(k, q));
     if ((toMain && !(plain && n.startFrom == m_firstRaw)) || (toOther && !plain))
         j += kReturn;
     // A plain start that stood still, kSegment entries or more at one timestamp (as memory erased to zeros or ones,

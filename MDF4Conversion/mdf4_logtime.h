@@ -311,6 +311,11 @@ inline bool MDF4_LogTime::Line::follows(uint64_t n, uint32_t d) const
 //   step by their own steps, unless a flipped bit took it up (slow messages where the fast ones stopped jump at the
 //   log's pace at every step); and never by a short step or one by the entry's message's own step, which go on from
 //   where the reading is.
+//   Of these, a return to a line left after the first one, to the line of entries passed over or of an earlier entry
+//   is not paid by a reading not yet confirmed where the entry steps by its message's own step from that message's
+//   entry before and every entry since kept to its message's cycle (cycleGoesOn): messages going on at their cycles
+//   meet earlier lines at the log's pace by the sum of their cycles, not by damage, and a reading's lines are short
+//   until one is confirmed (a confirmed reading's lines are long enough to tell).
 //   kReturn is more than leaving out kMaxBurst entries, so a burst of that many damaged timestamps costs only its own
 //   entries, however it lies: one flipped bit, random values, small steps from a far offset, or several lines
 //   one after the other that go once round the 32-bit counter and land on the log's line a wrap late. Only coming back
@@ -796,6 +801,10 @@ private:
     void noteOwnStep(int64_t pos, uint32_t r, uint64_t source);
     // Whether the entry at q steps by its message's own step from its message's entry before it, at or before k.
     bool ownStepFrom(int64_t k, int64_t q) const;
+    // Whether the entry at q steps by its message's own step from that message's entry before (at or before k), and
+    // every entry since stepped by a whole number of its message's own steps (or had none yet): the messages going on
+    // at their cycles, where the log's pace meets earlier lines by the cycles' sum, not by damage.
+    bool cycleGoesOn(int64_t k, int64_t q) const;
     // Whether the entry at pos (held) stepped by its message's own step.
     bool keptOwnStep(int64_t pos) const;
     // Whether that entry, a step back, is a restart of the clock.
@@ -882,6 +891,7 @@ private:
     std::unordered_map<uint64_t, OwnStep> m_messages;
     std::vector<uint32_t> m_ownSteps;
     std::vector<int64_t> m_stepBroken;
+    std::vector<int64_t> m_cycleBroken; // the last one up to it whose step was no whole number of its own steps
     std::vector<bool> m_flippedStep;
     std::vector<int64_t> m_sameBefore; // the entry of its message before it (kNone: none)
     // The entries held by their line: for each band 2^kLineShift µs wide of the lines at the log's pace (an entry's

@@ -164,8 +164,9 @@ TEST(LogShapes, SeedsTheLongerRunFound)
 // entry comes a slow message's step after the counter's start, slow messages going on where the fast ones stopped
 // across silences that together go round the counter, messages bunched once a minute whose cycles after a second
 // silence step by their own steps, the same from a log's start whose time was not known, sparse messages whose step
-// to the next entry is shorter than the log's pace), and damaged (of late: a burst of one flipped bit below the
-// counter's high ones, whose entries keep their message's steps; sparse logs as above).
+// to the next entry is shorter than the log's pace, slow messages whose cycles sum to earlier lines at the log's pace),
+// and damaged (of late: a burst of one flipped bit below the counter's high ones, whose entries keep their message's
+// steps; sparse logs as above).
 TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8,   22,  27,  46,  55,  58,  74,  81,  87,  102, 104, 107, 117, 123, 127, 132, 145, 149,
@@ -173,7 +174,7 @@ TEST(LogTraffic, UndamagedSeedsTheLongerRunFound)
                 17,  60,  47,  233, 78,  99,  164, 346, 103, 153, 289, 374, 248, 383, 399, 126, 298,
                 142, 148, 353, 387, 173, 179, 224, 361, 75,  356, 191, 317, 264, 66,  133, 327,
                 349, 764, 641, 592, 110, 135, 136, 194, 241, 332, 418, 450, 464, 468, 487, 547, 575, 787,
-                476, 696, 503, 429, 146, 152, 414, 673, 2816, 1856, 2159, 938, 1078, 3349},
+                476, 696, 503, 429, 146, 152, 414, 673, 2816, 1856, 2159, 938, 1078, 3349, 846, 4275},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, false).make(); });
 }
 
@@ -181,7 +182,7 @@ TEST(LogTraffic, DamagedSeedsTheLongerRunFound)
 {
     checkSeeds({8, 27, 40, 82, 102, 117, 181, 17, 60, 47, 164, 153, 168, 126, 148, 81, 75, 123, 87, 162, 6, 146, 361,
                 336, 293, 136, 53, 219, 255, 267, 290, 299, 315, 326, 329, 376, 20, 22, 45, 74, 76, 92, 174, 230,
-                239, 283, 304, 187, 173, 194, 241, 152, 1856, 690, 429, 1078},
+                239, 283, 304, 187, 173, 194, 241, 152, 1856, 690, 429, 1078, 4755, 6168},
                [](uint32_t seed) { return logshapes::TrafficGenerator(seed, true).make(); });
 }
 

@@ -786,6 +786,18 @@ const ShapeCase kShapes[] = {
          inLogOrder(s);
          return s;
      }},
+    // At the log's pace each entry lies on the line of the entries a cycle before it: the messages' cycles, not a way
+    // back from damage.
+    {"a message every minute, two every 5 minutes 108 us apart, 2 hours across the counter's end",
+     [] {
+         Shape s;
+         s.base = 2343334320;
+         addEvery(s, kA, 0, kMinute, 117);
+         addEvery(s, kB, 249273402, 5 * kMinute, 23);
+         addEvery(s, kC, 249273510, 5 * kMinute, 23);
+         inLogOrder(s);
+         return s;
+     }},
     // At the log's end nothing after the slow message's steps contradicts them.
     {"a message every 5 s for 25 minutes beside one every 5 minutes, which goes on alone for 20 minutes more",
      [] {
