@@ -446,7 +446,8 @@ void MDF4_LogJudge::noteOwnStep(int64_t pos, uint32_t r, uint64_t source)
     const auto near = [](uint32_t a, uint32_t b) { return uint32_t(a - b + b / 64) <= 2 * (b / 64); };
     const bool told = m.own != 0;
     const bool kept = told && near(step, m.own);
-    // (A message that skips cycles comes back on its cycle: a whole number of its steps on, as closely as it steps.)
+    // (A message that skips cycles comes back on its cycle: a whole number of its steps on, within a 64th of that
+    // span as a step is within a 64th of its own.)
     const uint32_t cycles = told ? (step + m.own / 2) / m.own : 0;
     const bool onCycle = told && step < 0x80000000u && cycles != 0 && near(step, cycles * m.own);
     bool flipped = false;
